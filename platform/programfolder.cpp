@@ -1,0 +1,39 @@
+#include "platform/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace vimago {
+
+QString programFolder()
+{
+    const QByteArray home = qgetenv("VIMAGO_HOME");
+    if (!home.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(home));
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
+QString resolveInProgramFolder(const QString& name)
+{
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty())
+        return programFolder();
+    if (QDir::isAbsolutePath(n))
+        return n;
+    return QDir(programFolder()).filePath(n);
+}
+
+QString folderWithSlash(const QString& folder)
+{
+    QString f = folder;
+    f.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!f.isEmpty() && !f.endsWith(QLatin1Char('/')))
+        f += QLatin1Char('/');
+    return f;
+}
+
+}  // namespace vimago

@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <QStringList>
+
+namespace vimago::test {
+
+// A fresh program folder for one test: VIMAGO_HOME points at it while the object lives.
+// Files named in `copyFromData` are copied from the shipped data/ folder.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QStringList& copyFromData = {});
+    ~ProgramFolder();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+    void write(const QString& name, const QByteArray& bytes) const;
+    QByteArray read(const QString& name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    bool m_hadHome = false;
+};
+
+QString sourceDataFile(const QString& name);   // data/NAME in the source tree
+QString binFile(const QString& name);          // NAME in build/bin
+
+// Runs a program with arguments (no shell); returns its exit code, stdout in *out.
+int runTool(const QString& program, const QStringList& args, QByteArray* out = nullptr,
+            QByteArray* err = nullptr, int timeoutMs = 60000);
+bool haveTool(const QString& program);
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+}  // namespace vimago::test
