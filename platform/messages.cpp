@@ -68,7 +68,7 @@ std::optional<QString> RecordingMessages::input(const QString&, const QString& p
     prompts << prompt;
     if (inputs.empty())
         return std::nullopt;
-    auto r = inputs.front();
+    std::optional<QString> r = std::move(inputs.front());
     inputs.erase(inputs.begin());
     return r;
 }
