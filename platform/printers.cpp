@@ -1,0 +1,190 @@
+#include "platform/printers.h"
+
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace vimago {
+
+namespace {
+
+struct PrinterState {
+    std::optional<QList<PrinterEntry>> override;
+    std::optional<QString> current;  // queue name made current by the program
+};
+
+PrinterState& state()
+{
+    static PrinterState s;
+    return s;
+}
+
+QString defaultQueue()
+{
+    if (state().override) {
+        return state().override->isEmpty() ? QString() : state().override->first().queueName;
+    }
+    return QPrinterInfo::defaultPrinterName();
+}
+
+struct NamedPaper {
+    int code;
+    const char* name;
+    double widthMm;
+    double heightMm;
+    const char* printer;
+};
+
+// The drivers of these printers list their photo paper under these codes.
+constexpr NamedPaper kNamedPapers[] = {
+    {paper::DnpPR4x6, "PR (4x6)", 101.6, 152.4, "DP-DS620"},
+    {paper::MitsubishiPC4x6, "PC (4x6)", 101.6, 152.4, "MITSUBISHI CPD90D"},
+    {paper::SelphyPostcard, "Postcard (SELPHY)", 100.0, 148.0, "Canon SELPHY CP910"},
+};
+
+int tenths(double mm) { return static_cast<int>(std::lround(mm * 10.0)); }
+
+QPageSize customSize(double widthMm, double heightMm, const QString& name = QString())
+{
+    return QPageSize(QSizeF(widthMm, heightMm), QPageSize::Millimeter, name,
+                     QPageSize::ExactMatch);
+}
+
+}  // namespace
+
+QList<PrinterEntry> installedPrinters()
+{
+    if (state().override) return *state().override;
+    QList<PrinterEntry> list;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        list.append({info.printerName(), info.description()});
+    }
+    return list;
+}
+
+QStringList installedPrinterNames()
+{
+    QStringList names;
+    for (const PrinterEntry& p : installedPrinters()) names.append(p.queueName);
+    return names;
+}
+
+std::optional<PrinterEntry> findPrinter(const QList<PrinterEntry>& printers, const QString& name)
+{
+    if (name.isEmpty()) return std::nullopt;
+    // A queue name wins over another queue's description.
+    for (const PrinterEntry& p : printers) {
+        if (p.queueName.compare(name, Qt::CaseInsensitive) == 0) return p;
+    }
+    for (const PrinterEntry& p : printers) {
+        if (!p.description.isEmpty() && p.description.compare(name, Qt::CaseInsensitive) == 0) {
+            return p;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PrinterEntry> findInstalledPrinter(const QString& name)
+{
+    return findPrinter(installedPrinters(), name);
+}
+
+PrinterEntry currentPrinter()
+{
+    const QList<PrinterEntry> printers = installedPrinters();
+    if (state().current) {
+        if (auto p = findPrinter(printers, *state().current)) return *p;
+    }
+    if (auto p = findPrinter(printers, defaultQueue())) return *p;
+    return printers.isEmpty() ? PrinterEntry{} : printers.first();
+}
+
+bool setCurrentPrinter(const QString& name)
+{
+    const auto p = findInstalledPrinter(name);
+    if (!p) return false;
+    state().current = p->queueName;
+    return true;
+}
+
+ScopedPrinterList::ScopedPrinterList(QList<PrinterEntry> printers, QString current)
+{
+    state().override = std::move(printers);
+    state().current.reset();
+    if (!current.isEmpty()) state().current = current;
+}
+
+ScopedPrinterList::~ScopedPrinterList()
+{
+    state().override.reset();
+    state().current.reset();
+}
+
+std::optional<QPageSize> pageSizeForPaperCode(int code)
+{
+    if (code <= 0 || code == paper::Custom) return std::nullopt;
+    for (const NamedPaper& n : kNamedPapers) {
+        if (n.code == code) return customSize(n.widthMm, n.heightMm, QString::fromLatin1(n.name));
+    }
+    if (code & paper::OwnBase) {
+        const int w = (code >> 15) & 0x7fff;
+        const int h = code & 0x7fff;
+        if (w == 0 || h == 0) return std::nullopt;
+        return QPageSize(QSizeF(w / 10.0, h / 10.0), QPageSize::Millimeter);
+    }
+    const QPageSize::PageSizeId id = QPageSize::id(code);
+    if (id == QPageSize::Custom) return std::nullopt;
+    return QPageSize(id);
+}
+
+QPageSize pageSizeForPaper(int code, int widthTenths, int heightTenths)
+{
+    if (auto size = pageSizeForPaperCode(code)) return *size;
+    return customSize(widthTenths / 10.0, heightTenths / 10.0);
+}
+
+int paperCodeForPageSize(const QPageSize& size)
+{
+    if (!size.isValid()) return paper::Custom;
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    for (const NamedPaper& n : kNamedPapers) {
+        if (size.name() == QLatin1String(n.name) && tenths(mm.width()) == tenths(n.widthMm) &&
+            tenths(mm.height()) == tenths(n.heightMm)) {
+            return n.code;
+        }
+    }
+    const int windowsCode = size.windowsId();
+    if (windowsCode > 0 && windowsCode != paper::Custom) return windowsCode;
+    const int w = tenths(mm.width());
+    const int h = tenths(mm.height());
+    if (w <= 0 || h <= 0 || w > 0x7fff || h > 0x7fff) return paper::Custom;
+    return paper::OwnBase | (w << 15) | h;
+}
+
+int paperCodeForPrinter(int code, const PrinterEntry& printer)
+{
+    if (code != -1) return code;
+    for (const NamedPaper& n : kNamedPapers) {
+        const QString name = QString::fromLatin1(n.printer);
+        if (printer.queueName == name || printer.description == name) return n.code;
+    }
+    return code;
+}
+
+QList<PaperEntry> printerPapers(const QString& printerName)
+{
+    QList<PaperEntry> list;
+    const auto printer = findInstalledPrinter(printerName);
+    if (!printer) return list;
+    const QPrinterInfo info = QPrinterInfo::printerInfo(printer->queueName);
+    for (const QPageSize& size : info.supportedPageSizes()) {
+        const int code = paperCodeForPageSize(size);
+        bool seen = false;
+        for (const PaperEntry& e : list) seen = seen || e.code == code;
+        if (seen) continue;
+        const QSizeF mm = size.size(QPageSize::Millimeter);
+        list.append({code, size.name(), tenths(mm.width()), tenths(mm.height())});
+    }
+    return list;
+}
+
+}  // namespace vimago
