@@ -1,0 +1,524 @@
+#include "printout/photocanvas.h"
+
+#include "platform/messages.h"
+#include "platform/programfolder.h"
+#include "printout/printouttexts.h"
+#include "printout/xmleventparser.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vimago {
+
+TExifPhoto* makeExifPhoto();  // canvasexif.cpp
+
+namespace {
+
+constexpr TColor kFrameColour = 0xE8E8E8;
+constexpr TColor kMarkerColour = 0;
+constexpr double kMarginThreshold = 0.7;  // markers in a margin only when it is wider
+constexpr double kGapThreshold = 2.0;     // markers in a gap only when it is wider
+constexpr double kClearance = 0.5;        // between a marker and the photo edge
+
+// Limits that keep a mistyped printout from allocating gigabytes.
+constexpr double kMaxLengthMm = 2000.0;
+constexpr int kMaxDpi = 2400;
+constexpr int kMaxCopies = 10000;
+constexpr int kMaxSide = 20000;
+constexpr long long kMaxPixels = 150'000'000;
+
+int px(int dpi, double mm)
+{
+    return MmToPixels(1, dpi, mm);
+}
+
+void requireLength(double v, const char* what, bool positive)
+{
+    const bool ok = std::isfinite(v) && std::fabs(v) <= kMaxLengthMm && (!positive || v > 0);
+    if (!ok)
+        throw PrintoutError(QStringLiteral("The printout's %1 (%2 mm) is out of range.")
+                                .arg(QLatin1String(what))
+                                .arg(v)
+                                .toStdString());
+}
+
+void requirePicture(long long w, long long h, const char* what)
+{
+    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
+        throw PrintoutError(QStringLiteral("The %1 of %2 x %3 pixels is out of range.")
+                                .arg(QLatin1String(what))
+                                .arg(w)
+                                .arg(h)
+                                .toStdString());
+}
+
+QImage newPicture(int w, int h, const char* what)
+{
+    requirePicture(w, h, what);
+    QImage image(w, h, QImage::Format_BGR888);
+    if (image.isNull())
+        throw PrintoutError(QStringLiteral("Not enough memory for the %1 of %2 x %3 pixels.")
+                                .arg(QLatin1String(what))
+                                .arg(w)
+                                .arg(h)
+                                .toStdString());
+    return image;
+}
+
+// A quarter turn: left is 90 degrees counter-clockwise.
+QImage quarterTurn(const QImage& src, bool left)
+{
+    const int w = src.width();
+    const int h = src.height();
+    QImage dst = newPicture(h, w, "turned photo");
+    for (int y = 0; y < h; ++y) {
+        const uchar* s = src.constScanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int dx = left ? y : h - 1 - y;
+            const int dy = left ? w - 1 - x : x;
+            std::memcpy(dst.scanLine(dy) + 3 * dx, s + 3 * x, 3);
+        }
+    }
+    return dst;
+}
+
+// Copies the whole source into [left, right) x [top, bottom) of the page, stretching by
+// nearest pixel when the sizes differ, clipped to the page.
+void copyStretched(const QImage& src, QImage& page, int left, int top, int right, int bottom)
+{
+    const int dw = right - left;
+    const int dh = bottom - top;
+    if (dw <= 0 || dh <= 0)
+        return;
+    const int x0 = std::max(left, 0);
+    const int x1 = std::min(right, page.width());
+    const int y0 = std::max(top, 0);
+    const int y1 = std::min(bottom, page.height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int sw = src.width();
+    const int sh = src.height();
+    const bool sameWidth = dw == sw;
+    std::vector<int> xmap;
+    if (!sameWidth) {
+        xmap.resize(x1 - x0);
+        for (int x = x0; x < x1; ++x)
+            xmap[x - x0] = int((long long)(x - left) * sw / dw);
+    }
+    for (int y = y0; y < y1; ++y) {
+        const int sy = int((long long)(y - top) * sh / dh);
+        const uchar* s = src.constScanLine(sy);
+        uchar* d = page.scanLine(y) + 3 * x0;
+        if (sameWidth) {
+            std::memcpy(d, s + 3 * (x0 - left), 3 * size_t(x1 - x0));
+        } else {
+            for (int i = 0; i < x1 - x0; ++i, d += 3)
+                std::memcpy(d, s + 3 * xmap[i], 3);
+        }
+    }
+}
+
+void fillBlock(QImage& page, int x, int y, int w, const uchar bgr[3])
+{
+    const int xa = std::max(x, 0);
+    const int xb = std::min(x + w, page.width());
+    const int ya = std::max(y, 0);
+    const int yb = std::min(y + w, page.height());
+    for (int yy = ya; yy < yb; ++yy) {
+        uchar* d = page.scanLine(yy) + 3 * xa;
+        for (int xx = xa; xx < xb; ++xx, d += 3) {
+            d[0] = bgr[0];
+            d[1] = bgr[1];
+            d[2] = bgr[2];
+        }
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- TPhotoGroup
+
+TPhotoGroup::TPhotoGroup(TPhotoCanvas* canvas) : Canvas(canvas)
+{
+    FooterText = printoutTexts(canvas ? canvas->edition() : Edition::Capture).footer;
+    SetDefaults();
+}
+
+int TPhotoGroup::SetDefaults()
+{
+    Rows = 2;
+    Cols = 2;
+    XGap = 5.0;
+    YGap = 5.0;
+    PhotoHeight = 45.0;
+    PhotoWidth = 35.0;
+    Rotation = 0;
+    Markers = true;
+    Frames = true;
+    return 0;
+}
+
+TLayout TPhotoGroup::ComputeLayout()
+{
+    if (Rows <= 0)
+        Rows = 2;
+    if (Cols <= 0)
+        Cols = 2;
+    TLayout l;
+    l.CellW = PhotoWidth;
+    l.CellH = PhotoHeight;
+    if (Rotation == 1 || Rotation == 2)
+        std::swap(l.CellW, l.CellH);
+    const double totalW = Cols * l.CellW + (Cols - 1) * XGap;
+    const double totalH = Rows * l.CellH + (Rows - 1) * YGap;
+    TPhotoCanvas& cv = *Canvas;
+
+    // A horizontal overflow is reported only when the previous layout fitted; a vertical one
+    // at every layout; one call shows at most one message.
+    bool horizontal = false;
+    bool overflow = false;
+    if (cv.PageWidth - 2 * cv.Margin >= totalW) {
+        l.OffX = (cv.PageWidth - totalW) / 2;
+    } else {
+        if (cv.ShowWarnings && !cv.OutOfMargins)
+            cv.showOutOfMargins();
+        l.OffX = cv.Margin;
+        horizontal = true;
+        overflow = true;
+    }
+    if (cv.PageHeight - 2 * cv.Margin >= totalH) {
+        l.OffY = (cv.PageHeight - totalH) / 2;
+    } else {
+        if (cv.ShowWarnings && !horizontal)
+            cv.showOutOfMargins();
+        l.OffY = cv.Margin;
+        overflow = true;
+    }
+    cv.OutOfMargins = overflow;
+    return l;
+}
+
+void TPhotoGroup::ComputeLayout(double& cellW, double& cellH, double& offX, double& offY)
+{
+    const TLayout l = ComputeLayout();
+    cellW = l.CellW;
+    cellH = l.CellH;
+    offX = l.OffX;
+    offY = l.OffY;
+}
+
+TCellRect TPhotoGroup::CellRect(const TLayout& l, int c, int r) const
+{
+    TCellRect rc;
+    rc.Left = l.OffX + c * (l.CellW + XGap);
+    rc.Top = l.OffY + r * (l.CellH + YGap);
+    rc.Right = rc.Left + l.CellW;
+    rc.Bottom = rc.Top + l.CellH;
+    return rc;
+}
+
+std::vector<TSegment> TPhotoGroup::CellMarkers(const TLayout& l, int c, int r) const
+{
+    std::vector<TSegment> s;
+    if (!Markers)
+        return s;
+    const TCellRect rc = CellRect(l, c, r);
+    const double pw = Canvas->PageWidth;
+    const double ph = Canvas->PageHeight;
+    // Side markers follow the vertical offset, those above and below the horizontal one.
+    if (c == 0 && l.OffY > kMarginThreshold) {
+        s.push_back({0, rc.Top, l.OffX - kClearance, rc.Top});
+        s.push_back({0, rc.Bottom, l.OffX - kClearance, rc.Bottom});
+    }
+    if (c == Cols - 1) {
+        if (l.OffY > kMarginThreshold) {
+            s.push_back({rc.Right + kClearance, rc.Top, pw, rc.Top});
+            s.push_back({rc.Right + kClearance, rc.Bottom, pw, rc.Bottom});
+        }
+    } else if (XGap > kGapThreshold) {
+        s.push_back({rc.Right + kClearance, rc.Top, rc.Right + XGap - kClearance, rc.Top});
+        s.push_back({rc.Right + kClearance, rc.Bottom, rc.Right + XGap - kClearance, rc.Bottom});
+    }
+    if (r == 0 && l.OffX > kMarginThreshold) {
+        s.push_back({rc.Left, 0, rc.Left, l.OffY - kClearance});
+        s.push_back({rc.Right, 0, rc.Right, l.OffY - kClearance});
+    }
+    if (r == Rows - 1) {
+        if (l.OffX > kMarginThreshold) {
+            s.push_back({rc.Left, rc.Bottom + kClearance, rc.Left, ph});
+            s.push_back({rc.Right, rc.Bottom + kClearance, rc.Right, ph});
+        }
+    } else if (YGap > kGapThreshold) {
+        s.push_back({rc.Left, rc.Bottom + kClearance, rc.Left, rc.Bottom + YGap - kClearance});
+        s.push_back({rc.Right, rc.Bottom + kClearance, rc.Right, rc.Bottom + YGap - kClearance});
+    }
+    return s;
+}
+
+QImage TPhotoGroup::LoadPhoto() const
+{
+    if (PhotoFile.isEmpty())
+        throw PrintoutError("No photo is set for the printout.");
+    QImage loaded;
+    if (!loaded.load(PhotoFile, "BMP") || loaded.isNull())
+        throw PrintoutError(QStringLiteral("The photo \"%1\" cannot be read as a BMP picture.")
+                                .arg(PhotoFile)
+                                .toStdString());
+    QImage photo = loaded.convertToFormat(QImage::Format_BGR888);
+    if (photo.isNull())
+        throw PrintoutError("Not enough memory for the photo.");
+    if (Canvas && Canvas->CropToAspect)
+        photo = CropToAspect(photo);
+    if (Rotation == 1)
+        photo = quarterTurn(photo, true);
+    else if (Rotation == 2)
+        photo = quarterTurn(photo, false);
+    return photo;
+}
+
+QImage TPhotoGroup::CropToAspect(const QImage& source) const
+{
+    requireLength(PhotoWidth, "photo width", true);
+    requireLength(PhotoHeight, "photo height", true);
+    const QImage src = source.format() == QImage::Format_BGR888
+                           ? source
+                           : source.convertToFormat(QImage::Format_BGR888);
+    const long long W = src.width();
+    const long long H = src.height();
+    if (PhotoWidth == PhotoHeight)
+        return src.copy();
+    long long x0 = 0, y0 = 0, w = W, h = H;
+    if (PhotoHeight > PhotoWidth) {
+        w = RoundHalfEven((long double)PhotoWidth * H / PhotoHeight);
+        x0 = (W - w) / 2;  // truncates toward zero, as the cut is defined
+    } else {
+        h = RoundHalfEven((long double)PhotoHeight * W / PhotoWidth);
+        y0 = (H - h) / 2;
+    }
+    QImage dst = newPicture(int(std::min<long long>(w, kMaxSide + 1)),
+                            int(std::min<long long>(h, kMaxSide + 1)), "cut photo");
+    dst.fill(Qt::white);
+    // Only the part of the cut that lies on the source is copied.
+    const long long sx0 = std::max<long long>(x0, 0);
+    const long long sx1 = std::min<long long>(x0 + w, W);
+    const long long sy0 = std::max<long long>(y0, 0);
+    const long long sy1 = std::min<long long>(y0 + h, H);
+    if (sx0 < sx1) {
+        for (long long sy = sy0; sy < sy1; ++sy)
+            std::memcpy(dst.scanLine(int(sy - y0)) + 3 * (sx0 - x0), src.constScanLine(int(sy)) + 3 * sx0,
+                        size_t(3 * (sx1 - sx0)));
+    }
+    return dst;
+}
+
+int TPhotoGroup::ClipLineToPage(double& x1, double& y1, double& x2, double& y2) const
+{
+    if (x1 > x2)
+        std::swap(x1, x2);
+    if (y1 > y2)
+        std::swap(y1, y2);
+    const double pw = Canvas->PageWidth;
+    const double ph = Canvas->PageHeight;
+    if (!(x2 > 0) || !(x1 < pw) || !(y2 > 0) || !(y1 < ph))
+        return -1;
+    if (x1 < 0)
+        x1 = 0;
+    if (x2 > pw)
+        x2 = pw;
+    if (y1 < 0)
+        y1 = 0;
+    if (y2 > ph)
+        y2 = ph;
+    return 0;
+}
+
+int TPhotoGroup::DrawToBitmap(QImage& bitmap)
+{
+    TPhotoCanvas& cv = *Canvas;
+    cv.CheckSizes();
+    if (bitmap.format() != QImage::Format_BGR888 || bitmap.isNull())
+        throw PrintoutError("The page picture must be a 24-bit picture.");
+    const int dpi = cv.PrintDPI;
+    const TLayout l = ComputeLayout();
+    QImage cell;
+    {
+        const QImage photo = LoadPhoto();
+        cell = newPicture(px(dpi, l.CellW), px(dpi, l.CellH), "photo cell");
+        ResampleBilinear(photo, cell);
+    }
+    for (int c = 0; c < Cols; ++c) {
+        for (int r = 0; r < Rows; ++r) {
+            const TCellRect rc = CellRect(l, c, r);
+            copyStretched(cell, bitmap, px(dpi, rc.Left), px(dpi, rc.Top), px(dpi, rc.Right),
+                          px(dpi, rc.Bottom));
+            if (Frames) {
+                DrawLine(kFrameColour, bitmap, rc.Left, rc.Top, rc.Left, rc.Bottom);
+                DrawLine(kFrameColour, bitmap, rc.Left, rc.Top, rc.Right, rc.Top);
+                DrawLine(kFrameColour, bitmap, rc.Left, rc.Bottom, rc.Right, rc.Bottom);
+                DrawLine(kFrameColour, bitmap, rc.Right, rc.Top, rc.Right, rc.Bottom);
+            }
+            for (const TSegment& s : CellMarkers(l, c, r))
+                DrawLine(kMarkerColour, bitmap, s.X1, s.Y1, s.X2, s.Y2);
+        }
+    }
+    return 0;
+}
+
+int TPhotoGroup::DrawLine(TColor colour, QImage& bitmap, double x1, double y1, double x2,
+                          double y2) const
+{
+    if (ClipLineToPage(x1, y1, x2, y2) != 0)
+        return -1;
+    const int dpi = Canvas->PrintDPI;
+    int ax = px(dpi, x1), ay = px(dpi, y1);
+    const int bx = px(dpi, x2), by = px(dpi, y2);
+    const int width = (colour & 0xFFFFFF) == 0 ? dpi / 299 + 1 : dpi / 301 + 1;
+    const uchar bgr[3] = {uchar(colour >> 16), uchar(colour >> 8), uchar(colour)};
+    // Bresenham to the end point, which is not drawn; the pen is a square centred on the line.
+    const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
+    const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
+    int err = dx + dy;
+    const int half = width / 2;
+    while (ax != bx || ay != by) {
+        fillBlock(bitmap, ax - half, ay - half, width, bgr);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            ax += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            ay += sy;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- TPhotoCanvas
+
+TPhotoCanvas::TPhotoCanvas(Edition edition, pugi::xml_document* model)
+    : Model(model), m_edition(edition), m_ownParser(std::make_unique<TXmlEventParser>())
+{
+    ExifPhoto.reset(makeExifPhoto());
+    m_ownParser->OnAttribute = [this](const QString& n, const QString& v, bool s) {
+        ParserAttribute(n, v, s);
+    };
+    m_ownParser->OnStartElement = [this](const QString& n) { ParserStartElement(n); };
+    m_ownParser->OnEndElement = [this](const QString& n) { ParserEndElement(n); };
+    Parser = m_ownParser.get();
+    SetDefaults();
+}
+
+TPhotoCanvas::~TPhotoCanvas() = default;
+
+int TPhotoCanvas::SetDefaults()
+{
+    PrintDPI = 300;
+    Margin = 5.0;
+    PageWidth = 100.0;
+    PageHeight = 150.0;
+    PrintDest = 0;
+    if (Group)
+        Group->SetDefaults();
+    else
+        Group.reset(new TPhotoGroup(this));
+    return 0;
+}
+
+void TPhotoCanvas::showOutOfMargins() const
+{
+    messages().show(MsgKind::Warning, QString(), printoutTexts(m_edition).outOfMargins,
+                    MsgButtons::Ok);
+}
+
+void TPhotoCanvas::CheckSizes() const
+{
+    const TPhotoGroup& g = *Group;
+    requireLength(g.PhotoWidth, "photo width", true);
+    requireLength(g.PhotoHeight, "photo height", true);
+    if (PrintDest == 4) {
+        if (PhotoWidthPix <= 0 || PhotoHeightPix <= 0)
+            throw PrintoutError(
+                QStringLiteral("The printout gives no photo size in pixels (%1 x %2).")
+                    .arg(PhotoWidthPix)
+                    .arg(PhotoHeightPix)
+                    .toStdString());
+        requirePicture(PhotoWidthPix, PhotoHeightPix, "photo");
+        return;
+    }
+    requireLength(PageWidth, "page width", true);
+    requireLength(PageHeight, "page height", true);
+    requireLength(Margin, "margin", false);
+    requireLength(g.XGap, "horizontal gap", false);
+    requireLength(g.YGap, "vertical gap", false);
+    const long long cols = g.Cols <= 0 ? 2 : g.Cols;
+    const long long rows = g.Rows <= 0 ? 2 : g.Rows;
+    if (cols * rows > kMaxCopies)
+        throw PrintoutError(QStringLiteral("A grid of %1 x %2 photos is out of range.")
+                                .arg(cols)
+                                .arg(rows)
+                                .toStdString());
+    if (PrintDPI < 1 || PrintDPI > kMaxDpi)
+        throw PrintoutError(
+            QStringLiteral("The resolution of %1 dpi is out of range.").arg(PrintDPI).toStdString());
+    requirePicture(px(PrintDPI, PageWidth), px(PrintDPI, PageHeight), "page");
+    requirePicture(px(PrintDPI, g.PhotoWidth), px(PrintDPI, g.PhotoHeight), "photo cell");
+}
+
+int TPhotoCanvas::RenderSinglePhoto(QImage& bitmap)
+{
+    if (bitmap.isNull() || bitmap.format() != QImage::Format_BGR888)
+        throw PrintoutError("The photo picture must be a sized 24-bit picture.");
+    const QImage photo = Group->LoadPhoto();
+    ResampleBilinear(photo, bitmap);
+    return 0;
+}
+
+int TPhotoCanvas::RenderToBitmap()
+{
+    CheckSizes();
+    QImage result;
+    if (PrintDest == 4) {
+        const bool turned = Group->Rotation != 0;
+        result = newPicture(turned ? PhotoHeightPix : PhotoWidthPix,
+                            turned ? PhotoWidthPix : PhotoHeightPix, "photo");
+        RenderSinglePhoto(result);
+    } else {
+        result = newPicture(px(PrintDPI, PageWidth), px(PrintDPI, PageHeight), "page");
+        result.fill(Qt::white);
+        Group->DrawToBitmap(result);
+    }
+    Bitmap = std::move(result);
+    return 0;
+}
+
+QString TPhotoCanvas::GetPatternFile() const
+{
+    if (QFileInfo(PatternFile).isFile())
+        return PatternFile;
+    const QString folder = folderWithSlash(programFolder());
+    if (QFileInfo(folder + PatternFile).isFile())
+        return folder + PatternFile;
+    return folder + QStringLiteral("Podstawowy.wmf");
+}
+
+// Both terms are at least 1: the face frame divides by them.
+int TPhotoCanvas::GetAspectWidth() const
+{
+    if (PrintDest == 4 && PhotoWidthPix > 0 && PhotoHeightPix > 0)
+        return PhotoWidthPix;
+    const double v = Group->PhotoWidth * 100;
+    return std::isfinite(v) ? int(std::clamp<long long>(RoundHalfEven(v), 1, 1'000'000)) : 1;
+}
+
+int TPhotoCanvas::GetAspectHeight() const
+{
+    if (PrintDest == 4 && PhotoWidthPix > 0 && PhotoHeightPix > 0)
+        return PhotoHeightPix;
+    const double v = Group->PhotoHeight * 100;
+    return std::isfinite(v) ? int(std::clamp<long long>(RoundHalfEven(v), 1, 1'000'000)) : 1;
+}
+
+}  // namespace vimago

@@ -1,0 +1,35 @@
+#pragma once
+#include "printout/edition.h"
+#include <QString>
+
+namespace vimago {
+
+// The texts the printout engine shows, writes or compares, in one edition's language.
+struct PrintoutTexts {
+    // list values of a printout
+    QString printer;        // what the designer offers for output kind 0
+    QString bmpImage;       // kind 1
+    QString jpegImage;      // kind 2
+    QString tiffImage;      // kind 3
+    QString jpegExif;       // kind 4
+    QString rotateLeft;
+    QString rotateRight;
+    QString dontShow;
+    // labels and messages
+    QString photoHeightPixLabel;
+    QString photoWidthPixLabel;
+    QString backgroundLabel;
+    QString upgradedMessage;  // followed by the version
+    QString outOfMargins;
+    QString footer;
+};
+
+const PrintoutTexts& printoutTexts(Edition edition);
+
+// List values are understood in the texts of every edition, whichever program reads them,
+// so a printout written by one designer edition means the same to all programs.
+int printDestFromText(const QString& value);  // 0 printer .. 4 JPEG photo with EXIF
+int rotationFromText(const QString& value);   // 0 none, 1 left, 2 right
+bool isDontShowText(const QString& value);
+
+}  // namespace vimago
