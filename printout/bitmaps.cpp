@@ -1,0 +1,492 @@
+#include "printout/bitmaps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <numbers>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace vimago {
+
+namespace {
+
+// The fixed-point steps of the resize hold a coordinate times 32768 in 32 bits.
+constexpr int kMaxSide = 65536;
+
+void requireBgr888(const QImage& picture, const char* routine)
+{
+    if (picture.isNull() || picture.format() != QImage::Format_BGR888)
+        throw BitmapError(std::string(routine) + ": the picture is not a 24-bit picture");
+    if (picture.width() >= kMaxSide || picture.height() >= kMaxSide)
+        throw BitmapError(std::string(routine) + ": the picture is 65536 pixels or more in one direction");
+}
+
+std::uint8_t clampToByte(long long v)
+{
+    return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
+// Runs fn(firstRow, endRow) over row bands on several threads. Rows are independent, so the
+// result is the same as one pass from row 0 to the last row.
+template <class Fn>
+void forRowBands(int rows, long long bytesOfWork, Fn&& fn)
+{
+    constexpr long long kWorkPerThread = 1 << 20;
+    unsigned hw = std::thread::hardware_concurrency();
+    long long wanted = std::min<long long>({hw ? hw : 1, 8, rows, bytesOfWork / kWorkPerThread});
+    int bands = static_cast<int>(std::max<long long>(wanted, 1));
+    if (bands == 1) {
+        fn(0, rows);
+        return;
+    }
+    auto bandStart = [rows, bands](int i) {
+        return static_cast<int>(static_cast<long long>(rows) * i / bands);
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<size_t>(bands - 1));
+    int started = 0;
+    for (int i = 1; i < bands; ++i) {
+        try {
+            workers.emplace_back([&fn, first = bandStart(i), end = bandStart(i + 1)] { fn(first, end); });
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: this thread does the rest
+        }
+        started = i;
+    }
+    fn(0, bandStart(1));
+    if (started < bands - 1)
+        fn(bandStart(started + 1), rows);
+    for (auto& w : workers)
+        w.join();
+}
+
+// Maps every blue, green and red byte of a 24-bit picture through its table.
+void applyTables(QImage& picture, const std::uint8_t* red, const std::uint8_t* green,
+                 const std::uint8_t* blue)
+{
+    const int width = picture.width();
+    const int height = picture.height();
+    uchar* base = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    forRowBands(height, static_cast<long long>(width) * height * 3, [=](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar* p = base + stride * y;
+            uchar* const rowEnd = p + static_cast<qsizetype>(width) * 3;
+            for (; p != rowEnd; p += 3) {
+                p[0] = blue[p[0]];
+                p[1] = green[p[1]];
+                p[2] = red[p[2]];
+            }
+        }
+    });
+}
+
+// Builds one table per channel from f(c, amount) and maps the picture through them.
+template <class Fn>
+void applyChannelFunction(QImage& picture, int amountR, int amountG, int amountB, Fn f)
+{
+    std::uint8_t tables[3][256];
+    const int amounts[3] = {amountR, amountG, amountB};
+    for (int ch = 0; ch < 3; ++ch)
+        for (int c = 0; c < 256; ++c)
+            tables[ch][c] = clampToByte(f(static_cast<long long>(c), static_cast<long long>(amounts[ch])));
+    applyTables(picture, tables[0], tables[1], tables[2]);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Rounding and the small helpers
+
+long long RoundHalfEven(long double x)
+{
+    // 2^63 bounds what a long long holds; NaN fails both comparisons.
+    constexpr long double kLimit = 9223372036854775808.0L;
+    if (!(x > -kLimit && x < kLimit))
+        throw BitmapError("the value cannot be rounded to a whole number");
+    long double f = std::floor(x);
+    long double rest = x - f;  // exact for an 80-bit value below 2^63
+    long long n = static_cast<long long>(f);
+    if (rest > 0.5L || (rest == 0.5L && (n & 1) != 0))
+        ++n;
+    return n;
+}
+
+int ClampByte(int v)
+{
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+void ColorToBytes(TColor color, std::uint8_t bytes[3])
+{
+    bytes[0] = static_cast<std::uint8_t>(color & 0xFF);
+    bytes[1] = static_cast<std::uint8_t>((color >> 8) & 0xFF);
+    bytes[2] = static_cast<std::uint8_t>((color >> 16) & 0xFF);
+}
+
+TColor MaskColor24(TColor color)
+{
+    return color & 0xFFFFFFu;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Points
+
+double PointDistance(TRealPoint A, TRealPoint B)
+{
+    double dx = A.X - B.X;
+    double dy = A.Y - B.Y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double PointDirection(TRealPoint A, TRealPoint B)
+{
+    constexpr double pi = std::numbers::pi;
+    // A pair whose x values round to the same whole number counts as vertical.
+    if (std::nearbyint(A.X) == std::nearbyint(B.X))
+        return B.Y > A.Y ? pi / 2 : 3 * pi / 2;
+    double dx = B.X - A.X;
+    double dy = B.Y - A.Y;
+    if (dx >= 0) {
+        double t = std::atan(dy / dx);
+        return t < 0 ? t + 2 * pi : t;
+    }
+    return pi - std::atan(dy / -dx);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotation by two point pairs
+
+namespace {
+
+// The x range [lo, hi) of one result row where 0 <= origin + x * step < limit, evaluated
+// exactly as the copy loop evaluates it. Returns false when the estimate cannot be trusted
+// (a step near zero or far-off coordinates); the caller then checks every pixel.
+bool rowSpan(double origin, double step, double limit, int width, int& lo, int& hi)
+{
+    auto inside = [=](int x) {
+        double t = origin + static_cast<double>(x) * step;
+        return t >= 0 && t < limit;
+    };
+    if (step == 0) {
+        lo = 0;
+        hi = inside(0) ? width : 0;
+        return true;
+    }
+    constexpr double kFar = 1048576.0;
+    double last = origin + static_cast<double>(width) * step;
+    if (!(std::fabs(step) > 1e-6 && std::fabs(origin) < kFar && std::fabs(last) < kFar))
+        return false;
+    double e0 = -origin / step;
+    double e1 = (limit - origin) / step;
+    if (e0 > e1)
+        std::swap(e0, e1);
+    auto clampX = [width](double v) {
+        return static_cast<int>(std::clamp(v, -4.0, static_cast<double>(width) + 4.0));
+    };
+    // The estimates are within a tiny fraction of a pixel; two pixels of margin either side,
+    // then the exact test decides.
+    int a = std::clamp(clampX(std::floor(e0)) - 2, 0, width);
+    int b = std::clamp(clampX(std::ceil(e1)) + 2, 0, width);
+    if ((a > 0 && inside(a - 1)) || (b < width && inside(b)))
+        return false;
+    while (a < b && !inside(a))
+        ++a;
+    while (b > a && !inside(b - 1))
+        --b;
+    lo = a;
+    hi = b;
+    return true;
+}
+
+}  // namespace
+
+void RotateByPoints(QImage& picture, TRealPoint T1, TRealPoint T2, TRealPoint S1, TRealPoint S2,
+                    int width, int height)
+{
+    requireBgr888(picture, "RotateByPoints");
+    double sourceDistance = PointDistance(S1, S2);
+    if (!(sourceDistance > 0))
+        throw BitmapError("RotateByPoints: the two source points are the same point");
+    if (width < 0 || height < 0 || width >= kMaxSide || height >= kMaxSide)
+        throw BitmapError("RotateByPoints: the result size is out of range");
+
+    constexpr double pi = std::numbers::pi;
+    double degrees = (PointDirection(S1, S2) - PointDirection(T1, T2)) * 180 / pi;
+    if (degrees < 0)
+        degrees += 360;
+    const float alpha = static_cast<float>(degrees);
+    const float scale = static_cast<float>(PointDistance(T1, T2) / sourceDistance);
+
+    const int resultWidth = width ? width : picture.width();
+    const int resultHeight = height ? height : picture.height();
+    QImage result(resultWidth, resultHeight, QImage::Format_BGR888);
+    if (result.isNull())
+        throw BitmapError("RotateByPoints: not enough memory for the result picture");
+    result.setDotsPerMeterX(picture.dotsPerMeterX());
+    result.setDotsPerMeterY(picture.dotsPerMeterY());
+
+    // Inverse map of a result pixel (x, y) to the source: with d = (x, y) - T1,
+    //   source = S1 + (d.x cos a - d.y sin a, d.x sin a + d.y cos a) / k,
+    // evaluated per row as origin + x * step; the nearest source pixel is floor(pos + 0.5).
+    const double radians = static_cast<double>(alpha) * pi / 180;
+    const double k = static_cast<double>(scale);
+    const double stepX = std::cos(radians) / k;
+    const double stepY = std::sin(radians) / k;
+    const bool mapped = std::isfinite(stepX) && std::isfinite(stepY);
+
+    const int sourceWidth = picture.width();
+    const int sourceHeight = picture.height();
+    const double limitX = sourceWidth;
+    const double limitY = sourceHeight;
+    const uchar* const sourceBits = picture.constBits();
+    const qsizetype sourceStride = picture.bytesPerLine();
+    uchar* const resultBits = result.bits();
+    const qsizetype resultStride = result.bytesPerLine();
+
+    auto band = [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar* row = resultBits + resultStride * y;
+            std::memset(row, 0, static_cast<size_t>(resultStride));  // opaque black
+            if (!mapped)
+                continue;
+            const double dy = y - T1.Y;
+            const double originX = S1.X - T1.X * stepX - dy * stepY + 0.5;
+            const double originY = S1.Y - T1.X * stepY + dy * stepX + 0.5;
+            int loX, hiX, loY, hiY;
+            if (rowSpan(originX, stepX, limitX, resultWidth, loX, hiX)
+                && rowSpan(originY, stepY, limitY, resultWidth, loY, hiY)) {
+                const int lo = std::max(loX, loY);
+                const int hi = std::min(hiX, hiY);
+                for (int x = lo; x < hi; ++x) {
+                    const double px = originX + static_cast<double>(x) * stepX;
+                    const double py = originY + static_cast<double>(x) * stepY;
+                    const uchar* s = sourceBits + sourceStride * static_cast<int>(py)
+                                     + static_cast<qsizetype>(static_cast<int>(px)) * 3;
+                    uchar* d = row + static_cast<qsizetype>(x) * 3;
+                    d[0] = s[0];
+                    d[1] = s[1];
+                    d[2] = s[2];
+                }
+                continue;
+            }
+            for (int x = 0; x < resultWidth; ++x) {
+                const double px = originX + static_cast<double>(x) * stepX;
+                const double py = originY + static_cast<double>(x) * stepY;
+                if (!(px >= 0 && px < limitX && py >= 0 && py < limitY))
+                    continue;
+                const uchar* s = sourceBits + sourceStride * static_cast<int>(py)
+                                 + static_cast<qsizetype>(static_cast<int>(px)) * 3;
+                uchar* d = row + static_cast<qsizetype>(x) * 3;
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
+            }
+        }
+    };
+    forRowBands(resultHeight, static_cast<long long>(resultWidth) * resultHeight * 3, band);
+    picture = std::move(result);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colour corrections
+
+void BuildGammaTable(std::uint8_t table[256], double gamma)
+{
+    if (!(gamma > 0))
+        throw BitmapError("BuildGammaTable: the gamma value must be above 0");
+    const long double exponent = 1.0L / static_cast<long double>(gamma);
+    std::uint8_t built[256];
+    for (int i = 0; i < 256; ++i) {
+        long double v = std::pow(static_cast<long double>(i) / 255.0L, exponent) * 255.0L;
+        built[i] = static_cast<std::uint8_t>(RoundHalfEven(v));
+    }
+    std::memcpy(table, built, sizeof built);
+}
+
+void ApplyGamma(QImage& picture, double gammaR, double gammaG, double gammaB)
+{
+    requireBgr888(picture, "ApplyGamma");
+    if (!(gammaR > 0 && gammaG > 0 && gammaB > 0))
+        throw BitmapError("ApplyGamma: the gamma values must be above 0");
+    std::uint8_t red[256], green[256], blue[256];
+    BuildGammaTable(red, gammaR);
+    BuildGammaTable(green, gammaG);
+    BuildGammaTable(blue, gammaB);
+    applyTables(picture, red, green, blue);
+}
+
+void ApplyColorBalance(QImage& picture, int amountR, int amountG, int amountB)
+{
+    requireBgr888(picture, "ApplyColorBalance");
+    applyChannelFunction(picture, amountR, amountG, amountB,
+                         [](long long c, long long a) { return c + a; });
+}
+
+void ApplyContrast(QImage& picture, int amountR, int amountG, int amountB)
+{
+    requireBgr888(picture, "ApplyContrast");
+    applyChannelFunction(picture, amountR, amountG, amountB, [](long long c, long long a) {
+        long long d = (c > 127 ? c - 127 : 127 - c) * a / 255;  // pivot 127
+        return c > 127 ? c + d : c - d;
+    });
+}
+
+void ApplyBrightness(QImage& picture, int amountR, int amountG, int amountB)
+{
+    requireBgr888(picture, "ApplyBrightness");
+    applyChannelFunction(picture, amountR, amountG, amountB, [](long long c, long long a) {
+        return a > 0 ? c + (255 - c) * a / 255 : c + c * a / 255;
+    });
+}
+
+void ApplySaturation(QImage& picture, int amount)
+{
+    requireBgr888(picture, "ApplySaturation");
+    const long long k = static_cast<long long>(amount) + 255;
+    // spread[d + 255] = k * d div 255 for d = c - m; beyond +-255 the clamp of m + spread
+    // (m is 0..255) gives the same byte, so the table holds it limited to that range.
+    short spread[511];
+    for (int d = -255; d <= 255; ++d)
+        spread[d + 255] = static_cast<short>(std::clamp<long long>(k * d / 255, -255, 255));
+    std::uint8_t clamp[767];  // clamp[v + 255] = ClampByte(v) for v = -255..511
+    for (int v = -255; v <= 511; ++v)
+        clamp[v + 255] = static_cast<std::uint8_t>(ClampByte(v));
+
+    const int width = picture.width();
+    const int height = picture.height();
+    uchar* base = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const short* sp = spread + 255;
+    const std::uint8_t* cl = clamp + 255;
+    forRowBands(height, static_cast<long long>(width) * height * 3, [=](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            uchar* p = base + stride * y;
+            uchar* const rowEnd = p + static_cast<qsizetype>(width) * 3;
+            for (; p != rowEnd; p += 3) {
+                const int b = p[0], g = p[1], r = p[2];
+                const int m = (r + g + b) / 3;
+                p[0] = cl[m + sp[b - m]];
+                p[1] = cl[m + sp[g - m]];
+                p[2] = cl[m + sp[r - m]];
+            }
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bilinear resize, 15 fraction bits
+
+void ResampleBilinear(const QImage& source, QImage& destination)
+{
+    requireBgr888(source, "ResampleBilinear");
+    if (destination.isNull() || destination.width() < 1 || destination.height() < 1)
+        throw BitmapError("ResampleBilinear: the destination picture has no pixels");
+    requireBgr888(destination, "ResampleBilinear");
+
+    // Writing the destination must not change what is read.
+    const QImage own = (&source == &destination) ? source.copy() : QImage();
+    const QImage& src = (&source == &destination) ? own : source;
+
+    const int sw = src.width(), sh = src.height();
+    const int dw = destination.width(), dh = destination.height();
+    const int stepX = ((sw - 1) * 32768) / dw;
+    const int stepY = ((sh - 1) * 32768) / dh;
+
+    // Per destination column: byte offsets of the left and right neighbours and the fraction.
+    struct Column {
+        int left;
+        int right;
+        int fx;
+    };
+    std::vector<Column> columns(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x) {
+        const int sx = x * stepX;
+        const int ix = sx / 32768;
+        const int ixRight = sw == 1 ? ix : ix + 1;
+        columns[static_cast<size_t>(x)] = {ix * 3, ixRight * 3, sx % 32768};
+    }
+
+    const uchar* const srcBits = src.constBits();
+    const qsizetype srcStride = src.bytesPerLine();
+    uchar* const dstBits = destination.bits();
+    const qsizetype dstStride = destination.bytesPerLine();
+    const Column* const cols = columns.data();
+
+    forRowBands(dh, static_cast<long long>(dw) * dh * 12, [=](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const int sy = y * stepY;
+            const int iy = sy / 32768;
+            const int fy = sy % 32768;
+            const uchar* upper = srcBits + srcStride * iy;
+            const uchar* lower = sh == 1 ? upper : upper + srcStride;
+            uchar* d = dstBits + dstStride * y;
+            const int top = 32768 - fy;
+            for (int x = 0; x < dw; ++x, d += 3) {
+                const Column c = cols[x];
+                const int wTR = (c.fx * top) >> 15;
+                const int wTL = top - wTR;
+                const int wBR = (c.fx * fy) >> 15;
+                const int wBL = fy - wBR;
+                const uchar* tl = upper + c.left;
+                const uchar* tr = upper + c.right;
+                const uchar* bl = lower + c.left;
+                const uchar* br = lower + c.right;
+                for (int ch = 0; ch < 3; ++ch)
+                    d[ch] = static_cast<uchar>(
+                        (tl[ch] * wTL + tr[ch] * wTR + bl[ch] * wBL + br[ch] * wBR) >> 15);
+            }
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lengths
+
+namespace {
+
+int toInt(long double x, const char* routine)
+{
+    long long n = RoundHalfEven(x);
+    if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+        throw BitmapError(std::string(routine) + ": the length is out of range");
+    return static_cast<int>(n);
+}
+
+}  // namespace
+
+int MmToReportUnits(std::uint8_t unitKind, double length)
+{
+    const long double x = length;
+    switch (unitKind) {
+    case 1: return toInt(x / 5 * 18, "MmToReportUnits");
+    case 2: return toInt(25.4L * x / 5 * 18, "MmToReportUnits");
+    default: return toInt(x, "MmToReportUnits");
+    }
+}
+
+int MmToTenths(std::uint8_t unitKind, double length)
+{
+    const long double x = length;
+    switch (unitKind) {
+    case 1: return toInt(x * 10, "MmToTenths");
+    case 2: return toInt(25.4L * x * 10, "MmToTenths");
+    default: return toInt(x, "MmToTenths");
+    }
+}
+
+int MmToPixels(std::uint8_t unitKind, int dpi, double length)
+{
+    const long double x = length;
+    const long double d = dpi;
+    switch (unitKind) {
+    case 1: return toInt(d * x / 25.4L, "MmToPixels");
+    case 2: return toInt(d * x, "MmToPixels");
+    default: return toInt(x, "MmToPixels");
+    }
+}
+
+}  // namespace vimago
