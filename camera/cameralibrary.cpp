@@ -1,0 +1,204 @@
+#include "camera/cameralibrary.h"
+
+#include "camera/camerrors.h"
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
+#include <vector>
+
+namespace vimago {
+
+namespace {
+
+std::recursive_mutex g_lock;
+bool g_bound = false;
+void* g_handle = nullptr;
+EdsLibrary g_library;
+bool g_exitHookRegistered = false;
+bool g_exitHookActive = false;
+
+struct Export {
+    const char* name;
+    void** slot;
+    bool required;
+};
+
+template <typename F>
+void** slotOf(F*& member)
+{
+    return reinterpret_cast<void**>(&member);
+}
+
+// The exports in the order they are resolved.
+std::vector<Export> exportsOf(EdsLibrary& l)
+{
+    return {
+        {"EdsInitializeSDK", slotOf(l.EdsInitializeSDK), true},
+        {"EdsTerminateSDK", slotOf(l.EdsTerminateSDK), true},
+        {"EdsRetain", slotOf(l.EdsRetain), false},
+        {"EdsRelease", slotOf(l.EdsRelease), true},
+        {"EdsGetChildCount", slotOf(l.EdsGetChildCount), true},
+        {"EdsGetChildAtIndex", slotOf(l.EdsGetChildAtIndex), true},
+        {"EdsGetParent", slotOf(l.EdsGetParent), false},
+        {"EdsGetPropertySize", slotOf(l.EdsGetPropertySize), true},
+        {"EdsGetPropertyData", slotOf(l.EdsGetPropertyData), true},
+        {"EdsSetPropertyData", slotOf(l.EdsSetPropertyData), true},
+        {"EdsGetPropertyDesc", slotOf(l.EdsGetPropertyDesc), true},
+        {"EdsGetCameraList", slotOf(l.EdsGetCameraList), true},
+        {"EdsGetDeviceInfo", slotOf(l.EdsGetDeviceInfo), true},
+        {"EdsOpenSession", slotOf(l.EdsOpenSession), true},
+        {"EdsCloseSession", slotOf(l.EdsCloseSession), true},
+        {"EdsSendCommand", slotOf(l.EdsSendCommand), true},
+        {"EdsSendStatusCommand", slotOf(l.EdsSendStatusCommand), true},
+        {"EdsSetCapacity", slotOf(l.EdsSetCapacity), true},
+        {"EdsGetVolumeInfo", &l.EdsGetVolumeInfo, false},
+        {"EdsFormatVolume", slotOf(l.EdsFormatVolume), true},
+        {"EdsGetDirectoryItemInfo", slotOf(l.EdsGetDirectoryItemInfo), true},
+        {"EdsDeleteDirectoryItem", &l.EdsDeleteDirectoryItem, false},
+        {"EdsDownload", slotOf(l.EdsDownload), true},
+        {"EdsDownloadCancel", slotOf(l.EdsDownloadCancel), false},
+        {"EdsDownloadComplete", slotOf(l.EdsDownloadComplete), true},
+        {"EdsDownloadThumbnail", slotOf(l.EdsDownloadThumbnail), true},
+        {"EdsGetAttribute", &l.EdsGetAttribute, false},
+        {"EdsSetAttribute", &l.EdsSetAttribute, false},
+        {"EdsCreateFileStream", slotOf(l.EdsCreateFileStream), true},
+        {"EdsCreateMemoryStream", slotOf(l.EdsCreateMemoryStream), true},
+        {"EdsCreateFileStreamEx", &l.EdsCreateFileStreamEx, false},
+        {"EdsCreateMemoryStreamFromPointer", &l.EdsCreateMemoryStreamFromPointer, false},
+        {"EdsGetPointer", slotOf(l.EdsGetPointer), true},
+        {"EdsRead", slotOf(l.EdsRead), false},
+        {"EdsWrite", slotOf(l.EdsWrite), false},
+        {"EdsSeek", slotOf(l.EdsSeek), false},
+        {"EdsGetPosition", slotOf(l.EdsGetPosition), false},
+        {"EdsGetLength", slotOf(l.EdsGetLength), true},
+        {"EdsCopyData", &l.EdsCopyData, false},
+        {"EdsSetProgressCallback", slotOf(l.EdsSetProgressCallback), true},
+        {"EdsCreateImageRef", &l.EdsCreateImageRef, false},
+        {"EdsGetImageInfo", &l.EdsGetImageInfo, false},
+        {"EdsGetImage", &l.EdsGetImage, false},
+        {"EdsSaveImage", &l.EdsSaveImage, false},
+        {"EdsCacheImage", &l.EdsCacheImage, false},
+        {"EdsReflectImageProperty", &l.EdsReflectImageProperty, false},
+        {"EdsCreateEvfImageRef", slotOf(l.EdsCreateEvfImageRef), true},
+        {"EdsDownloadEvfImage", slotOf(l.EdsDownloadEvfImage), true},
+        {"EdsSetCameraAddedHandler", slotOf(l.EdsSetCameraAddedHandler), false},
+        {"EdsSetPropertyEventHandler", slotOf(l.EdsSetPropertyEventHandler), true},
+        {"EdsSetObjectEventHandler", slotOf(l.EdsSetObjectEventHandler), true},
+        {"EdsSetCameraStateEventHandler", slotOf(l.EdsSetCameraStateEventHandler), true},
+        {"_EdsCreateStream@8", &l.EdsCreateStreamDecorated, false},
+        {"EdsGetEvent", slotOf(l.EdsGetEvent), false},
+    };
+}
+
+void exitHook()
+{
+    if (g_exitHookActive)
+        FreeCameraLibrary();
+}
+
+void unbindLocked()
+{
+    g_exitHookActive = false;
+    if (g_handle)
+        dlclose(g_handle);
+    g_handle = nullptr;
+    g_library = EdsLibrary{};
+    g_bound = false;
+}
+
+}  // namespace
+
+QString cameraLibraryPath(const char* fileName)
+{
+    return QDir(programFolder()).absoluteFilePath(QString::fromLatin1(fileName));
+}
+
+void CheckLibraryVersion(const QString& path, int major, int minor, int release, int build)
+{
+    const QFileInfo link(path);
+    const QString name = link.fileName();
+    const QString real = link.canonicalFilePath();  // empty for a missing file or dangling link
+    if (real.isEmpty() || !QFileInfo(real).isFile())
+        throw EInOutError(name + QLatin1String(" could not be found"));
+
+    const QString realName = QFileInfo(real).fileName();
+    bool matches = false;
+    if (realName.startsWith(name + QLatin1Char('.'))) {
+        const QStringList parts = realName.mid(name.size() + 1).split(QLatin1Char('.'));
+        const int wanted[4] = {major, minor, release, build};
+        matches = parts.size() == 4;
+        for (int i = 0; matches && i < 4; ++i) {
+            bool ok = false;
+            const uint n = parts[i].toUInt(&ok);
+            matches = ok && !parts[i].startsWith(QLatin1Char('+')) && n == uint(wanted[i]);
+        }
+    }
+    if (!matches) {
+        throw EInOutError(name + QLatin1String(" is of incorrect file version. ")
+                          + QLatin1String("Please update the redist files from TCamRemote ")
+                          + QLatin1String("zip-file"));
+    }
+}
+
+void LoadCameraLibrary()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    if (g_bound)
+        return;
+    const int* v = kCameraLibraryVersion;
+    const QString edsdk = cameraLibraryPath(kEdsdkFileName);
+    CheckLibraryVersion(edsdk, v[0], v[1], v[2], v[3]);
+    CheckLibraryVersion(cameraLibraryPath(kEdsImageFileName), v[0], v[1], v[2], v[3]);
+
+    // The checked real file, by absolute path: never the search path or the current folder.
+    const QByteArray real = QFile::encodeName(QFileInfo(edsdk).canonicalFilePath());
+    void* handle = dlopen(real.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        throw EInOutError(QLatin1String(kEdsdkFileName) + QLatin1String(" could not be loaded"));
+
+    g_handle = handle;
+    g_bound = true;
+    if (!g_exitHookRegistered) {
+        std::atexit(exitHook);
+        g_exitHookRegistered = true;
+    }
+    g_exitHookActive = true;
+
+    QString missing;
+    for (const Export& e : exportsOf(g_library)) {
+        *e.slot = dlsym(handle, e.name);
+        if (!*e.slot && e.required && missing.isEmpty())
+            missing = QString::fromLatin1(e.name);
+    }
+    if (!missing.isEmpty()) {
+        unbindLocked();
+        throw EInOutError(QLatin1String(kEdsdkFileName) + QLatin1String(" lacks the export ")
+                          + missing);
+    }
+}
+
+void FreeCameraLibrary()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    unbindLocked();
+}
+
+bool cameraLibraryBound()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return g_bound;
+}
+
+const EdsLibrary& eds()
+{
+    return g_library;
+}
+
+}  // namespace vimago

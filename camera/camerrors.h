@@ -1,0 +1,40 @@
+#pragma once
+#include "camera/edsdk.h"
+
+#include <QString>
+#include <stdexcept>
+
+namespace vimago {
+
+// Every camera error: an English message text.
+class ECamException : public std::runtime_error {
+public:
+    explicit ECamException(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// A camera library file that is missing, of another version, or cannot be bound.
+class EInOutError : public std::runtime_error {
+public:
+    explicit EInOutError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Texts of library result codes, looked up by the code's low 16 bits; "Unkown error" otherwise.
+QString EdsErrorText(uint32_t code);
+// Texts of the protocol codes of a failed live-view frame download.
+QString PtpErrorText(uint32_t code);
+
+// callText + " errorcode 0x" + eight upper-case hex digits + ", " + text.
+QString formatCameraError(const QString& callText, uint32_t code, const QString& codeText);
+
+// Returns when code is 0; otherwise raises ECamException naming the call and EdsErrorText.
+void CheckEdsError(EdsError code, const QString& callText);
+
+}  // namespace vimago
