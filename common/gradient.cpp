@@ -330,7 +330,8 @@ void drawLineGradient(QPainter& canvas, const PaintRect& r, const Params& p, TDi
     TileBitmap(canvas, strip, r);
 }
 
-// The shapes shrink from the outside in by LineSize a step; the stepping follows y.
+// The shapes shrink by LineSize a step from the top-left; the stepping follows y. Ellipses
+// are bounded by (x, y, Right - x, Bottom - y), rectangles by (x, y, Right, Bottom).
 template <class Paint>
 void drawShrinking(QPainter& canvas, const PaintRect& r, const Params& p, Paint paint)
 {
@@ -340,7 +341,7 @@ void drawShrinking(QPainter& canvas, const PaintRect& r, const Params& p, Paint 
     ColorStepper step(p, run);
     canvas.save();
     for (int x = r.Left, y = r.Top; x < r.Right / 2 && y < r.Bottom / 2;) {
-        paint(PaintRect{x, y, r.Right - x, r.Bottom - y}, toQColor(step.color()));
+        paint(x, y, toQColor(step.color()));
         x += p.ls;
         y += p.ls;
         step.advance(y);
@@ -361,25 +362,25 @@ void DrawGradient(QPainter& canvas, const PaintRect& rect, const TGradient& grad
         return;
     case gsEllipse:
         canvas.setPen(Qt::NoPen);
-        drawShrinking(canvas, rect, p, [&canvas](const PaintRect& s, const QColor& c) {
+        drawShrinking(canvas, rect, p, [&](int x, int y, const QColor& c) {
             canvas.setBrush(c);
-            canvas.drawEllipse(s.toQRect());
+            canvas.drawEllipse(PaintRect{x, y, rect.Right - x, rect.Bottom - y}.toQRect());
         });
         return;
     case gsCustomRect:
         if (gradient.OnDrawRect) {
             canvas.setPen(Qt::NoPen);
             const TDrawRectEvent& handler = gradient.OnDrawRect;
-            drawShrinking(canvas, rect, p, [&](const PaintRect& s, const QColor& c) {
+            drawShrinking(canvas, rect, p, [&](int x, int y, const QColor& c) {
                 canvas.setBrush(c);
-                handler(nullptr, canvas, s);
+                handler(nullptr, canvas, PaintRect{x, y, rect.Right, rect.Bottom});
             });
             return;
         }
         [[fallthrough]];
     case gsRect:
-        drawShrinking(canvas, rect, p, [&canvas](const PaintRect& s, const QColor& c) {
-            canvas.fillRect(s.toQRect(), c);
+        drawShrinking(canvas, rect, p, [&](int x, int y, const QColor& c) {
+            canvas.fillRect(PaintRect{x, y, rect.Right, rect.Bottom}.toQRect(), c);
         });
         return;
     }
