@@ -1,6 +1,7 @@
 #include "printout/bitmaps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -67,6 +68,15 @@ void forRowBands(int rows, long long bytesOfWork, Fn&& fn)
 void applyTables(QImage& picture, const std::uint8_t* red, const std::uint8_t* green,
                  const std::uint8_t* blue)
 {
+    // Four pixels are three 32-bit words (little-endian: B G R B | G R B G | R B G R); one
+    // table per byte position holds the mapped byte already shifted into place.
+    std::uint32_t shifted[12][256];
+    const std::uint8_t* const channel[3] = {blue, green, red};
+    for (int j = 0; j < 12; ++j)
+        for (int v = 0; v < 256; ++v)
+            shifted[j][v] = static_cast<std::uint32_t>(channel[j % 3][v]) << (8 * (j % 4));
+    const auto* t = shifted;
+
     const int width = picture.width();
     const int height = picture.height();
     uchar* base = picture.bits();
@@ -75,6 +85,18 @@ void applyTables(QImage& picture, const std::uint8_t* red, const std::uint8_t* g
         for (int y = first; y < end; ++y) {
             uchar* p = base + stride * y;
             uchar* const rowEnd = p + static_cast<qsizetype>(width) * 3;
+            if constexpr (std::endian::native == std::endian::little) {
+                for (; rowEnd - p >= 12; p += 12) {
+                    std::uint32_t w[3];
+                    std::memcpy(w, p, 12);
+                    for (int i = 0; i < 3; ++i) {
+                        const std::uint32_t v = w[i];
+                        w[i] = t[4 * i][v & 255] | t[4 * i + 1][(v >> 8) & 255]
+                               | t[4 * i + 2][(v >> 16) & 255] | t[4 * i + 3][v >> 24];
+                    }
+                    std::memcpy(p, w, 12);
+                }
+            }
             for (; p != rowEnd; p += 3) {
                 p[0] = blue[p[0]];
                 p[1] = green[p[1]];
@@ -347,31 +369,27 @@ void ApplySaturation(QImage& picture, int amount)
 {
     requireBgr888(picture, "ApplySaturation");
     const long long k = static_cast<long long>(amount) + 255;
-    // spread[d + 255] = k * d div 255 for d = c - m; beyond +-255 the clamp of m + spread
-    // (m is 0..255) gives the same byte, so the table holds it limited to that range.
-    short spread[511];
-    for (int d = -255; d <= 255; ++d)
-        spread[d + 255] = static_cast<short>(std::clamp<long long>(k * d / 255, -255, 255));
-    std::uint8_t clamp[767];  // clamp[v + 255] = ClampByte(v) for v = -255..511
-    for (int v = -255; v <= 511; ++v)
-        clamp[v + 255] = static_cast<std::uint8_t>(ClampByte(v));
+    // result[m][c] = ClampByte(m + k * (c - m) div 255) for the pixel's mean m and a channel c.
+    std::vector<std::uint8_t> table(256 * 256);
+    for (int m = 0; m < 256; ++m)
+        for (int c = 0; c < 256; ++c)
+            table[static_cast<size_t>(m * 256 + c)] = clampToByte(m + k * (c - m) / 255);
 
     const int width = picture.width();
     const int height = picture.height();
     uchar* base = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
-    const short* sp = spread + 255;
-    const std::uint8_t* cl = clamp + 255;
+    const std::uint8_t* const result = table.data();
     forRowBands(height, static_cast<long long>(width) * height * 3, [=](int first, int end) {
         for (int y = first; y < end; ++y) {
             uchar* p = base + stride * y;
             uchar* const rowEnd = p + static_cast<qsizetype>(width) * 3;
             for (; p != rowEnd; p += 3) {
-                const int b = p[0], g = p[1], r = p[2];
-                const int m = (r + g + b) / 3;
-                p[0] = cl[m + sp[b - m]];
-                p[1] = cl[m + sp[g - m]];
-                p[2] = cl[m + sp[r - m]];
+                const unsigned b = p[0], g = p[1], r = p[2];
+                const std::uint8_t* row = result + (r + g + b) / 3 * 256;
+                p[0] = row[b];
+                p[1] = row[g];
+                p[2] = row[r];
             }
         }
     });
