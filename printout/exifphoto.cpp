@@ -156,12 +156,51 @@ QByteArray encodeBlock(const Exiv2::ExifData& data, const QByteArray& source,
     return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
 }
 
+// Tags a block that fits keeps: every large one (besides the image-structure tags that
+// never go into a JPEG's block) and the comment when it was set.
+std::vector<std::string> largeKeys(const Exiv2::ExifData& data, bool withComment,
+                                   bool fromTiff)
+{
+    static const char* const structural[] = {
+        "Exif.Image.StripOffsets", "Exif.Image.StripByteCounts", "Exif.Image.RowsPerStrip",
+        "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts", "Exif.Image.SubIFDs"};
+    std::vector<std::string> keys;
+    for (const Exiv2::Exifdatum& e : data) {
+        const std::string key = e.key();
+        bool skip = e.size() <= 4096 && !(withComment && key == kCommentKey);
+        for (const char* s : structural)
+            skip = skip || key == s;
+        // A TIFF or raw file also carries its image IFDs, which a JPEG block never takes.
+        if (fromTiff) {
+            const std::string group = e.groupName();
+            skip = skip || !(group == "Photo" || group == "GPSInfo" || group == "Iop");
+        }
+        if (!skip)
+            keys.push_back(key);
+    }
+    return keys;
+}
+
+bool keepsAll(const QByteArray& block, const std::vector<std::string>& keys)
+{
+    if (keys.empty())
+        return true;
+    Exiv2::ExifData check;
+    Exiv2::ExifParser::decode(check, reinterpret_cast<const Exiv2::byte*>(block.constData()),
+                              static_cast<uint32_t>(block.size()));
+    for (const std::string& key : keys)
+        if (check.findKey(Exiv2::ExifKey(key)) == check.end())
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------------------ TExifReader
 
 struct TExifReader::Impl {
     bool hasExif = false;
+    bool fromTiff = false;
     Exiv2::ExifData exif;
     Exiv2::ByteOrder order = Exiv2::littleEndian;
     QByteArray sourceBlock;  // the TIFF structure of the source's APP1, for in-place updates
@@ -261,6 +300,7 @@ bool TExifReader::ProcessFile(const QString& path)
         } else {
             if (!looksLikeTiff(data))
                 return false;
+            r.fromTiff = true;
             Exiv2::IptcData iptc;
             Exiv2::XmpData xmp;
             r.order = Exiv2::TiffParser::decode(
@@ -346,6 +386,17 @@ QByteArray TExifReader::ExifSegment(int width, int height) const
 {
     if (!d->hasExif)
         throw ExifError("No EXIF block was read");
+    try {
+        return buildSegment(width, height);
+    } catch (const ExifError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ExifError(std::string("Cannot write the EXIF data: ") + e.what());
+    }
+}
+
+QByteArray TExifReader::buildSegment(int width, int height) const
+{
     Exiv2::ExifData data = d->exif;
     auto setDimension = [&data](const char* key, int v) {
         auto it = data.findKey(Exiv2::ExifKey(key));
@@ -360,20 +411,17 @@ QByteArray TExifReader::ExifSegment(int width, int height) const
     setDimension("Exif.Photo.PixelYDimension", height);
 
     const int room = kMaxSegmentPayload - int(kExifHeader.size());
+    // exiv2 makes an oversized block fit by dropping large tags of its choice; we drop the
+    // thumbnail first, and a block that loses anything more does not fit.
+    const std::vector<std::string> wanted = largeKeys(data, d->commentChanged, d->fromTiff);
     QByteArray block = encodeBlock(data, d->sourceBlock, d->order);
-    if (block.size() > room) {
+    bool fits = block.size() <= room && keepsAll(block, wanted);
+    if (!fits) {
         Exiv2::ExifThumb(data).erase();
         block = encodeBlock(data, {}, d->order);
+        fits = block.size() <= room && keepsAll(block, wanted);
     }
-    // exiv2 drops oversized tags itself rather than fail; a comment it dropped is a failure.
-    bool commentKept = true;
-    if (d->commentChanged) {
-        Exiv2::ExifData check;
-        Exiv2::ExifParser::decode(check, reinterpret_cast<const Exiv2::byte*>(block.constData()),
-                                  static_cast<uint32_t>(block.size()));
-        commentKept = check.findKey(Exiv2::ExifKey(kCommentKey)) != check.end();
-    }
-    if (block.size() > room || !commentKept)
+    if (!fits)
         throw ExifError(QStringLiteral("The EXIF data of %1 with the user comment does not fit "
                                        "in a JPEG file (at most %2 bytes)")
                             .arg(d->fileName)

@@ -59,6 +59,8 @@ public:
     bool HasCommentSegment() const;
 
 private:
+    QByteArray buildSegment(int width, int height) const;
+
     struct Impl;
     std::unique_ptr<Impl> d;
 };
