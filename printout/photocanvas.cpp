@@ -12,8 +12,6 @@
 
 namespace vimago {
 
-TExifPhoto* makeExifPhoto();  // canvasexif.cpp
-
 namespace {
 
 constexpr TColor kFrameColour = 0xE8E8E8;
@@ -401,7 +399,7 @@ int TPhotoGroup::DrawLine(TColor colour, QImage& bitmap, double x1, double y1, d
 TPhotoCanvas::TPhotoCanvas(Edition edition, pugi::xml_document* model)
     : Model(model), m_edition(edition), m_ownParser(std::make_unique<TXmlEventParser>())
 {
-    ExifPhoto.reset(makeExifPhoto());
+    ExifPhoto = std::make_unique<TExifPhoto>(edition);
     m_ownParser->OnAttribute = [this](const QString& n, const QString& v, bool s) {
         ParserAttribute(n, v, s);
     };

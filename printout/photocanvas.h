@@ -1,6 +1,7 @@
 #pragma once
 #include "printout/bitmaps.h"
 #include "printout/edition.h"
+#include "printout/exifphoto.h"
 
 #include <QImage>
 #include <QString>
@@ -17,7 +18,6 @@ class xml_node;
 
 namespace vimago {
 
-class TExifPhoto;
 class TReport;
 class TXmlEventParser;
 class TPhotoCanvas;
@@ -121,10 +121,6 @@ private:
     explicit TPhotoGroup(TPhotoCanvas* canvas);
 };
 
-struct ExifPhotoDeleter {
-    void operator()(TExifPhoto* photo) const;
-};
-
 // One printout: the page, the output kind, the photo grid and the printouts XML file.
 // One instance per program run, owned by the main window.
 class TPhotoCanvas {
@@ -159,7 +155,7 @@ public:
     QString ProgramXmlVersion = QStringLiteral("01.60.000");
     std::int32_t PhotoHeightPix = 0;
     std::int32_t PhotoWidthPix = 0;
-    std::unique_ptr<TExifPhoto, ExifPhotoDeleter> ExifPhoto;  // none until that part is built
+    std::unique_ptr<TExifPhoto> ExifPhoto;  // EXIF reader and JPEG-with-EXIF writer
     QString PrintDestText;
     // Why the last read or upgrade of the printouts file failed; empty when it did not.
     QString XmlError;

@@ -5,6 +5,7 @@
 #include "printout/xmleventparser.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <cmath>
@@ -298,6 +299,12 @@ pugi::xml_document* TPhotoCanvas::EnsureXmlModel(pugi::xml_document* document,
 
 void TPhotoCanvas::saveDocument(pugi::xml_document& document) const
 {
+    // A file marked read-only keeps its content, as it would where the file came from; the
+    // rename of a temporary file would replace it otherwise.
+    const QFileInfo target(XmlFileName);
+    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
+        throw PrintoutError(
+            QStringLiteral("Cannot write \"%1\": the file is read-only").arg(XmlFileName).toStdString());
     ByteWriter writer;
     document.save(writer);
     QSaveFile file(XmlFileName);
