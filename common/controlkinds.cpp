@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -154,6 +155,9 @@ const ControlKindInfo kTable[] = {
     {ControlKind::Edit, "Edit", isEdit, nullptr, nullptr, tip, setTip, ListKind::None, false, false},
     {ControlKind::TabSheet, "TabSheet", isTabSheet, tabText, setTabText, tip, setTip,
      ListKind::None, false, true},
+    // The tab row holds only Qt's own scroll buttons.
+    {ControlKind::Control, "Control", is<QTabBar>, nullptr, nullptr, tip, setTip, ListKind::None,
+     false, false},
     {ControlKind::Control, "Control", isWidget, nullptr, nullptr, tip, setTip, ListKind::None,
      false, true},
     {ControlKind::Other, "Other", isAnything, nullptr, nullptr, nullptr, nullptr, ListKind::None,
