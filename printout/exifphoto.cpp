@@ -156,6 +156,27 @@ QByteArray encodeBlock(const Exiv2::ExifData& data, const QByteArray& source,
     return QByteArray(reinterpret_cast<const char*>(blob.data()), qsizetype(blob.size()));
 }
 
+// The IFD0 tags of a TIFF source describe that file's pixels, not the JPEG's.
+void dropImageStructure(Exiv2::ExifData& data)
+{
+    static const char* const keys[] = {
+        "Exif.Image.NewSubfileType", "Exif.Image.SubfileType", "Exif.Image.ImageWidth",
+        "Exif.Image.ImageLength", "Exif.Image.BitsPerSample", "Exif.Image.Compression",
+        "Exif.Image.PhotometricInterpretation", "Exif.Image.FillOrder",
+        "Exif.Image.StripOffsets", "Exif.Image.SamplesPerPixel", "Exif.Image.RowsPerStrip",
+        "Exif.Image.StripByteCounts", "Exif.Image.PlanarConfiguration", "Exif.Image.Predictor",
+        "Exif.Image.ColorMap", "Exif.Image.TileWidth", "Exif.Image.TileLength",
+        "Exif.Image.TileOffsets", "Exif.Image.TileByteCounts", "Exif.Image.SubIFDs",
+        "Exif.Image.ExtraSamples", "Exif.Image.SampleFormat", "Exif.Image.PageNumber"};
+    for (const char* key : keys) {
+        auto it = data.findKey(Exiv2::ExifKey(key));
+        while (it != data.end()) {
+            data.erase(it);
+            it = data.findKey(Exiv2::ExifKey(key));
+        }
+    }
+}
+
 // Tags a block that fits keeps: every large one (besides the image-structure tags that
 // never go into a JPEG's block) and the comment when it was set.
 std::vector<std::string> largeKeys(const Exiv2::ExifData& data, bool withComment,
@@ -407,6 +428,8 @@ QByteArray TExifReader::buildSegment(int width, int height) const
         else
             *it = static_cast<uint32_t>(v);
     };
+    if (d->fromTiff)
+        dropImageStructure(data);
     setDimension("Exif.Photo.PixelXDimension", width);
     setDimension("Exif.Photo.PixelYDimension", height);
 

@@ -326,3 +326,36 @@ TEST_F(ExifPhotoTest, WriteErrorsReachTheCaller)
     EXPECT_THROW(photo.SaveJpegWithExif(dir.filePath("no/folder/x.jpg")), JpegError);
     EXPECT_FALSE(QFile::exists(dir.filePath("x.jpg")));
 }
+
+TEST_F(ExifPhotoTest, TiffSourcesGiveTheirExifButNotTheirImageLayout)
+{
+    if (!t::haveTool("convert"))
+        GTEST_SKIP() << "ImageMagick convert missing";
+    const QString plain = dir.filePath("plain.tif");
+    ASSERT_EQ(t::runTool("convert", {"-size", "64x48", "gradient:red-blue", "-compress", "none",
+                                     plain}), 0);
+    const QString raw = dir.filePath("camera.NEF");
+    ASSERT_TRUE(QFile::copy(plain, raw));
+    t::runTool("exiv2", {"-M", "set Exif.Photo.UserComment charset=Ascii tiff comment", "-M",
+                         "set Exif.Image.Make Vuvu", "mo", raw});
+
+    TExifPhoto photo;
+    photo.FileName = plain;  // IFD0 only: no EXIF
+    EXPECT_EQ(photo.ReadExif(true, false), -1);
+    photo.FileName = raw;
+    ASSERT_EQ(photo.ReadExif(true, false), 0);
+    EXPECT_EQ(photo.UserComment, "tiff comment");
+    EXPECT_TRUE(photo.Info[1].contains("64 x 48")) << photo.Info[1].toStdString();
+
+    const QImage img = picture(30, 20);
+    photo.Bitmap = &img;
+    photo.UserComment = "Studio";
+    const QString out = dir.filePath("from-tiff.jpg");
+    ASSERT_EQ(photo.SaveJpegWithExif(out), 0);
+    const QString tags = exiv2Tool({"-pv", out});
+    EXPECT_TRUE(tags.contains("charset=Ascii Studio")) << tags.toStdString();
+    EXPECT_TRUE(tags.contains("Vuvu"));
+    for (const char* gone : {"Compression", "BitsPerSample", "StripOffsets", "ImageWidth"})
+        EXPECT_FALSE(tags.contains(gone)) << gone;
+    EXPECT_EQ(decodeJpegFile(out).size(), img.size());
+}
