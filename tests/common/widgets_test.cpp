@@ -1,0 +1,103 @@
+#include "common/radiogroup.h"
+#include "common/widgetmessages.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vimago;
+
+TEST(RadioGroupWidget, ItemsIndexAndColumns)
+{
+    RadioGroup rg("Wyjście", {"a", "b", "c", "d", "e"});
+    std::vector<int> changed;
+    QObject::connect(&rg, &RadioGroup::itemIndexChanged, [&](int i) { changed.push_back(i); });
+    EXPECT_EQ(rg.itemIndex(), -1);
+    EXPECT_EQ(rg.count(), 5);
+
+    rg.setItemIndex(2);
+    EXPECT_TRUE(rg.button(2)->isChecked());
+    rg.button(4)->click();  // the user's choice
+    EXPECT_EQ(rg.itemIndex(), 4);
+    EXPECT_FALSE(rg.button(2)->isChecked());
+    rg.setItemIndex(-1);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(rg.button(i)->isChecked());
+    rg.setItemIndex(9);  // beyond the list: none
+    EXPECT_EQ(rg.itemIndex(), -1);
+    EXPECT_EQ(changed, std::vector<int>({2, 4, -1}));
+
+    // Columns fill top to bottom: 5 items in 2 columns -> 3 rows.
+    rg.setColumns(2);
+    auto* grid = qobject_cast<QGridLayout*>(rg.layout());
+    ASSERT_TRUE(grid);
+    const int expected[5][2] = {{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}};
+    for (int i = 0; i < 5; ++i) {
+        int row, col, rs, cs;
+        grid->getItemPosition(grid->indexOf(rg.button(i)), &row, &col, &rs, &cs);
+        EXPECT_EQ(row, expected[i][0]) << i;
+        EXPECT_EQ(col, expected[i][1]) << i;
+    }
+    rg.setColumns(0);
+    EXPECT_EQ(rg.columns(), 1);
+
+    rg.setItemIndex(1);
+    rg.setItem(1, "B");
+    rg.setItem(7, "ignored");
+    EXPECT_EQ(rg.button(1)->text(), QString("B"));
+    EXPECT_EQ(rg.itemIndex(), 1);
+    rg.setItems({"only"});  // the index no longer exists
+    EXPECT_EQ(rg.itemIndex(), -1);
+    EXPECT_EQ(rg.findChildren<QRadioButton*>().size(), 1);
+}
+
+namespace {
+
+// Answers the next modal box from inside its event loop.
+template <class Dialog, class Act>
+void whenShown(Act act)
+{
+    QTimer::singleShot(0, [act] {
+        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!d) {
+            ADD_FAILURE() << "no modal box";
+            return;
+        }
+        act(d);
+    });
+}
+
+}  // namespace
+
+TEST(WidgetMessageService, ButtonsAnswersAndInput)
+{
+    WidgetMessages service;
+    QString shownText;
+    whenShown<QMessageBox>([&](QMessageBox* box) {
+        shownText = box->text();
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(service.show(MsgKind::Confirmation, "T", "one\r\ntwo", MsgButtons::YesNo),
+              MsgResult::No);
+    EXPECT_EQ(shownText, QString("one\ntwo"));
+
+    whenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
+    EXPECT_EQ(service.show(MsgKind::Warning, "T", "x", MsgButtons::OkCancel), MsgResult::Cancel);
+
+    whenShown<QInputDialog>([](QInputDialog* d) {
+        EXPECT_EQ(d->textEchoMode(), QLineEdit::Password);
+        d->setTextValue("secret");
+        d->accept();
+    });
+    EXPECT_EQ(service.input("Hasło", "Podaj hasło", "", true), std::optional<QString>("secret"));
+
+    whenShown<QInputDialog>([](QInputDialog* d) { d->reject(); });
+    EXPECT_EQ(service.input("T", "P", "initial", false), std::nullopt);
+}
