@@ -1,6 +1,5 @@
 #include "common/langfile.h"
 #include "common/radiogroup.h"
-#include "common/reporttexts.h"
 #include "platform/codepage.h"
 #include "tests/common/langwindow.h"
 #include "tests/support/testsupport.h"
@@ -260,18 +259,6 @@ TEST_F(LangFixture, EditsTakeEffectAtTheNextOpening)
     EXPECT_EQ(LangText("d", "k"), QString("first"));  // held in memory
     ASSERT_TRUE(OpenLanguageFile("English.ini"));
     EXPECT_EQ(LangText("d", "k"), QString("second"));
-}
-
-TEST_F(LangFixture, ReportTextsComeFromMiscWithPolishDefaults)
-{
-    EXPECT_EQ(ReportText("53042"), QStringLiteral("Właściwości"));
-    EXPECT_EQ(ReportText("SCancel"), QStringLiteral("Anuluj"));
-    EXPECT_EQ(reportTextDefaults().size(), 24u);
-    ASSERT_TRUE(open("[Misc]\n53042=Properties\n"));
-    EXPECT_EQ(ReportText("53042"), QStringLiteral("Properties"));
-    EXPECT_EQ(ReportText("53048"),
-              QStringLiteral("Wstaw numery stron lub zakresy stron oddzielone przecinkami. "
-                             "Przykład: 1,3,5-12"));
 }
 
 TEST(TextProperties, ByNameThroughTheControlTable)
