@@ -1,0 +1,203 @@
+#pragma once
+// Inner state of the simulated camera library. One process-wide Simulator guarded by one mutex;
+// events and progress reports are delivered by the simulator's own thread with the mutex
+// released, so a handler may call back into the library.
+#include "camera/edsdk.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Property {
+    EdsDataType type = kEdsDataType_UInt32;
+    Bytes data;                  // the value as the library hands it out
+    std::vector<int32_t> list;   // the described list of values
+    std::vector<int32_t> accept; // values a write may set; empty: the list, or anything
+    bool readOnly = false;
+};
+
+struct CameraScript {
+    std::string description = "Canon EOS 1100D";
+    std::string port = "usb:001,004";
+    uint32_t subType = 1;
+    int volumes = 1;
+    std::map<uint32_t, Property> props;
+};
+
+// A call that fails with `code`: optionally only for one property id or command, after `skip`
+// matching calls, `count` times (0: always).
+struct Fault {
+    std::string call;
+    bool anyTarget = true;
+    uint32_t target = 0;
+    uint32_t code = 0;
+    int count = 1;
+    int skip = 0;
+    int seen = 0;
+    int fired = 0;
+};
+
+struct Script {
+    std::string path;  // the file read, empty when built in
+    std::vector<CameraScript> cameras;
+    std::string picture;  // absolute path of the delivered picture
+    int transferDelayMs = 150;
+    int downloadChunk = 64 * 1024;
+    int downloadDelayMs = 0;
+    uint32_t refuseCode = EDS_ERR_INVALID_DEVICEPROP_VALUE;
+    bool propertyEvents = true;
+    int evfWidth = 768;
+    int evfHeight = 512;
+    std::vector<uint32_t> evfSequence;  // download codes in order; 0 gives a frame
+    std::string disconnectCall;          // the camera is gone from this call on
+    int disconnectAt = 0;
+    std::vector<Fault> faults;
+};
+
+enum class Kind { CameraList, Camera, Volume, Item, FileStream, MemoryStream, EvfImage };
+
+struct EvfMeta {
+    bool filled = false;
+    EdsPoint zoomPosition{};
+    EdsRect zoomRect{};
+    EdsPoint imagePosition{};
+    EdsSize coordinateSystem{};
+    uint32_t zoom = 1;
+    Bytes histogram;
+};
+
+struct Object {
+    Kind kind;
+    int refs = 1;
+    int camera = -1;  // camera, volume and item: index of the camera
+    std::vector<int> children;  // camera list: the cameras listed
+    // item
+    std::string fileName;
+    std::shared_ptr<const Bytes> content;
+    // streams
+    FILE* file = nullptr;
+    Bytes memory;
+    uint64_t position = 0;
+    EdsProgressCallback progress = nullptr;
+    uint32_t progressOption = 0;
+    void* progressContext = nullptr;
+    // live-view image
+    EdsBaseRef stream = nullptr;
+    EvfMeta meta;
+};
+
+struct CameraState {
+    CameraScript script;
+    EdsBaseRef handle = nullptr;  // the camera object while someone holds it
+    bool session = false;
+    bool gone = false;
+    EdsObjectEventHandler objectHandler = nullptr;
+    void* objectContext = nullptr;
+    EdsPropertyEventHandler propertyHandler = nullptr;
+    void* propertyContext = nullptr;
+    EdsStateEventHandler stateHandler = nullptr;
+    void* stateContext = nullptr;
+    int pictures = 0;
+    int evfIndex = 0;
+    uint64_t frames = 0;
+    int focus = 30;  // lens position; 50 is sharp
+    bool locked = false;
+};
+
+class Simulator {
+public:
+    static Simulator& instance();
+
+    std::mutex mutex;
+
+    // ---- state, guarded by mutex ----
+    bool scriptLoaded = false;
+    Script script;
+    std::vector<CameraState> cameras;
+    std::map<uintptr_t, std::unique_ptr<Object>> objects;
+    uintptr_t nextHandle = 0x10000;
+    std::deque<std::string> log;
+    std::map<std::string, int> callCounts;
+    bool initialized = false;
+    std::shared_ptr<const Bytes> pictureBytes;  // the delivered picture
+    long long scriptStamp = 0;                  // modification time of the script read
+
+    // References: opaque numbers, never reused, so a stale one is only an unknown key.
+    EdsBaseRef add(std::unique_ptr<Object> o);
+    Object* find(EdsBaseRef ref);
+    Object* find(EdsBaseRef ref, Kind kind);
+    CameraState* cameraOf(EdsBaseRef ref);  // a camera, volume or item reference
+    void destroy(uintptr_t key);
+
+    void record(const std::string& call, const std::string& args, EdsError result);
+    // Counts the call; gives a scripted fault's code (or the disconnect) when one applies.
+    EdsError fault(const std::string& call, uint32_t target, CameraState* camera);
+    void disconnect(CameraState& camera);  // queues the shut-down state event
+
+    // ---- the simulator's thread ----
+    void startWorker();
+    void stopWorker();
+    // Runs fn on the worker after delayMs, without the mutex held. Call with the mutex held.
+    void post(int delayMs, std::function<void()> fn);
+    // Runs fn on the worker and waits for it; inline when already on the worker. Call without
+    // the mutex held.
+    void runOnWorker(const std::function<void()>& fn);
+    bool waitIdle(int timeoutMs);
+
+    void loadScript();  // simscript.cpp; call with the mutex held
+    void reset();
+
+private:
+    Simulator() = default;
+    ~Simulator();
+    void workerLoop();
+
+    struct Task {
+        std::chrono::steady_clock::time_point due;
+        uint64_t order;
+        std::function<void()> fn;
+        bool mustRun;
+    };
+    std::vector<Task> m_tasks;
+    uint64_t m_order = 0;
+    int m_running = 0;
+    bool m_stop = false;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::thread m_worker;
+};
+
+// Event delivery, run on the worker with the mutex released.
+void deliverObjectEvent(int camera, EdsObjectEvent event, bool movie);
+void deliverPropertyEvent(int camera, EdsPropertyEvent event, EdsPropertyID property);
+void deliverStateEvent(int camera, EdsStateEvent event, uint32_t data);
+void schedulePicture(Simulator& s, int camera);  // mutex held
+
+// Frames and pictures (simframes.cpp).
+struct SceneState {
+    uint64_t frame = 0;
+    int focus = 50;
+    uint32_t zoom = 1;
+    EdsPoint zoomPosition{};
+    EdsSize coordinateSystem{};
+};
+Bytes renderLiveFrame(int width, int height, const SceneState& scene, Bytes* histogram);
+Bytes renderStill(int width, int height);
+// Where the face of the scene is in the coordinate system for a frame number.
+EdsRect faceRect(const SceneState& scene);
+
+std::string hex(uint32_t v);
+
+}  // namespace sim

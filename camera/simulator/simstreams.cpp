@@ -1,0 +1,492 @@
+// The simulated library's streams, downloads, live-view images and test control calls.
+#include "camera/simulator/simapi.h"
+#include "camera/simulator/simcontrol.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace sim;
+
+namespace {
+
+bool isStream(const Object* o)
+{
+    return o && (o->kind == Kind::FileStream || o->kind == Kind::MemoryStream);
+}
+
+EdsError writeStream(Object& o, const uint8_t* data, size_t size)
+{
+    if (o.kind == Kind::MemoryStream) {
+        if (o.position + size > o.memory.size())
+            o.memory.resize(size_t(o.position) + size);
+        if (size)
+            std::memcpy(o.memory.data() + o.position, data, size);
+        o.position += size;
+        return EDS_ERR_OK;
+    }
+    if (!o.file)
+        return EDS_ERR_STREAM_NOT_OPEN;
+    if (size && std::fwrite(data, 1, size, o.file) != size)
+        return EDS_ERR_STREAM_WRITE_ERROR;
+    o.position += size;
+    return EDS_ERR_OK;
+}
+
+uint64_t streamLength(Object& o)
+{
+    if (o.kind == Kind::MemoryStream)
+        return o.memory.size();
+    if (!o.file)
+        return 0;
+    std::fflush(o.file);
+    const long here = std::ftell(o.file);
+    std::fseek(o.file, 0, SEEK_END);
+    const long end = std::ftell(o.file);
+    std::fseek(o.file, here, SEEK_SET);
+    return end < 0 ? 0 : uint64_t(end);
+}
+
+}  // namespace
+
+SIM_EXPORT EdsError EdsGetDirectoryItemInfo(EdsDirectoryItemRef item, EdsDirectoryItemInfo* info)
+{
+    return call("EdsGetDirectoryItemInfo", [&](Simulator& s, std::string&) {
+        if (!info)
+            return EDS_ERR_INVALID_POINTER;
+        Object* o = s.find(item, Kind::Item);
+        if (!o)
+            return EDS_ERR_INVALID_HANDLE;
+        if (const EdsError f = s.fault("EdsGetDirectoryItemInfo", 0, s.cameraOf(item)))
+            return f;
+        std::memset(info, 0, sizeof *info);
+        info->size = o->content ? o->content->size() : 0;
+        std::strncpy(info->szFileName, o->fileName.c_str(), sizeof info->szFileName - 1);
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsCreateFileStream(const char* fileName, uint32_t disposition, uint32_t access,
+                                        EdsStreamRef* stream)
+{
+    return call("EdsCreateFileStream", [&](Simulator& s, std::string& args) {
+        if (!fileName || !stream)
+            return EDS_ERR_INVALID_POINTER;
+        args = std::string(fileName) + " " + std::to_string(disposition) + " " + std::to_string(access);
+        if (const EdsError f = s.fault("EdsCreateFileStream", 0, nullptr))
+            return f;
+        const char* mode = nullptr;
+        switch (disposition) {
+        case kEdsFileCreateDisposition_CreateNew: mode = access == kEdsAccess_ReadWrite ? "w+bx" : "wbx"; break;
+        case kEdsFileCreateDisposition_CreateAlways: mode = access == kEdsAccess_ReadWrite ? "w+b" : "wb"; break;
+        case kEdsFileCreateDisposition_OpenExisting:
+            mode = access == kEdsAccess_Read ? "rb" : "r+b";
+            break;
+        default: return EDS_ERR_INVALID_PARAMETER;
+        }
+        FILE* f = std::fopen(fileName, mode);
+        if (!f)
+            return EDS_ERR_FILE_OPEN_ERROR;
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::FileStream;
+        o->file = f;
+        *stream = s.add(std::move(o));
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsCreateMemoryStream(uint64_t size, EdsStreamRef* stream)
+{
+    return call("EdsCreateMemoryStream", [&](Simulator& s, std::string& args) {
+        args = std::to_string(size);
+        if (!stream)
+            return EDS_ERR_INVALID_POINTER;
+        if (size > (uint64_t(1) << 31))
+            return EDS_ERR_INVALID_PARAMETER;
+        if (const EdsError f = s.fault("EdsCreateMemoryStream", 0, nullptr))
+            return f;
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::MemoryStream;
+        o->memory.assign(size_t(size), 0);
+        *stream = s.add(std::move(o));
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsGetPointer(EdsStreamRef stream, void** pointer)
+{
+    return call("EdsGetPointer", [&](Simulator& s, std::string&) {
+        if (!pointer)
+            return EDS_ERR_INVALID_POINTER;
+        Object* o = s.find(stream);
+        if (!isStream(o))
+            return EDS_ERR_INVALID_HANDLE;
+        if (o->kind != Kind::MemoryStream)
+            return EDS_ERR_NOT_SUPPORTED;
+        *pointer = o->memory.data();
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsGetLength(EdsStreamRef stream, uint64_t* length)
+{
+    return call("EdsGetLength", [&](Simulator& s, std::string&) {
+        if (!length)
+            return EDS_ERR_INVALID_POINTER;
+        Object* o = s.find(stream);
+        if (!isStream(o))
+            return EDS_ERR_INVALID_HANDLE;
+        *length = streamLength(*o);
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsGetPosition(EdsStreamRef stream, uint64_t* position)
+{
+    return call("EdsGetPosition", [&](Simulator& s, std::string&) {
+        if (!position)
+            return EDS_ERR_INVALID_POINTER;
+        Object* o = s.find(stream);
+        if (!isStream(o))
+            return EDS_ERR_INVALID_HANDLE;
+        *position = o->position;
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsSeek(EdsStreamRef stream, int64_t offset, uint32_t origin)
+{
+    return call("EdsSeek", [&](Simulator& s, std::string&) {
+        Object* o = s.find(stream);
+        if (!isStream(o))
+            return EDS_ERR_INVALID_HANDLE;
+        const int64_t base = origin == kEdsSeek_Begin ? 0
+            : origin == kEdsSeek_End                  ? int64_t(streamLength(*o))
+                                                      : int64_t(o->position);
+        const int64_t to = base + offset;
+        if (origin > kEdsSeek_End || to < 0)
+            return EDS_ERR_STREAM_SEEK_ERROR;
+        if (o->file && std::fseek(o->file, long(to), SEEK_SET) != 0)
+            return EDS_ERR_STREAM_SEEK_ERROR;
+        o->position = uint64_t(to);
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsRead(EdsStreamRef stream, uint64_t size, void* buffer, uint64_t* read)
+{
+    return call("EdsRead", [&](Simulator& s, std::string&) {
+        if (!buffer || !read)
+            return EDS_ERR_INVALID_POINTER;
+        Object* o = s.find(stream);
+        if (!isStream(o))
+            return EDS_ERR_INVALID_HANDLE;
+        if (o->kind == Kind::MemoryStream) {
+            const uint64_t n = o->position >= o->memory.size()
+                ? 0 : std::min<uint64_t>(size, o->memory.size() - o->position);
+            if (n)
+                std::memcpy(buffer, o->memory.data() + o->position, size_t(n));
+            o->position += n;
+            *read = n;
+        } else {
+            *read = std::fread(buffer, 1, size_t(size), o->file);
+            o->position += *read;
+        }
+        return EDS_ERR_OK;
+    });
+}
+
+SIM_EXPORT EdsError EdsWrite(EdsStreamRef stream, uint64_t size, const void* buffer, uint64_t* written)
+{
+    return call("EdsWrite", [&](Simulator& s, std::string&) {
+        if (!buffer || !written)
+            return EDS_ERR_INVALID_POINTER;
+        Object* o = s.find(stream);
+        if (!isStream(o))
+            return EDS_ERR_INVALID_HANDLE;
+        const EdsError e = writeStream(*o, static_cast<const uint8_t*>(buffer), size_t(size));
+        *written = e ? 0 : size;
+        return e;
+    });
+}
+
+SIM_EXPORT EdsError EdsSetProgressCallback(EdsBaseRef ref, EdsProgressCallback callback,
+                                           uint32_t option, void* context)
+{
+    return call("EdsSetProgressCallback", [&](Simulator& s, std::string& args) {
+        args = std::to_string(option);
+        Object* o = s.find(ref);
+        if (!isStream(o))
+            return EDS_ERR_INVALID_HANDLE;
+        if (option > kEdsProgressOption_Periodically)
+            return EDS_ERR_INVALID_PARAMETER;
+        o->progress = callback;
+        o->progressOption = option;
+        o->progressContext = context;
+        return EDS_ERR_OK;
+    });
+}
+
+// Writes the item in chunks; the progress callback runs on the simulator's thread while this
+// call waits, and its last report, 100, follows the complete file.
+SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStreamRef stream)
+{
+    Simulator& s = Simulator::instance();
+    std::shared_ptr<const Bytes> content;
+    size_t total = 0;
+    int chunk = 0, delayMs = 0;
+    const EdsError start = [&] {
+        std::lock_guard<std::mutex> lk(s.mutex);
+        Object* o = s.find(item, Kind::Item);
+        EdsError e = EDS_ERR_OK;
+        if (!o || !isStream(s.find(stream)))
+            e = EDS_ERR_INVALID_HANDLE;
+        else if (!s.cameraOf(item)->session && !s.cameraOf(item)->gone)
+            e = EDS_ERR_SESSION_NOT_OPEN;
+        else
+            e = s.fault("EdsDownload", 0, s.cameraOf(item));
+        if (!e) {
+            content = o->content;
+            total = content ? std::min<size_t>(content->size(), size_t(size)) : 0;
+            if (size > total)
+                e = EDS_ERR_INVALID_PARAMETER;
+        }
+        chunk = s.script.downloadChunk;
+        delayMs = s.script.downloadDelayMs;
+        if (e)
+            s.record("EdsDownload", std::to_string(size), e);
+        return e;
+    }();
+    if (start)
+        return start;
+
+    size_t done = 0;
+    EdsError result = EDS_ERR_OK;
+    do {
+        const size_t n = std::min(total - done, size_t(chunk));
+        EdsProgressCallback callback = nullptr;
+        void* context = nullptr;
+        uint32_t option = 0;
+        {
+            std::lock_guard<std::mutex> lk(s.mutex);
+            Object* o = s.find(stream);
+            if (!isStream(o)) {
+                result = EDS_ERR_STREAM_NOT_OPEN;
+                break;
+            }
+            result = writeStream(*o, content->data() + done, n);
+            if (result)
+                break;
+            done += n;
+            if (done == total && o->file)
+                std::fflush(o->file);
+            callback = o->progress;
+            context = o->progressContext;
+            option = o->progressOption;
+        }
+        const uint32_t percent = total ? uint32_t(uint64_t(done) * 100 / total) : 100;
+        const bool report = callback
+            && (option == kEdsProgressOption_Periodically
+                || (option == kEdsProgressOption_Done && done == total));
+        if (report) {
+            EdsBool cancel = 0;
+            s.runOnWorker([&] { callback(percent, context, &cancel); });
+            if (cancel) {
+                result = 0x00000005;  // operation cancelled
+                break;
+            }
+        }
+        if (delayMs && done < total)
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    } while (done < total);
+
+    std::lock_guard<std::mutex> lk(s.mutex);
+    s.record("EdsDownload", std::to_string(size), result);
+    return result;
+}
+
+SIM_EXPORT EdsError EdsDownloadCancel(EdsDirectoryItemRef item)
+{
+    return call("EdsDownloadCancel", [&](Simulator& s, std::string&) {
+        return s.find(item, Kind::Item) ? EDS_ERR_OK : EDS_ERR_INVALID_HANDLE;
+    });
+}
+
+SIM_EXPORT EdsError EdsDownloadComplete(EdsDirectoryItemRef item)
+{
+    return call("EdsDownloadComplete", [&](Simulator& s, std::string&) {
+        if (!s.find(item, Kind::Item))
+            return EDS_ERR_INVALID_HANDLE;
+        return s.fault("EdsDownloadComplete", 0, s.cameraOf(item));
+    });
+}
+
+SIM_EXPORT EdsError EdsDownloadThumbnail(EdsDirectoryItemRef item, EdsStreamRef stream)
+{
+    Bytes thumbnail = renderStill(160, 112);
+    return call("EdsDownloadThumbnail", [&](Simulator& s, std::string&) {
+        Object* st = s.find(stream);
+        if (!s.find(item, Kind::Item) || !isStream(st))
+            return EDS_ERR_INVALID_HANDLE;
+        if (const EdsError f = s.fault("EdsDownloadThumbnail", 0, s.cameraOf(item)))
+            return f;
+        const EdsError e = writeStream(*st, thumbnail.data(), thumbnail.size());
+        if (!e && st->file)
+            std::fflush(st->file);
+        return e;
+    });
+}
+
+SIM_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* image)
+{
+    return call("EdsCreateEvfImageRef", [&](Simulator& s, std::string&) {
+        if (!image)
+            return EDS_ERR_INVALID_POINTER;
+        Object* st = s.find(stream);
+        if (!isStream(st))
+            return EDS_ERR_INVALID_HANDLE;
+        if (const EdsError f = s.fault("EdsCreateEvfImageRef", 0, nullptr))
+            return f;
+        ++st->refs;
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::EvfImage;
+        o->stream = stream;
+        *image = s.add(std::move(o));
+        return EDS_ERR_OK;
+    });
+}
+
+// One live-view frame: the scripted sequence of codes first, then frames while live view runs
+// with the computer among its outputs.
+SIM_EXPORT EdsError EdsDownloadEvfImage(EdsCameraRef camera, EdsEvfImageRef image)
+{
+    Simulator& s = Simulator::instance();
+    SceneState scene;
+    int width = 0, height = 0;
+    {
+        std::lock_guard<std::mutex> lk(s.mutex);
+        EdsError e = EDS_ERR_OK;
+        CameraState* c = sessionCamera(s, camera, &e);
+        if (c && !s.find(image, Kind::EvfImage))
+            e = EDS_ERR_INVALID_HANDLE;
+        if (!e)
+            e = s.fault("EdsDownloadEvfImage", 0, c);
+        if (!e && size_t(c->evfIndex) < s.script.evfSequence.size()) {
+            e = s.script.evfSequence[size_t(c->evfIndex++)];
+            if (e == EDS_ERR_COMM_DISCONNECTED)
+                s.disconnect(*c);
+        }
+        if (!e && !liveViewRunning(*c))
+            e = EDS_ERR_OBJECT_NOTREADY;
+        if (e) {
+            s.record("EdsDownloadEvfImage", "", e);
+            return e;
+        }
+        scene = sceneOf(*c);
+        ++c->frames;
+        width = s.script.evfWidth;
+        height = s.script.evfHeight;
+    }
+    // Drawn without the lock: events keep flowing meanwhile.
+    Bytes histogram;
+    Bytes jpeg = renderLiveFrame(width, height, scene, &histogram);
+
+    std::lock_guard<std::mutex> lk(s.mutex);
+    Object* evf = s.find(image, Kind::EvfImage);
+    Object* st = evf ? s.find(evf->stream) : nullptr;
+    EdsError e = isStream(st) ? EDS_ERR_OK : EDS_ERR_INVALID_HANDLE;
+    if (!e && jpeg.empty())
+        e = EDS_ERR_INTERNAL_ERROR;
+    if (!e) {
+        if (st->kind == Kind::MemoryStream) {
+            st->memory = std::move(jpeg);
+            st->position = st->memory.size();
+        } else {
+            e = writeStream(*st, jpeg.data(), jpeg.size());
+        }
+    }
+    if (!e) {
+        EvfMeta& m = evf->meta;
+        m.filled = true;
+        m.zoom = scene.zoom;
+        m.coordinateSystem = {kCoordinateWidth, kCoordinateHeight};
+        m.zoomPosition = scene.zoomPosition;
+        const int32_t zw = kCoordinateWidth / int32_t(scene.zoom), zh = kCoordinateHeight / int32_t(scene.zoom);
+        m.zoomRect = scene.zoom > 1 ? EdsRect{scene.zoomPosition.x, scene.zoomPosition.y, zw, zh}
+                                    : EdsRect{0, 0, kCoordinateWidth, kCoordinateHeight};
+        m.imagePosition = {m.zoomRect.x, m.zoomRect.y};
+        m.histogram = std::move(histogram);
+    }
+    s.record("EdsDownloadEvfImage", "", e);
+    return e;
+}
+
+// ---- test control ----
+
+SIM_EXPORT uint32_t VimagoSim_InjectEvent(uint32_t event, uint32_t param)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    int camera = -1;
+    for (size_t i = 0; i < s.cameras.size() && camera < 0; ++i)
+        if (s.cameras[i].session)
+            camera = int(i);
+    if (camera < 0 && !s.cameras.empty())
+        camera = 0;
+    if (camera < 0)
+        return EDS_ERR_DEVICE_NOT_FOUND;
+    switch (event & 0xFF00u) {
+    case kEdsPropertyEvent_All:
+        s.post(0, [=] { deliverPropertyEvent(camera, event, param); });
+        return EDS_ERR_OK;
+    case kEdsObjectEvent_All:
+        s.post(0, [=] { deliverObjectEvent(camera, event, param == 1); });
+        return EDS_ERR_OK;
+    case kEdsStateEvent_All:
+        s.post(0, [=] { deliverStateEvent(camera, event, param); });
+        return EDS_ERR_OK;
+    default:
+        return EDS_ERR_INVALID_PARAMETER;
+    }
+}
+
+SIM_EXPORT uint32_t VimagoSim_CallLog(char* buffer, uint32_t size)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    std::string all;
+    for (const std::string& line : s.log) {
+        if (!all.empty())
+            all += '\n';
+        all += line;
+    }
+    if (buffer && size > 0) {
+        const size_t n = std::min<size_t>(all.size(), size - 1);
+        std::memcpy(buffer, all.data(), n);
+        buffer[n] = 0;
+    }
+    return uint32_t(all.size());
+}
+
+SIM_EXPORT void VimagoSim_ClearCallLog(void)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    s.log.clear();
+}
+
+SIM_EXPORT int VimagoSim_WaitIdle(int timeoutMs)
+{
+    return Simulator::instance().waitIdle(timeoutMs) ? 1 : 0;
+}
+
+SIM_EXPORT int VimagoSim_LiveObjects(void)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    return int(s.objects.size());
+}
+
+SIM_EXPORT void VimagoSim_Reset(void)
+{
+    Simulator::instance().reset();
+}
