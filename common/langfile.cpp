@@ -158,7 +158,14 @@ bool WriteLanguageTemplate(const QList<QWidget*>& windows, const QString& path)
         return false;
     auto put = [&doc](const QString& section, const QString& key, const QString& value) {
         // A text the ini syntax cannot hold (a stray line break) is left out.
-        if (validateEntry(section, key, value).isEmpty())
+        if (!validateEntry(section, key, value).isEmpty())
+            return;
+        // Readers trim blanks and one pair of quotes; quoting keeps such texts whole.
+        const bool quoted = value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+                            value.endsWith(QLatin1Char('"'));
+        if (value != value.trimmed() || quoted)
+            doc.setValue(section, key, QLatin1Char('"') + value + QLatin1Char('"'));
+        else
             doc.setValue(section, key, value);
     };
 

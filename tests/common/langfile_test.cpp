@@ -192,6 +192,20 @@ TEST_F(LangFixture, TemplateSkipsOwnNamesSeparatorsAndOutComponents)
               QString());
 }
 
+TEST_F(LangFixture, TemplateKeepsLeadingBlanksAndQuotes)
+{
+    test::LangWindow w = test::makeLangWindow();
+    w.btnSave->setText("  Wczytaj");
+    w.chkExif->setText("\"EXIF\"");
+    w.cbPaper->setItemText(0, " elementów");
+    ASSERT_TRUE(WriteLanguageTemplate({w.window.get()}, folder.file("English.ini")));
+    const LanguageFilePtr file = OpenLanguageFile("English.ini");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->value("frmTest", "frmTest.btnSave.Caption"), QString("  Wczytaj"));
+    EXPECT_EQ(file->value("frmTest", "frmTest.chkExif.Caption"), QString("\"EXIF\""));
+    EXPECT_EQ(file->value("frmTest", "frmTest.cbPaper.Items[0]"), QString(" elementów"));
+}
+
 TEST_F(LangFixture, TemplateWriteFailureReportsFalseAndKeepsNothingHalfWritten)
 {
     test::LangWindow w = test::makeLangWindow();
