@@ -351,7 +351,13 @@ bool readEmf(const QByteArray& bytes, Picture& picture, QString& error)
     const quint16 handles = header.u16(56);
     const QSizeF devicePx(header.s32(72), header.s32(76));
     QSizeF deviceMm(header.s32(80), header.s32(84));
-    if (headerSize >= 108 && header.s32(100) > 0 && header.s32(104) > 0)
+    // The optional header extensions end where the description or pixel format begins.
+    quint32 fixedSize = headerSize;
+    if (header.u32(60) > 0 && header.u32(64) >= 88)
+        fixedSize = std::min(fixedSize, header.u32(64));
+    if (fixedSize >= 100 && header.u32(88) > 0 && header.u32(92) >= 88)
+        fixedSize = std::min(fixedSize, header.u32(92));
+    if (fixedSize >= 108 && header.s32(100) > 0 && header.s32(104) > 0)
         deviceMm = QSizeF(header.s32(100) / 1000.0, header.s32(104) / 1000.0);
 
     EmfPlayer player(handles);

@@ -253,10 +253,13 @@ QTransform GdiPlayer::pageToReference() const
         return device;
     // WMF: the viewport in force when drawing began shows the window of that moment, and
     // that window's logical space is the reference space.
-    const double fx = m_frameWindowExt.width() / m_frameViewportExt.width();
-    const double fy = m_frameWindowExt.height() / m_frameViewportExt.height();
-    const QTransform frame(fx, 0, 0, fy, m_frameWindowOrg.x() - m_frameViewportOrg.x() * fx,
-                           m_frameWindowOrg.y() - m_frameViewportOrg.y() * fy);
+    // A window with a negative extent (y growing upwards) still maps onto the target
+    // with its origin at the top: reference space is the window made upright.
+    const QRectF upright = frozenWindow();
+    const double fx = upright.width() / m_frameViewportExt.width();
+    const double fy = upright.height() / m_frameViewportExt.height();
+    const QTransform frame(fx, 0, 0, fy, upright.left() - m_frameViewportOrg.x() * fx,
+                           upright.top() - m_frameViewportOrg.y() * fy);
     return device * frame;
 }
 
