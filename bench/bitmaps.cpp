@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -98,16 +99,27 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                // The best of the repetitions: other work on the machine only ever adds time.
+                auto [it, fresh] = times.emplace(nameOf(r), r.GetAdjustedRealTime());
+                if (!fresh)
+                    it->second = std::min(it->second, r.GetAdjustedRealTime());
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
+
+private:
+    static std::string nameOf(const Run& r)
+    {
+        const auto& n = r.run_name;
+        return n.args.empty() ? n.function_name : n.function_name + "/" + n.args;
+    }
 };
 
 double timeOf(const RatioReporter& rep, const std::string& name)
 {
-    auto it = rep.times.find(name + "/real_time");
+    auto it = rep.times.find(name);
     return it == rep.times.end() ? 0 : it->second;
 }
 
@@ -117,7 +129,9 @@ int main(int argc, char** argv)
 {
     photo();  // made once, outside the timings
     using benchmark::RegisterBenchmark;
-    auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
+    };
     ms(RegisterBenchmark("rotate/ours", rotateOurs));
     ms(RegisterBenchmark("rotate/qt", rotateQt));
     for (auto [w, h] : {std::pair{413, 531}, std::pair{1181, 1772}}) {

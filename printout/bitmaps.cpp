@@ -269,43 +269,65 @@ void RotateByPoints(QImage& picture, TRealPoint T1, TRealPoint T2, TRealPoint S1
     uchar* const resultBits = result.bits();
     const qsizetype resultStride = result.bytesPerLine();
 
-    auto band = [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            uchar* row = resultBits + resultStride * y;
-            std::memset(row, 0, static_cast<size_t>(resultStride));  // opaque black
-            if (!mapped)
-                continue;
-            const double dy = y - T1.Y;
-            const double originX = S1.X - T1.X * stepX - dy * stepY + 0.5;
-            const double originY = S1.Y - T1.X * stepY + dy * stepX + 0.5;
-            int loX, hiX, loY, hiY;
-            if (rowSpan(originX, stepX, limitX, resultWidth, loX, hiX)
-                && rowSpan(originY, stepY, limitY, resultWidth, loY, hiY)) {
-                const int lo = std::max(loX, loY);
-                const int hi = std::min(hiX, hiY);
-                for (int x = lo; x < hi; ++x) {
-                    const double px = originX + static_cast<double>(x) * stepX;
-                    const double py = originY + static_cast<double>(x) * stepY;
-                    const uchar* s = sourceBits + sourceStride * static_cast<int>(py)
-                                     + static_cast<qsizetype>(static_cast<int>(px)) * 3;
-                    uchar* d = row + static_cast<qsizetype>(x) * 3;
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
-                }
-                continue;
-            }
-            for (int x = 0; x < resultWidth; ++x) {
-                const double px = originX + static_cast<double>(x) * stepX;
-                const double py = originY + static_cast<double>(x) * stepY;
-                if (!(px >= 0 && px < limitX && py >= 0 && py < limitY))
+    auto copyPixel = [=](uchar* d, double px, double py) {
+        const uchar* s = sourceBits + sourceStride * static_cast<int>(py)
+                         + static_cast<qsizetype>(static_cast<int>(px)) * 3;
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+    };
+    // The result is filled in tiles: a result row crosses hundreds of source rows, and a tile
+    // keeps the source pixels it reads within the caches and the address translation buffer.
+    constexpr int kTileRows = 32;
+    constexpr int kTileColumns = 256;
+    struct RowMap {
+        double originX, originY;
+        int lo, hi;  // the result pixels of the row that take a source pixel
+    };
+    auto band = [&, copyPixel](int first, int end) {
+        RowMap rows[kTileRows];
+        for (int y0 = first; y0 < end; y0 += kTileRows) {
+            const int y1 = std::min(end, y0 + kTileRows);
+            for (int y = y0; y < y1; ++y) {
+                uchar* row = resultBits + resultStride * y;
+                RowMap& m = rows[y - y0];
+                m.lo = m.hi = 0;
+                if (!mapped) {
+                    std::memset(row, 0, static_cast<size_t>(resultStride));  // opaque black
                     continue;
-                const uchar* s = sourceBits + sourceStride * static_cast<int>(py)
-                                 + static_cast<qsizetype>(static_cast<int>(px)) * 3;
-                uchar* d = row + static_cast<qsizetype>(x) * 3;
-                d[0] = s[0];
-                d[1] = s[1];
-                d[2] = s[2];
+                }
+                const double dy = y - T1.Y;
+                m.originX = S1.X - T1.X * stepX - dy * stepY + 0.5;
+                m.originY = S1.Y - T1.X * stepY + dy * stepX + 0.5;
+                int loX, hiX, loY, hiY;
+                if (rowSpan(m.originX, stepX, limitX, resultWidth, loX, hiX)
+                    && rowSpan(m.originY, stepY, limitY, resultWidth, loY, hiY)) {
+                    m.lo = std::max(loX, loY);
+                    m.hi = std::max(m.lo, std::min(hiX, hiY));
+                    std::memset(row, 0, static_cast<size_t>(m.lo) * 3);
+                    std::memset(row + static_cast<qsizetype>(m.hi) * 3, 0,
+                                static_cast<size_t>(resultStride - static_cast<qsizetype>(m.hi) * 3));
+                    continue;
+                }
+                // No trustworthy span: every pixel is tested.
+                std::memset(row, 0, static_cast<size_t>(resultStride));
+                for (int x = 0; x < resultWidth; ++x) {
+                    const double px = m.originX + static_cast<double>(x) * stepX;
+                    const double py = m.originY + static_cast<double>(x) * stepY;
+                    if (px >= 0 && px < limitX && py >= 0 && py < limitY)
+                        copyPixel(row + static_cast<qsizetype>(x) * 3, px, py);
+                }
+            }
+            for (int c0 = 0; c0 < resultWidth; c0 += kTileColumns) {
+                const int c1 = std::min(resultWidth, c0 + kTileColumns);
+                for (int y = y0; y < y1; ++y) {
+                    const RowMap& m = rows[y - y0];
+                    const int lo = std::max(m.lo, c0), hi = std::min(m.hi, c1);
+                    uchar* d = resultBits + resultStride * y + static_cast<qsizetype>(lo) * 3;
+                    for (int x = lo; x < hi; ++x, d += 3)
+                        copyPixel(d, m.originX + static_cast<double>(x) * stepX,
+                                  m.originY + static_cast<double>(x) * stepY);
+                }
             }
         }
     };
