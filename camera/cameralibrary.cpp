@@ -196,6 +196,12 @@ bool cameraLibraryBound()
     return g_bound;
 }
 
+void* cameraLibrarySymbol(const char* name)
+{
+    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    return g_handle ? dlsym(g_handle, name) : nullptr;
+}
+
 const EdsLibrary& eds()
 {
     return g_library;

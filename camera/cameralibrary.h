@@ -87,6 +87,9 @@ void FreeCameraLibrary();
 bool cameraLibraryBound();
 // The resolved exports; only valid while the library is bound.
 const EdsLibrary& eds();
+// An export of the bound library by name (nullptr when unbound or absent): reaches the
+// simulator's test controls.
+void* cameraLibrarySymbol(const char* name);
 // Absolute path of a library file in the program folder.
 QString cameraLibraryPath(const char* fileName);
 
