@@ -1,0 +1,92 @@
+#include "common/langfile.h"
+#include "tests/support/testsupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace vimago;
+
+namespace {
+
+const char* const kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};
+
+// Section "Misc" keys that the windows and the report component read so far.
+const char* const kMiscKeys[] = {
+    "53040", "53041", "53042", "53043", "53044", "53045", "53046", "53047", "53048", "SOk",
+    "SCancel", "53020", "53021", "53022", "53029", "53030", "53031", "53024", "53025", "53026",
+    "53027", "53028", "53032", "53023", "NotRemoteMode", "CanonPicturaHandle",
+    "CanonProbesParams", "CanonSavingPhoto", "PercentDone", "sPhotoVewonline", "ColorDepth",
+    "NoCamera1", "sAddresMaxLengh", "sAddressDataChange", "sAddressInExif",
+    "sInsertCompanyAddress", "BadPassword", "ProgramEndsNow", "sNoPhoto", "sPhotoSpace",
+    "sPixels", "CameraInitError", "NotManualMode1", "NotManualMode2", "NotManualMode3",
+    "NotManualMode4", "NotManualMode5", "SensorSavingModeOn", "WaitStartingOnlineView",
+    "sWaitCalculation", "PrinterCalibration", "sCalibrationPhoto", "sDoPrint", "sDoSaveJpgExif",
+    "sDriverLicPhoto", "sErrorCantWriteNoExif", "sNewerXmlNeded", "sPassPhotoExample",
+    "sPhotosSavedAs", "sUniform", "sWrittenNamed", "sXmlTooNew1", "sXmlTooNew2",
+    "BadOldPassword", "EffectAfterRestart", "ErrorFormFree", "ErrorFormOpen", "ExifDataHeader",
+    "FourSignsPass", "InserCompantDataToExif", "PassChanged", "SelectFolder", "TwoPasswords",
+    "SelectedPaper", "AddChangeSchemaColor", "ColorSchemaMustBeNamed", "ColorSchemaNamed",
+    "ColorSchemaSaved", "NewSchemaColor", "NoColorSchemaNamed", "WasRemoved",
+    "LoginCloseFailure", "LoginOpenFailure", "Elements", "Hidden", "sBurn", "sNoExif",
+    "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn"};
+
+const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
+
+IniDocument shipped(const char* name)
+{
+    const QByteArray bytes = test::readFile(test::sourceDataFile(name));
+    EXPECT_FALSE(bytes.isEmpty()) << name;
+    EXPECT_EQ(QString::fromUtf8(bytes).toUtf8(), bytes) << name << " is not UTF-8";
+    return IniDocument::fromText(bytes);
+}
+
+}  // namespace
+
+TEST(ShippedLanguageFiles, EveryFileHasEveryMiscKeyOnce)
+{
+    for (const char* name : kLanguages) {
+        const IniDocument doc = shipped(name);
+        const QStringList keys = doc.keys("Misc");
+        for (const char* key : kMiscKeys)
+            EXPECT_EQ(keys.count(key), 1) << name << " " << key;
+        EXPECT_EQ(keys.size(), int(std::size(kMiscKeys))) << name;
+        // Window sections, where there are any, are the same in every language.
+        EXPECT_EQ(doc.sections(), shipped("Polish.ini").sections()) << name;
+    }
+}
+
+TEST(ShippedLanguageFiles, TranslationsLookTranslated)
+{
+    const IniDocument polish = shipped("Polish.ini");
+    EXPECT_EQ(polish.value("Misc", "53042"), QStringLiteral("Właściwości"));
+    EXPECT_EQ(polish.value("Misc", "SpaceLoad"), QStringLiteral("  Wczytaj"));
+    EXPECT_EQ(polish.value("Misc", "Elements"), QStringLiteral(" elementów"));
+    EXPECT_EQ(polish.value("Misc", "WasRemoved"), QStringLiteral("\" został usunięty."));
+    for (const char* name : {"English.ini", "French.ini", "Dutch.ini"}) {
+        const IniDocument doc = shipped(name);
+        for (const auto& [key, pl] : polish.entries("Misc")) {
+            const QByteArray k = key.toUtf8();
+            const QString v = doc.value("Misc", key).value_or(QString());
+            EXPECT_FALSE(v.isEmpty()) << name << " " << k;
+            for (QChar c : kPolishOnly)
+                EXPECT_FALSE(v.contains(c)) << name << " " << k;
+            if (std::any_of(pl.begin(), pl.end(), [](QChar c) { return kPolishOnly.contains(c); })) {
+                EXPECT_NE(v, pl) << name << " " << k;
+            }
+            // An accelerator in Polish keeps one in the translation; outer blanks stay.
+            EXPECT_EQ(pl.count('&') > 0, v.count('&') == 1) << name << " " << k;
+            EXPECT_EQ(pl.startsWith(' '), v.startsWith(' ')) << name << " " << k;
+            EXPECT_EQ(pl.startsWith("  "), v.startsWith("  ")) << name << " " << k;
+        }
+    }
+}
+
+TEST(ShippedLanguageFiles, OpenedFromTheProgramFolder)
+{
+    test::ProgramFolder folder({"English.ini", "Dutch.ini"});
+    ASSERT_TRUE(OpenLanguageFile("English.ini"));
+    EXPECT_EQ(LangText("Brak zdjęcia", "sNoPhoto"), QStringLiteral("No photo"));
+    ASSERT_TRUE(OpenLanguageFile("Dutch.ini"));
+    EXPECT_EQ(MiscText("Anuluj", "SCancel"), QStringLiteral("Annuleren"));
+    OpenLanguageFile(QString());
+}
