@@ -67,16 +67,16 @@ TEST(ShippedLanguageFiles, TranslationsLookTranslated)
         for (const auto& [key, pl] : polish.entries("Misc")) {
             const QByteArray k = key.toUtf8();
             const QString v = doc.value("Misc", key).value_or(QString());
-            EXPECT_FALSE(v.isEmpty()) << name << " " << k;
+            EXPECT_FALSE(v.isEmpty()) << name << " " << k.constData();
             for (QChar c : kPolishOnly)
-                EXPECT_FALSE(v.contains(c)) << name << " " << k;
+                EXPECT_FALSE(v.contains(c)) << name << " " << k.constData();
             if (std::any_of(pl.begin(), pl.end(), [](QChar c) { return kPolishOnly.contains(c); })) {
-                EXPECT_NE(v, pl) << name << " " << k;
+                EXPECT_NE(v, pl) << name << " " << k.constData();
             }
             // An accelerator in Polish keeps one in the translation; outer blanks stay.
-            EXPECT_EQ(pl.count('&') > 0, v.count('&') == 1) << name << " " << k;
-            EXPECT_EQ(pl.startsWith(' '), v.startsWith(' ')) << name << " " << k;
-            EXPECT_EQ(pl.startsWith("  "), v.startsWith("  ")) << name << " " << k;
+            EXPECT_EQ(pl.count('&') > 0, v.count('&') == 1) << name << " " << k.constData();
+            EXPECT_EQ(pl.startsWith(' '), v.startsWith(' ')) << name << " " << k.constData();
+            EXPECT_EQ(pl.startsWith("  "), v.startsWith("  ")) << name << " " << k.constData();
         }
     }
 }
