@@ -142,7 +142,7 @@ void MetafilePicture::draw(QPainter& painter, const QRectF& target, bool keepAsp
         QPen pen(Qt::NoPen);
         if (op.stroke) {
             pen = op.pen;
-            const double width = pen.widthF() * scale;
+            const double width = std::min(pen.widthF() * scale, 1e6);
             pen.setWidthF(width * painterScale < 1 ? 0.0 : width);
         }
         painter.setPen(pen);

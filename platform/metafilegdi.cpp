@@ -255,7 +255,7 @@ QTransform GdiPlayer::pageToReference() const
     // that window's logical space is the reference space.
     // A window with a negative extent (y growing upwards) still maps onto the target
     // with its origin at the top: reference space is the window made upright.
-    const QRectF upright = frozenWindow();
+    const QRectF upright = m_fixedFrame.isValid() ? m_fixedFrame : frozenWindow();
     const double fx = upright.width() / m_frameViewportExt.width();
     const double fy = upright.height() / m_frameViewportExt.height();
     const QTransform frame(fx, 0, 0, fy, upright.left() - m_frameViewportOrg.x() * fx,
@@ -289,7 +289,8 @@ QPen GdiPlayer::makePen(const QTransform& t) const
     if (p.null)
         return QPen(Qt::NoPen);
     QPen pen(p.color);
-    pen.setWidthF(p.cosmetic ? 0.0 : p.width * transformScale(t));
+    // Wider than any picture is of no use, and QPen refuses absurd widths.
+    pen.setWidthF(p.cosmetic ? 0.0 : std::min(p.width * transformScale(t), 1e8));
     pen.setCapStyle(p.cap);
     pen.setJoinStyle(p.join);
     switch (p.style) {

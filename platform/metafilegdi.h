@@ -97,6 +97,9 @@ public:
 
     // Reference device of an EMF: pixels per millimetre, for the metric mapping modes.
     void setDevicePixelsPerMm(QSizeF pxPerMm);
+    // WMF: the rectangle the viewport shows, in reference units (a placeable file's box).
+    // Without it the window in force when drawing began is used.
+    void setFrame(QRectF frame) { m_fixedFrame = frame; }
 
     void setMapMode(int mode);
     void setWindowOrg(QPointF p);
@@ -182,6 +185,7 @@ private:
     State m_state;
     std::vector<State> m_saved;
     QSizeF m_pxPerMm{96 / 25.4, 96 / 25.4};
+    QRectF m_fixedFrame;
     bool m_frozen = false;
     bool m_windowSet = false;
     bool m_windowSetEarly = false;

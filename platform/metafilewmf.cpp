@@ -1,6 +1,8 @@
 // Windows metafile (".wmf"), plain or with the placeable header in front.
 #include "platform/metafilegdi.h"
 
+#include <set>
+
 namespace vimago::metafile {
 
 namespace {
@@ -69,6 +71,7 @@ private:
     void polyPolygon(RecordView& r);
 
     std::vector<GdiObject> m_objects;
+    std::set<int> m_freeSlots;   // deleted slots below m_objects.size()
 };
 
 QPolygonF WmfPlayer::points(RecordView& r, qsizetype offset, qsizetype count)
@@ -87,14 +90,12 @@ QPolygonF WmfPlayer::points(RecordView& r, qsizetype offset, qsizetype count)
 void WmfPlayer::addObject(const GdiObject& object)
 {
     // A new object takes the lowest free slot; SelectObject refers to slots by number.
-    for (GdiObject& slot : m_objects) {
-        if (slot.kind == GdiObject::Empty) {
-            slot = object;
-            return;
-        }
-    }
-    if (int(m_objects.size()) < kMaxObjects)
+    if (!m_freeSlots.empty()) {
+        m_objects[*m_freeSlots.begin()] = object;
+        m_freeSlots.erase(m_freeSlots.begin());
+    } else if (int(m_objects.size()) < kMaxObjects) {
         m_objects.push_back(object);
+    }
 }
 
 void WmfPlayer::polyPolygon(RecordView& r)
@@ -232,8 +233,10 @@ void WmfPlayer::play(quint16 function, RecordView& r)
     }
     case META_DELETEOBJECT: {
         const quint16 index = r.u16(6);
-        if (r.ok() && index < m_objects.size())
+        if (r.ok() && index < m_objects.size() && m_objects[index].kind != GdiObject::Empty) {
             m_objects[index] = GdiObject();
+            m_freeSlots.insert(index);
+        }
         break;
     }
     default:
@@ -263,9 +266,11 @@ bool readWmf(const QByteArray& bytes, Picture& picture, QString& error)
                               QPointF(file.s16(10), file.s16(12))).normalized();
         const quint16 inch = file.u16(14);
         if (placeableBox.width() > 0 && placeableBox.height() > 0) {
-            // The player shows the bounding box until the file sets its own window.
+            // The box is what the target shows, in the box's proportions; the file's own
+            // window, when it sets one, is stretched onto it as Windows players do.
             player.gdi.setWindowOrg(placeableBox.topLeft());
             player.gdi.setWindowExt(placeableBox.size());
+            player.gdi.setFrame(placeableBox);
             if (inch > 0)
                 picture.sizeMm = placeableBox.size() * (25.4 / inch);
         }
@@ -326,8 +331,9 @@ bool readWmf(const QByteArray& bytes, Picture& picture, QString& error)
     // that never set one is shown by the extent of what it draws.
     const QRectF window = player.gdi.frozenWindow();
     picture.ops = player.gdi.takeOps();
-    if ((placeable || player.gdi.windowSetBeforeDrawing()) && window.width() > 0 &&
-        window.height() > 0)
+    if (placeableBox.width() > 0 && placeableBox.height() > 0)
+        picture.bounds = placeableBox;
+    else if (player.gdi.windowSetBeforeDrawing() && window.width() > 0 && window.height() > 0)
         picture.bounds = window;
     else
         picture.bounds = GdiPlayer::extents(picture.ops);

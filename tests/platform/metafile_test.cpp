@@ -249,6 +249,9 @@ std::vector<LineFile> lineFiles()
                      Wmf().rec(0x020E, {500, 500}).rec(0x020D, {10, 10})
                          .line({-400, -250}, {400, -250}).line({250, -400}, {250, 400})
                          .bytes(true, QRect(-500, -500, 1000, 1000))});
+    files.push_back({"placeable WMF, its own window stretched onto the box",
+                     Wmf().rec(0x020C, {500, 2000}).line({200, 125}, {1800, 125})
+                         .line({1500, 50}, {1500, 450}).bytes(true)});
     files.push_back({"EMF MM_TEXT, MoveToEx/LineTo, a comment record",
                      Emf().recRaw(70, QByteArray(12, 'x'))
                          .line({100, 250}, {900, 250}).line({750, 100}, {750, 900}).bytes()});
@@ -593,8 +596,8 @@ TEST(MetafileDamaged, ErrorNamesTheFile)
 
 TEST(MetafileDamaged, EveryTruncationAndRandomDamageIsSurvived)
 {
-    const QByteArray files[] = {lineFiles()[1].bytes, lineFiles()[4].bytes,
-                                lineFiles()[8].bytes,
+    const auto lines = lineFiles();
+    const QByteArray files[] = {lines[1].bytes, lines[5].bytes, lines[9].bytes,
                                 vimago::test::readFile(vimago::test::sourceDataFile("Podstawowy.wmf"))};
     std::mt19937 gen(2024);
     for (const QByteArray& whole : files) {
