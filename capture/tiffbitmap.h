@@ -38,6 +38,9 @@ public:
     const TIFD& ifd() const { return m_ifd; }
 
 private:
+    bool loadTiff(const QString& fileName);
+    bool saveTiff(const QString& fileName, bool compress);
+
     QImage m_image;
     TPixelFormat m_format = TPixelFormat::pf24bit;
     TIFD m_ifd;

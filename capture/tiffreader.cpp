@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vimago {
@@ -170,6 +171,16 @@ void readingFailed()
 }  // namespace
 
 bool TTIFFBitMap::LoadFromTiffFile(const QString& fileName)
+{
+    try {
+        return loadTiff(fileName);
+    } catch (const std::bad_alloc&) {
+        readingFailed();
+        return false;
+    }
+}
+
+bool TTIFFBitMap::loadTiff(const QString& fileName)
 {
     m_image = QImage(1, 1, QImage::Format_BGR888);
     m_image.fill(0);

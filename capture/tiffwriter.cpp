@@ -5,7 +5,9 @@
 
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vimago {
@@ -150,6 +152,17 @@ void writeFailed(const QString& text)
 }  // namespace
 
 bool TTIFFBitMap::SaveToTiffFile(const QString& fileName, bool compress)
+{
+    // A QSaveFile left by the exception is discarded, so the target stays as it was.
+    try {
+        return saveTiff(fileName, compress);
+    } catch (const std::bad_alloc&) {
+        writeFailed(QString::fromLocal8Bit(std::strerror(ENOMEM)));
+        return false;
+    }
+}
+
+bool TTIFFBitMap::saveTiff(const QString& fileName, bool compress)
 {
     const QString failedText = QStringLiteral("Picture Write Failed");
     const int bits = fileBitsPerPixel(m_format);
