@@ -31,6 +31,28 @@ Qt::BrushStyle hatchStyle(int hatch)
     }
 }
 
+// QPainterPath::addPath and connectPath reserve exactly what they add, so building a long
+// run with them copies the whole run at every step. Element by element it grows in the
+// usual amortised way.
+void appendElements(QPainterPath& dst, const QPainterPath& src, bool connect)
+{
+    const int n = src.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element e = src.elementAt(i);
+        if (e.isMoveTo()) {
+            if (connect && i == 0)
+                dst.lineTo(e);
+            else
+                dst.moveTo(e);
+        } else if (e.isLineTo()) {
+            dst.lineTo(e);
+        } else if (e.isCurveTo() && i + 2 < n) {
+            dst.cubicTo(e, src.elementAt(i + 1), src.elementAt(i + 2));
+            i += 2;
+        }
+    }
+}
+
 }  // namespace
 
 quint16 RecordView::u16(qsizetype offset)
@@ -325,7 +347,7 @@ void GdiPlayer::emitOp(const QPainterPath& path, bool stroke, bool fill)
     if (op.stroke && !op.fill && !m_ops.empty()) {
         Op& last = m_ops.back();
         if (last.stroke && !last.fill && last.pen == op.pen) {
-            last.path.addPath(path);
+            appendElements(last.path, path, false);
             return;
         }
     }
@@ -340,7 +362,7 @@ void GdiPlayer::emitShape(const QPainterPath& logical, bool closedShape)
     if (m_inPath) {
         m_drawn = true;
         count(mapped);
-        m_path.addPath(mapped);
+        appendElements(m_path, mapped, false);
         m_figureOpen = false;
         return;
     }
@@ -385,13 +407,13 @@ void GdiPlayer::polyline(const QPolygonF& points, bool fromCurrent)
             m_path.moveTo(m_state.current);
             m_figureOpen = true;
         }
-        m_path.connectPath(seg);
+        appendElements(m_path, seg, true);
     } else {
         const QPen pen = makePen(t);
         if (!m_ops.empty() && m_ops.back().stroke && !m_ops.back().fill &&
             m_ops.back().pen == pen && m_ops.back().path.currentPosition() == m_state.current) {
             count(seg);
-            m_ops.back().path.connectPath(seg);
+            appendElements(m_ops.back().path, seg, true);
         } else {
             emitOp(seg, true, false);
         }
@@ -424,9 +446,9 @@ void GdiPlayer::polyBezier(const QPolygonF& points, bool fromCurrent)
                 m_path.moveTo(m_state.current);
                 m_figureOpen = true;
             }
-            m_path.connectPath(seg);
+            appendElements(m_path, seg, true);
         } else {
-            m_path.addPath(seg);
+            appendElements(m_path, seg, false);
             m_figureOpen = false;
         }
     } else {
@@ -525,7 +547,7 @@ void GdiPlayer::arc(ArcKind kind, QRectF box, QPointF start, QPointF end)
     const QPainterPath mapped = toReference().map(logical);
     QPainterPath seg;
     seg.moveTo(m_state.current);
-    seg.connectPath(mapped);
+    appendElements(seg, mapped, true);
     m_drawn = true;
     count(seg);
     if (m_inPath) {
@@ -533,7 +555,7 @@ void GdiPlayer::arc(ArcKind kind, QRectF box, QPointF start, QPointF end)
             m_path.moveTo(m_state.current);
             m_figureOpen = true;
         }
-        m_path.connectPath(seg);
+        appendElements(m_path, seg, true);
     } else {
         emitOp(seg, true, false);
     }

@@ -144,7 +144,7 @@ public:
 
     // Past this many path elements the picture is refused rather than eat the memory.
     bool tooComplex() const { return m_elements > kMaxElements; }
-    static constexpr qsizetype kMaxElements = 2'000'000;
+    static constexpr qsizetype kMaxElements = 1'000'000;
 
     bool drewAnything() const { return m_drawn; }
     // WMF: the window in force when drawing began, which the target rectangle shows.

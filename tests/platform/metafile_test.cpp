@@ -259,6 +259,10 @@ std::vector<LineFile> lineFiles()
                      Emf().rec(17, {8}).rec(9, {2000, 2000}).rec(11, {1000, 1000})
                          .points(87, {{200, 500}, {1800, 500}}, true)
                          .points(87, {{1500, 200}, {1500, 1800}}, true).bytes()});
+    files.push_back({"EMF isotropic: the smaller of the two scales serves both",
+                     Emf().rec(17, {7}).rec(9, {2000, 4000}).rec(11, {1000, 1000})
+                         .line({400, 1000}, {3600, 1000}).line({3000, 400}, {3000, 3600})
+                         .bytes()});
     files.push_back({"EMF world transform halves, Polyline",
                      Emf().transform(35, QTransform::fromScale(0.5, 0.5))
                          .points(4, {{200, 500}, {1800, 500}}, false)
@@ -581,6 +585,22 @@ TEST(MetafileDamaged, RefusedWithAReasonAndAnEmptyPicture)
     }
 }
 
+TEST(MetafileDamaged, AnAbsurdlyComplexDrawingIsRefused)
+{
+    // 40 polylines of 30000 points each: over the element limit, in under 5 MB.
+    QList<QPoint> zigzag;
+    for (int i = 0; i < 30000; ++i)
+        zigzag.append(QPoint(i % 1000, (i * 7) % 1000));
+    Wmf wmf;
+    for (int i = 0; i < 40; ++i)
+        wmf.polyline(0x0325, zigzag);
+    MetafilePicture pic;
+    QString error;
+    EXPECT_FALSE(pic.loadFromData(wmf.bytes(true), &error));
+    EXPECT_TRUE(error.contains(QLatin1String("too many elements"))) << error.toStdString();
+    EXPECT_TRUE(pic.isNull());
+}
+
 TEST(MetafileDamaged, ErrorNamesTheFile)
 {
     QTemporaryDir dir;
@@ -597,7 +617,7 @@ TEST(MetafileDamaged, ErrorNamesTheFile)
 TEST(MetafileDamaged, EveryTruncationAndRandomDamageIsSurvived)
 {
     const auto lines = lineFiles();
-    const QByteArray files[] = {lines[1].bytes, lines[5].bytes, lines[9].bytes,
+    const QByteArray files[] = {lines[1].bytes, lines[5].bytes, lines[10].bytes,
                                 vimago::test::readFile(vimago::test::sourceDataFile("Podstawowy.wmf"))};
     std::mt19937 gen(2024);
     for (const QByteArray& whole : files) {
