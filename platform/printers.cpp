@@ -3,6 +3,8 @@
 #include <QPrinterInfo>
 #include <cmath>
 
+#include <cups/cups.h>
+
 namespace vimago {
 
 namespace {
@@ -185,6 +187,39 @@ QList<PaperEntry> printerPapers(const QString& printerName)
         list.append({code, size.name(), tenths(mm.width()), tenths(mm.height())});
     }
     return list;
+}
+
+QString cupsPageSizeOption(const QPageLayout& layout)
+{
+    const QPageSize size = layout.pageSize();
+    if (size.id() != QPageSize::Custom && !size.key().isEmpty()) return size.key();
+    // From millimetres: Qt's point sizes are whole points.
+    const QSizeF pt = layout.fullRect(QPageLayout::Millimeter).size() * 72.0 / 25.4;
+    return QStringLiteral("Custom.%1x%2").arg(pt.width(), 0, 'f', 3).arg(pt.height(), 0, 'f', 3);
+}
+
+bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
+                        const QPageLayout& layout, int copies, QString* error)
+{
+    cups_option_t* options = nullptr;
+    int count = 0;
+    const QByteArray pageSize = cupsPageSizeOption(layout).toUtf8();
+    const QByteArray copyCount = QByteArray::number(std::max(1, copies));
+    count = cupsAddOption("PageSize", pageSize.constData(), count, &options);
+    count = cupsAddOption("print-scaling", "none", count, &options);
+    count = cupsAddOption("copies", copyCount.constData(), count, &options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(),
+                                   pdfPath.toUtf8().constData(), title.toUtf8().constData(), count,
+                                   options);
+    cupsFreeOptions(count, options);
+    if (job == 0) {
+        if (error) {
+            *error = QStringLiteral("The printer \"%1\" refused the job: %2")
+                         .arg(queueName, QString::fromUtf8(cupsLastErrorString()));
+        }
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vimago

@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QSizeF>
 #include <QString>
@@ -69,5 +70,12 @@ struct PaperEntry {
     int heightTenths = 0;
 };
 QList<PaperEntry> printerPapers(const QString& printerName);
+
+// The CUPS PageSize option for a page: the size's own name for a standard paper, else the
+// exact custom size in points as the page is drawn (Qt's own option rounds to whole points).
+QString cupsPageSizeOption(const QPageLayout& layout);
+// Sends a PDF file to a CUPS queue as one job. False with *error when the server refuses it.
+bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
+                        const QPageLayout& layout, int copies, QString* error = nullptr);
 
 }  // namespace vimago

@@ -1,0 +1,223 @@
+#include "printout/reportprinter.h"
+
+#include "platform/messages.h"
+#include "platform/printers.h"
+#include "printout/reportpdfbox.h"
+#include "printout/reporttexts.h"
+
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QTemporaryFile>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <filesystem>
+#include <system_error>
+
+namespace vimago {
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error) *error = text;
+}
+
+// Pages the printer's range asks for, 0-based.
+std::pair<int, int> pageRange(const TReport& report, const QPrinter& printer)
+{
+    const int count = int(report.Pages.size());
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        const int from = printer.fromPage() - 1;
+        const int to = printer.toPage() > 0 ? printer.toPage() - 1 : count - 1;
+        return {std::max(0, from), std::min(count - 1, to)};
+    }
+    if (printer.printRange() == QPrinter::CurrentPage) return {0, std::min(0, count - 1)};
+    return {0, count - 1};
+}
+
+}  // namespace
+
+bool ApplyPageToPrinter(const TReportPage& page, QPrinter& printer)
+{
+    printer.setFullPage(true);
+    return printer.setPageLayout(page.PageLayout());
+}
+
+void PaintReportPage(const TReportPage& page, QPainter& painter, int resolution)
+{
+    painter.save();
+    painter.resetTransform();
+    const double dotsPerMm = resolution / 25.4;
+    painter.scale(dotsPerMm, dotsPerMm);
+    page.Paint(painter);
+    painter.restore();
+}
+
+namespace {
+
+// Paints pages first..last on the printer as it is set up.
+bool paintPages(const TReport& report, QPrinter& printer, int first, int last, QString* error)
+{
+    printer.setDocName(report.Title);
+    if (!ApplyPageToPrinter(*report.Pages[first], printer)) {
+        setError(error, QStringLiteral("The printer does not accept the page size."));
+        return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        setError(error, QStringLiteral("The printer \"%1\" cannot start printing.")
+                            .arg(printer.printerName().isEmpty() ? printer.outputFileName()
+                                                                 : printer.printerName()));
+        return false;
+    }
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            // Qt keeps one paper for a whole print job; a page of another size is drawn on it.
+            printer.newPage();
+        }
+        PaintReportPage(*report.Pages[i], painter, printer.resolution());
+    }
+    if (!painter.end() || printer.printerState() == QPrinter::Error ||
+        printer.printerState() == QPrinter::Aborted) {
+        setError(error, QStringLiteral("Printing failed."));
+        return false;
+    }
+    return true;
+}
+
+std::vector<QSizeF> pageSizesPt(const TReport& report, int first, int last)
+{
+    std::vector<QSizeF> sizes;
+    for (int i = first; i <= last; ++i) sizes.push_back(report.Pages[i]->SizeMm() * 72.0 / 25.4);
+    return sizes;
+}
+
+}  // namespace
+
+bool PrintReport(const TReport& report, QPrinter& printer, QString* error)
+{
+    if (report.Pages.empty()) {
+        setError(error, QStringLiteral("The report has no page to print."));
+        return false;
+    }
+    const auto [first, last] = pageRange(report, printer);
+    if (first > last) {
+        setError(error, QStringLiteral("The page range holds no page of the report."));
+        return false;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        if (!paintPages(report, printer, first, last, error)) return false;
+        // Qt rounds the paper to whole points; a PDF keeps the page's true size.
+        if (!printer.outputFileName().isEmpty()) {
+            SetPdfPageSizes(printer.outputFileName(), pageSizesPt(report, first, last));
+        }
+        return true;
+    }
+    // A print queue: the pages go as a PDF of our own at their true size, with the exact paper
+    // size as the job's option (Qt's own job would ask for the paper rounded to whole points).
+    QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/vimago-print-XXXXXX.pdf"));
+    if (!pdf.open()) {
+        setError(error, QStringLiteral("No temporary file for the print job: %1").arg(pdf.errorString()));
+        return false;
+    }
+    pdf.close();
+    {
+        QPrinter pdfPrinter(QPrinter::HighResolution);
+        pdfPrinter.setOutputFormat(QPrinter::PdfFormat);
+        pdfPrinter.setOutputFileName(pdf.fileName());
+        if (!paintPages(report, pdfPrinter, first, last, error)) return false;
+    }
+    SetPdfPageSizes(pdf.fileName(), pageSizesPt(report, first, last));
+    return submitPdfToPrinter(printer.printerName(), pdf.fileName(), report.Title,
+                              report.Pages[first]->PageLayout(), printer.copyCount(), error);
+}
+
+bool PrintReportToPrinter(const TReport& report, const QString& printerName, QString* error)
+{
+    PrinterEntry entry = currentPrinter();
+    if (!printerName.isEmpty()) {
+        const auto found = findInstalledPrinter(printerName);
+        if (!found) {
+            setError(error, QStringLiteral("The printer \"%1\" is not installed.").arg(printerName));
+            return false;
+        }
+        entry = *found;
+    }
+    if (entry.queueName.isEmpty()) {
+        setError(error, QStringLiteral("No printer is installed."));
+        return false;
+    }
+    const QPrinterInfo info = QPrinterInfo::printerInfo(entry.queueName);
+    if (info.isNull()) {
+        setError(error, QStringLiteral("The printer \"%1\" is not available.").arg(entry.queueName));
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    return PrintReport(report, printer, error);
+}
+
+bool PrintReportToPdf(const TReport& report, const QString& path, QString* error)
+{
+    const QString partial = path + QStringLiteral(".part");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(partial);
+        if (!PrintReport(report, printer, error)) {
+            QFile::remove(partial);
+            return false;
+        }
+    }
+    if (!QFileInfo::exists(partial)) {
+        setError(error, QStringLiteral("The file \"%1\" could not be written.").arg(path));
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial.toStdString(), path.toStdString(), ec);
+    if (ec) {
+        QFile::remove(partial);
+        setError(error, QStringLiteral("The file \"%1\" could not be written: %2")
+                            .arg(path, QString::fromStdString(ec.message())));
+        return false;
+    }
+    return true;
+}
+
+bool PrintReportWithDialog(const TReport& report, QWidget* parent)
+{
+    if (report.Pages.empty()) return false;
+    const PrinterEntry entry = currentPrinter();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!entry.queueName.isEmpty()) printer.setPrinterName(entry.queueName);
+    ApplyPageToPrinter(*report.Pages.front(), printer);
+    printer.setDocName(report.Title);
+
+    QPrintDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("frPrintForm"));
+    dialog.setWindowTitle(ReportText(QStringLiteral("53040")));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, report.Pages.size() > 1);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, report.Pages.size() > 1);
+    dialog.setMinMax(1, int(report.Pages.size()));
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+            ok->setText(ReportText(QStringLiteral("SOk")));
+        }
+        if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) {
+            cancel->setText(ReportText(QStringLiteral("SCancel")));
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    QString error;
+    if (!PrintReport(report, printer, &error)) {
+        showMessage(error, MsgKind::Error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vimago

@@ -1,0 +1,259 @@
+#include "printout/reportpage.h"
+#include "printout/reportpdfbox.h"
+#include "printout/reportpreview.h"
+#include "printout/reportprinter.h"
+#include "printout/reporttexts.h"
+#include "platform/printers.h"
+#include "tests/printout/reportpdf_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrintPreviewWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace vimago;
+using namespace vimago::test;
+
+namespace {
+
+QSize roundedMm(const QSizeF& s) { return QSize(qRound(s.width() * 10), qRound(s.height() * 10)); }
+
+// A 100 x 150 mm sheet with one red photo 35 x 45 mm at (12.5, 27.5), a cut marker from the
+// left edge to 0.5 mm before the photo at its top, and a vertical one above it.
+void buildSheet(TReport& report)
+{
+    report.Clear();
+    report.Title = QStringLiteral("Paszport");
+    TReportPage& page = report.AddPage();
+    page.ChangePaper(paper::Custom, 1000, 1500, 0);
+
+    TReportMemo& footer = page.Add<TReportMemo>();
+    footer.SetBounds(18, 7, 324, 14);
+    footer.Lines = {QStringLiteral("Studio")};
+    footer.FontSize = 8;
+    footer.FontColor = 0x808080;
+
+    QImage photo(70, 90, QImage::Format_BGR888);
+    photo.fill(QColor(230, 20, 20));
+    TReportPicture& picture = page.Add<TReportPicture>();
+    picture.SetBounds(45, 99, 126, 162);
+    picture.Picture = photo;
+    picture.Stretched = true;
+    picture.KeepRatio = false;
+    picture.Frame.SetAll(true);
+    picture.Frame.Width = 0.2;
+    picture.Frame.Color = 0xE8E8E8;
+
+    TReportLine& across = page.Add<TReportLine>();  // (0, 27.5) to (12, 27.5)
+    across.SetBounds(0, 99, 43, 0);
+    across.Frame.Width = 0.2;
+    TReportLine& down = page.Add<TReportLine>();  // (12.5, 0) to (12.5, 27)
+    down.SetBounds(45, 0, 0, 97);
+    down.Frame.Width = 0.2;
+}
+
+// The sheet of buildSheet at its true size on the rendered page.
+void expectSheet(const QString& pdf)
+{
+    QByteArray complaints;
+    runTool("pdfinfo", {pdf}, nullptr, &complaints);
+    EXPECT_TRUE(complaints.isEmpty()) << "a sound PDF: " << complaints.toStdString();
+    const auto size = pdfPageSize(pdf);
+    ASSERT_TRUE(size) << pdf.toStdString();
+    EXPECT_NEAR(size->width(), 283.46, 0.1);
+    EXPECT_NEAR(size->height(), 425.2, 0.1);
+    const QImage page = renderPdfPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    ASSERT_NEAR(page.width(), 1000, 1);
+    ASSERT_NEAR(page.height(), 1500, 1);
+    expectBoxAtMm(boxOf(page, isReddish), QRectF(12.5, 27.5, 35, 45), "photo");
+    // Lines: their length along the page, their place across it within a pixel.
+    const QRect across = boxOf(page, isDark, QRect(0, 260, 124, 30));
+    ASSERT_FALSE(across.isNull()) << "horizontal marker";
+    EXPECT_LE(across.left(), 1);
+    EXPECT_NEAR(across.right() + 1, 120, 1.01);
+    EXPECT_NEAR(across.center().y(), 275, 1.01);
+    const QRect down = boxOf(page, isDark, QRect(110, 0, 30, 272));
+    ASSERT_FALSE(down.isNull()) << "vertical marker";
+    EXPECT_LE(down.top(), 1);
+    EXPECT_NEAR(down.bottom() + 1, 270, 1.51);
+    EXPECT_NEAR(down.center().x(), 125, 1.01);
+    // The footer's grey text lies in its box (5, 2) - (95, 6) mm (looked for left of the
+    // vertical marker at 12.5 mm).
+    const QRect text = boxOf(page, [](QRgb c) { return qGray(c) < 200; }, QRect(0, 0, 118, 100));
+    ASSERT_FALSE(text.isNull()) << "footer";
+    EXPECT_GE(text.left(), 49);
+    EXPECT_GE(text.top(), 19);
+    EXPECT_LE(text.bottom(), 61);
+}
+
+}  // namespace
+
+TEST(ReportPage, PaperFollowsCodeSizeAndOrientation)
+{
+    struct Case {
+        int code, width, height, orientation;
+        QSize drawnTenths;
+    } cases[] = {
+        {paper::Custom, 1000, 1500, 0, {1000, 1500}},
+        {paper::Custom, 1000, 1500, 1, {1500, 1000}},
+        {paper::Custom, 1500, 1000, 0, {1500, 1000}},  // given wider than high
+        {paper::Custom, 1500, 1000, 1, {1000, 1500}},
+        {9, 1000, 1500, 0, {2100, 2970}},  // a known code is its own paper
+        {9, 1000, 1500, 1, {2970, 2100}},
+        {paper::DnpPR4x6, 1000, 1500, 0, {1016, 1524}},
+        {12345, 1000, 1500, 0, {1000, 1500}},  // unknown to us: the page's own size
+    };
+    for (const Case& c : cases) {
+        TReportPage page;
+        page.ChangePaper(c.code, c.width, c.height, c.orientation);
+        EXPECT_EQ(roundedMm(page.SizeMm()), c.drawnTenths)
+            << c.code << " " << c.width << "x" << c.height << " o" << c.orientation;
+    }
+}
+
+TEST(ReportPage, ObjectsKeepOrderAndBounds)
+{
+    TReport report;
+    buildSheet(report);
+    ASSERT_EQ(report.Pages.size(), 1u);
+    const auto& objects = report.Pages[0]->Objects;
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[0]->Kind(), TReportObjectKind::Memo);
+    EXPECT_EQ(objects[1]->Kind(), TReportObjectKind::Picture);
+    EXPECT_EQ(objects[2]->Kind(), TReportObjectKind::Line);
+    const QRectF mm = objects[1]->BoundsMm();
+    EXPECT_DOUBLE_EQ(mm.left(), 12.5);
+    EXPECT_DOUBLE_EQ(mm.width(), 35.0);
+    report.Clear();
+    EXPECT_TRUE(report.Pages.empty());
+}
+
+TEST(ReportPrinting, PdfFileHoldsThePageAtItsTrueSize)
+{
+    if (!havePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm (poppler-utils) not installed";
+    TReport report;
+    buildSheet(report);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+    QString error;
+    ASSERT_TRUE(PrintReportToPdf(report, pdf, &error)) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf + ".part"));
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    expectSheet(pdf);
+}
+
+TEST(ReportPrinting, FailuresAreReportedAndKeepTheOldFile)
+{
+    TReport empty;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("old.pdf"));
+    writeFile(pdf, "old");
+    QString error;
+    EXPECT_FALSE(PrintReportToPdf(empty, pdf, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(readFile(pdf), QByteArray("old"));
+
+    TReport report;
+    buildSheet(report);
+    error.clear();
+    EXPECT_FALSE(PrintReportToPdf(report, dir.filePath("no/such/folder/x.pdf"), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    ScopedPrinterList none({});
+    error.clear();
+    EXPECT_FALSE(PrintReportToPrinter(report, QString(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(PrintReportToPrinter(report, QStringLiteral("Kodak 6800"), &error));
+    EXPECT_TRUE(error.contains("Kodak 6800")) << error.toStdString();
+}
+
+TEST(ReportPrinting, PageBoxFixRefusesFilesItDoesNotKnow)
+{
+    QTemporaryDir dir;
+    const QString notPdf = dir.filePath("x.pdf");
+    writeFile(notPdf, "%PDF-1.4\n/MediaBox [0 0 283 425]\nno table\n");
+    EXPECT_FALSE(SetPdfPageSizes(notPdf, {QSizeF(283.46, 425.2)}));
+    EXPECT_EQ(readFile(notPdf), QByteArray("%PDF-1.4\n/MediaBox [0 0 283 425]\nno table\n"));
+
+    TReport report;
+    buildSheet(report);
+    const QString pdf = dir.filePath("sheet.pdf");
+    ASSERT_TRUE(PrintReportToPdf(report, pdf));
+    const QByteArray before = readFile(pdf);
+    EXPECT_FALSE(SetPdfPageSizes(pdf, {QSizeF(100, 100), QSizeF(100, 100)})) << "page count";
+    EXPECT_EQ(readFile(pdf), before);
+}
+
+TEST(ReportPrinting, QueuePrintsThePageAtItsTrueSize)
+{
+    const auto server = testPrintServer();
+    if (!server) GTEST_SKIP() << "no test print server (scripts/cups-test-server start)";
+    ASSERT_TRUE(havePoppler());
+    TReport report;
+    buildSheet(report);
+    const QStringList before = pdfFilesIn(server->outputDir);
+    QString error;
+    // By description, in another case than the queue lists it.
+    const auto entry = findInstalledPrinter(server->queue);
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(PrintReportToPrinter(report, entry->description.toLower(), &error))
+        << error.toStdString();
+    const QString pdf = waitForNewPdf(server->outputDir, before);
+    ASSERT_FALSE(pdf.isEmpty()) << "nothing arrived in " << server->outputDir.toStdString();
+    expectSheet(pdf);
+}
+
+TEST(ReportPreviewWindow, OpensAtWholePageWithItsButtons)
+{
+    TReport report;
+    buildSheet(report);
+    TReportPreviewWindow window(report);
+    window.show();
+    EXPECT_EQ(window.objectName(), "frPreviewForm");
+    auto* zoom = window.findChild<QToolButton*>("ZoomB");
+    auto* print = window.findChild<QToolButton*>("PrintB");
+    auto* close = window.findChild<QToolButton*>("ExitB");
+    ASSERT_TRUE(zoom && print && close);
+    EXPECT_EQ(zoom->toolTip(), "Skala");
+    EXPECT_EQ(print->toolTip(), "Drukuj");
+    EXPECT_EQ(close->toolTip(), "Zamknij podgląd");
+    EXPECT_TRUE(window.Preview()->IsWholePage());
+    EXPECT_EQ(window.Preview()->PageCount(), 1);
+    window.Preview()->ZoomIn();
+    EXPECT_FALSE(window.Preview()->IsWholePage());
+    close->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(ReportPreviewWindow, EmbeddedPreviewFollowsTheReport)
+{
+    TReportPreview preview;
+    preview.resize(400, 500);
+    preview.show();
+    {
+        TReport report;
+        report.Preview = &preview;
+        buildSheet(report);
+        report.AddPage().ChangePaper(9, 0, 0, 1);
+        bool ownWindow = false;
+        report.OnShowOwnPreview = [&](TReport&) { ownWindow = true; };
+        report.ShowReport();
+        EXPECT_FALSE(ownWindow) << "an attached preview shows the report";
+        EXPECT_EQ(preview.PageCount(), 2);
+        EXPECT_EQ(preview.Report(), &report);
+    }
+    EXPECT_EQ(preview.Report(), nullptr) << "a destroyed report leaves the preview";
+    preview.Repaint();
+}
+
+TEST(ReportTexts, PolishDefaults)
+{
+    EXPECT_EQ(ReportDefaultText("53040"), "Drukuj");
+    EXPECT_EQ(ReportDefaultText("53046"), "Strona &bieżąca");
+    EXPECT_EQ(ReportDefaultText("SCancel"), "Anuluj");
+    EXPECT_EQ(ReportDefaultText("53021"), "&Cała strona");
+    EXPECT_EQ(ReportDefaultText("99999"), "99999");
+}
