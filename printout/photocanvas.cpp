@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 namespace vimago {
 
@@ -52,6 +53,12 @@ void requirePicture(long long w, long long h, const char* what)
                                 .toStdString());
 }
 
+// White is all bytes 0xFF in 24 bits; much quicker than a generic fill.
+void fillWhite(QImage& image)
+{
+    std::memset(image.bits(), 0xFF, size_t(image.sizeInBytes()));
+}
+
 QImage newPicture(int w, int h, const char* what)
 {
     requirePicture(w, h, what);
@@ -82,40 +89,62 @@ QImage quarterTurn(const QImage& src, bool left)
     return dst;
 }
 
-// Copies the whole source into [left, right) x [top, bottom) of the page, stretching by
-// nearest pixel when the sizes differ, clipped to the page.
-void copyStretched(const QImage& src, QImage& page, int left, int top, int right, int bottom)
+// A nearest-pixel copy of the source at another size.
+QImage stretched(const QImage& src, int w, int h)
 {
-    const int dw = right - left;
-    const int dh = bottom - top;
-    if (dw <= 0 || dh <= 0)
-        return;
-    const int x0 = std::max(left, 0);
-    const int x1 = std::min(right, page.width());
-    const int y0 = std::max(top, 0);
-    const int y1 = std::min(bottom, page.height());
-    if (x0 >= x1 || y0 >= y1)
-        return;
+    QImage dst = newPicture(w, h, "photo cell");
     const int sw = src.width();
     const int sh = src.height();
-    const bool sameWidth = dw == sw;
-    std::vector<int> xmap;
-    if (!sameWidth) {
-        xmap.resize(x1 - x0);
-        for (int x = x0; x < x1; ++x)
-            xmap[x - x0] = int((long long)(x - left) * sw / dw);
-    }
-    for (int y = y0; y < y1; ++y) {
-        const int sy = int((long long)(y - top) * sh / dh);
-        const uchar* s = src.constScanLine(sy);
-        uchar* d = page.scanLine(y) + 3 * x0;
-        if (sameWidth) {
-            std::memcpy(d, s + 3 * (x0 - left), 3 * size_t(x1 - x0));
-        } else {
-            for (int i = 0; i < x1 - x0; ++i, d += 3)
-                std::memcpy(d, s + 3 * xmap[i], 3);
+    std::vector<int> xmap(w);
+    for (int x = 0; x < w; ++x)
+        xmap[x] = 3 * int((long long)x * sw / w);
+    for (int y = 0; y < h; ++y) {
+        const uchar* s = src.constScanLine(int((long long)y * sh / h));
+        uchar* d = dst.scanLine(y);
+        for (int x = 0; x < w; ++x, d += 3) {
+            d[0] = s[xmap[x]];
+            d[1] = s[xmap[x] + 1];
+            d[2] = s[xmap[x] + 2];
         }
     }
+    return dst;
+}
+
+// The cell picture at each rounded cell size met on the page: the separately rounded edges
+// make a cell now and then a pixel wider or higher than the cell picture, and each size is
+// stretched once, not once per cell.
+class CellSizes {
+public:
+    explicit CellSizes(const QImage& cell) : m_cell(cell) {}
+    const QImage& at(int w, int h)
+    {
+        if (w == m_cell.width() && h == m_cell.height())
+            return m_cell;
+        for (const auto& [size, image] : m_stretched) {
+            if (size == QSize(w, h))
+                return image;
+        }
+        m_stretched.emplace_back(QSize(w, h), stretched(m_cell, w, h));
+        return m_stretched.back().second;
+    }
+
+private:
+    const QImage& m_cell;
+    std::deque<std::pair<QSize, QImage>> m_stretched;
+};
+
+// Copies the whole source to (left, top) of the page, clipped to the page.
+void copyClipped(const QImage& src, QImage& page, int left, int top)
+{
+    const int x0 = std::max(left, 0);
+    const int x1 = std::min(left + src.width(), page.width());
+    const int y0 = std::max(top, 0);
+    const int y1 = std::min(top + src.height(), page.height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const size_t bytes = 3 * size_t(x1 - x0);
+    for (int y = y0; y < y1; ++y)
+        std::memcpy(page.scanLine(y) + 3 * x0, src.constScanLine(y - top) + 3 * (x0 - left), bytes);
 }
 
 void fillBlock(QImage& page, int x, int y, int w, const uchar bgr[3])
@@ -297,7 +326,7 @@ QImage TPhotoGroup::CropToAspect(const QImage& source) const
     }
     QImage dst = newPicture(int(std::min<long long>(w, kMaxSide + 1)),
                             int(std::min<long long>(h, kMaxSide + 1)), "cut photo");
-    dst.fill(Qt::white);
+    fillWhite(dst);
     // Only the part of the cut that lies on the source is copied.
     const long long sx0 = std::max<long long>(x0, 0);
     const long long sx1 = std::min<long long>(x0 + w, W);
@@ -346,11 +375,14 @@ int TPhotoGroup::DrawToBitmap(QImage& bitmap)
         cell = newPicture(px(dpi, l.CellW), px(dpi, l.CellH), "photo cell");
         ResampleBilinear(photo, cell);
     }
+    CellSizes sizes(cell);
     for (int c = 0; c < Cols; ++c) {
         for (int r = 0; r < Rows; ++r) {
             const TCellRect rc = CellRect(l, c, r);
-            copyStretched(cell, bitmap, px(dpi, rc.Left), px(dpi, rc.Top), px(dpi, rc.Right),
-                          px(dpi, rc.Bottom));
+            const int left = px(dpi, rc.Left), top = px(dpi, rc.Top);
+            const int w = px(dpi, rc.Right) - left, h = px(dpi, rc.Bottom) - top;
+            if (w > 0 && h > 0)
+                copyClipped(sizes.at(w, h), bitmap, left, top);
             if (Frames) {
                 DrawLine(kFrameColour, bitmap, rc.Left, rc.Top, rc.Left, rc.Bottom);
                 DrawLine(kFrameColour, bitmap, rc.Left, rc.Top, rc.Right, rc.Top);
@@ -484,10 +516,18 @@ int TPhotoCanvas::RenderToBitmap()
                             turned ? PhotoWidthPix : PhotoHeightPix, "photo");
         RenderSinglePhoto(result);
     } else {
-        result = newPicture(px(PrintDPI, PageWidth), px(PrintDPI, PageHeight), "page");
-        result.fill(Qt::white);
+        const int w = px(PrintDPI, PageWidth), h = px(PrintDPI, PageHeight);
+        // The buffer of the render before last is reused when nobody else holds it: a fresh
+        // page costs more in page faults than drawing it.
+        if (m_spare.width() == w && m_spare.height() == h && m_spare.isDetached())
+            result = std::move(m_spare);
+        else
+            result = newPicture(w, h, "page");
+        m_spare = QImage();
+        fillWhite(result);
         Group->DrawToBitmap(result);
     }
+    m_spare = std::move(Bitmap);
     Bitmap = std::move(result);
     return 0;
 }

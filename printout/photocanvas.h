@@ -218,6 +218,7 @@ private:
 
     Edition m_edition;
     std::unique_ptr<TXmlEventParser> m_ownParser;
+    QImage m_spare;  // the page buffer released by the last render
 };
 
 }  // namespace vimago

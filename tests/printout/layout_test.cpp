@@ -423,6 +423,23 @@ TEST_F(Layout, PhotoThatCannotBeLoadedLeavesTheBitmap)
     EXPECT_EQ(canvas.Bitmap, before);
 }
 
+TEST_F(Layout, ARenderNeverDrawsIntoAPageSomeoneStillHolds)
+{
+    g.PhotoFile = writePhoto(flat(350, 450, kPhoto));
+    ASSERT_EQ(canvas.RenderToBitmap(), 0);
+    const QImage held = canvas.Bitmap;  // a caller keeps the first sheet
+    const QImage copy = held.copy();
+    g.Frames = false;
+    g.Markers = false;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(canvas.RenderToBitmap(), 0);
+        EXPECT_NE(canvas.Bitmap.constBits(), held.constBits());
+    }
+    EXPECT_EQ(held, copy);
+    EXPECT_EQ(pixel(canvas.Bitmap, px(300, 12.5), px(300, 50)), kPhoto);  // no frame now
+    EXPECT_EQ(pixel(canvas.Bitmap, px(300, 5), px(300, 27.5)), kWhite);   // no marker now
+}
+
 TEST_F(Layout, SizesOutOfRangeAreRefusedBeforeAllocating)
 {
     g.PhotoFile = writePhoto(flat(350, 450, kPhoto));

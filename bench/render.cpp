@@ -1,0 +1,122 @@
+// Rendering a sheet against its floor: one copy of the page buffer plus one resample of the
+// cell. The render includes loading the photo file, which BM_LoadPhotoBmp measures alone.
+#include "printout/bitmaps.h"
+#include "printout/photocanvas.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <vector>
+
+using namespace vimago;
+
+namespace {
+
+QTemporaryDir& dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+const QString& photoFile()
+{
+    static const QString path = [] {
+        QImage img(1200, 1543, QImage::Format_BGR888);
+        for (int y = 0; y < img.height(); ++y) {
+            uchar* p = img.scanLine(y);
+            for (int x = 0; x < img.width(); ++x, p += 3) {
+                p[0] = uchar(x), p[1] = uchar(y), p[2] = uchar(x + y);
+            }
+        }
+        const QString f = dir().filePath(QStringLiteral("photo.bmp"));
+        img.save(f, "BMP");
+        return f;
+    }();
+    return path;
+}
+
+struct Sheet {
+    double w, h;
+    int cols, rows;
+};
+const Sheet kDefault{100, 150, 2, 2};
+const Sheet kA4{210, 297, 5, 5};
+
+void setUp(TPhotoCanvas& c, const Sheet& s)
+{
+    c.ShowWarnings = false;
+    c.PrintDest = 1;
+    c.PageWidth = s.w;
+    c.PageHeight = s.h;
+    c.Group->Cols = s.cols;
+    c.Group->Rows = s.rows;
+    c.Group->PhotoFile = photoFile();
+}
+
+void BM_LoadPhotoBmp(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage img(photoFile(), "BMP");
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+void BM_Render(benchmark::State& state, Sheet sheet)
+{
+    TPhotoCanvas canvas(Edition::Capture);
+    setUp(canvas, sheet);
+    for (auto _ : state) {
+        canvas.RenderToBitmap();
+        benchmark::DoNotOptimize(canvas.Bitmap.constBits());
+    }
+}
+
+void BM_PageCopyAndCellResample(benchmark::State& state, Sheet sheet)
+{
+    const int w = MmToPixels(1, 300, sheet.w), h = MmToPixels(1, 300, sheet.h);
+    QImage page(w, h, QImage::Format_BGR888);
+    page.fill(Qt::white);
+    std::vector<uchar> copy(page.sizeInBytes());
+    const QImage photo = QImage(photoFile(), "BMP").convertToFormat(QImage::Format_BGR888);
+    QImage cell(MmToPixels(1, 300, 35), MmToPixels(1, 300, 45), QImage::Format_BGR888);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), page.constBits(), copy.size());
+        ResampleBilinear(photo, cell);
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::DoNotOptimize(cell.constBits());
+    }
+}
+
+void BM_PageCopy(benchmark::State& state, Sheet sheet)
+{
+    const int w = MmToPixels(1, 300, sheet.w), h = MmToPixels(1, 300, sheet.h);
+    QImage page(w, h, QImage::Format_BGR888);
+    page.fill(Qt::white);
+    std::vector<uchar> copy(page.sizeInBytes());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), page.constBits(), copy.size());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadPhotoBmp)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, default_2x2, kDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Render, a4_5x5, kA4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageCopy, default_2x2, kDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageCopy, a4_5x5, kA4)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageCopyAndCellResample, default_2x2, kDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PageCopyAndCellResample, a4_5x5, kA4)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
