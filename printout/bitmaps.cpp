@@ -21,8 +21,13 @@ void requireBgr888(const QImage& picture, const char* routine)
 {
     if (picture.isNull() || picture.format() != QImage::Format_BGR888)
         throw BitmapError(std::string(routine) + ": the picture is not a 24-bit picture");
+}
+
+void requireResizeLimit(const QImage& picture, const char* which)
+{
     if (picture.width() >= kMaxSide || picture.height() >= kMaxSide)
-        throw BitmapError(std::string(routine) + ": the picture is 65536 pixels or more in one direction");
+        throw BitmapError(std::string("ResampleBilinear: the ") + which
+                          + " picture is 65536 pixels or more in one direction");
 }
 
 std::uint8_t clampToByte(long long v)
@@ -233,8 +238,8 @@ void RotateByPoints(QImage& picture, TRealPoint T1, TRealPoint T2, TRealPoint S1
     double sourceDistance = PointDistance(S1, S2);
     if (!(sourceDistance > 0))
         throw BitmapError("RotateByPoints: the two source points are the same point");
-    if (width < 0 || height < 0 || width >= kMaxSide || height >= kMaxSide)
-        throw BitmapError("RotateByPoints: the result size is out of range");
+    if (width < 0 || height < 0)
+        throw BitmapError("RotateByPoints: the result size is negative");
 
     constexpr double pi = std::numbers::pi;
     double degrees = (PointDirection(S1, S2) - PointDirection(T1, T2)) * 180 / pi;
@@ -426,6 +431,8 @@ void ResampleBilinear(const QImage& source, QImage& destination)
     if (destination.isNull() || destination.width() < 1 || destination.height() < 1)
         throw BitmapError("ResampleBilinear: the destination picture has no pixels");
     requireBgr888(destination, "ResampleBilinear");
+    requireResizeLimit(source, "source");
+    requireResizeLimit(destination, "destination");
 
     // Writing the destination must not change what is read.
     const QImage own = (&source == &destination) ? source.copy() : QImage();

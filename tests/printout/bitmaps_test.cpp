@@ -327,7 +327,7 @@ TEST(Limits, RefusedInputLeavesThePictureAsItWas)
         {"gamma NaN", [](QImage& i) { ApplyGamma(i, std::nan(""), 1.0, 1.0); }},
         {"rotation S1 = S2", [](QImage& i) { RotateByPoints(i, P(1, 1), P(5, 1), P(3, 3), P(3, 3)); }},
         {"rotation negative width", [](QImage& i) { RotateByPoints(i, P(1, 1), P(5, 1), P(1, 1), P(5, 2), -1, 0); }},
-        {"rotation result too tall", [](QImage& i) { RotateByPoints(i, P(1, 1), P(5, 1), P(1, 1), P(5, 2), 0, 65536); }},
+        {"rotation negative height", [](QImage& i) { RotateByPoints(i, P(1, 1), P(5, 1), P(1, 1), P(5, 2), 0, -3); }},
         {"resize into an empty destination", [](QImage& i) {
              QImage none;
              ResampleBilinear(i, none);
@@ -380,6 +380,10 @@ TEST(Limits, ResizeSidesOf65536PixelsAreRefused)
     QImage small = filled(3, 3, {1, 2, 3});
     QImage tall(1, 65536, QImage::Format_BGR888);
     EXPECT_THROW(ResampleBilinear(small, tall), BitmapError);
+
+    // The limit is the resize's own: a correction takes the wide picture.
+    EXPECT_NO_THROW(ApplyColorBalance(wide, -5, 0, 0));
+    EXPECT_EQ(pixel(wide, 65535, 0), (Rgb{250, 255, 255}));
 
     // Just below the limit it works.
     QImage edge(65535, 1, QImage::Format_BGR888);
