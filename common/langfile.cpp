@@ -52,20 +52,40 @@ bool hasItems(const QObject* c)
 
 }  // namespace
 
-LanguageFile::LanguageFile(QString path, IniDocument doc)
-    : m_path(std::move(path)), m_doc(std::move(doc))
+namespace {
+
+QString lookupKey(const QString& section, const QString& key)
 {
+    return section.toCaseFolded() + QLatin1Char('\n') + key.toCaseFolded();
+}
+
+}  // namespace
+
+// Indexed once, so that translating a window costs hash lookups and not scans of the file.
+// As in the ini module, the first section of a name and its first key of a name count.
+LanguageFile::LanguageFile(QString path, IniDocument doc) : m_path(std::move(path))
+{
+    for (const QString& section : doc.sections()) {
+        for (const auto& [key, value] : doc.entries(section)) {
+            const QString k = lookupKey(section, key);
+            if (!m_values.contains(k))
+                m_values.insert(k, value);
+        }
+    }
 }
 
 std::optional<QString> LanguageFile::value(const QString& section, const QString& key) const
 {
-    return m_doc.value(section, key);
+    const auto it = m_values.constFind(lookupKey(section, key));
+    if (it == m_values.constEnd())
+        return std::nullopt;
+    return *it;
 }
 
 QString LanguageFile::read(const QString& section, const QString& key,
                            const QString& defaultText) const
 {
-    return m_doc.value(section, key).value_or(defaultText);
+    return value(section, key).value_or(defaultText);
 }
 
 LanguageFilePtr OpenLanguageFile(const QString& fileName)

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/inifile.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -22,7 +23,8 @@ public:
 
 private:
     QString m_path;
-    IniDocument m_doc;
+    // Lower-case section and key, joined by a line break (which neither can hold).
+    QHash<QString, QString> m_values;
 };
 
 using LanguageFilePtr = std::shared_ptr<const LanguageFile>;

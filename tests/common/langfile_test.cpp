@@ -235,6 +235,10 @@ TEST_F(LangFixture, LangTextFallsBackToTheBuiltInDefault)
         EXPECT_EQ(LangText("pikseli", c.key), c.expected) << c.key;
         EXPECT_EQ(MiscText("pikseli", c.key), c.expected) << c.key;
     }
+    // As in every ini file: the first section of a name and its first key count.
+    ASSERT_TRUE(open("[Misc]\nk=first\nk=second\n[MISC]\nk=third\nj=later\n"));
+    EXPECT_EQ(LangText("d", "k"), QString("first"));
+    EXPECT_EQ(LangText("d", "j"), QString("d"));
     // A name that is not there clears the current file.
     EXPECT_FALSE(OpenLanguageFile("Klingon.ini"));
     EXPECT_FALSE(CurrentLanguageFile());
