@@ -249,27 +249,48 @@ TEST_F(ExifPhotoTest, SameCommentKeepsTheTagAsItWas)
 
 TEST_F(ExifPhotoTest, NonAsciiCommentIsWrittenAsUnicode)
 {
-    TExifPhoto photo;
-    photo.FileName = makeCameraPhoto(dir, "src.jpg", "2024:05:06 07:08:09");
-    ASSERT_EQ(photo.ReadExif(false, false), 0);
-    const QImage img = picture(100, 80);
-    photo.Bitmap = &img;
-    photo.UserComment = QString::fromUtf8("Zakład Fotograficzny, ul. Żółta 5, Łódź");
-    const QString out = dir.filePath("pl.jpg");
-    ASSERT_EQ(photo.SaveJpegWithExif(out), 0);
+    const QString comment = QString::fromUtf8("Zakład Fotograficzny, ul. Żółta 5, Łódź");
+    for (const Exiv2::ByteOrder order : {Exiv2::littleEndian, Exiv2::bigEndian}) {
+        SCOPED_TRACE(order == Exiv2::bigEndian ? "big-endian block" : "little-endian block");
+        const QString src = dir.filePath("src.jpg");
+        encodeJpegFile(picture(80, 60), src);
+        {
+            auto image = Exiv2::ImageFactory::open(src.toStdString());
+            image->readMetadata();
+            Exiv2::ExifData data;
+            data["Exif.Image.Make"] = std::string("Vuvu");
+            image->setByteOrder(order);
+            image->setExifData(data);
+            image->writeMetadata();
+        }
+        TExifPhoto photo;
+        photo.FileName = src;
+        ASSERT_EQ(photo.ReadExif(false, false), 0);
+        const QImage img = picture(100, 80);
+        photo.Bitmap = &img;
+        photo.UserComment = comment;
+        const QString out = dir.filePath("pl.jpg");
+        ASSERT_EQ(photo.SaveJpegWithExif(out), 0);
 
-    // The test photo's block is little-endian (exiv2's default), so is the UCS-2 text.
-    const QByteArray bytes = t::readFile(out);
-    QByteArray expected("UNICODE\0", 8);
-    for (QChar c : photo.UserComment)
-        expected.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
-    EXPECT_TRUE(bytes.contains(expected));
-    EXPECT_TRUE(exiv2Tool({"-pt", out}).contains(QString::fromUtf8("charset=Unicode ") + photo.UserComment));
+        // UCS-2 in the block's own byte order.
+        const QByteArray bytes = t::readFile(out);
+        EXPECT_EQ(bytes.mid(12, 2), order == Exiv2::bigEndian ? "MM" : "II");
+        QByteArray expected("UNICODE\0", 8);
+        for (QChar c : comment) {
+            const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+            if (order == Exiv2::bigEndian)
+                expected.append(hi).append(lo);
+            else
+                expected.append(lo).append(hi);
+        }
+        EXPECT_TRUE(bytes.contains(expected));
+        EXPECT_TRUE(exiv2Tool({"-pt", out}).contains(QString::fromUtf8("charset=Unicode ") + comment));
 
-    TExifPhoto again;
-    again.FileName = out;
-    ASSERT_EQ(again.ReadExif(false, false), 0);
-    EXPECT_EQ(again.UserComment, photo.UserComment);
+        TExifPhoto again;
+        again.FileName = out;
+        ASSERT_EQ(again.ReadExif(false, false), 0);
+        EXPECT_EQ(again.UserComment, comment);
+    }
 }
 
 TEST_F(ExifPhotoTest, OversizedBlockDropsThumbnailThenFailsWithoutBrokenFile)
