@@ -30,8 +30,19 @@ def polyline(points):
     return rec(0x0325, *words)
 
 
+def bezier(p0, p1, p2, p3, steps):
+    pts = []
+    for i in range(steps + 1):
+        t = i / steps
+        a, b, c, d = (1 - t) ** 3, 3 * t * (1 - t) ** 2, 3 * t * t * (1 - t), t ** 3
+        pts.append((round(a * p0[0] + b * p1[0] + c * p2[0] + d * p3[0]),
+                    round(a * p0[1] + b * p1[1] + c * p2[1] + d * p3[1])))
+    return pts
+
+
 def build():
-    shoulder = [(140, 373), (140, 400), (120, 412), (80, 422), (40, 432), (15, 443), (0, 450)]
+    # Left neck line from the oval down, then the shoulder curving out of the frame.
+    shoulder = [(140, 373)] + bezier((140, 398), (140, 418), (60, 418), (0, 436), 16)
     records = [
         rec(0x0103, 8),                               # SetMapMode MM_ANISOTROPIC
         rec(0x020B, 0, 0),                            # SetWindowOrg y, x

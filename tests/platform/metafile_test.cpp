@@ -453,8 +453,9 @@ TEST(MetafileShipped, DefaultContourOutlinesAHeadInTheDesignerPreview)
     EXPECT_TRUE(inkAt(img, at(175, 380))) << "chin";
     EXPECT_TRUE(inkAt(img, at(55, 215))) << "left cheek";
     EXPECT_TRUE(inkAt(img, at(295, 215))) << "right cheek";
-    EXPECT_TRUE(inkAt(img, at(80, 422))) << "left shoulder";
-    EXPECT_TRUE(inkAt(img, at(270, 422))) << "right shoulder";
+    EXPECT_TRUE(inkAt(img, at(92, 418))) << "left shoulder";
+    EXPECT_TRUE(inkAt(img, at(258, 418))) << "right shoulder";
+    EXPECT_TRUE(inkAt(img, at(140, 385))) << "neck";
     EXPECT_FALSE(inkAt(img, at(110, 120))) << "inside the face, off the guides";
     EXPECT_FALSE(inkAt(img, at(20, 100))) << "beside the head";
 
