@@ -1,6 +1,7 @@
 #include "printout/bitmaps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -35,36 +36,40 @@ std::uint8_t clampToByte(long long v)
     return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
-// Runs fn(firstRow, endRow) over row bands on several threads. Rows are independent, so the
-// result is the same as one pass from row 0 to the last row.
+// Runs fn(firstRow, endRow) over bands of rows on several threads. Rows are independent, so
+// the result is the same as one pass from row 0 to the last row. The bands are small and taken
+// in turn, so a thread that the system holds back does not hold up a large share of the work.
 template <class Fn>
 void forRowBands(int rows, long long bytesOfWork, Fn&& fn)
 {
     constexpr long long kWorkPerThread = 1 << 20;
-    unsigned hw = std::thread::hardware_concurrency();
-    long long wanted = std::min<long long>({hw ? hw : 1, 8, rows, bytesOfWork / kWorkPerThread});
-    int bands = static_cast<int>(std::max<long long>(wanted, 1));
-    if (bands == 1) {
+    const unsigned hw = std::thread::hardware_concurrency();
+    const int threads = static_cast<int>(std::max<long long>(
+        std::min<long long>({hw ? hw : 1, 8, rows, bytesOfWork / kWorkPerThread}), 1));
+    if (threads == 1) {
         fn(0, rows);
         return;
     }
-    auto bandStart = [rows, bands](int i) {
-        return static_cast<int>(static_cast<long long>(rows) * i / bands);
+    const int bandRows = std::max(16, rows / (threads * 6));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (;;) {
+            const int first = next.fetch_add(bandRows);
+            if (first >= rows)
+                return;
+            fn(first, std::min(rows, first + bandRows));
+        }
     };
     std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(bands - 1));
-    int started = 0;
-    for (int i = 1; i < bands; ++i) {
+    workers.reserve(static_cast<size_t>(threads - 1));
+    for (int i = 1; i < threads; ++i) {
         try {
-            workers.emplace_back([&fn, first = bandStart(i), end = bandStart(i + 1)] { fn(first, end); });
+            workers.emplace_back(work);
         } catch (const std::system_error&) {
-            break;  // no thread to be had: this thread does the rest
+            break;  // no thread to be had: the others share the rows
         }
-        started = i;
     }
-    fn(0, bandStart(1));
-    if (started < bands - 1)
-        fn(bandStart(started + 1), rows);
+    work();
     for (auto& w : workers)
         w.join();
 }

@@ -24,6 +24,7 @@ namespace {
 constexpr unsigned long long kMaxPixels = 200ull * 1000 * 1000;
 // A progressive stream with endless scans would keep the decoder busy for minutes.
 constexpr int kMaxScans = 1000;
+constexpr qint64 kMaxFileSize = qint64(1) << 30;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -341,6 +342,8 @@ QImage decodeJpegFile(const QString& path, const JpegDecodeOptions& options)
     if (!file.open(QIODevice::ReadOnly))
         throw JpegError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString())
                             .toStdString());
+    if (file.size() > kMaxFileSize)
+        throw JpegError(QStringLiteral("%1 is too large for a JPEG picture").arg(path).toStdString());
     return decodeJpeg(file.readAll(), options);
 }
 

@@ -86,6 +86,24 @@ const QByteArray kScript =
     "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\n"
     "[Camera2]\nDescription=Canon EOS 400D DIGITAL\nSubType=0\n";
 
+// The picture every release delivers carries the orientation the photo reception reads.
+TEST(SimulatorPicture, CarriesExifOrientation)
+{
+#if defined(__SANITIZE_THREAD__)
+    // The process start of the tool leaves the thread sanitizer's bookkeeping unreliable for
+    // the tests that follow in this process.
+    GTEST_SKIP() << "no process starts under the thread sanitizer";
+#endif
+    if (!haveTool(QStringLiteral("exiv2")))
+        GTEST_SKIP() << "exiv2 is not installed";
+    QByteArray out;
+    ASSERT_EQ(runTool(QStringLiteral("exiv2"),
+                      {QStringLiteral("-g"), QStringLiteral("Exif.Image.Orientation"),
+                       QStringLiteral("-Pv"), binFile(QStringLiteral("SimPhoto.jpg"))},
+                      &out), 0);
+    EXPECT_EQ(out.trimmed(), QByteArray("1"));
+}
+
 class SimulatedCamera : public ::testing::Test {
 protected:
     void start(const QByteArray& script = kScript)
@@ -242,16 +260,6 @@ TEST_F(SimulatedCamera, DownloadWritesTheWholeFileAndEndsWith100)
     EXPECT_EQ(eds().EdsRelease(item), 0u);
     EXPECT_EQ(eds().EdsRelease(camera), 0u);
     EXPECT_EQ(liveObjects(), 0);
-
-    // The delivered picture carries its orientation for the photo reception.
-    if (haveTool(QStringLiteral("exiv2"))) {
-        QByteArray out;
-        ASSERT_EQ(runTool(QStringLiteral("exiv2"),
-                          {QStringLiteral("-g"), QStringLiteral("Exif.Image.Orientation"),
-                           QStringLiteral("-Pv"), QString::fromLocal8Bit(target)},
-                          &out), 0);
-        EXPECT_EQ(out.trimmed(), QByteArray("1"));
-    }
 }
 
 TEST_F(SimulatedCamera, ScriptedLiveViewGivesAFrameThenNoFrameThenCameraGone)
