@@ -194,6 +194,7 @@ TEST(ReportPrinting, QueuePrintsThePageAtItsTrueSize)
     ASSERT_TRUE(havePoppler());
     TReport report;
     buildSheet(report);
+    report.Title = QStringLiteral("QueueTrueSize");
     const QStringList before = pdfFilesIn(server->outputDir);
     QString error;
     // By description, in another case than the queue lists it.
@@ -201,7 +202,7 @@ TEST(ReportPrinting, QueuePrintsThePageAtItsTrueSize)
     ASSERT_TRUE(entry);
     ASSERT_TRUE(PrintReportToPrinter(report, entry->description.toLower(), &error))
         << error.toStdString();
-    const QString pdf = waitForNewPdf(server->outputDir, before);
+    const QString pdf = waitForNewPdf(server->outputDir, before, report.Title);
     ASSERT_FALSE(pdf.isEmpty()) << "nothing arrived in " << server->outputDir.toStdString();
     expectSheet(pdf);
 }

@@ -307,12 +307,13 @@ TEST_F(ReportBuild, DefaultSheetPrintedThroughTheQueue)
     if (!server) GTEST_SKIP() << "no test print server (scripts/cups-test-server start)";
     ASSERT_TRUE(havePoppler());
     printers.reset();  // the server's own queues from here on
+    canvas.PrintoutName = QStringLiteral("QueueDefaultSheet");
     ASSERT_EQ(PrintPage(canvas, -1, server->queue, 0), 0);
     EXPECT_EQ(currentPrinter().queueName, server->queue);
     const QStringList before = pdfFilesIn(server->outputDir);
     QString error;
     ASSERT_TRUE(PrintReportToPrinter(report, QString(), &error)) << error.toStdString();
-    const QString pdf = waitForNewPdf(server->outputDir, before);
+    const QString pdf = waitForNewPdf(server->outputDir, before, canvas.PrintoutName);
     ASSERT_FALSE(pdf.isEmpty()) << "nothing arrived in " << server->outputDir.toStdString();
     expectDefaultSheet(pdf);
 }

@@ -108,14 +108,17 @@ inline QStringList pdfFilesIn(const QString& dir)
     return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
 }
 
-// Waits for a PDF not in `before` to appear and to be complete (pdfinfo reads it).
-inline QString waitForNewPdf(const QString& dir, const QStringList& before, int timeoutMs = 90000)
+// Waits for a PDF not in `before` whose name holds `title` (cups-pdf names its files after the
+// job title) to appear and to be complete (pdfinfo reads it). Tests printing at the same time
+// give their jobs titles of their own, so none takes another's file.
+inline QString waitForNewPdf(const QString& dir, const QStringList& before, const QString& title,
+                             int timeoutMs = 90000)
 {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
         for (const QString& name : pdfFilesIn(dir)) {
-            if (before.contains(name)) continue;
+            if (before.contains(name) || !name.contains(title)) continue;
             const QString path = QDir(dir).filePath(name);
             if (pdfPageSize(path)) return path;
         }
