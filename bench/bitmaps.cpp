@@ -1,5 +1,6 @@
 // Speed of the bitmap routines on a 6000 x 4000 24-bit photo, each beside what Qt (or a plain
 // memcpy) needs for the same picture; the ratios are printed after the runs.
+#include "bench/ratioreporter.h"
 #include "printout/bitmaps.h"
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -94,35 +94,6 @@ void copyBuffer(benchmark::State& state)
     }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
-                // The best of the repetitions: other work on the machine only ever adds time.
-                auto [it, fresh] = times.emplace(nameOf(r), r.GetAdjustedRealTime());
-                if (!fresh)
-                    it->second = std::min(it->second, r.GetAdjustedRealTime());
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-
-private:
-    static std::string nameOf(const Run& r)
-    {
-        const auto& n = r.run_name;
-        return n.args.empty() ? n.function_name : n.function_name + "/" + n.args;
-    }
-};
-
-double timeOf(const RatioReporter& rep, const std::string& name)
-{
-    auto it = rep.times.find(name);
-    return it == rep.times.end() ? 0 : it->second;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -160,7 +131,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     auto ratio = [&](const char* what, const std::string& ours, const std::string& theirs, double goal) {
-        double a = timeOf(reporter, ours), b = timeOf(reporter, theirs);
+        double a = reporter.timeOf(ours), b = reporter.timeOf(theirs);
         if (a > 0 && b > 0)
             std::printf("%-34s %7.3f  (goal <= %.1f)%s\n", what, a / b, goal, a / b <= goal ? "" : "  MISSED");
     };

@@ -1,5 +1,7 @@
 // Rendering a sheet against its floor: one copy of the page buffer plus one resample of the
-// cell. The render includes loading the photo file, which BM_LoadPhotoBmp measures alone.
+// cell. The render includes loading the photo file, which BM_LoadPhotoBmp measures alone; the
+// ratios printed after the runs take it out.
+#include "bench/ratioreporter.h"
 #include "printout/bitmaps.h"
 #include "printout/photocanvas.h"
 
@@ -7,7 +9,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 using namespace vimago;
@@ -103,20 +108,39 @@ void BM_PageCopy(benchmark::State& state, Sheet sheet)
 
 }  // namespace
 
-BENCHMARK(BM_LoadPhotoBmp)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Render, default_2x2, kDefault)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Render, a4_5x5, kA4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PageCopy, default_2x2, kDefault)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PageCopy, a4_5x5, kA4)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PageCopyAndCellResample, default_2x2, kDefault)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PageCopyAndCellResample, a4_5x5, kA4)->Unit(benchmark::kMillisecond);
-
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    photoFile();  // written once, outside the timings
+    using benchmark::RegisterBenchmark;
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
+    };
+    ms(RegisterBenchmark("load", BM_LoadPhotoBmp));
+    for (const auto& [name, sheet] : {std::pair{"default_2x2", kDefault}, std::pair{"a4_5x5", kA4}}) {
+        const std::string n(name);
+        ms(RegisterBenchmark(("render/" + n).c_str(), BM_Render, sheet));
+        ms(RegisterBenchmark(("page_copy/" + n).c_str(), BM_PageCopy, sheet));
+        ms(RegisterBenchmark(("floor/" + n).c_str(), BM_PageCopyAndCellResample, sheet));
+    }
+
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double load = reporter.timeOf("load");
+    std::printf("\n%-12s %9s %9s %9s %20s\n", "sheet", "render", "load", "floor",
+                "(render-load)/floor");
+    for (const char* n : {"default_2x2", "a4_5x5"}) {
+        const double render = reporter.timeOf(std::string("render/") + n);
+        const double floor = reporter.timeOf(std::string("floor/") + n);
+        if (render <= 0 || floor <= 0 || load <= 0)
+            continue;
+        const double r = (render - load) / floor;
+        std::printf("%-12s %7.2fms %7.2fms %7.2fms %9.2f (goal <= 3.0)%s\n", n, render, load,
+                    floor, r, r <= 3.0 ? "" : "  MISSED");
+    }
     benchmark::Shutdown();
     return 0;
 }

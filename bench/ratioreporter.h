@@ -1,0 +1,44 @@
+#pragma once
+// Keeps the best time of every benchmark's repetitions, so that a program can print the ratios
+// of its pairs after the runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vimago {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+                // The best of the repetitions: other work on the machine only ever adds time.
+                auto [it, fresh] = times.emplace(nameOf(r), r.GetAdjustedRealTime());
+                if (!fresh)
+                    it->second = std::min(it->second, r.GetAdjustedRealTime());
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The best time of a run, 0 when it did not run.
+    double timeOf(const std::string& name) const
+    {
+        auto it = times.find(name);
+        return it == times.end() ? 0 : it->second;
+    }
+
+    std::map<std::string, double> times;
+
+private:
+    static std::string nameOf(const Run& r)
+    {
+        const auto& n = r.run_name;
+        return n.args.empty() ? n.function_name : n.function_name + "/" + n.args;
+    }
+};
+
+}  // namespace vimago
