@@ -2,12 +2,12 @@
 #include "platform/messages.h"
 #include "printout/photocanvas.h"
 #include "printout/printouttexts.h"
+#include "printout/xmlfile.h"
 #include "printout/xmleventparser.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <cmath>
 #include <cstring>
 #include <pugixml.hpp>
@@ -86,14 +86,6 @@ void setVersion(pugi::xml_document& doc, const char* version)
         a.set_value(version);
     }
 }
-
-struct ByteWriter : pugi::xml_writer {
-    QByteArray bytes;
-    void write(const void* data, size_t size) override
-    {
-        bytes.append(static_cast<const char*>(data), qsizetype(size));
-    }
-};
 
 }  // namespace
 
@@ -299,20 +291,7 @@ pugi::xml_document* TPhotoCanvas::EnsureXmlModel(pugi::xml_document* document,
 
 void TPhotoCanvas::saveDocument(pugi::xml_document& document) const
 {
-    // A file marked read-only keeps its content, as it would where the file came from; the
-    // rename of a temporary file would replace it otherwise.
-    const QFileInfo target(XmlFileName);
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
-        throw PrintoutError(
-            QStringLiteral("Cannot write \"%1\": the file is read-only").arg(XmlFileName).toStdString());
-    ByteWriter writer;
-    document.save(writer);
-    QSaveFile file(XmlFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writer.bytes) != writer.bytes.size() ||
-        !file.commit())
-        throw PrintoutError(QStringLiteral("Cannot write \"%1\": %2")
-                                .arg(XmlFileName, file.errorString())
-                                .toStdString());
+    WriteXmlDocument(document, XmlFileName, false);
 }
 
 int TPhotoCanvas::UpgradeXml(pugi::xml_document* document, QString version)

@@ -1,0 +1,44 @@
+#include "printout/xmlfile.h"
+
+#include "printout/photocanvas.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <pugixml.hpp>
+
+namespace vimago {
+
+namespace {
+
+struct ByteWriter : pugi::xml_writer {
+    QByteArray bytes;
+    void write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
+};
+
+}  // namespace
+
+void WriteXmlDocument(const pugi::xml_document& document, const QString& path,
+                      bool byteOrderMark)
+{
+    // A file marked read-only keeps its content, as it would where the file came from; the
+    // rename of a temporary file would replace it otherwise.
+    const QFileInfo target(path);
+    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
+        throw PrintoutError(
+            QStringLiteral("Cannot write \"%1\": the file is read-only").arg(path).toStdString());
+    ByteWriter writer;
+    unsigned flags = pugi::format_default;
+    if (byteOrderMark)
+        flags |= pugi::format_write_bom;
+    document.save(writer, PUGIXML_TEXT("\t"), flags, pugi::encoding_utf8);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(writer.bytes) != writer.bytes.size() ||
+        !file.commit())
+        throw PrintoutError(
+            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+}
+
+}  // namespace vimago
