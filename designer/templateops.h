@@ -1,5 +1,6 @@
 #pragma once
 #include "designer/templatelisthost.h"
+#include "platform/messages.h"
 
 #include <QString>
 
@@ -31,6 +32,13 @@ public:
     pugi::xml_document& importDocument() { return m_import; }
 
 private:
+    QString text(int id) const;
+    void say(const QString& message, MsgKind kind = MsgKind::Information) const;
+    // The parent the imported copies go under.
+    pugi::xml_node importParent();
+    // Writes the rendered test output; false with *error when nothing whole was written.
+    bool writeTestOutput(const QString& path, QString* error);
+
     TemplateListHost& m_host;
     pugi::xml_document m_import;
 };
