@@ -128,6 +128,9 @@ const Row kRows[] = {
     {64975, u"WARNING! Not saved changes. Are you sure to end program?",
      u"ATTENTION! Changements pas sauvegardés. Etes-vous sűre que vous voulez clôturer le programme?",
      u"Ostatnio dokonane zmiany nie zostały zapisane. Czy jesteś pewien, że chcesz zakończyć pracę programu?"},
+    {64976, u"ERROR! The printouts file cannot be read; it is neither shown nor changed.",
+     u"ERREUR! Le fichier des gabarits ne peut pas être lu; il n’est ni affiché ni modifié.",
+     u"BŁĄD!! Nie można odczytać pliku szablonów wydruków; plik nie zostanie wyświetlony ani zmieniony."},
 };
 
 const int* ids()

@@ -45,6 +45,7 @@ inline constexpr int OutOfMarginsStatus = 64972;
 inline constexpr int CannotDeleteOnlyTemplate = 64973;
 inline constexpr int ConfirmDelete = 64974;
 inline constexpr int ConfirmEndUnsaved = 64975;
+inline constexpr int PrintoutsFileUnreadable = 64976;
 }  // namespace designer_text
 
 // The text of resource string `id` in the edition's language; empty for an unknown id.

@@ -96,7 +96,7 @@ TEST(DesignerTexts, EachEditionInItsLanguage)
     }
     int count = 0;
     const int* ids = designerTextIds(&count);
-    ASSERT_EQ(count, 37);
+    ASSERT_EQ(count, 38);  // with 64976, the unreadable printouts file
     for (int i = 0; i < count; ++i) {
         for (Edition e : {Edition::English, Edition::French, Edition::Polish}) {
             EXPECT_FALSE(designerText(e, ids[i]).isEmpty()) << ids[i];
