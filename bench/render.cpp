@@ -1,6 +1,7 @@
 // Rendering a sheet against its floor: one copy of the page buffer plus one resample of the
-// cell. The render includes loading the photo file, which BM_LoadPhotoBmp measures alone; the
-// ratios printed after the runs take it out.
+// cell. The render includes loading the photo file, which "load" (the picture library) and
+// "load/ours" (the render's own reading) measure alone; the ratios printed after the runs take
+// the load out.
 #include "bench/ratioreporter.h"
 #include "printout/bitmaps.h"
 #include "printout/photocanvas.h"
@@ -68,6 +69,17 @@ void BM_LoadPhotoBmp(benchmark::State& state)
     }
 }
 
+// The render's own photo load, which reads a 24-bit file straight into 24 bits.
+void BM_LoadPhoto(benchmark::State& state)
+{
+    TPhotoCanvas canvas(Edition::Capture);
+    setUp(canvas, kDefault);
+    for (auto _ : state) {
+        const QImage img = canvas.Group->LoadPhoto();
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
 void BM_Render(benchmark::State& state, Sheet sheet)
 {
     TPhotoCanvas canvas(Edition::Capture);
@@ -118,6 +130,7 @@ int main(int argc, char** argv)
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
     };
     ms(RegisterBenchmark("load", BM_LoadPhotoBmp));
+    ms(RegisterBenchmark("load/ours", BM_LoadPhoto));
     for (const auto& [name, sheet] : {std::pair{"default_2x2", kDefault}, std::pair{"a4_5x5", kA4}}) {
         const std::string n(name);
         ms(RegisterBenchmark(("render/" + n).c_str(), BM_Render, sheet));
@@ -129,17 +142,20 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
+    // The goal subtracts the library's load; the last column subtracts the render's own load.
     const double load = reporter.timeOf("load");
-    std::printf("\n%-12s %9s %9s %9s %20s\n", "sheet", "render", "load", "floor",
-                "(render-load)/floor");
+    const double ownLoad = reporter.timeOf("load/ours");
+    std::printf("\n%-12s %9s %9s %9s %9s %22s %22s\n", "sheet", "render", "load", "own load",
+                "floor", "(render-load)/floor", "(render-own)/floor");
     for (const char* n : {"default_2x2", "a4_5x5"}) {
         const double render = reporter.timeOf(std::string("render/") + n);
         const double floor = reporter.timeOf(std::string("floor/") + n);
-        if (render <= 0 || floor <= 0 || load <= 0)
+        if (render <= 0 || floor <= 0 || load <= 0 || ownLoad <= 0)
             continue;
         const double r = (render - load) / floor;
-        std::printf("%-12s %7.2fms %7.2fms %7.2fms %9.2f (goal <= 3.0)%s\n", n, render, load,
-                    floor, r, r <= 3.0 ? "" : "  MISSED");
+        std::printf("%-12s %7.2fms %7.2fms %7.2fms %7.2fms %8.2f (goal <= 3.0)%s %13.2f\n", n,
+                    render, load, ownLoad, floor, r, r <= 3.0 ? "" : "  MISSED",
+                    (render - ownLoad) / floor);
     }
     benchmark::Shutdown();
     return 0;

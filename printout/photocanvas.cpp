@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "printout/bmpread.h"
 #include "printout/printouttexts.h"
 #include "printout/xmleventparser.h"
 
@@ -101,6 +102,10 @@ QImage stretched(const QImage& src, int w, int h)
     for (int y = 0; y < h; ++y) {
         const uchar* s = src.constScanLine(int((long long)y * sh / h));
         uchar* d = dst.scanLine(y);
+        if (w == sw) {  // only the height differs: whole rows
+            std::memcpy(d, s, 3 * size_t(w));
+            continue;
+        }
         for (int x = 0; x < w; ++x, d += 3) {
             d[0] = s[xmap[x]];
             d[1] = s[xmap[x] + 1];
@@ -143,18 +148,79 @@ void copyClipped(const QImage& src, QImage& page, int left, int top)
     if (x0 >= x1 || y0 >= y1)
         return;
     const size_t bytes = 3 * size_t(x1 - x0);
+    uchar* const dst = page.bits();
+    const qsizetype stride = page.bytesPerLine();
     for (int y = y0; y < y1; ++y)
-        std::memcpy(page.scanLine(y) + 3 * x0, src.constScanLine(y - top) + 3 * (x0 - left), bytes);
+        std::memcpy(dst + y * stride + 3 * x0, src.constScanLine(y - top) + 3 * (x0 - left), bytes);
 }
 
-void fillBlock(QImage& page, int x, int y, int w, const uchar bgr[3])
+// A run of pixels [begin, end) along one direction of the page.
+struct Span {
+    int begin;
+    int end;
+};
+
+// The spans clipped to 0 .. limit, sorted and joined where they overlap or touch.
+std::vector<Span> joinedSpans(std::vector<Span> spans, int limit)
 {
-    const int xa = std::max(x, 0);
-    const int xb = std::min(x + w, page.width());
-    const int ya = std::max(y, 0);
-    const int yb = std::min(y + w, page.height());
+    std::vector<Span> joined;
+    for (Span& s : spans) {
+        s.begin = std::max(s.begin, 0);
+        s.end = std::min(s.end, limit);
+    }
+    std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.begin < b.begin; });
+    for (const Span& s : spans) {
+        if (s.begin >= s.end)
+            continue;
+        if (!joined.empty() && s.begin <= joined.back().end)
+            joined.back().end = std::max(joined.back().end, s.end);
+        else
+            joined.push_back(s);
+    }
+    return joined;
+}
+
+// Whites the page where no cell will be copied, row padding included. The cells form a grid:
+// a pixel is covered when its row lies in a row of cells and its column in a column of cells.
+// The page is written once instead of whited first and then mostly covered.
+void whiteOutsideCells(QImage& page, const std::vector<Span>& columns, const std::vector<Span>& rows)
+{
+    const int w = page.width();
+    const std::vector<Span> across = joinedSpans(columns, w);
+    const std::vector<Span> down = joinedSpans(rows, page.height());
+    uchar* const bits = page.bits();
+    const qsizetype stride = page.bytesPerLine();
+    auto wholeRows = [&](int from, int to) {
+        if (from < to)
+            std::memset(bits + from * stride, 0xFF, size_t((to - from) * stride));
+    };
+    int y = 0;
+    for (const Span& r : down) {
+        wholeRows(y, r.begin);
+        for (int yy = r.begin; yy < r.end; ++yy) {
+            uchar* const line = bits + yy * stride;
+            int x = 0;
+            for (const Span& c : across) {
+                std::memset(line + 3 * x, 0xFF, 3 * size_t(c.begin - x));
+                x = c.end;
+            }
+            std::memset(line + 3 * x, 0xFF, size_t(stride - 3 * x));
+        }
+        y = r.end;
+    }
+    wholeRows(y, page.height());
+}
+
+// The pixels x0 .. x1 - 1 by y0 .. y1 - 1 in one colour, clipped to the page.
+void fillRect(uchar* bits, qsizetype stride, int pageW, int pageH, int x0, int y0, int x1, int y1,
+              const uchar bgr[3])
+{
+    const int xa = std::max(x0, 0);
+    const int xb = std::min(x1, pageW);
+    const int ya = std::max(y0, 0);
+    const int yb = std::min(y1, pageH);
     for (int yy = ya; yy < yb; ++yy) {
-        uchar* d = page.scanLine(yy) + 3 * xa;
+        uchar* d = bits + yy * stride + 3 * xa;
         for (int xx = xa; xx < xb; ++xx, d += 3) {
             d[0] = bgr[0];
             d[1] = bgr[1];
@@ -288,14 +354,23 @@ QImage TPhotoGroup::LoadPhoto() const
 {
     if (PhotoFile.isEmpty())
         throw PrintoutError("No photo is set for the printout.");
-    QImage loaded;
-    if (!loaded.load(PhotoFile, "BMP") || loaded.isNull())
-        throw PrintoutError(QStringLiteral("The photo \"%1\" cannot be read as a BMP picture.")
-                                .arg(PhotoFile)
-                                .toStdString());
-    QImage photo = loaded.convertToFormat(QImage::Format_BGR888);
-    if (photo.isNull())
-        throw PrintoutError("Not enough memory for the photo.");
+    const auto unreadable = [this] {
+        return PrintoutError(QStringLiteral("The photo \"%1\" cannot be read as a BMP picture.")
+                                 .arg(PhotoFile)
+                                 .toStdString());
+    };
+    bool truncated = false;
+    QImage photo = readPlainBmp24(PhotoFile, truncated);
+    if (truncated)
+        throw unreadable();
+    if (photo.isNull()) {
+        QImage loaded;
+        if (!loaded.load(PhotoFile, "BMP") || loaded.isNull())
+            throw unreadable();
+        photo = loaded.convertToFormat(QImage::Format_BGR888);
+        if (photo.isNull())
+            throw PrintoutError("Not enough memory for the photo.");
+    }
     if (Canvas && Canvas->CropToAspect)
         photo = CropToAspect(photo);
     if (Rotation == 1)
@@ -315,7 +390,7 @@ QImage TPhotoGroup::CropToAspect(const QImage& source) const
     const long long W = src.width();
     const long long H = src.height();
     if (PhotoWidth == PhotoHeight)
-        return src.copy();
+        return src;  // shares the pixels until either side writes
     long long x0 = 0, y0 = 0, w = W, h = H;
     if (PhotoHeight > PhotoWidth) {
         w = RoundHalfEven((long double)PhotoWidth * H / PhotoHeight);
@@ -326,12 +401,13 @@ QImage TPhotoGroup::CropToAspect(const QImage& source) const
     }
     QImage dst = newPicture(int(std::min<long long>(w, kMaxSide + 1)),
                             int(std::min<long long>(h, kMaxSide + 1)), "cut photo");
-    fillWhite(dst);
-    // Only the part of the cut that lies on the source is copied.
+    // Only the part of the cut that lies on the source is copied; the rest is white.
     const long long sx0 = std::max<long long>(x0, 0);
     const long long sx1 = std::min<long long>(x0 + w, W);
     const long long sy0 = std::max<long long>(y0, 0);
     const long long sy1 = std::min<long long>(y0 + h, H);
+    if (sx0 > x0 || sx1 < x0 + w || sy0 > y0 || sy1 < y0 + h)
+        fillWhite(dst);
     if (sx0 < sx1) {
         for (long long sy = sy0; sy < sy1; ++sy)
             std::memcpy(dst.scanLine(int(sy - y0)) + 3 * (sx0 - x0), src.constScanLine(int(sy)) + 3 * sx0,
@@ -363,6 +439,11 @@ int TPhotoGroup::ClipLineToPage(double& x1, double& y1, double& x2, double& y2) 
 
 int TPhotoGroup::DrawToBitmap(QImage& bitmap)
 {
+    return drawSheet(bitmap, false);
+}
+
+int TPhotoGroup::drawSheet(QImage& bitmap, bool whiteFirst)
+{
     TPhotoCanvas& cv = *Canvas;
     cv.CheckSizes();
     if (bitmap.format() != QImage::Format_BGR888 || bitmap.isNull())
@@ -375,12 +456,24 @@ int TPhotoGroup::DrawToBitmap(QImage& bitmap)
         cell = newPicture(px(dpi, l.CellW), px(dpi, l.CellH), "photo cell");
         ResampleBilinear(photo, cell);
     }
+    // A column's pixel edges are the same in every row and a row's in every column.
+    std::vector<Span> columns, rows;
+    for (int c = 0; c < Cols; ++c) {
+        const TCellRect rc = CellRect(l, c, 0);
+        columns.push_back({px(dpi, rc.Left), px(dpi, rc.Right)});
+    }
+    for (int r = 0; r < Rows; ++r) {
+        const TCellRect rc = CellRect(l, 0, r);
+        rows.push_back({px(dpi, rc.Top), px(dpi, rc.Bottom)});
+    }
+    if (whiteFirst)
+        whiteOutsideCells(bitmap, columns, rows);
     CellSizes sizes(cell);
     for (int c = 0; c < Cols; ++c) {
         for (int r = 0; r < Rows; ++r) {
             const TCellRect rc = CellRect(l, c, r);
-            const int left = px(dpi, rc.Left), top = px(dpi, rc.Top);
-            const int w = px(dpi, rc.Right) - left, h = px(dpi, rc.Bottom) - top;
+            const int left = columns[size_t(c)].begin, top = rows[size_t(r)].begin;
+            const int w = columns[size_t(c)].end - left, h = rows[size_t(r)].end - top;
             if (w > 0 && h > 0)
                 copyClipped(sizes.at(w, h), bitmap, left, top);
             if (Frames) {
@@ -411,8 +504,22 @@ int TPhotoGroup::DrawLine(TColor colour, QImage& bitmap, double x1, double y1, d
     const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
     int err = dx + dy;
     const int half = width / 2;
+    uchar* const bits = bitmap.bits();
+    const qsizetype stride = bitmap.bytesPerLine();
+    const int pageW = bitmap.width(), pageH = bitmap.height();
+    if ((dx == 0) != (dy == 0)) {
+        // Across or down, as frames and markers are: the squares of the walk make one rectangle
+        // from the start to the pixel before the end.
+        const int xa = std::min(ax, bx - sx), xb = std::max(ax, bx - sx);
+        const int ya = std::min(ay, by - sy), yb = std::max(ay, by - sy);
+        const int x0 = (dx == 0 ? ax : xa) - half, x1 = (dx == 0 ? ax : xb) - half + width;
+        const int y0 = (dy == 0 ? ay : ya) - half, y1 = (dy == 0 ? ay : yb) - half + width;
+        fillRect(bits, stride, pageW, pageH, x0, y0, x1, y1, bgr);
+        return 0;
+    }
     while (ax != bx || ay != by) {
-        fillBlock(bitmap, ax - half, ay - half, width, bgr);
+        fillRect(bits, stride, pageW, pageH, ax - half, ay - half, ax - half + width,
+                 ay - half + width, bgr);
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -524,8 +631,7 @@ int TPhotoCanvas::RenderToBitmap()
         else
             result = newPicture(w, h, "page");
         m_spare = QImage();
-        fillWhite(result);
-        Group->DrawToBitmap(result);
+        Group->drawSheet(result, true);
     }
     m_spare = std::move(Bitmap);
     Bitmap = std::move(result);

@@ -119,6 +119,9 @@ public:
 private:
     friend class TPhotoCanvas;
     explicit TPhotoGroup(TPhotoCanvas* canvas);
+    // DrawToBitmap; with whiteFirst the page may hold anything and is whited where no cell
+    // goes.
+    int drawSheet(QImage& bitmap, bool whiteFirst);
 };
 
 // One printout: the page, the output kind, the photo grid and the printouts XML file.

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -48,6 +49,11 @@ struct SheetCase {
     const char* sha1;
 };
 
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SheetPixels : public ::testing::TestWithParam<SheetCase> {
 protected:
     test::ProgramFolder folder;
@@ -65,9 +71,17 @@ TEST_P(SheetPixels, RenderKeepsEveryPixel)
     sc.set(canvas);
     ASSERT_EQ(canvas.RenderToBitmap(), 0);
     EXPECT_EQ(digest(canvas.Bitmap), sc.sha1) << sc.name;
-    // A second render into the reused page buffer gives the same sheet.
+
+    // After two renders of one centred photo on the same page, the render reuses a page buffer
+    // that holds other pixels.
+    TPhotoGroup& g = *canvas.Group;
+    const int cols = g.Cols, rows = g.Rows;
+    g.Cols = g.Rows = 1;
     ASSERT_EQ(canvas.RenderToBitmap(), 0);
-    EXPECT_EQ(digest(canvas.Bitmap), sc.sha1) << sc.name << " (again)";
+    ASSERT_EQ(canvas.RenderToBitmap(), 0);
+    g.Cols = cols, g.Rows = rows;
+    ASSERT_EQ(canvas.RenderToBitmap(), 0);
+    EXPECT_EQ(digest(canvas.Bitmap), sc.sha1) << sc.name << " (page buffer reused)";
 }
 
 const SheetCase kSheets[] = {

@@ -1,0 +1,102 @@
+#include "printout/bmpread.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace vimago {
+
+namespace {
+
+constexpr int kFileHeader = 14;
+constexpr int kV5Header = 124;
+constexpr qint64 kChunkBytes = 256 * 1024;
+
+quint32 le32(const uchar* p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+
+quint16 le16(const uchar* p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+
+// Well inside the picture library's own allocation limit (it holds the picture in 32 bits), so
+// that a picture it would refuse is never read here.
+bool withinLibraryLimit(qint64 w, qint64 h)
+{
+    if (w * h > 16384LL * 16384)
+        return false;
+    const qint64 limitMb = QImageReader::allocationLimit();
+    return limitMb <= 0 || 4 * w * h <= (limitMb << 20) / 2;
+}
+
+}  // namespace
+
+QImage readPlainBmp24(const QString& path, bool& truncated)
+{
+    truncated = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.isSequential())
+        return {};
+    uchar h[kFileHeader + kV5Header] = {};
+    const qint64 got = file.read(reinterpret_cast<char*>(h), sizeof h);
+    if (got < kFileHeader + 40 || h[0] != 'B' || h[1] != 'M')
+        return {};
+    const quint32 offBits = le32(h + 10);
+    const quint32 infoSize = le32(h + 14);
+    const uchar* info = h + kFileHeader;
+    // Version 3, 4 and 5 headers; the reserved field of version 5 must be 0.
+    if (infoSize != 40 && infoSize != 108 && infoSize != 124)
+        return {};
+    if (got < kFileHeader + qint64(infoSize) || (infoSize == 124 && le32(info + 120) != 0))
+        return {};
+    const qint32 width = qint32(le32(info + 4));
+    const qint32 height = qint32(le32(info + 8));
+    if (le16(info + 12) != 1 || le16(info + 14) != 24 || le32(info + 16) != 0)
+        return {};  // planes, bits per pixel, compression
+    if (width <= 0 || height == 0 || height == INT_MIN)
+        return {};
+    const qint64 w = width;
+    const qint64 rows = height < 0 ? -qint64(height) : height;
+    if (!withinLibraryLimit(w, rows))
+        return {};
+    if (offBits < kFileHeader + infoSize)
+        return {};  // pixels said to start inside the headers
+    const qint64 stride = (3 * w + 3) & ~qint64(3);
+    if (qint64(offBits) + stride * rows > file.size()) {
+        truncated = true;
+        return {};
+    }
+
+    QImage image(int(w), int(rows), QImage::Format_BGR888);
+    if (image.isNull() || image.bytesPerLine() != stride || !file.seek(offBits))
+        return {};
+    // The rows come in chunks that stay in the cache and go each to its place: a file stores
+    // the bottom row first unless its height is negative.
+    const qint64 chunkRows = std::clamp<qint64>(kChunkBytes / stride, 1, rows);
+    std::vector<char> chunk(size_t(chunkRows * stride));
+    uchar* const bits = image.bits();
+    for (qint64 done = 0; done < rows;) {
+        const qint64 n = std::min(chunkRows, rows - done);
+        if (file.read(chunk.data(), n * stride) != n * stride) {
+            truncated = true;
+            return {};
+        }
+        for (qint64 i = 0; i < n; ++i) {
+            const qint64 y = height > 0 ? rows - 1 - (done + i) : done + i;
+            std::memcpy(bits + y * stride, chunk.data() + i * stride, size_t(stride));
+        }
+        done += n;
+    }
+    image.setDotsPerMeterX(qint32(le32(info + 24)));
+    image.setDotsPerMeterY(qint32(le32(info + 28)));
+    return image;
+}
+
+}  // namespace vimago
