@@ -116,6 +116,35 @@ std::vector<CaptionText> DesignerCaptions(Edition edition)
     return out;
 }
 
+QString BandCaption(Edition edition, const QString& band)
+{
+    struct Row {
+        const char* band;
+        const char16_t* english;
+        const char16_t* french;
+        const char16_t* polish;
+    };
+    static const Row rows[] = {
+        {"smbHeader", u"Printout", u"Imprimé", u"Wydruk"},
+        {"smbPrintDPI", u"Resolution", u"Résolution", u"Rozdzielczość"},
+        {"smbJpegPhoto", u"Photo file", u"Fichier photo", u"Plik zdjęcia"},
+        {"smbPrintout", u"Sheet layout", u"Mise en page", u"Układ arkusza"},
+        {"smbCommon", u"Photo", u"Photo", u"Zdjęcie"},
+        {"JvScrollMaxBand1", u"Contour", u"Contour", u"Kontur"},
+    };
+    for (const Row& r : rows) {
+        if (band != QLatin1String(r.band)) continue;
+        switch (edition) {
+        case Edition::French: return QString::fromUtf16(r.french);
+        case Edition::Polish: return QString::fromUtf16(r.polish);
+        case Edition::English:
+        case Edition::Capture: break;
+        }
+        return QString::fromUtf16(r.english);
+    }
+    return QString();
+}
+
 DesignerLayout DesignerLayoutOf(Edition edition)
 {
     if (edition == Edition::French)

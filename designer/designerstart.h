@@ -43,6 +43,9 @@ struct CaptionText {
 };
 std::vector<CaptionText> DesignerCaptions(Edition edition);
 
+// The header of a property band (by its component name) in the edition's language.
+QString BandCaption(Edition edition, const QString& band);
+
 // The few sizes the editions differ in.
 struct DesignerLayout {
     int actionColumnWidth = 234;

@@ -1,0 +1,6 @@
+#include "designer/drukmain.h"
+
+int main(int argc, char** argv)
+{
+    return vimago::RunDesigner(vimago::Edition::Polish, argc, argv);
+}
