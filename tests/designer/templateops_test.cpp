@@ -419,6 +419,8 @@ TEST_F(TemplateOps, ImportCases)
         {"only-default.vmgt", {}, 0, {}, true},
         {"doubled.vmgt", {"Passport"}, 1, {text(dt::ImportedDoubledNames)}, true},
         {"default-name.vmgt", {"Printout"}, 1, {text(dt::ImportedDefaultName)}, true},
+        // A file the designer saved, byte-order mark and all.
+        {"save.golden.xml", {"Passport", "Visa BMP", "Photo Exif"}, 3, {text(dt::ImportedDoubledNames)}, true},
         {"old.vmgt", {"Old Visa"}, 1, {}, true, true},  // under the root when none is selected
     };
     for (const Case& c : cases) {
