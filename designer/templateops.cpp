@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <cmath>
 #include <exception>
+#include <stdexcept>
 
 namespace vimago {
 
@@ -122,6 +123,12 @@ bool TemplateOperations::Save()
     }
     if (m_host.refreshPending()) m_host.refresh();
     try {
+        // A printouts file that did not load leaves an empty document: writing it would
+        // replace whatever the file still holds.
+        if (!m_host.printoutsDocument().document_element())
+            throw std::runtime_error(QStringLiteral("Nothing to write to \"%1\": no printouts were loaded")
+                                         .arg(m_host.printoutsFile())
+                                         .toStdString());
         WriteXmlDocument(m_host.printoutsDocument(), m_host.printoutsFile(), true);
     } catch (const std::exception& e) {
         // The old file stays whole and the changes stay marked as unsaved.

@@ -277,6 +277,11 @@ TEST_F(TemplateOps, FailedSaveKeepsUnsavedAndTheOldFile)
              return h.file();
          }},
         {"missing folder", [this](TestHost&) { return folder.file("gone/VimagoPrintouts.xml"); }},
+        {"nothing loaded",
+         [](TestHost& h) {
+             h.document.reset();
+             return h.file();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
