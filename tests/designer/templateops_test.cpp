@@ -280,6 +280,7 @@ TEST_F(TemplateOps, FailedSaveKeepsUnsavedAndTheOldFile)
         {"nothing loaded",
          [](TestHost& h) {
              h.document.reset();
+             h.templates().Reset(h.document);
              return h.file();
          }},
     };
