@@ -2,6 +2,7 @@
 #include "designer/designerstart.h"
 #include "designer/designertexts.h"
 #include "designer/printoutsfile.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 #include "printout/reportpreview.h"
 #include "tests/designer/designertest.h"
@@ -343,4 +344,30 @@ TEST(DesignerWindow, ListActionsKeepTheListInStep)
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(list->itemText(2), third);
     EXPECT_EQ(s.window.session().CurrentPrintout(), s.window.session().templates().EntryElement(0));
+}
+
+// Every language file carries the window's section, and every key names a component of the
+// window; the English file says what the English window shows.
+TEST(DesignerWindow, LanguageFileSections)
+{
+    TfrmMainDruk english(Edition::English);
+    english.LocalizeCaptions();
+    for (const char* file : {"English.ini", "French.ini", "Polish.ini", "Dutch.ini"}) {
+        const IniDocument ini = IniDocument::load(test::sourceDataFile(file));
+        const QStringList keys = ini.keys("frmMainDruk");
+        EXPECT_GE(keys.size(), 30) << file;
+        for (const QString& key : keys) {
+            const QStringList parts = key.split('.');
+            ASSERT_GE(parts.size(), 2) << file << " " << key.toStdString();
+            EXPECT_EQ(parts[0], "frmMainDruk");
+            if (parts.size() == 3) {
+                EXPECT_TRUE(english.findChild<QObject*>(parts[1])) << file << " " << key.toStdString();
+            }
+            EXPECT_FALSE(ini.value("frmMainDruk", key)->isEmpty()) << file << " " << key.toStdString();
+        }
+    }
+    const IniDocument en = IniDocument::load(test::sourceDataFile("English.ini"));
+    EXPECT_EQ(en.value("frmMainDruk", "frmMainDruk.Caption"), english.windowTitle());
+    EXPECT_EQ(en.value("frmMainDruk", "frmMainDruk.chkRefresAuto.Caption"),
+              english.findChild<QCheckBox*>("chkRefresAuto")->text());
 }
