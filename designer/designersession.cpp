@@ -143,7 +143,7 @@ int TDesignerSession::LoadPrintoutsFile()
         } catch (const PrintoutError& e) {
             // The upgraded templates stay in memory; the save action can try again.
             showMessage(QString::fromUtf8(e.what()), MsgKind::Error);
-            m_unsaved = true;
+            MarkChanged();
             m_documentLoaded = true;
             return 0;
         }

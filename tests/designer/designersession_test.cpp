@@ -95,6 +95,27 @@ TEST(DesignerStart, UpgradesAnOlderFile)
     EXPECT_FALSE(session.Unsaved());
 }
 
+// An older file that cannot be written back is still shown, upgraded in memory, and left
+// unchanged on disk; the failure is named and the changes wait for a save.
+TEST(DesignerStart, UpgradeThatCannotBeWritten)
+{
+    ProgramFolder folder{{"P_PaszportIcon.bmp", "Podstawowy.wmf"}};
+    const QByteArray old = test::readFile(fixture("old-0140.xml"));
+    folder.write("VimagoPrintoutsEN.xml", old);
+    QFile(folder.file("VimagoPrintoutsEN.xml")).setPermissions(QFileDevice::ReadOwner);
+    RecordingMessages shown;
+    ScopedMessageService service(&shown);
+    TDesignerSession session(Edition::English);
+    EXPECT_EQ(session.Start("VimagoDrukEN"), TDesignerSession::StartResult::Ready);
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].kind, MsgKind::Error);
+    EXPECT_TRUE(shown.shown[0].text.contains("VimagoPrintoutsEN.xml"));
+    EXPECT_EQ(folder.read("VimagoPrintoutsEN.xml"), old);
+    EXPECT_TRUE(session.Unsaved());
+    EXPECT_EQ(session.templates().EntryNames(), QStringList{"Passport"});
+    EXPECT_TRUE(FirstDescendant(session.CurrentPrintout(), "PhotoBackgrFrom"));
+}
+
 // A file newer than the program is refused with the error box and left as it was.
 TEST(DesignerStart, RefusesANewerFileAndLeavesItAlone)
 {
