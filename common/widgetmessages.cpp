@@ -26,6 +26,8 @@ QMessageBox::Icon iconOf(MsgKind kind)
         return QMessageBox::Critical;
     case MsgKind::Confirmation:
         return QMessageBox::Question;
+    case MsgKind::Plain:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -38,6 +40,7 @@ QMessageBox::StandardButtons buttonsOf(MsgButtons buttons)
     case MsgButtons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
@@ -52,6 +55,7 @@ MsgResult closedAnswer(MsgButtons buttons)
     case MsgButtons::Ok:
         return MsgResult::Ok;
     case MsgButtons::YesNo:
+    case MsgButtons::YesNoDefaultNo:
         return MsgResult::No;
     case MsgButtons::OkCancel:
     case MsgButtons::YesNoCancel:
@@ -67,6 +71,7 @@ MsgResult WidgetMessages::show(MsgKind kind, const QString& title, const QString
 {
     QMessageBox box(iconOf(kind), titleOr(title), toWidgetText(text), buttonsOf(buttons),
                     QApplication::activeWindow());
+    if (buttons == MsgButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return MsgResult::Ok;

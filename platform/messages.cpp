@@ -5,10 +5,20 @@
 namespace vimago {
 namespace {
 
+// The answer of the box's default button.
 MsgResult firstAnswer(MsgButtons b)
 {
-    return (b == MsgButtons::YesNo || b == MsgButtons::YesNoCancel) ? MsgResult::Yes
-                                                                     : MsgResult::Ok;
+    switch (b) {
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel:
+        return MsgResult::Yes;
+    case MsgButtons::YesNoDefaultNo:
+        return MsgResult::No;
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel:
+        break;
+    }
+    return MsgResult::Ok;
 }
 
 class StderrMessages : public MessageService {

@@ -9,8 +9,10 @@ namespace vimago {
 // Modal message boxes and input boxes go through this interface, so the logic that asks
 // runs without a screen. The programs install a widget-based service; tests install
 // RecordingMessages.
-enum class MsgKind { Information, Warning, Error, Confirmation };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// Plain: a box without an icon.
+enum class MsgKind { Information, Warning, Error, Confirmation, Plain };
+// YesNoDefaultNo: Yes and No with No the default button (Enter answers No).
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 class MessageService {
@@ -34,7 +36,8 @@ void showMessage(const QString& text, MsgKind kind = MsgKind::Information,
                  const QString& title = QString());
 bool askYesNo(const QString& text, const QString& title = QString());
 
-// Records every message and answers from a script (default Ok/Yes, inputs from `inputs`).
+// Records every message and answers from a script (default: the default button, inputs from
+// `inputs`).
 class RecordingMessages : public MessageService {
 public:
     struct Shown {
@@ -44,7 +47,7 @@ public:
         MsgButtons buttons;
     };
     std::vector<Shown> shown;
-    std::vector<MsgResult> answers;          // taken from the front; empty -> Ok/Yes
+    std::vector<MsgResult> answers;          // taken from the front; empty -> default button
     std::vector<std::optional<QString>> inputs;  // taken from the front; empty -> nullopt
     QStringList prompts;
 

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QKeyEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,15 @@ TEST(WidgetMessageService, ButtonsAnswersAndInput)
 
     whenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
     EXPECT_EQ(service.show(MsgKind::Warning, "T", "x", MsgButtons::OkCancel), MsgResult::Cancel);
+
+    // Enter on a box whose default is No answers No; a plain box has no icon.
+    whenShown<QMessageBox>([](QMessageBox* box) {
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        ASSERT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+    });
+    EXPECT_EQ(service.show(MsgKind::Plain, "T", "x", MsgButtons::YesNoDefaultNo), MsgResult::No);
 
     whenShown<QInputDialog>([](QInputDialog* d) {
         EXPECT_EQ(d->textEchoMode(), QLineEdit::Password);
