@@ -382,7 +382,13 @@ void TDesignerSession::BrowseContour()
 void TDesignerSession::SetAutoRefresh(bool on)
 {
     m_autoRefresh = on;
-    if (on && m_refreshPending) Refresh();
+    if (!on || !m_refreshPending) return;
+    // The edit still in its control goes into the template before the preview shows it.
+    if (!m_loading && m_current) {
+        StorePanelValues();
+        MarkChanged();
+    }
+    Refresh();
 }
 
 void TDesignerSession::SetShowWarnings(bool on)

@@ -295,6 +295,13 @@ TEST(DesignerPanel, ChangeTrackingAndRefresh)
     EXPECT_FALSE(d.session.RefreshPending());
     EXPECT_EQ(d.session.report().Pages[0]->SizeMm(), QSizeF(120, 150));
 
+    // Checking the box with an edit still in its control stores it and shows it.
+    d.session.SetAutoRefresh(false);
+    d.session.EditText("eWidth", "110");
+    d.session.SetAutoRefresh(true);
+    EXPECT_EQ(attributeOf(d.session.CurrentPrintout(), "Width"), "110");
+    EXPECT_EQ(d.session.report().Pages[0]->SizeMm(), QSizeF(110, 150));
+
     // A switch of template first stores the edit still in a control.
     d.session.EditText("eHeight", "160");
     const pugi::xml_node before = d.session.CurrentPrintout();
