@@ -72,15 +72,10 @@ bool TTiffInput::readAt(quint64 offset, void* buffer, quint64 length)
            static_cast<qint64>(length);
 }
 
-QByteArray TTiffInput::readUpTo(quint64 offset, quint64 length)
+quint64 TTiffInput::readUpTo(quint64 offset, void* buffer, quint64 length)
 {
-    if (offset >= m_size)
-        return {};
-    length = std::min(length, m_size - offset);
-    QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
-    if (!readAt(offset, bytes.data(), length))
-        return {};
-    return bytes;
+    length = available(offset, length);
+    return readAt(offset, buffer, length) ? length : 0;
 }
 
 std::uint32_t TIFDEntry::valueOrOffset() const

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -15,8 +16,14 @@ public:
     quint64 size() const { return m_size; }
     // Reads exactly `length` bytes at `offset`; false when they are not all inside the file.
     bool readAt(quint64 offset, void* buffer, quint64 length);
-    // Reads up to `length` bytes at `offset`, fewer where the file ends.
-    QByteArray readUpTo(quint64 offset, quint64 length);
+    // Reads up to `length` bytes at `offset` into `buffer`, fewer where the file ends; returns
+    // how many were read.
+    quint64 readUpTo(quint64 offset, void* buffer, quint64 length);
+    // How many of `length` bytes at `offset` lie inside the file.
+    quint64 available(quint64 offset, quint64 length) const
+    {
+        return offset >= m_size ? 0 : std::min(length, m_size - offset);
+    }
 
 private:
     QIODevice& m_device;

@@ -1,5 +1,6 @@
 #include "capture/tifflzw.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vimago {
@@ -8,6 +9,8 @@ namespace {
 // The last code assigned before the encoder starts a new table; a reader that grows its
 // table one code behind the writer then never needs more than 12 bits.
 constexpr int kLastCode = 4093;
+// Strings up to this length are moved in one piece of this size.
+constexpr std::size_t kShortString = 8;
 
 class BitWriter {
 public:
@@ -114,12 +117,8 @@ TLZW::DecodeResult TLZW::decode(const std::uint8_t* input, std::size_t inputSize
     DecodeResult result;
     if (outputSize > 0)
         std::memset(output, 0, outputSize);
-    for (int i = 0; i < 256; ++i) {
-        m_prefix[i] = 0;
-        m_suffix[i] = static_cast<std::uint8_t>(i);
-        m_first[i] = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 256; ++i)
         m_length[i] = 1;
-    }
     m_nextCode = FirstCode;
     m_width = 9;
 
@@ -128,6 +127,8 @@ TLZW::DecodeResult TLZW::decode(const std::uint8_t* input, std::size_t inputSize
     int accBits = 0;
     std::size_t op = 0;
     int prev = -1;
+    std::size_t prevStart = 0;  // where the previous code's string was written
+    std::size_t dirtyEnd = 0;   // bytes up to here may hold surplus of a short string's move
 
     for (;;) {
         if (op >= outputSize) {
@@ -158,6 +159,7 @@ TLZW::DecodeResult TLZW::decode(const std::uint8_t* input, std::size_t inputSize
                 result.corrupt = true;
                 break;
             }
+            prevStart = op;
             output[op++] = static_cast<std::uint8_t>(code);
             prev = code;
             continue;
@@ -167,35 +169,44 @@ TLZW::DecodeResult TLZW::decode(const std::uint8_t* input, std::size_t inputSize
             break;
         }
         if (m_nextCode < TableSize) {
-            // For the code being defined, its own first byte is the previous string's.
+            // The new string is the previous one plus the next byte written: it already stands
+            // in the output, from where the previous string begins.
             const int n = m_nextCode;
-            m_prefix[n] = static_cast<std::uint16_t>(prev);
-            m_first[n] = m_first[prev];
-            m_suffix[n] = code == n ? m_first[prev] : m_first[code];
+            m_start[n] = prevStart;
             m_length[n] = static_cast<std::uint16_t>(m_length[prev] + 1);
             ++m_nextCode;
             if (m_width < 12 && m_nextCode == (1 << m_width) - 1)
                 ++m_width;
         }
         prev = code;
+        prevStart = op;
 
-        int c = code;
-        std::size_t len = m_length[c];
+        if (code < 256) {
+            output[op++] = static_cast<std::uint8_t>(code);
+            continue;
+        }
+        // Every string but the one just defined lies wholly before op; that one (the code
+        // being defined) ends with its own first byte, not yet written.
+        const std::size_t start = m_start[code];
+        const std::size_t len = m_length[code];
         const std::size_t room = outputSize - op;
-        if (len > room) {
-            // Only the string's beginning fits: skip its tail.
-            for (std::size_t skip = len - room; skip > 0; --skip)
-                c = m_prefix[c];
-            len = room;
+        if (len <= kShortString && room >= kShortString && start + kShortString <= op) {
+            // Most strings are short: one fixed-size move, whose surplus the next strings
+            // overwrite (or the end clears).
+            std::memcpy(output + op, output + start, kShortString);
+            dirtyEnd = std::max(dirtyEnd, op + kShortString);
+            op += len;
+            continue;
         }
-        std::uint8_t* q = output + op + len;
-        while (c >= 256) {
-            *--q = m_suffix[c];
-            c = m_prefix[c];
-        }
-        *--q = static_cast<std::uint8_t>(c);
-        op += len;
+        const bool selfReferring = start + len > op;
+        const std::size_t copied = std::min(selfReferring ? len - 1 : len, room);
+        std::memcpy(output + op, output + start, copied);
+        if (selfReferring && len <= room)
+            output[op + len - 1] = output[start];
+        op += std::min(len, room);
     }
+    if (dirtyEnd > op)
+        std::memset(output + op, 0, dirtyEnd - op);
     result.written = op;
     return result;
 }

@@ -35,10 +35,9 @@ private:
     std::int32_t m_hashKey[HashSize];
     std::uint16_t m_hashCode[HashSize];
 
-    // Decoder: the string table.
-    std::uint16_t m_prefix[TableSize];
-    std::uint8_t m_suffix[TableSize];
-    std::uint8_t m_first[TableSize];
+    // Decoder: every string of the table is a run of the output already written, so a code
+    // is kept as where its string starts there and its length.
+    std::size_t m_start[TableSize];
     std::uint16_t m_length[TableSize];
 
     int m_width = 9;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace vimago {
@@ -102,6 +103,8 @@ class RowPlacer {
 public:
     RowPlacer(Layout layout, const TIFD& d, QImage& img) : m_layout(layout), m_img(img)
     {
+        if (layout == Layout::Rgb24)
+            m_img.reinterpretAsFormat(QImage::Format_RGB888);  // all black so far
         if (layout == Layout::Palette8)
             for (int v = 0; v < 256; ++v) {
                 m_lut[3 * v + 0] = std::uint8_t(d.colorMapLevel(2, v));
@@ -117,6 +120,7 @@ public:
         switch (m_layout) {
         case Layout::Mono1:
         case Layout::Grey8:
+        case Layout::Rgb24:  // red and blue change places when all rows are in
             std::memcpy(dst, src, rowBytes);
             break;
         case Layout::Grey4:
@@ -126,13 +130,6 @@ public:
         case Layout::Palette8:
             for (int x = 0; x < w; ++x)
                 std::memcpy(dst + 3 * x, m_lut + 3 * src[x], 3);
-            break;
-        case Layout::Rgb24:
-            for (int x = 0; x < w; ++x, dst += 3, src += 3) {
-                dst[0] = src[2];
-                dst[1] = src[1];
-                dst[2] = src[0];
-            }
             break;
         case Layout::Rgba32:
             for (int x = 0; x < w; ++x, dst += 3, src += 4) {
@@ -145,6 +142,17 @@ public:
             break;
         }
     }
+
+    // Once the rows are placed (also when an allocation failed midway): the RGB rows become
+    // blue, green, red in one pass over the picture, in place (Qt's conversion is vectorised,
+    // a per-pixel loop is not).
+    ~RowPlacer()
+    {
+        if (m_layout == Layout::Rgb24)
+            m_img.convertTo(QImage::Format_BGR888);
+    }
+    RowPlacer(const RowPlacer&) = delete;
+    RowPlacer& operator=(const RowPlacer&) = delete;
 
 private:
     Layout m_layout;
@@ -218,7 +226,7 @@ bool TTIFFBitMap::loadTiff(const QString& fileName)
         readingFailed();
         return false;
     }
-    m_image = img;
+    m_image = std::move(img);  // a second reference would make scanLine() copy the picture
     m_format = pixelFormatOf(layout);
 
     const bool planar = d.planarConfiguration == 2 && d.samplesPerPixel > 1;
@@ -231,6 +239,7 @@ bool TTIFFBitMap::loadTiff(const QString& fileName)
     const std::size_t stride = d.bitsPerPixel == 24 ? 3 : d.bitsPerPixel == 32 ? 4 : 1;
     RowPlacer placer(layout, d, m_image);
     std::vector<std::uint8_t> strip;
+    std::vector<std::uint8_t> packed;
     std::unique_ptr<TLZW> lzw;
     if (d.compression == 5)
         lzw = std::make_unique<TLZW>();
@@ -241,18 +250,19 @@ bool TTIFFBitMap::loadTiff(const QString& fileName)
             break;
         const quint64 rows = std::min(rowsPerStrip, h - firstRow);
         const quint64 bytes = rows * rowBytes;
-        strip.assign(bytes, 0);
+        strip.resize(std::size_t(bytes));  // the first strip is the largest: allocated once
         quint64 complete = 0;
         if (d.compression == 1) {
-            const QByteArray data = input.readUpTo(d.stripOffsets[i], bytes);
-            std::memcpy(strip.data(), data.constData(), std::size_t(data.size()));
-            complete = quint64(data.size()) / rowBytes;
+            const quint64 got = input.readUpTo(d.stripOffsets[i], strip.data(), bytes);
+            // What the file does not hold stays zero.
+            std::memset(strip.data() + got, 0, std::size_t(bytes - got));
+            complete = got / rowBytes;
         } else {
             const quint64 count = i < d.stripByteCounts.size() ? d.stripByteCounts[i] : 0;
-            const QByteArray data = input.readUpTo(d.stripOffsets[i], count);
+            packed.resize(std::size_t(input.available(d.stripOffsets[i], count)));
+            const quint64 got = input.readUpTo(d.stripOffsets[i], packed.data(), packed.size());
             const TLZW::DecodeResult r =
-                lzw->decode(reinterpret_cast<const std::uint8_t*>(data.constData()),
-                            std::size_t(data.size()), strip.data(), std::size_t(bytes));
+                lzw->decode(packed.data(), std::size_t(got), strip.data(), std::size_t(bytes));
             complete = quint64(r.written) / rowBytes;
         }
         for (quint64 k = 0; k < rows; ++k) {

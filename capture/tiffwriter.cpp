@@ -54,7 +54,9 @@ public:
                 m_grey[i] = nearestGrey(c, bits);
             }
         } else {
-            m_direct = f == QImage::Format_BGR888 || f == QImage::Format_RGB888;
+            // Blue, green, red pictures too take the converted copy of each strip: Qt's
+            // conversion is vectorised, a per-pixel swap is not.
+            m_direct = f == QImage::Format_RGB888;
         }
     }
 
@@ -122,16 +124,8 @@ private:
                 }
             }
             break;
-        default:
-            if (f == QImage::Format_RGB888) {
-                std::memcpy(out, s, m_rowBytes);
-            } else {  // blue, green, red in memory; red, green, blue in the file
-                for (int x = 0; x < w; ++x, s += 3, out += 3) {
-                    out[0] = s[2];
-                    out[1] = s[1];
-                    out[2] = s[0];
-                }
-            }
+        default:  // red, green, blue (RGB888) in memory as in the file
+            std::memcpy(out, s, m_rowBytes);
             break;
         }
     }

@@ -266,11 +266,17 @@ TEST(TiffLzw, DamagedStreamsStopInsideTheBuffer)
         {"code beyond the next free one", codes({256, 65, 66, 400, 67, 257}), 10, 2, false, true},
         {"string code before any string", codes({256, 258, 257}), 10, 0, false, true},
         {"code being defined (KwKwK)", codes({256, 65, 258, 257}), 10, 3, true, false},
+        {"codes being defined in a row", codes({256, 65, 258, 259, 257}), 10, 6, true, false},
+        {"code being defined, cut by the buffer's end", codes({256, 65, 66, 259, 257}), 3, 3, true, false},
         {"no end code", codes({256, 65, 66}), 10, 2, false, false},
         {"only Clear codes", codes({256, 256, 256, 256}), 10, 0, false, false},
         {"more data than the buffer", codes({256, 65, 66, 67, 68, 258, 257}), 3, 3, true, false},
         {"string cut by the buffer's end", codes({256, 65, 66, 258, 257}), 3, 3, true, false},
         {"empty input", {}, 10, 0, false, false},
+        {"short string, then a bad code",
+         codes({256, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 258, 500}), 30, 12, false, true},
+        {"short string, then no end code",
+         codes({256, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 258}), 30, 12, false, false},
         {"noise", noise, 100000, 0, false, true},
     };
     auto lzw = std::make_unique<TLZW>();
@@ -294,6 +300,14 @@ TEST(TiffLzw, DamagedStreamsStopInsideTheBuffer)
     const auto in = codes({256, 65, 66, 258, 257});
     lzw->decode(in.data(), in.size(), out.data(), 3);
     EXPECT_EQ(out, (std::vector<std::uint8_t>{65, 66, 65}));
+    // Strings that end with their own first byte: A, AA, AAA; and B, B of "BB" cut.
+    std::vector<std::uint8_t> run(6);
+    const auto self = codes({256, 65, 258, 259, 257});
+    lzw->decode(self.data(), self.size(), run.data(), run.size());
+    EXPECT_EQ(run, std::vector<std::uint8_t>(6, 65));
+    const auto cut = codes({256, 65, 66, 259, 257});
+    lzw->decode(cut.data(), cut.size(), out.data(), 3);
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{65, 66, 66}));
 }
 
 // ---------------------------------------------------------------- writer layout
