@@ -247,7 +247,7 @@ bool TemplateOperations::Delete()
     const int selected = m_host.selectedEntry();
     if (!list.EntryElement(selected)) return false;
     if (messages().show(MsgKind::Confirmation, QString(), text(ConfirmDelete),
-                        MsgButtons::YesNo) != MsgResult::Yes) {
+                        MsgButtons::YesNoDefaultNo) != MsgResult::Yes) {
         return false;
     }
     list.RemoveEntry(selected);

@@ -33,7 +33,7 @@ public:
 
 private:
     QString text(int id) const;
-    void say(const QString& message, MsgKind kind = MsgKind::Information) const;
+    void say(const QString& message, MsgKind kind = MsgKind::Plain) const;
     // The parent the imported copies go under.
     pugi::xml_node importParent();
     // Writes the rendered test output; false with *error when nothing whole was written.

@@ -525,7 +525,7 @@ TEST_F(TemplateOps, DeleteAsksAndSelectsTheFirstEntry)
         ASSERT_EQ(shown.shown.size(), 1u);
         EXPECT_EQ(shown.shown[0].text, text(dt::ConfirmDelete));
         EXPECT_EQ(shown.shown[0].kind, MsgKind::Confirmation);
-        EXPECT_EQ(shown.shown[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(shown.shown[0].buttons, MsgButtons::YesNoDefaultNo);
         EXPECT_EQ(h->listControl, c.after);
         EXPECT_EQ(h->templates().EntryNames(), c.after);
         EXPECT_EQ(h->unsaved, yes);
@@ -536,6 +536,7 @@ TEST_F(TemplateOps, DeleteAsksAndSelectsTheFirstEntry)
     auto h = host();
     h->selectEntry(1);
     TemplateOperations ops(*h);
+    shown.answers = {MsgResult::Yes};
     EXPECT_TRUE(ops.Delete());
     EXPECT_FALSE(h->document.child("VimagoPrint").child("Group").child("Printout"));
     EXPECT_TRUE(ops.Save());
