@@ -311,12 +311,20 @@ TEST(DesignerWindow, EditionScreenshotsUnderXvfb)
         GTEST_SKIP() << "xvfb-run is not installed";
     qputenv("VIMAGO_DESIGNER_XVFB_CHILD", "1");
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The X platform's system libraries keep allocations of their own to the end; in a
+    // sanitizer build the child leaves them out of its leak report.
+    QTemporaryDir temp;
+    const QString suppressions = temp.filePath("lsan.supp");
+    test::writeFile(suppressions, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libxcb\n");
+    const QByteArray oldLsan = qgetenv("LSAN_OPTIONS");
+    qputenv("LSAN_OPTIONS", "suppressions=" + suppressions.toLocal8Bit());
     QByteArray out, err;
     const int rc = test::runTool("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24",
                                               QCoreApplication::applicationFilePath(),
                                               "--gtest_filter=DesignerWindow.EditionScreenshotsUnderXvfb"},
                                  &out, &err, 120000);
     qunsetenv("VIMAGO_DESIGNER_XVFB_CHILD");
+    qputenv("LSAN_OPTIONS", oldLsan);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     EXPECT_EQ(rc, 0) << out.toStdString() << err.toStdString();
     for (const EditionCase& e : kEditions)
