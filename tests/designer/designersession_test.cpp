@@ -33,6 +33,22 @@ struct StartedDesigner {
     TDesignerSession::StartResult result = session.Start("VimagoDrukEN");
 };
 
+// A designer started on a printouts file of the test's own (no file when `bytes` is null).
+struct OnFile {
+    OnFile(Edition edition, const char* executable, const char* file, const QByteArray* bytes,
+           const QStringList& dataFiles = {"P_PaszportIcon.bmp", "Podstawowy.wmf"})
+        : folder(dataFiles), session(edition)
+    {
+        if (bytes) folder.write(file, *bytes);
+        result = session.Start(executable);
+    }
+    ProgramFolder folder;
+    RecordingMessages shown;
+    ScopedMessageService service{&shown};
+    TDesignerSession session;
+    TDesignerSession::StartResult result;
+};
+
 const char* const kTwoNamedAlike = R"(<?xml version="1.0" encoding="UTF-8"?>
 <VimagoPrint version="01.60.000">
   <Printout PrintoutName="Twin"><PrintName Desc="n" Value="Twin"/><Width Desc="w" Value="100"/></Printout>
@@ -83,16 +99,13 @@ TEST(DesignerStart, ReadIniWritesBackMissingEntriesOnly)
 // An older file is upgraded, written and reported; the written file is the golden one.
 TEST(DesignerStart, UpgradesAnOlderFile)
 {
-    ProgramFolder folder{{"P_PaszportIcon.bmp", "Podstawowy.wmf"}};
-    folder.write("VimagoPrintoutsEN.xml", test::readFile(fixture("old-0140.xml")));
-    RecordingMessages shown;
-    ScopedMessageService service(&shown);
-    TDesignerSession session(Edition::English);
-    EXPECT_EQ(session.Start("VimagoDrukEN"), TDesignerSession::StartResult::Ready);
-    EXPECT_EQ(shown.texts(), QStringList{"Config XML file was upgraded to version 01.60.000"});
-    EXPECT_EQ(folder.read("VimagoPrintoutsEN.xml"), test::readFile(fixture("old-0140.golden.xml")));
-    EXPECT_EQ(session.templates().EntryNames(), QStringList{"Passport"});
-    EXPECT_FALSE(session.Unsaved());
+    const QByteArray fileBytes = test::readFile(fixture("old-0140.xml"));
+    OnFile d(Edition::English, "VimagoDrukEN", "VimagoPrintoutsEN.xml", &fileBytes);
+    EXPECT_EQ(d.result, TDesignerSession::StartResult::Ready);
+    EXPECT_EQ(d.shown.texts(), QStringList{"Config XML file was upgraded to version 01.60.000"});
+    EXPECT_EQ(d.folder.read("VimagoPrintoutsEN.xml"), test::readFile(fixture("old-0140.golden.xml")));
+    EXPECT_EQ(d.session.templates().EntryNames(), QStringList{"Passport"});
+    EXPECT_FALSE(d.session.Unsaved());
 }
 
 // An older file that cannot be written back is still shown, upgraded in memory, and left
@@ -119,19 +132,15 @@ TEST(DesignerStart, UpgradeThatCannotBeWritten)
 // A file newer than the program is refused with the error box and left as it was.
 TEST(DesignerStart, RefusesANewerFileAndLeavesItAlone)
 {
-    ProgramFolder folder{{"P_PaszportIcon.bmp"}};
     QByteArray bytes = test::readFile(test::sourceDataFile("VimagoPrintoutsFR.xml"));
     bytes.replace("version=\"01.60.000\"", "version=\"01.70.000\"");
-    folder.write("VimagoPrintoutsFR.xml", bytes);
-    RecordingMessages shown;
-    ScopedMessageService service(&shown);
-    TDesignerSession session(Edition::French);
-    EXPECT_EQ(session.Start("VimagoDrukFR"), TDesignerSession::StartResult::NewerFile);
-    ASSERT_EQ(shown.shown.size(), 1u);
-    EXPECT_EQ(shown.shown[0].kind, MsgKind::Error);
-    EXPECT_EQ(shown.shown[0].text, designerText(Edition::French, designer_text::FileNewerThanProgram));
-    EXPECT_EQ(folder.read("VimagoPrintoutsFR.xml"), bytes);
-    EXPECT_EQ(session.templates().EntryCount(), 0);
+    OnFile d(Edition::French, "VimagoDrukFR", "VimagoPrintoutsFR.xml", &bytes, {"P_PaszportIcon.bmp"});
+    EXPECT_EQ(d.result, TDesignerSession::StartResult::NewerFile);
+    ASSERT_EQ(d.shown.shown.size(), 1u);
+    EXPECT_EQ(d.shown.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(d.shown.shown[0].text, designerText(Edition::French, designer_text::FileNewerThanProgram));
+    EXPECT_EQ(d.folder.read("VimagoPrintoutsFR.xml"), bytes);
+    EXPECT_EQ(d.session.templates().EntryCount(), 0);
 }
 
 // A missing, empty, malformed or foreign file is named in the error, nothing is listed, and
@@ -149,26 +158,23 @@ TEST(DesignerStart, UnreadableFileIsNeitherShownNorWritten)
         {"foreign", "<html version=\"01.40.000\"><Printout PrintoutName=\"a\"/></html>"},
     };
     for (const Case& c : cases) {
-        ProgramFolder folder{{"P_PaszportIcon.bmp"}};
-        if (c.bytes) folder.write("VimagoPrintoutsEN.xml", c.bytes);
-        RecordingMessages shown;
-        ScopedMessageService service(&shown);
-        TDesignerSession session(Edition::English);
-        EXPECT_EQ(session.Start("VimagoDrukEN.exe"), TDesignerSession::StartResult::Unreadable)
-            << c.what;
-        ASSERT_EQ(shown.shown.size(), 1u) << c.what;
-        EXPECT_EQ(shown.shown[0].kind, MsgKind::Error);
-        EXPECT_TRUE(shown.shown[0].text.startsWith(
+        const QByteArray bytes(c.bytes);
+        OnFile d(Edition::English, "VimagoDrukEN.exe", "VimagoPrintoutsEN.xml",
+                 c.bytes ? &bytes : nullptr);
+        EXPECT_EQ(d.result, TDesignerSession::StartResult::Unreadable) << c.what;
+        ASSERT_EQ(d.shown.shown.size(), 1u) << c.what;
+        EXPECT_EQ(d.shown.shown[0].kind, MsgKind::Error);
+        EXPECT_TRUE(d.shown.shown[0].text.startsWith(
             designerText(Edition::English, designer_text::PrintoutsFileUnreadable)));
-        EXPECT_TRUE(shown.shown[0].text.contains("VimagoPrintouts")) << c.what;
-        EXPECT_FALSE(session.DocumentLoaded());
-        EXPECT_EQ(session.templates().EntryCount(), 0);
-        EXPECT_FALSE(session.CurrentPrintout());
-        session.CommitEditedValue();
-        session.Refresh();
-        EXPECT_FALSE(session.Unsaved());
+        EXPECT_TRUE(d.shown.shown[0].text.contains("VimagoPrintouts")) << c.what;
+        EXPECT_FALSE(d.session.DocumentLoaded());
+        EXPECT_EQ(d.session.templates().EntryCount(), 0);
+        EXPECT_FALSE(d.session.CurrentPrintout());
+        d.session.CommitEditedValue();
+        d.session.Refresh();
+        EXPECT_FALSE(d.session.Unsaved());
         if (c.bytes) {
-            EXPECT_EQ(folder.read("VimagoPrintoutsEN.xml"), QByteArray(c.bytes)) << c.what;
+            EXPECT_EQ(d.folder.read("VimagoPrintoutsEN.xml"), QByteArray(c.bytes)) << c.what;
         }
     }
 }
@@ -200,21 +206,18 @@ TEST(DesignerStart, PolishFileFromTheSettings)
 // the second template, and the first selection is the first entry's own.
 TEST(DesignerPanel, EditsLandOnTheEntrysOwnElement)
 {
-    ProgramFolder folder{{"P_PaszportIcon.bmp", "Podstawowy.wmf"}};
-    folder.write("VimagoPrintoutsEN.xml", kTwoNamedAlike);
-    RecordingMessages shown;
-    ScopedMessageService service(&shown);
-    TDesignerSession session(Edition::English);
-    ASSERT_EQ(session.Start("VimagoDrukEN"), TDesignerSession::StartResult::Ready);
-    const auto& entries = session.templates();
+    const QByteArray bytes = kTwoNamedAlike;
+    OnFile d(Edition::English, "VimagoDrukEN", "VimagoPrintoutsEN.xml", &bytes);
+    ASSERT_EQ(d.result, TDesignerSession::StartResult::Ready);
+    const auto& entries = d.session.templates();
     ASSERT_EQ(entries.EntryCount(), 2);
-    EXPECT_EQ(session.CurrentPrintout(), entries.EntryElement(0));
-    EXPECT_EQ(session.panel().control("eWidth")->text, "100");
+    EXPECT_EQ(d.session.CurrentPrintout(), entries.EntryElement(0));
+    EXPECT_EQ(d.session.panel().control("eWidth")->text, "100");
 
-    session.SelectTemplate(1);
-    EXPECT_EQ(session.panel().control("eWidth")->text, "200");
-    session.EditText("eWidth", "250");
-    session.CommitEditedValue();
+    d.session.SelectTemplate(1);
+    EXPECT_EQ(d.session.panel().control("eWidth")->text, "200");
+    d.session.EditText("eWidth", "250");
+    d.session.CommitEditedValue();
     EXPECT_EQ(attributeOf(entries.EntryElement(1), "Width"), "250");
     EXPECT_EQ(attributeOf(entries.EntryElement(0), "Width"), "100");
     EXPECT_EQ(attributeOf(entries.Elements()[1], "Width"), "1");  // the default template
@@ -224,43 +227,39 @@ TEST(DesignerPanel, EditsLandOnTheEntrysOwnElement)
 // its choices come back as they were; "----" shows 300 and is kept for the printer.
 TEST(DesignerPanel, StoringKeepsWhatTheOperatorDidNotEdit)
 {
-    ProgramFolder folder{{"P_PaszportIcon.bmp", "Podstawowy.wmf"}};
     QByteArray bytes = test::readFile(test::sourceDataFile("VimagoPrintoutsEN.xml"));
     bytes.replace("<Width Desc=\"Page width [mm]\" Value=\"100\"/>",
                   "<Width Desc=\"Page width [mm]\" Value=\"101,6\"/>");
     bytes.replace("<Height Desc=\"Page height [mm]\" Value=\"150\"/>",
                   "<Height Desc=\"Page height [mm]\" Value=\"152.4\"/>");
     bytes.replace("<PhotoCols Desc=\"Columns\" Value=\"2\"", "<PhotoCols Desc=\"Columns\" Value=\"12\"");
-    folder.write("VimagoPrintoutsEN.xml", bytes);
-    RecordingMessages shown;
-    ScopedMessageService service(&shown);
-    TDesignerSession session(Edition::English);
-    ASSERT_EQ(session.Start("VimagoDrukEN"), TDesignerSession::StartResult::Ready);
-    const pugi::xml_node current = session.CurrentPrintout();
-    EXPECT_EQ(session.panel().control("ePrintDPI")->value, 300);
-    EXPECT_EQ(session.panel().control("ePhotoCols")->selected, -1);
-    session.EditText("eMargin", "4,5");
-    session.CommitEditedValue();
+    OnFile d(Edition::English, "VimagoDrukEN", "VimagoPrintoutsEN.xml", &bytes);
+    ASSERT_EQ(d.result, TDesignerSession::StartResult::Ready);
+    const pugi::xml_node current = d.session.CurrentPrintout();
+    EXPECT_EQ(d.session.panel().control("ePrintDPI")->value, 300);
+    EXPECT_EQ(d.session.panel().control("ePhotoCols")->selected, -1);
+    d.session.EditText("eMargin", "4,5");
+    d.session.CommitEditedValue();
     EXPECT_EQ(attributeOf(current, "Width"), "101,6");
     EXPECT_EQ(attributeOf(current, "Height"), "152.4");
     EXPECT_EQ(attributeOf(current, "PhotoCols"), "12");
     EXPECT_EQ(attributeOf(current, "PrintDPI"), "----");
     EXPECT_EQ(attributeOf(current, "Margin"), "4,5");
-    EXPECT_TRUE(session.Unsaved());
-    EXPECT_EQ(session.report().Pages[0]->SizeMm(), QSizeF(101.6, 152.4));
+    EXPECT_TRUE(d.session.Unsaved());
+    EXPECT_EQ(d.session.report().Pages[0]->SizeMm(), QSizeF(101.6, 152.4));
 
     // Another output kind than the printer turns "----" into 300.
-    session.EditSelection("ePrintDest", 1);
-    EXPECT_EQ(session.ShownBands().at(1), "smbPrintDPI");
-    session.CommitEditedValue();
+    d.session.EditSelection("ePrintDest", 1);
+    EXPECT_EQ(d.session.ShownBands().at(1), "smbPrintDPI");
+    d.session.CommitEditedValue();
     EXPECT_EQ(attributeOf(current, "PrintDest"), "BMP image");
     EXPECT_EQ(attributeOf(current, "PrintDPI"), "300");
-    session.EditSelection("ePrintDest", 4);
-    EXPECT_EQ(session.ShownBands(),
+    d.session.EditSelection("ePrintDest", 4);
+    EXPECT_EQ(d.session.ShownBands(),
               (QStringList{"smbHeader", "smbJpegPhoto", "smbCommon", "JvScrollMaxBand1"}));
     // A DPI preset sets the spin edit.
-    EXPECT_TRUE(session.ChooseDpiPreset(3));
-    EXPECT_EQ(session.panel().control("ePrintDPI")->storedText(), "600");
+    EXPECT_TRUE(d.session.ChooseDpiPreset(3));
+    EXPECT_EQ(d.session.panel().control("ePrintDPI")->storedText(), "600");
 }
 
 // The name edited and left renames the list entry in place and keeps it selected.
@@ -406,20 +405,17 @@ TEST(DesignerContour, Resolution)
 // reference stays text.
 TEST(DesignerStart, NoDtdOrExternalEntities)
 {
-    ProgramFolder folder{{"P_PaszportIcon.bmp", "Podstawowy.wmf"}};
-    folder.write("secret.txt", "SECRET");
+    QTemporaryDir elsewhere;
+    test::writeFile(elsewhere.filePath("secret.txt"), "SECRET");
     const QByteArray xml =
         "<?xml version=\"1.0\"?>\n<!DOCTYPE VimagoPrint [<!ENTITY x SYSTEM \"file://" +
-        folder.file("secret.txt").toUtf8() +
+        elsewhere.filePath("secret.txt").toUtf8() +
         "\"><!ENTITY y \"YYYY\">]>\n<VimagoPrint version=\"01.60.000\">"
         "<Printout PrintoutName=\"Defa1.0.000\"/><Printout PrintoutName=\"A\">"
         "<PrintName Desc=\"n\" Value=\"&x;&y;\"/></Printout></VimagoPrint>";
-    folder.write("VimagoPrintoutsEN.xml", xml);
-    RecordingMessages shown;
-    ScopedMessageService service(&shown);
-    TDesignerSession session(Edition::English);
-    ASSERT_EQ(session.Start("VimagoDrukEN"), TDesignerSession::StartResult::Ready);
-    const QString name = session.panel().control("ePrintName")->text;
+    OnFile d(Edition::English, "VimagoDrukEN", "VimagoPrintoutsEN.xml", &xml);
+    ASSERT_EQ(d.result, TDesignerSession::StartResult::Ready);
+    const QString name = d.session.panel().control("ePrintName")->text;
     EXPECT_FALSE(name.contains("SECRET"));
     EXPECT_FALSE(name.contains("YYYY"));
 }
