@@ -149,7 +149,8 @@ int TDesignerSession::LoadPrintoutsFile()
         }
         if (!LoadPrintoutsDocument(m_document, m_printoutsFile, &m_loadError)) return -2;
         showMessage(designerText(m_edition, designer_text::FileUpgradedTo) +
-                    m_canvas.ProgramXmlVersion);
+                        m_canvas.ProgramXmlVersion,
+                    MsgKind::Plain);
     }
     m_documentLoaded = true;
     return 0;
@@ -319,7 +320,7 @@ bool TDesignerSession::ConfirmClose()
     if (!m_unsaved) return true;
     return messages().show(MsgKind::Confirmation, QString(),
                            designerText(m_edition, designer_text::ConfirmEndUnsaved),
-                           MsgButtons::YesNo) == MsgResult::Yes;
+                           MsgButtons::YesNoDefaultNo) == MsgResult::Yes;
 }
 
 bool TDesignerSession::EndProgram()

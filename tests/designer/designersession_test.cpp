@@ -103,6 +103,7 @@ TEST(DesignerStart, UpgradesAnOlderFile)
     OnFile d(Edition::English, "VimagoDrukEN", "VimagoPrintoutsEN.xml", &fileBytes);
     EXPECT_EQ(d.result, TDesignerSession::StartResult::Ready);
     EXPECT_EQ(d.shown.texts(), QStringList{"Config XML file was upgraded to version 01.60.000"});
+    EXPECT_EQ(d.shown.shown[0].kind, MsgKind::Plain);
     EXPECT_EQ(d.folder.read("VimagoPrintoutsEN.xml"), test::readFile(fixture("old-0140.golden.xml")));
     EXPECT_EQ(d.session.templates().EntryNames(), QStringList{"Passport"});
     EXPECT_FALSE(d.session.Unsaved());
@@ -338,6 +339,7 @@ TEST(DesignerClose, Confirmation)
         {false, {}, true, 0},
         {true, {MsgResult::No}, false, 1},
         {true, {MsgResult::Cancel}, false, 1},
+        {true, {}, false, 1},  // Enter on the default button
         {true, {MsgResult::Yes}, true, 1},
     };
     for (const Case& c : cases) {
@@ -349,7 +351,8 @@ TEST(DesignerClose, Confirmation)
             EXPECT_EQ(closes, c.closes);
             ASSERT_EQ(d.shown.shown.size(), c.asked);
             if (c.asked) {
-                EXPECT_EQ(d.shown.shown[0].buttons, MsgButtons::YesNo);
+                EXPECT_EQ(d.shown.shown[0].kind, MsgKind::Confirmation);
+                EXPECT_EQ(d.shown.shown[0].buttons, MsgButtons::YesNoDefaultNo);
                 EXPECT_EQ(d.shown.shown[0].text,
                           "WARNING! Not saved changes. Are you sure to end program?");
             }

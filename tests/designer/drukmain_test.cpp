@@ -236,7 +236,7 @@ TEST(DesignerWindow, CloseConfirmation)
     EXPECT_FALSE(s.window.close());
     EXPECT_TRUE(s.window.isVisible());
     ASSERT_EQ(s.shown.shown.size(), 1u);
-    EXPECT_EQ(s.shown.shown[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(s.shown.shown[0].buttons, MsgButtons::YesNoDefaultNo);
     s.shown.answers = {MsgResult::Yes};
     s.window.findChild<QAction*>("actnZamknij")->trigger();
     EXPECT_FALSE(s.window.isVisible());
