@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the TIFF reader through a file, as the photo browser opens one; a
 // picture that loads is written again, packed, to exercise the writer on whatever it holds.
+// The LZW coder also gets the bytes alone: decoded as a strip of codes, and encoded and
+// decoded again, which must give them back.
 #include "capture/tiffbitmap.h"
+#include "capture/tifflzw.h"
 #include "platform/messages.h"
 
 #include <QFile>
@@ -8,10 +11,35 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void codeAlone(const uint8_t* data, size_t size)
+{
+    using vimago::TLZW;
+    static const auto lzw = std::make_unique<TLZW>();
+    std::vector<uint8_t> out(4 * size + 64);
+    lzw->decode(data, size, out.data(), out.size());
+
+    std::vector<uint8_t> packed(TLZW::maxEncodedSize(size));
+    const size_t n = lzw->encode(data, size, packed.data());
+    std::vector<uint8_t> back(size + 1);
+    const TLZW::DecodeResult r = lzw->decode(packed.data(), n, back.data(), back.size());
+    if (n > packed.size() || !r.complete || r.corrupt || r.written != size ||
+        (size > 0 && std::memcmp(back.data(), data, size) != 0))
+        std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace vimago;
+    codeAlone(data, size);
     static QTemporaryDir dir;
     // Reading failures are expected here; they are recorded, not printed.
     RecordingMessages rec;
