@@ -1,14 +1,12 @@
 #include "printout/bitmaps.h"
+#include "printout/rowbands.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace vimago {
@@ -34,44 +32,6 @@ void requireResizeLimit(const QImage& picture, const char* which)
 std::uint8_t clampToByte(long long v)
 {
     return static_cast<std::uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-
-// Runs fn(firstRow, endRow) over bands of rows on several threads. Rows are independent, so
-// the result is the same as one pass from row 0 to the last row. The bands are small and taken
-// in turn, so a thread that the system holds back does not hold up a large share of the work.
-template <class Fn>
-void forRowBands(int rows, long long bytesOfWork, Fn&& fn)
-{
-    constexpr long long kWorkPerThread = 1 << 20;
-    const unsigned hw = std::thread::hardware_concurrency();
-    const int threads = static_cast<int>(std::max<long long>(
-        std::min<long long>({hw ? hw : 1, 8, rows, bytesOfWork / kWorkPerThread}), 1));
-    if (threads == 1) {
-        fn(0, rows);
-        return;
-    }
-    const int bandRows = std::max(16, rows / (threads * 6));
-    std::atomic<int> next{0};
-    auto work = [&] {
-        for (;;) {
-            const int first = next.fetch_add(bandRows);
-            if (first >= rows)
-                return;
-            fn(first, std::min(rows, first + bandRows));
-        }
-    };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<size_t>(threads - 1));
-    for (int i = 1; i < threads; ++i) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: the others share the rows
-        }
-    }
-    work();
-    for (auto& w : workers)
-        w.join();
 }
 
 // Maps every blue, green and red byte of a 24-bit picture through its table.

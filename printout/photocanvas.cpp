@@ -4,6 +4,7 @@
 #include "platform/programfolder.h"
 #include "printout/bmpread.h"
 #include "printout/printouttexts.h"
+#include "printout/rowbands.h"
 #include "printout/xmleventparser.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <optional>
 
 namespace vimago {
 
@@ -138,20 +140,35 @@ private:
     std::deque<std::pair<QSize, QImage>> m_stretched;
 };
 
-// Copies the whole source to (left, top) of the page, clipped to the page.
-void copyClipped(const QImage& src, QImage& page, int left, int top)
+// Rows first .. end - 1 of a 24-bit page: what one band of the drawing writes. Bands of one
+// page are drawn on several threads at once, so they reach the pixels through the plain
+// pointer, never through the picture (whose row access counts detaches).
+struct PageBand {
+    uchar* bits;
+    qsizetype stride;
+    int width;
+    int first;
+    int end;
+};
+
+PageBand wholePage(QImage& page)
+{
+    return {page.bits(), page.bytesPerLine(), page.width(), 0, page.height()};
+}
+
+// Copies the whole source to (left, top) of the page, clipped to the band.
+void copyClipped(const QImage& src, const PageBand& page, int left, int top)
 {
     const int x0 = std::max(left, 0);
-    const int x1 = std::min(left + src.width(), page.width());
-    const int y0 = std::max(top, 0);
-    const int y1 = std::min(top + src.height(), page.height());
+    const int x1 = std::min(left + src.width(), page.width);
+    const int y0 = std::max(top, page.first);
+    const int y1 = std::min(top + src.height(), page.end);
     if (x0 >= x1 || y0 >= y1)
         return;
     const size_t bytes = 3 * size_t(x1 - x0);
-    uchar* const dst = page.bits();
-    const qsizetype stride = page.bytesPerLine();
     for (int y = y0; y < y1; ++y)
-        std::memcpy(dst + y * stride + 3 * x0, src.constScanLine(y - top) + 3 * (x0 - left), bytes);
+        std::memcpy(page.bits + y * page.stride + 3 * x0, src.constScanLine(y - top) + 3 * (x0 - left),
+                    bytes);
 }
 
 // A run of pixels [begin, end) along one direction of the page.
@@ -180,51 +197,101 @@ std::vector<Span> joinedSpans(std::vector<Span> spans, int limit)
     return joined;
 }
 
-// Whites the page where no cell will be copied, row padding included. The cells form a grid:
-// a pixel is covered when its row lies in a row of cells and its column in a column of cells.
-// The page is written once instead of whited first and then mostly covered.
-void whiteOutsideCells(QImage& page, const std::vector<Span>& columns, const std::vector<Span>& rows)
+// Whites the band where no cell will be copied, row padding included. The cells form a grid:
+// a pixel is covered when its row lies in a row of cells and its column in a column of cells
+// (`across` and `down`, joined spans). The page is written once instead of whited first and
+// then mostly covered.
+void whiteOutsideCells(const PageBand& page, const std::vector<Span>& across,
+                       const std::vector<Span>& down)
 {
-    const int w = page.width();
-    const std::vector<Span> across = joinedSpans(columns, w);
-    const std::vector<Span> down = joinedSpans(rows, page.height());
-    uchar* const bits = page.bits();
-    const qsizetype stride = page.bytesPerLine();
     auto wholeRows = [&](int from, int to) {
+        from = std::max(from, page.first);
+        to = std::min(to, page.end);
         if (from < to)
-            std::memset(bits + from * stride, 0xFF, size_t((to - from) * stride));
+            std::memset(page.bits + from * page.stride, 0xFF, size_t((to - from) * page.stride));
     };
     int y = 0;
     for (const Span& r : down) {
         wholeRows(y, r.begin);
-        for (int yy = r.begin; yy < r.end; ++yy) {
-            uchar* const line = bits + yy * stride;
+        for (int yy = std::max(r.begin, page.first); yy < std::min(r.end, page.end); ++yy) {
+            uchar* const line = page.bits + yy * page.stride;
             int x = 0;
             for (const Span& c : across) {
                 std::memset(line + 3 * x, 0xFF, 3 * size_t(c.begin - x));
                 x = c.end;
             }
-            std::memset(line + 3 * x, 0xFF, size_t(stride - 3 * x));
+            std::memset(line + 3 * x, 0xFF, size_t(page.stride - 3 * x));
         }
         y = r.end;
     }
-    wholeRows(y, page.height());
+    wholeRows(y, page.end);
 }
 
-// The pixels x0 .. x1 - 1 by y0 .. y1 - 1 in one colour, clipped to the page.
-void fillRect(uchar* bits, qsizetype stride, int pageW, int pageH, int x0, int y0, int x1, int y1,
-              const uchar bgr[3])
+// The pixels x0 .. x1 - 1 by y0 .. y1 - 1 in one colour, clipped to the band.
+void fillRect(const PageBand& page, int x0, int y0, int x1, int y1, const uchar bgr[3])
 {
     const int xa = std::max(x0, 0);
-    const int xb = std::min(x1, pageW);
-    const int ya = std::max(y0, 0);
-    const int yb = std::min(y1, pageH);
+    const int xb = std::min(x1, page.width);
+    const int ya = std::max(y0, page.first);
+    const int yb = std::min(y1, page.end);
     for (int yy = ya; yy < yb; ++yy) {
-        uchar* d = bits + yy * stride + 3 * xa;
+        uchar* d = page.bits + yy * page.stride + 3 * xa;
         for (int xx = xa; xx < xb; ++xx, d += 3) {
             d[0] = bgr[0];
             d[1] = bgr[1];
             d[2] = bgr[2];
+        }
+    }
+}
+
+// A clipped segment in page pixels with its pen.
+struct PixelLine {
+    int ax, ay, bx, by;
+    int width;
+    uchar bgr[3];
+};
+
+// The segment clipped to the page and in pixels, or nothing when it lies wholly outside.
+std::optional<PixelLine> pixelLine(const TPhotoGroup& g, TColor colour, double x1, double y1,
+                                   double x2, double y2)
+{
+    if (g.ClipLineToPage(x1, y1, x2, y2) != 0)
+        return std::nullopt;
+    const int dpi = g.Canvas->PrintDPI;
+    const int width = (colour & 0xFFFFFF) == 0 ? dpi / 299 + 1 : dpi / 301 + 1;
+    return PixelLine{px(dpi, x1), px(dpi, y1), px(dpi, x2), px(dpi, y2), width,
+                     {uchar(colour >> 16), uchar(colour >> 8), uchar(colour)}};
+}
+
+// Bresenham to the end point, which is not drawn; the pen is a square centred on the line.
+void drawPixelLine(const PixelLine& l, const PageBand& page)
+{
+    int ax = l.ax, ay = l.ay;
+    const int bx = l.bx, by = l.by;
+    const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
+    const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
+    const int half = l.width / 2;
+    if ((dx == 0) != (dy == 0)) {
+        // Across or down, as frames and markers are: the squares of the walk make one rectangle
+        // from the start to the pixel before the end.
+        const int xa = std::min(ax, bx - sx), xb = std::max(ax, bx - sx);
+        const int ya = std::min(ay, by - sy), yb = std::max(ay, by - sy);
+        const int x0 = (dx == 0 ? ax : xa) - half, x1 = (dx == 0 ? ax : xb) - half + l.width;
+        const int y0 = (dy == 0 ? ay : ya) - half, y1 = (dy == 0 ? ay : yb) - half + l.width;
+        fillRect(page, x0, y0, x1, y1, l.bgr);
+        return;
+    }
+    int err = dx + dy;
+    while (ax != bx || ay != by) {
+        fillRect(page, ax - half, ay - half, ax - half + l.width, ay - half + l.width, l.bgr);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            ax += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            ay += sy;
         }
     }
 }
@@ -466,70 +533,64 @@ int TPhotoGroup::drawSheet(QImage& bitmap, bool whiteFirst)
         const TCellRect rc = CellRect(l, 0, r);
         rows.push_back({px(dpi, rc.Top), px(dpi, rc.Bottom)});
     }
-    if (whiteFirst)
-        whiteOutsideCells(bitmap, columns, rows);
+
+    // The sheet as a list of steps in drawing order, each a cell copy or a line; every band of
+    // rows then takes all the steps in that order, so overlaps come out as in one pass.
+    struct Step {
+        const QImage* cell;  // a copy of this to (left, top), or else the line
+        int left, top;
+        PixelLine line;
+    };
+    std::vector<Step> steps;
     CellSizes sizes(cell);
+    auto addLine = [&](TColor colour, double x1, double y1, double x2, double y2) {
+        if (const auto line = pixelLine(*this, colour, x1, y1, x2, y2))
+            steps.push_back({nullptr, 0, 0, *line});
+    };
     for (int c = 0; c < Cols; ++c) {
         for (int r = 0; r < Rows; ++r) {
             const TCellRect rc = CellRect(l, c, r);
             const int left = columns[size_t(c)].begin, top = rows[size_t(r)].begin;
             const int w = columns[size_t(c)].end - left, h = rows[size_t(r)].end - top;
             if (w > 0 && h > 0)
-                copyClipped(sizes.at(w, h), bitmap, left, top);
+                steps.push_back({&sizes.at(w, h), left, top, {}});
             if (Frames) {
-                DrawLine(kFrameColour, bitmap, rc.Left, rc.Top, rc.Left, rc.Bottom);
-                DrawLine(kFrameColour, bitmap, rc.Left, rc.Top, rc.Right, rc.Top);
-                DrawLine(kFrameColour, bitmap, rc.Left, rc.Bottom, rc.Right, rc.Bottom);
-                DrawLine(kFrameColour, bitmap, rc.Right, rc.Top, rc.Right, rc.Bottom);
+                addLine(kFrameColour, rc.Left, rc.Top, rc.Left, rc.Bottom);
+                addLine(kFrameColour, rc.Left, rc.Top, rc.Right, rc.Top);
+                addLine(kFrameColour, rc.Left, rc.Bottom, rc.Right, rc.Bottom);
+                addLine(kFrameColour, rc.Right, rc.Top, rc.Right, rc.Bottom);
             }
             for (const TSegment& s : CellMarkers(l, c, r))
-                DrawLine(kMarkerColour, bitmap, s.X1, s.Y1, s.X2, s.Y2);
+                addLine(kMarkerColour, s.X1, s.Y1, s.X2, s.Y2);
         }
     }
+
+    const std::vector<Span> across = joinedSpans(columns, bitmap.width());
+    const std::vector<Span> down = joinedSpans(rows, bitmap.height());
+    const PageBand page = wholePage(bitmap);
+    forRowBands(page.end, bitmap.sizeInBytes(), [&](int first, int end) {
+        PageBand band = page;
+        band.first = first;
+        band.end = end;
+        if (whiteFirst)
+            whiteOutsideCells(band, across, down);
+        for (const Step& s : steps) {
+            if (s.cell)
+                copyClipped(*s.cell, band, s.left, s.top);
+            else
+                drawPixelLine(s.line, band);
+        }
+    });
     return 0;
 }
 
 int TPhotoGroup::DrawLine(TColor colour, QImage& bitmap, double x1, double y1, double x2,
                           double y2) const
 {
-    if (ClipLineToPage(x1, y1, x2, y2) != 0)
+    const auto line = pixelLine(*this, colour, x1, y1, x2, y2);
+    if (!line)
         return -1;
-    const int dpi = Canvas->PrintDPI;
-    int ax = px(dpi, x1), ay = px(dpi, y1);
-    const int bx = px(dpi, x2), by = px(dpi, y2);
-    const int width = (colour & 0xFFFFFF) == 0 ? dpi / 299 + 1 : dpi / 301 + 1;
-    const uchar bgr[3] = {uchar(colour >> 16), uchar(colour >> 8), uchar(colour)};
-    // Bresenham to the end point, which is not drawn; the pen is a square centred on the line.
-    const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
-    const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
-    int err = dx + dy;
-    const int half = width / 2;
-    uchar* const bits = bitmap.bits();
-    const qsizetype stride = bitmap.bytesPerLine();
-    const int pageW = bitmap.width(), pageH = bitmap.height();
-    if ((dx == 0) != (dy == 0)) {
-        // Across or down, as frames and markers are: the squares of the walk make one rectangle
-        // from the start to the pixel before the end.
-        const int xa = std::min(ax, bx - sx), xb = std::max(ax, bx - sx);
-        const int ya = std::min(ay, by - sy), yb = std::max(ay, by - sy);
-        const int x0 = (dx == 0 ? ax : xa) - half, x1 = (dx == 0 ? ax : xb) - half + width;
-        const int y0 = (dy == 0 ? ay : ya) - half, y1 = (dy == 0 ? ay : yb) - half + width;
-        fillRect(bits, stride, pageW, pageH, x0, y0, x1, y1, bgr);
-        return 0;
-    }
-    while (ax != bx || ay != by) {
-        fillRect(bits, stride, pageW, pageH, ax - half, ay - half, ax - half + width,
-                 ay - half + width, bgr);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            ax += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            ay += sy;
-        }
-    }
+    drawPixelLine(*line, wholePage(bitmap));
     return 0;
 }
 
