@@ -423,7 +423,11 @@ TEST_F(SimulatedCamera, PropertiesListsAndRefusedWrites)
 
     // A changed value is reported by a property event.
     ASSERT_TRUE(events.waitFor([&] { return !events.propertyEvents.empty(); }));
-    EXPECT_EQ(events.propertyEvents[0], kEdsPropertyEvent_PropertyChanged << 16 | kEdsPropID_Av);
+    {
+        // The simulator's thread may still be adding events.
+        std::lock_guard<std::mutex> lk(events.mutex);
+        EXPECT_EQ(events.propertyEvents[0], kEdsPropertyEvent_PropertyChanged << 16 | kEdsPropID_Av);
+    }
     eds().EdsRelease(camera);
 }
 
@@ -451,7 +455,10 @@ TEST_F(SimulatedCamera, ScriptedFaultsBusyAnswersAndDisconnect)
               EDS_ERR_COMM_DISCONNECTED);
     EXPECT_EQ(setWord(camera, kEdsPropID_Av, 0x30), EDS_ERR_COMM_DISCONNECTED);
     ASSERT_TRUE(events.waitFor([&] { return !events.stateEvents.empty(); }));
-    EXPECT_EQ(events.stateEvents[0], kEdsStateEvent_Shutdown);
+    {
+        std::lock_guard<std::mutex> lk(events.mutex);
+        EXPECT_EQ(events.stateEvents[0], kEdsStateEvent_Shutdown);
+    }
 
     // A gone camera is not enumerated; after a new start of the SDK it is back.
     EdsCameraListRef again = nullptr;
