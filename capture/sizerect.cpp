@@ -133,100 +133,10 @@ void TSizeRect::applyBounds(const SizeRectBounds& to)
         setHeight(to.Height);
 }
 
-void TSizeRect::setNormalBrush(const QBrush& v)
-{
-    m_normalBrush = v;
-    update();
-}
-
-void TSizeRect::setNormalPen(const QPen& v)
-{
-    m_normalPen = v;
-    update();
-}
-
-void TSizeRect::setNormalBoxBrush(const QBrush& v)
-{
-    m_normalBoxBrush = v;
-    update();
-}
-
-void TSizeRect::setNormalBoxPen(const QPen& v)
-{
-    m_normalBoxPen = v;
-    update();
-}
-
-void TSizeRect::setActiveBoxAnimation(bool v)
-{
-    m_activeBoxAnimation = v;
-    update();
-}
-
-void TSizeRect::setBoxSize(int v)
-{
-    m_boxSize = v;
-    update();
-}
-
-void TSizeRect::setBoxPos(TDragBoxPos v)
-{
-    m_boxPos = v;
-    update();
-}
-
-void TSizeRect::setAutoHideBoxes(bool v)
-{
-    m_autoHideBoxes = v;
-    update();
-}
-
-void TSizeRect::setDisplayInfo(bool v)
-{
-    m_displayInfo = v;
-    update();
-}
-
-void TSizeRect::setNormalDisplayFont(const TTextFont& v)
-{
-    m_normalFont = v;
-    update();
-}
-
-void TSizeRect::setActiveDisplayFont(const TTextFont& v)
-{
-    m_activeFont = v;
-    update();
-}
-
-void TSizeRect::setActiveAnimation(bool v)
-{
-    m_activeAnimation = v;
-    update();
-}
-
 void TSizeRect::setDefaultCursor(const QCursor& v)
 {
     m_defaultCursor = v;
     updateCursor();
-    update();
-}
-
-void TSizeRect::setCenterMark(TCenterMark v)
-{
-    m_centerMark = v;
-    update();
-}
-
-void TSizeRect::setCenterMarkRadius(int v)
-{
-    m_centerMarkRadius = v;
-    update();
-}
-
-void TSizeRect::setDisplayInfoFormat(const QString& v)
-{
-    m_displayInfoFormat = v;
     update();
 }
 

@@ -74,26 +74,26 @@ public:
     const QImage& CustomCenterMark() const { return m_customCenterMark; }
 
     // The normal looks and the fonts show at once; the active looks at the next painting.
-    void setNormalBrush(const QBrush& v);
-    void setNormalPen(const QPen& v);
+    void setNormalBrush(const QBrush& v) { repaintWith(m_normalBrush, v); }
+    void setNormalPen(const QPen& v) { repaintWith(m_normalPen, v); }
     void setActiveBrush(const QBrush& v) { m_activeBrush = v; }
     void setActivePen(const QPen& v) { m_activePen = v; }
-    void setNormalBoxBrush(const QBrush& v);
-    void setNormalBoxPen(const QPen& v);
-    void setActiveBoxAnimation(bool v);
+    void setNormalBoxBrush(const QBrush& v) { repaintWith(m_normalBoxBrush, v); }
+    void setNormalBoxPen(const QPen& v) { repaintWith(m_normalBoxPen, v); }
+    void setActiveBoxAnimation(bool v) { repaintWith(m_activeBoxAnimation, v); }
     void setActiveBoxBrush(const QBrush& v) { m_activeBoxBrush = v; }
     void setActiveBoxPen(const QPen& v) { m_activeBoxPen = v; }
-    void setBoxSize(int v);
-    void setBoxPos(TDragBoxPos v);
-    void setAutoHideBoxes(bool v);
-    void setDisplayInfo(bool v);
-    void setNormalDisplayFont(const TTextFont& v);
-    void setActiveDisplayFont(const TTextFont& v);
-    void setActiveAnimation(bool v);
+    void setBoxSize(int v) { repaintWith(m_boxSize, v); }
+    void setBoxPos(TDragBoxPos v) { repaintWith(m_boxPos, v); }
+    void setAutoHideBoxes(bool v) { repaintWith(m_autoHideBoxes, v); }
+    void setDisplayInfo(bool v) { repaintWith(m_displayInfo, v); }
+    void setNormalDisplayFont(const TTextFont& v) { repaintWith(m_normalFont, v); }
+    void setActiveDisplayFont(const TTextFont& v) { repaintWith(m_activeFont, v); }
+    void setActiveAnimation(bool v) { repaintWith(m_activeAnimation, v); }
     void setDefaultCursor(const QCursor& v);
-    void setCenterMark(TCenterMark v);
-    void setCenterMarkRadius(int v);
-    void setDisplayInfoFormat(const QString& v);
+    void setCenterMark(TCenterMark v) { repaintWith(m_centerMark, v); }
+    void setCenterMarkRadius(int v) { repaintWith(m_centerMarkRadius, v); }
+    void setDisplayInfoFormat(const QString& v) { repaintWith(m_displayInfoFormat, v); }
     // An opaque picture shows without the colour of its bottom-left pixel.
     void setCustomCenterMark(const QImage& v);
 
@@ -156,6 +156,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    template <class T>
+    void repaintWith(T& field, const T& value)
+    {
+        field = value;
+        update();
+    }
     void applyBounds(const SizeRectBounds& to);
     void updateCursor();
     void updateToolTip();
