@@ -1,0 +1,223 @@
+#include "capture/passworddialog.h"
+
+#include "common/background.h"
+#include "common/langfile.h"
+#include "platform/messages.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace vimago {
+namespace {
+
+constexpr TColor rgb(int r, int g, int b)
+{
+    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
+}
+
+// A plain pointer, not a static owner: a dialog still there at the very end must not be
+// destroyed after the application object. Normal ends free it on aboutToQuit.
+QPointer<TPasswordDlg>& dialog()
+{
+    static QPointer<TPasswordDlg> d;
+    return d;
+}
+
+void destroyDialog()
+{
+    delete dialog().data();
+    dialog().clear();
+}
+
+std::function<QString()>& languageSource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+PasswordDialogFactory& factory()
+{
+    static PasswordDialogFactory f;
+    return f;
+}
+
+QString languageFileName()
+{
+    if (languageSource())
+        return languageSource()();
+    const LanguageFilePtr current = CurrentLanguageFile();
+    return current ? QFileInfo(current->path()).fileName() : QString();
+}
+
+QPixmap logo()
+{
+    QPixmap pixmap(130, 36);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPixelSize(24);
+    font.setBold(true);
+    font.setItalic(true);
+    p.setFont(font);
+    p.setPen(QColor(0, 0, 128));
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("Vimago"));
+    return pixmap;
+}
+
+void errorBox(const QString& defaultText, const QString& key)
+{
+    messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
+}
+
+template <class T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+}  // namespace
+
+TPasswordDlg::TPasswordDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("PasswordDlg"));
+    setWindowTitle(QStringLiteral("Formatka ustawień - hasło"));
+    setModal(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+
+    bgTop = named(new TBackground(this), "bgTop");
+    bgTop->setFixedSize(300, 48);
+    bgTop->setLineGradient(rgb(224, 121, 86), rgb(0, 0, 128), rgb(225, 225, 225),
+                           rgb(148, 198, 252), rgb(148, 198, 252), 4, diVertical, 3);
+    auto* topRow = new QHBoxLayout(bgTop);
+    topRow->setContentsMargins(8, 6, 8, 6);
+    imgLogo = named(new QLabel(bgTop), "imgLogo");
+    imgLogo->setPixmap(logo());
+    // On the light end of the gradient, where the dark lettering stands out.
+    topRow->addStretch();
+    topRow->addWidget(imgLogo);
+    column->addWidget(bgTop);
+
+    bgBottom = named(new TBackground(this), "bgBottom");
+    bgBottom->setFixedWidth(300);
+    bgBottom->setLineGradient(rgb(148, 198, 252), rgb(225, 225, 225), rgb(255, 255, 255),
+                              rgb(225, 225, 225), rgb(225, 225, 225), 3, diVertical, 3);
+    auto* body = new QVBoxLayout(bgBottom);
+    body->setContentsMargins(12, 10, 12, 12);
+    body->setSpacing(6);
+    lblPassword = named(new QLabel(QStringLiteral("Podaj hasło"), bgBottom), "lblPassword");
+    ePassword = named(new QLineEdit(bgBottom), "ePassword");
+    ePassword->setEchoMode(QLineEdit::Password);
+    ePassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    lblPassword->setBuddy(ePassword);
+    body->addWidget(lblPassword);
+    body->addWidget(ePassword);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    btnOK = named(new QPushButton(QStringLiteral("OK"), bgBottom), "btnOK");
+    btnOK->setDefault(true);
+    btnOK->setAutoDefault(true);
+    btnCancel = named(new QPushButton(QStringLiteral("Anuluj"), bgBottom), "btnCancel");
+    btnCancel->setAutoDefault(false);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    body->addLayout(buttons);
+    column->addWidget(bgBottom);
+
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    ePassword->setFocus();
+}
+
+void TPasswordDlg::FormShow()
+{
+    const LanguageFilePtr file = OpenLanguageFile(languageFileName());
+    if (file)
+        TranslateForms({this}, file);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TPasswordDlg::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+    ePassword->setFocus();
+}
+
+TPasswordDlg* PasswordDlg()
+{
+    return dialog().data();
+}
+
+bool ShowPasswordDialog()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool result = false;
+    try {
+        if (!dialog()) {
+            std::unique_ptr<TPasswordDlg> made =
+                factory() ? factory()() : std::make_unique<TPasswordDlg>();
+            if (!made)
+                throw std::runtime_error("no dialog");
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, made.get(), destroyDialog);
+            dialog() = made.release();
+        }
+        QApplication::changeOverrideCursor(Qt::ArrowCursor);
+        result = dialog()->exec() != QDialog::Rejected;
+    } catch (const std::exception&) {
+        QApplication::restoreOverrideCursor();
+        errorBox(QStringLiteral("Niepowodzenie przy otwarciu formularza z pytaniem o "
+                                "użytkownika i hasło!"),
+                 QStringLiteral("LoginOpenFailure"));
+        return false;
+    }
+    QApplication::restoreOverrideCursor();
+    return result;
+}
+
+bool FreePasswordDialog()
+{
+    try {
+        destroyDialog();
+        return true;
+    } catch (const std::exception&) {
+        errorBox(QStringLiteral("Niepowodzenie przy zwalnianiu zasobów formularza z pytaniem "
+                                "o użytkownika i hasło!"),
+                 QStringLiteral("LoginCloseFailure"));
+        return false;
+    }
+}
+
+void setLanguageFileNameSource(std::function<QString()> source)
+{
+    languageSource() = std::move(source);
+}
+
+void setPasswordDialogFactory(PasswordDialogFactory factory_)
+{
+    factory() = std::move(factory_);
+}
+
+}  // namespace vimago
