@@ -1,0 +1,73 @@
+#include "camera/remoteservices.h"
+
+#include "camera/appexception.h"
+#include "camera/camerrors.h"
+
+namespace vimago {
+
+TRemoteServices::TRemoteServices(Setup setup) : m_setup(std::move(setup)), m_log(m_setup.clock)
+{
+    setApplicationExceptionHandler(
+        [this](QObject* sender, const QString& message) { AppException(sender, message); });
+    m_handlerInstalled = true;
+    m_registry.open(QString::fromLatin1(kRemoteRegistryKey));
+    m_debug = readDebugSwitch(m_registry);
+    const QString file =
+        m_setup.logFileName.isEmpty() ? TDebugLog::GetLogFileName() : m_setup.logFileName;
+    QString error;
+    if (!m_log.open(m_debug, file, &error)) {
+        finish();
+        throw EInOutError(error);
+    }
+    m_log.writeStartLines(GetVersionText(programFileVersion()), queryOsVersion());
+}
+
+TRemoteServices::~TRemoteServices()
+{
+    finish();
+}
+
+void TRemoteServices::setLongTimeFormat()
+{
+    m_log.setLongTimeFormat(QStringLiteral("HH:mm:ss"));
+}
+
+void TRemoteServices::startMessageThread()
+{
+    if (!m_thread)
+        m_thread = std::make_unique<TMessageThread>(&m_log, m_setup.sleeper);
+}
+
+RemoteRegistryValues TRemoteServices::readValues(const RemoteRegistryValues& controls,
+                                                 const QString& currentFolder) const
+{
+    RemoteRegistryValues c = controls;
+    c.debug = m_debug;
+    return readRemoteRegistryValues(m_registry, c, currentFolder);
+}
+
+void TRemoteServices::end(const RemoteRegistryValues& values)
+{
+    for (const QString& error : writeRemoteRegistryValues(m_registry, values))
+        m_log.WriteDebugLog(QLatin1String("Registry. Exception=") + error);
+    finish();
+}
+
+void TRemoteServices::AppException(QObject*, const QString& message)
+{
+    m_log.WriteDebugLog(QLatin1String("AppException. Exception=") + message);
+    showStandardErrorBox(message);
+}
+
+void TRemoteServices::finish()
+{
+    m_registry.close();
+    m_log.close();
+    m_thread.reset();
+    if (m_handlerInstalled) {
+        setApplicationExceptionHandler({});
+        m_handlerInstalled = false;
+    }
+}
+
+}  // namespace vimago
