@@ -221,6 +221,10 @@ void readCamera(const vimago::IniDocument& ini, const QString& section, CameraSc
             cam.props[id].list = parseList(value);
         } else if (keyTarget(key, QStringLiteral("Accept"), &id)) {
             cam.props[id].accept = parseList(value);
+        } else if (keyTarget(key, QStringLiteral("Type"), &id)) {
+            int64_t n = 0;
+            if (parseNumber(value, &n))
+                cam.props[id].type = EdsDataType(n);
         }
     }
     if (auto v = get("ReadOnly"))
