@@ -4,11 +4,14 @@
 #include "camera/debuglog.h"
 
 #include <QDateTime>
-#include <QMetaObject>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QWidget>
 
+#include <cerrno>
 #include <condition_variable>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace vimago {
 
@@ -24,14 +27,23 @@ struct MainThreadCallState {
     std::exception_ptr error;   // of the last finished job
 };
 
-// Lives on the main thread; the worker only posts a call of runPending(), and the job itself
-// passes through the shared state under its lock.
+// Lives on the main thread. The worker only bumps an event counter, which the main thread's
+// event loop watches; the job itself passes through the shared state under its lock. So no
+// Qt object is ever made or touched on the worker.
 class MainThreadCaller : public QObject {
-    Q_OBJECT
 public:
     explicit MainThreadCaller(std::shared_ptr<MainThreadCallState> state)
-        : m_state(std::move(state))
+        : m_state(std::move(state)), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
+        if (m_wake < 0)
+            throw std::runtime_error("The message thread's wake-up cannot be made");
+        m_notifier = new QSocketNotifier(m_wake, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, &MainThreadCaller::runPending);
+    }
+    ~MainThreadCaller() override
+    {
+        delete m_notifier;
+        ::close(m_wake);
     }
 
     bool running() const
@@ -40,9 +52,23 @@ public:
         return m_state->running;
     }
 
-public slots:
+    // Worker: asks the main thread to run the job waiting in the shared state.
+    bool post() const
+    {
+        const uint64_t one = 1;
+        ssize_t n;
+        do {
+            n = ::write(m_wake, &one, sizeof one);
+        } while (n < 0 && errno == EINTR);
+        return n == ssize_t(sizeof one);
+    }
+
+private:
     void runPending()
     {
+        uint64_t count = 0;
+        while (::read(m_wake, &count, sizeof count) < 0 && errno == EINTR) {
+        }
         std::function<void()> job;
         {
             std::lock_guard<std::mutex> guard(m_state->lock);
@@ -67,8 +93,9 @@ public slots:
         m_state->changed.notify_all();
     }
 
-private:
     std::shared_ptr<MainThreadCallState> m_state;
+    int m_wake;
+    QSocketNotifier* m_notifier = nullptr;
 };
 
 MessageBoxStyle messageBoxStyle(int32_t flags)
@@ -179,7 +206,7 @@ bool TMessageThread::runOnMainThread(std::function<void()> job)
         m_calls->error = nullptr;
         ticket = m_calls->finished + 1;
     }
-    if (!QMetaObject::invokeMethod(m_caller, "runPending", Qt::QueuedConnection))
+    if (!m_caller->post())
         throw std::runtime_error("The main thread cannot be reached");
     std::exception_ptr error;
     {
@@ -238,5 +265,3 @@ void TMessageThread::ShowThreadException()
 }
 
 }  // namespace vimago
-
-#include "messagethread.moc"
