@@ -3,7 +3,11 @@
 #include "camera/messagethread.h"
 
 #include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -309,4 +313,54 @@ TEST(SystemSleeper, WakeEndsThePauseAndEveryLaterOne)
     sleeper.wake();
     worker.join();
     SUCCEED();
+}
+
+namespace {
+
+// Real modal boxes, closed by a main-thread timer that finds them as the operator would.
+class WidgetBoxes : public MessageService {
+public:
+    MsgResult show(MsgKind, const QString& title, const QString& text, MsgButtons) override
+    {
+        QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("warningBox"));
+        box.exec();
+        return MsgResult::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override
+    {
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+TEST(MessageThreadWindow, BoxIsAModalWindowOfTheMainThread)
+{
+    VirtualSleeper clock;
+    WidgetBoxes boxes;
+    ScopedMessageService service(&boxes);
+    QStringList closed;
+    int ticksWhileOpen = 0;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        // The main thread goes on working while the box waits for the operator.
+        if (++ticksWhileOpen % 3 != 0)
+            return;
+        closed << box->windowTitle() + QLatin1Char('|') + box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    operatorHand.start(1);
+    TMessageThread thread(nullptr, &clock);
+    thread.AddMessage(cameraEvent(QStringLiteral("Camera event-Dial changed"),
+                                  QStringLiteral("Camera warning event")));
+    thread.AddMessage(cameraEvent(QStringLiteral("Camera event-CF gate opened"),
+                                  QStringLiteral("Camera warning event")));
+    ASSERT_TRUE(runUntil(clock, [&] { return closed.size() == 2; }));
+    EXPECT_EQ(closed, QStringList({QStringLiteral("Camera warning event|Camera event-Dial changed"),
+                                   QStringLiteral("Camera warning event|Camera event-CF gate opened")}));
+    EXPECT_GE(ticksWhileOpen, 6);
 }
