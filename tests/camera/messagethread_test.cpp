@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -247,9 +248,15 @@ TEST_F(MessageThreadFixture, FailingBoxEndsTheWorkerWithAnErrorReport)
         if (text == QStringLiteral("broken"))
             throw std::runtime_error("The box could not be shown");
     };
+    // A window holding the mouse loses it to the error box.
+    QWidget holder;
+    holder.show();
+    holder.grabMouse();
+    ASSERT_EQ(QWidget::mouseGrabber(), &holder);
     TMessageThread thread(&log, &clock);
     thread.AddMessage(cameraEvent(QStringLiteral("broken"), QString()));
     ASSERT_TRUE(runUntil(clock, [&] { return thread.Finished(); }));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("The box could not be shown"));
