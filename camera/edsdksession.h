@@ -18,6 +18,8 @@
 
 namespace vimago {
 
+struct EdsLibrary;
+
 // The handlers the owning component gives to the library. Each is called with the address of
 // the session's instance index as context.
 struct TEDSDKHandlers {
@@ -90,6 +92,8 @@ public:
     EdsCameraRef Camera() const { return m_camera; }
 
 private:
+    // The bound library; binds it first when a caller reaches the session before the SDK start.
+    static const EdsLibrary& library();
     bool newerBody();
     void probe(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved);
     void probeImageQuality(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved,
