@@ -4,7 +4,6 @@
 #include "camera/camerrors.h"
 #include "platform/messages.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QTimer>
@@ -42,9 +41,10 @@ struct ApplicationFixture : ::testing::Test {
     }
 };
 
+// A window whose own event handler fails.
 class ThrowingEdit : public QLineEdit {
 protected:
-    void keyPressEvent(QKeyEvent*) override { throw ECamException(QStringLiteral("Key failed")); }
+    void customEvent(QEvent*) override { throw ECamException(QStringLiteral("Refresh failed")); }
 };
 
 }  // namespace
@@ -81,11 +81,15 @@ TEST_F(ApplicationFixture, ErrorOfAWindowsEventNamesTheWindow)
     install();
     ThrowingEdit edit;
     edit.show();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-    EXPECT_FALSE(QApplication::sendEvent(&edit, &press));
-    ASSERT_EQ(caught.size(), 1u);
-    EXPECT_EQ(caught[0].sender, &edit);
-    EXPECT_EQ(caught[0].message, QStringLiteral("Key failed"));
+    QEvent refresh(QEvent::User);
+    EXPECT_FALSE(QApplication::sendEvent(&edit, &refresh));
+    QApplication::postEvent(&edit, new QEvent(QEvent::User));
+    EXPECT_EQ(runLoop(), 7);
+    ASSERT_EQ(caught.size(), 2u);
+    for (const Caught& c : caught) {
+        EXPECT_EQ(c.sender, &edit);
+        EXPECT_EQ(c.message, QStringLiteral("Refresh failed"));
+    }
 }
 
 TEST_F(ApplicationFixture, SilentAbortIsDropped)
