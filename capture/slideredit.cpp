@@ -38,7 +38,6 @@ void TSliderEdit::PopupSlider()
         setText(perUnit > 1 ? ShortestText(double(position) / double(perUnit))
                             : QString::number(std::lround(position * m_step)));
     });
-    connect(popup, &QObject::destroyed, this, [this] { m_slider = nullptr; });
     popup->move(mapToGlobal(QPoint(0, height())));
     popup->show();
 }

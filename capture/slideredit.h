@@ -1,7 +1,7 @@
 #pragma once
 #include <QLineEdit>
-
-class QSlider;
+#include <QPointer>
+#include <QSlider>
 
 namespace vimago {
 
@@ -20,13 +20,14 @@ public:
     // Opens the popup slider under the box, at the box's value.
     void PopupSlider();
     // The popup's slider while it is open, else null.
-    QSlider* popupSlider() const { return m_slider; }
+    QSlider* popupSlider() const { return m_slider.data(); }
 
 private:
     double m_minimum;
     double m_maximum;
     double m_step;
-    QSlider* m_slider = nullptr;
+    // Cleared by itself when the popup closes.
+    QPointer<QSlider> m_slider;
 };
 
 }  // namespace vimago
