@@ -1,0 +1,23 @@
+#pragma once
+// The registry of camera components: the library's handlers find their component through it.
+// Cells are never removed while the registry lives, so the positions of the others stay valid.
+#include <functional>
+
+namespace vimago {
+
+class TCamRemote;
+
+namespace camremote {
+
+// Appends a cell holding the component (creating the registry when needed); its position.
+int registerInstance(TCamRemote* component);
+// Empties the cell. True when every cell is empty: the registry is freed then.
+bool unregisterInstance(int index);
+int registrySize();
+// Runs `body` with the component whose session gave `context`, under the registry's lock, so
+// the component cannot go away meanwhile. False, without running it, when there is none: the
+// context of a destroyed component is only compared, never read.
+bool withInstance(void* context, const std::function<void(TCamRemote&)>& body);
+
+}  // namespace camremote
+}  // namespace vimago

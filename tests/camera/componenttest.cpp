@@ -1,0 +1,60 @@
+#include "tests/camera/componenttest.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <thread>
+
+namespace vimago::test {
+
+CameraComponent::CameraComponent()
+{
+    cam->Session().SetWaitFunction([this](int ms) { camWaits.push_back(ms); });
+}
+
+void CameraComponent::TearDown()
+{
+    if (cam) {
+        cam->CloseRemoteMode();
+        cam->Disconnect();
+        cam->StopTheSDKs();
+    }
+    CameraSession::TearDown();
+}
+
+void CameraComponent::startComponent(const QByteArray& script)
+{
+    start(script);
+}
+
+ConnectInfoType CameraComponent::connectComponent(int i)
+{
+    cam->OpenCameraEnumeration();
+    return cam->Connect(CamModEOS, i);
+}
+
+void CameraComponent::openRemote(ReleaseModeType mode, bool probe)
+{
+    cam->OpenRemoteMode(mode, ReleaseDataKingTakeBothThumbAndPic, caps, QString(), probe);
+}
+
+uint32_t CameraComponent::componentWord(EdsPropertyID id)
+{
+    uint32_t v = 0;
+    EXPECT_EQ(eds().EdsGetPropertyData(cam->Session().Camera(), id, 0, 4, &v), 0u) << std::hex << id;
+    return v;
+}
+
+bool CameraComponent::pumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace vimago::test
