@@ -7,15 +7,28 @@ namespace vimago {
 TTimer::TTimer(int intervalMs, bool enabled)
     : m_timer(std::make_unique<QTimer>()), m_enabled(enabled), m_interval(intervalMs)
 {
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] {
-        // A copy: the handler may replace itself.
-        if (const std::function<void()> handler = m_handler)
-            handler();
+    // The tick holds what it uses, so the timer may be freed by its own handler.
+    QObject::connect(m_timer.get(), &QTimer::timeout, [ticks = m_ticks] {
+        const std::function<void()> handler = ticks->handler;
+        if (!handler)
+            return;
+        ++ticks->depth;
+        struct Leave {
+            Ticks& t;
+            ~Leave() { --t.depth; }
+        } leave{*ticks};
+        handler();
     });
     apply();
 }
 
-TTimer::~TTimer() = default;
+TTimer::~TTimer()
+{
+    m_ticks->handler = nullptr;
+    m_timer->stop();
+    if (m_ticks->depth > 0)
+        m_timer.release()->deleteLater();  // still emitting: freed once the tick is over
+}
 
 void TTimer::SetEnabled(bool on)
 {
@@ -31,7 +44,7 @@ void TTimer::SetInterval(int ms)
 
 void TTimer::SetHandler(std::function<void()> handler)
 {
-    m_handler = std::move(handler);
+    m_ticks->handler = std::move(handler);
 }
 
 bool TTimer::Running() const

@@ -15,6 +15,7 @@ namespace vimago {
 class TTimer {
 public:
     explicit TTimer(int intervalMs = 1000, bool enabled = true);
+    // May be called from inside the timer's own tick.
     ~TTimer();
     TTimer(const TTimer&) = delete;
     TTimer& operator=(const TTimer&) = delete;
@@ -30,10 +31,14 @@ public:
     bool Running() const;
 
 private:
+    struct Ticks {
+        std::function<void()> handler;
+        int depth = 0;  // ticks under way (a handler may run a nested event loop)
+    };
     void apply();
 
     std::unique_ptr<QTimer> m_timer;
-    std::function<void()> m_handler;
+    std::shared_ptr<Ticks> m_ticks = std::make_shared<Ticks>();
     std::atomic<bool> m_enabled;
     int m_interval;
 };

@@ -199,6 +199,7 @@ private:
     void requireNotPowerShot() const;
     bool eos() const { return CameraMode() == CamModEOS; }
     void setCameraMode(uint8_t mode);
+    bool queueExists() const;
     void queuePercent(uint8_t kind, int32_t percent);
     void deliver(const QueuedEvent& entry);
     void onDispatchTick();

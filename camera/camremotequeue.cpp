@@ -57,8 +57,7 @@ bool isMovie(EdsDirectoryItemRef item)
 
 // Runs a handler's body for the component of `context`; whatever happens, the library
 // gets 0.
-template <typename Body>
-EdsError handle(void* context, Body body)
+EdsError handle(void* context, const std::function<void(TCamRemote&)>& body)
 {
     try {
         camremote::withInstance(context, body);
@@ -76,6 +75,12 @@ bool TCamRemote::QueueEvent(uint8_t kind, QByteArray payload)
         return false;
     m_queue.push_back({kind, std::move(payload)});
     return true;
+}
+
+bool TCamRemote::queueExists() const
+{
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    return m_queueExists;
 }
 
 int TCamRemote::QueuedEventCount() const
@@ -104,7 +109,7 @@ EdsError TCamRemote::HandlePropertyEvent(EdsPropertyEvent event, EdsPropertyID, 
 {
     return handle(context, [event](TCamRemote& c) {
         // Only live view shows what a property change means.
-        if (!c.m_viewfinderTimer->Enabled() || !c.OnEvent)
+        if (!c.queueExists() || !c.m_viewfinderTimer->Enabled() || !c.OnEvent)
             return;
         if (event == kEdsPropertyEvent_PropertyChanged)
             c.QueueEvent(kQueueCameraEvent, bytesOf(EventCallbackType{1, 11}.toWord()));
@@ -116,7 +121,7 @@ EdsError TCamRemote::HandlePropertyEvent(EdsPropertyEvent event, EdsPropertyID, 
 EdsError TCamRemote::HandleStateEvent(EdsStateEvent event, uint32_t, void* context)
 {
     return handle(context, [event](TCamRemote& c) {
-        if (!c.OnEvent)
+        if (!c.queueExists() || !c.OnEvent)
             return;
         const auto queue = [&c](uint8_t severity, uint8_t code) {
             c.QueueEvent(kQueueCameraEvent, bytesOf(EventCallbackType{severity, code}.toWord()));
@@ -141,12 +146,7 @@ EdsError TCamRemote::HandleObjectEvent(EdsObjectEvent event, EdsBaseRef item, vo
 {
     bool taken = false;
     handle(context, [&](TCamRemote& c) {
-        {
-            std::lock_guard<std::mutex> guard(c.m_queueLock);
-            if (!c.m_queueExists)
-                return;
-        }
-        if (!c.OnRemoteEvent)
+        if (!c.queueExists() || !c.OnRemoteEvent)
             return;
         if (event == kEdsObjectEvent_DirItemRequestTransfer && item) {
             c.m_session->AddPendingPicture(item);
@@ -168,7 +168,7 @@ EdsError TCamRemote::HandleObjectEvent(EdsObjectEvent event, EdsBaseRef item, vo
 EdsError TCamRemote::HandleDownloadProgress(uint32_t percent, void* context, EdsBool*)
 {
     return handle(context, [percent](TCamRemote& c) {
-        if (c.m_session->DownloadState() == 1 && c.OnRemoteTakePictureEvent)
+        if (c.queueExists() && c.m_session->DownloadState() == 1 && c.OnRemoteTakePictureEvent)
             c.queuePercent(kQueueRemoteTakePicture, int32_t(percent));
     });
 }

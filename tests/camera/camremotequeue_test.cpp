@@ -3,6 +3,7 @@
 #include "tests/camera/componenttest.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 using namespace vimago;
@@ -324,9 +325,10 @@ TEST_F(CameraComponent, HandlerThatRaisesDoesNotSeeItsEntryAgain)
 TEST_F(CameraComponent, StoppingTheSdkFreesWhatIsLeftUndelivered)
 {
     startComponent();
-    cam->OpenCameraEnumeration();
+    connectComponent();
     Delivered d;
     record(*cam, d);
+    ASSERT_TRUE(waitIdle());
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(cam->QueueEvent(kQueueRemoteTakePicture, bytes(int32_t(i))));
     cam->StopTheSDKs();
@@ -334,6 +336,32 @@ TEST_F(CameraComponent, StoppingTheSdkFreesWhatIsLeftUndelivered)
     EXPECT_FALSE(cam->QueueEvent(kQueueRemoteTakePicture, bytes(int32_t(9))));
     cam->DispatchCameraEvents();
     EXPECT_TRUE(d.events.empty());
+
+    // Without a queue the handlers do nothing at all, not even the sleep warning's command.
+    clearLog();
+    void* context = cam->Session().Context();
+    EXPECT_EQ(TCamRemote::HandleStateEvent(kEdsStateEvent_WillSoonShutDown, 0, context), 0u);
+    EXPECT_EQ(TCamRemote::HandleStateEvent(kEdsStateEvent_Shutdown, 0, context), 0u);
+    EXPECT_TRUE(calls("EdsSendCommand").empty());
+    EXPECT_EQ(cam->QueuedEventCount(), 0);
+}
+
+TEST_F(CameraComponent, HandlerMayStopTheSdkFromInsideTheTick)
+{
+    startComponent();
+    cam->OpenCameraEnumeration();
+    int seen = 0;
+    cam->OnEvent = [&](EventCallbackType) {
+        ++seen;
+        cam->StopTheSDKs();  // frees the dispatch timer that is calling
+    };
+    cam->QueueEvent(kQueueCameraEvent, cameraEvent(3, 13));
+    cam->QueueEvent(kQueueCameraEvent, cameraEvent(3, 12));
+    ASSERT_TRUE(pumpUntil([&] { return cam->DispatchTimer() == nullptr; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(cam->QueuedEventCount(), 0);
 }
 
 TEST_F(CameraComponent, HandlersIgnoreContextsOfNoLiveComponent)
