@@ -173,7 +173,8 @@ TEST(BurnerDevices, AScanWithoutDrivesOrProgramGivesNoneAndSaysSo)
         QObject::connect(&burner, &TBurner::message, [&] { ++said; });
         const auto drives = burner.ScanDrives();
         // A build machine has no optical drive; a studio's drives come back listed.
-        if (drives.empty())
+        if (drives.empty()) {
             EXPECT_GE(said, 1);
+        }
     }
 }
