@@ -115,7 +115,9 @@ public:
     TNotifyViewfinderEvent OnViewfinderEvent;
     ReleaseDataKindType ReleaseDataKind() const { return m_releaseDataKind; }
     ReleaseModeType ReleaseMode() const { return m_releaseMode; }
-    // The live-view frame timer; created disabled, driven by the live-view operations.
+    // The live-view frame timer: created disabled; the live-view operations give it its tick
+    // (the frame fetch) and switch it on and off. Property changes are queued only while it is
+    // enabled.
     TTimer& TimerEOSViewfinder() { return *m_viewfinderTimer; }
     // The metadata of the last live-view frame, passed with every frame.
     ViewfinderPositionType& ViewfinderPosition() { return m_viewfinderPosition; }

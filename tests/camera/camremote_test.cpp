@@ -235,3 +235,25 @@ TEST_F(CameraComponent, FailedRemoteOpeningKeepsTheReleaseChoiceButNotTheFlag)
     openRemote(ReleaseModeOnlyToPC);
     EXPECT_TRUE(cam->RemoteModeActive());
 }
+
+TEST(CameraTimer, TicksOnlyWhileEnabledWithAnInterval)
+{
+    struct Case {
+        bool enabled;
+        int interval;
+        bool running;
+    };
+    const Case cases[] = {{true, 25, true}, {false, 25, false}, {true, 0, false}, {false, 0, false}};
+    for (const Case& k : cases) {
+        TTimer timer(k.interval, k.enabled);
+        EXPECT_EQ(timer.Enabled(), k.enabled) << k.interval;
+        EXPECT_EQ(timer.Running(), k.running) << k.enabled << " " << k.interval;
+    }
+    TTimer timer(0, true);
+    int ticks = 0;
+    timer.SetHandler([&] { ++ticks; });
+    timer.SetInterval(5);
+    EXPECT_TRUE(pumpUntil([&] { return ticks >= 2; }));
+    timer.SetEnabled(false);
+    EXPECT_FALSE(timer.Running());
+}

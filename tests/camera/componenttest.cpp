@@ -45,7 +45,7 @@ uint32_t CameraComponent::componentWord(EdsPropertyID id)
     return v;
 }
 
-bool CameraComponent::pumpUntil(const std::function<bool()>& done, int timeoutMs)
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

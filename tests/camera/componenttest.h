@@ -10,6 +10,9 @@
 
 namespace vimago::test {
 
+// Runs the event loop until `done` holds; false after the deadline.
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+
 class CameraComponent : public CameraSession {
 protected:
     CameraComponent();
@@ -22,8 +25,6 @@ protected:
     void openRemote(ReleaseModeType mode = ReleaseModeOnlyToPC, bool probe = false);
     // The camera's current 32-bit value of a property, read through the component's session.
     uint32_t componentWord(EdsPropertyID id);
-    // Runs the event loop until `done` holds; false after the deadline.
-    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
     std::unique_ptr<TCamRemote> cam = std::make_unique<TCamRemote>();
     RemoteCapabilitiesType caps{};
