@@ -29,7 +29,8 @@ const char* const kMiscKeys[] = {
     "ColorSchemaUnreadable", "ColorSchemaFileError",
     "ColorSchemaSaved", "NewSchemaColor", "NoColorSchemaNamed", "WasRemoved",
     "LoginCloseFailure", "LoginOpenFailure", "Elements", "Hidden", "sBurn", "sNoExif",
-    "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn"};
+    "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn", "HelpFileMissing",
+    "HelpFileUnreadable"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

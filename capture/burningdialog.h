@@ -1,0 +1,66 @@
+#pragma once
+#include "capture/burning.h"
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vimago {
+
+class TBackground;
+class TExifPhoto;
+class TPanelBurnerX;
+
+// Shows one picture file with its EXIF data and writes it to a disc through the burner
+// control it hosts.
+class TFrmBurning : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmBurning(QWidget* parent = nullptr);
+    ~TFrmBurning() override;
+
+    TBackground* bgTop;
+    QLabel* imgLogo;
+    TBackground* bgMain;
+    QLabel* lblFolderName;
+    QLineEdit* eFolderName;
+    QLabel* lblExifInfo;
+    QListWidget* tbExifInfo;
+    QLabel* BurnPhoto;
+    QLabel* lblBurner;
+    TPanelBurnerX* PanelBurner1;
+    QLabel* lblBurnMsg;
+    QPlainTextEdit* mBurnMsg;
+    QPushButton* btnClose;
+
+    // The file and its preview; the burn messages start over with the file's two lines.
+    void SetFile(const QString& path, const QImage* picture);
+    const QString& FileName() const { return m_session.path(); }
+    // The program's language file name ("Polish.ini"); the current file's by default.
+    void setLanguageFileName(std::function<QString()> source) { m_language = std::move(source); }
+
+    void FormShow();
+    void PanelBurner1DebugMsg(const QString& message, quint8 mType);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TBurningSession m_session{QString()};
+    std::unique_ptr<TExifPhoto> m_exif;
+    std::function<QString()> m_language;
+};
+
+// Opens the dialog modally on the file (with its preview, or none) and frees it afterwards;
+// returns its modal result.
+int ShowBurning(const QString& path, const QImage* picture = nullptr, QWidget* owner = nullptr);
+// The dialog while ShowBurning shows it, else none.
+TFrmBurning* FrmBurning();
+
+}  // namespace vimago
