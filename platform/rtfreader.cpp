@@ -8,6 +8,7 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 #include <array>
@@ -71,6 +72,9 @@ int hexValue(char c)
     return -1;
 }
 
+// RTF's default tab stop, half an inch.
+constexpr int kDefaultTabTwips = 720;
+
 // Twips to document pixels at 96 dots per inch.
 qreal pixels(int twips)
 {
@@ -120,6 +124,9 @@ RtfReadResult Parser::run()
 {
     RtfReadResult result;
     m_document.clear();
+    QTextOption option = m_document.defaultTextOption();
+    option.setTabStopDistance(pixels(kDefaultTabTwips));
+    m_document.setDefaultTextOption(option);
     m_cursor = QTextCursor(&m_document);
     if (!m_in.startsWith("{\\rtf")) {
         result.status = RtfReadResult::Status::NotRtf;
@@ -309,6 +316,9 @@ void Parser::endParagraph(bool newBlock)
     block.setTextIndent(pixels(s.firstTwips));
     block.setTopMargin(pixels(std::max(s.beforeTwips, 0)));
     block.setBottomMargin(pixels(std::max(s.afterTwips, 0)));
+    // A hanging first line tabs to the left indent, as word processors do.
+    if (s.firstTwips < 0 && s.leftTwips > 0)
+        block.setTabPositions({QTextOption::Tab(pixels(s.leftTwips), QTextOption::LeftTab)});
     m_cursor.setBlockFormat(block);
     if (newBlock) {
         m_cursor.insertBlock(block, charFormat());

@@ -93,6 +93,14 @@ TEST(RtfReader, ParagraphsLinesAndTabs)
     EXPECT_DOUBLE_EQ(second.blockFormat().leftMargin(), 20.0);
     EXPECT_EQ(second.blockFormat().alignment(), Qt::AlignLeft);
     EXPECT_EQ(doc.lastBlock().text(), "last");
+    EXPECT_DOUBLE_EQ(doc.defaultTextOption().tabStopDistance(), 48.0);
+
+    // A hanging first line tabs to the left indent.
+    RtfReader::read("{\\rtf1 \\li600\\fi-600 1.\\tab step}", doc);
+    const QList<QTextOption::Tab> tabs = doc.begin().blockFormat().tabPositions();
+    ASSERT_EQ(tabs.size(), 1);
+    EXPECT_DOUBLE_EQ(tabs[0].position, 40.0);
+    EXPECT_DOUBLE_EQ(doc.begin().blockFormat().textIndent(), -40.0);
 }
 
 TEST(RtfReader, CodePageBytes)
