@@ -196,3 +196,40 @@ TEST_F(Burning, ShowBurningFreesTheDialogAfterwards)
     EXPECT_EQ(ShowBurning(folder.file("FExifTest.jpg")), QDialog::Accepted);
     EXPECT_EQ(FrmBurning(), nullptr);
 }
+
+TEST(BurnerPanel, OwnLanguageFilesTranslateTheControl)
+{
+    test::ProgramFolder folder{{"BurnerPolish.ini", "BurnerEnglish.ini", "BurnerFrench.ini",
+                                "BurnerDutch.ini"}};
+    const struct {
+        const char* file;
+        const char* burn;
+        const char* files;
+    } cases[] = {{"BurnerPolish.ini", "Nagraj", "Pliki do nagrania: 0"},
+                 {"BurnerEnglish.ini", "Burn", "Files to burn: 0"},
+                 {"BurnerFrench.ini", "Graver", "Fichiers à graver : 0"},
+                 {"BurnerDutch.ini", "Branden", "Te branden bestanden: 0"},
+                 {"BurnerMissing.ini", "Nagraj", "Pliki do nagrania: 0"}};
+    for (const auto& c : cases) {
+        TPanelBurnerX panel;
+        panel.AddItem(QStringLiteral("IniLangFN"), folder.file(QLatin1String(c.file)), 0);
+        panel.Initialize();
+        EXPECT_EQ(panel.btnBurn->text(), QString::fromUtf8(c.burn)) << c.file;
+        EXPECT_EQ(panel.lblFiles->text(), QString::fromUtf8(c.files)) << c.file;
+        // Nothing to burn yet, nothing running.
+        EXPECT_FALSE(panel.btnBurn->isEnabled());
+        EXPECT_FALSE(panel.btnCancel->isEnabled());
+    }
+}
+
+TEST(BurnerPanel, RefusesAMissingFileAndSaysSo)
+{
+    TPanelBurnerX panel;
+    QStringList said;
+    QObject::connect(&panel, &TPanelBurnerX::OnDebugMsg,
+                     [&](const QString& m, quint8) { said << m; });
+    EXPECT_EQ(panel.AddItem(QStringLiteral("\\"), QStringLiteral("/nonexistent/x.jpg"), 0), -1);
+    EXPECT_TRUE(panel.burner().entries().empty());
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(QLatin1String("/nonexistent/x.jpg")));
+}

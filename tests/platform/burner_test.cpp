@@ -178,3 +178,16 @@ TEST(BurnerDevices, AScanWithoutDrivesOrProgramGivesNoneAndSaysSo)
         }
     }
 }
+
+TEST_F(BurnerTest, ABurnerDestroyedWhileBurningLeavesNoFiles)
+{
+    const QString photo = copyPhoto(QStringLiteral("photo.jpg"));
+    {
+        TBurner burner;
+        ASSERT_TRUE(burner.addFile(QStringLiteral("\\"), photo));
+        ASSERT_TRUE(burner.burn(QStringLiteral("stdio:") + dir.filePath(QStringLiteral("x.iso"))));
+        EXPECT_TRUE(burner.busy());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("photo.jpg")});
+}
