@@ -1,6 +1,7 @@
 #include "capture/helpwindow.h"
 
 #include "common/langfile.h"
+#include "platform/messages.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -154,6 +155,11 @@ void TfrmHelp::FormShow()
     const QString version = THelpLogic::VersionText(m_version);
     if (!version.isEmpty())
         lblVersion->setText(version);
+    // Without its help text the window does not stay open; the operator is told why.
+    if (m_lastLoad == THelpLogic::Load::Missing || m_lastLoad == THelpLogic::Load::Unreadable) {
+        messages().show(MsgKind::Error, windowTitle(), richHelp->toPlainText(), MsgButtons::Ok);
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+    }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());

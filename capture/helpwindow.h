@@ -45,7 +45,8 @@ public:
     QLabel* lblVersion;
     QPushButton* btnClose;
 
-    // Translation, help file and version line; called when the window is shown.
+    // Translation, help file and version line; called when the window is shown. A help file
+    // that is missing or cannot be read is reported, and the window closes again.
     void FormShow();
     THelpLogic::Load lastLoad() const { return m_lastLoad; }
 

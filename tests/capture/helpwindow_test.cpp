@@ -1,8 +1,10 @@
 #include "capture/helpwindow.h"
 #include "common/langfile.h"
+#include "platform/messages.h"
 #include "platform/programfolder.h"
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -177,14 +179,18 @@ TEST_F(HelpWindow, ProgramVersionByDefault)
     EXPECT_TRUE(form.lblVersion->text().startsWith("v. "));
 }
 
-TEST_F(HelpWindow, MissingHelpFileIsSaidInTheWindow)
+TEST_F(HelpWindow, MissingHelpFileIsReportedAndTheWindowCloses)
 {
     test::ProgramFolder folder({"English.ini"});
+    RecordingMessages shown;
+    ScopedMessageService scoped(&shown);
     TfrmHelp form("English.ini", nullptr, FileVersion{1, 0, 0, 0});
     form.show();
     EXPECT_EQ(form.lastLoad(), Load::Missing);
-    EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(form.richHelp->toPlainText(),
-              "Help file not found: " + folder.file("pomocvmEN.rtf"));
-    EXPECT_EQ(form.lblVersion->text(), "v. 1.0.0.0");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(shown.shown[0].text, "Help file not found: " + folder.file("pomocvmEN.rtf"));
 }
