@@ -37,6 +37,7 @@ TCamRemote::TCamRemote(QObject* owner)
             queuePercent(kQueueRemoteProbeParam, percent);
     };
     m_session->InstanceIndex = camremote::registerInstance(this);
+    m_viewfinderTimer->SetHandler([this] { onViewfinderTick(); });
 }
 
 TCamRemote::~TCamRemote()

@@ -161,6 +161,30 @@ public:
     void RemoteAFLock();
     void ExtendShutDownTimer();
 
+    // ---- live view (main thread) ----
+    // The argument has no effect.
+    void StartViewfinder(uint8_t thread = 0);
+    void StopViewfinder();
+    void SetViewfinderOnLCD(uint8_t n);
+    // 1-3 nearer, 4-6 farther, in growing steps.
+    void DriveLensEvf(int step);
+    void DoClickWBEvf(int32_t x, int32_t y);
+    void SetEvfAFMode(int listIndex);
+    int GetEvfAFMode();
+    // The header is cleared even when a guard raises.
+    void GetFocusInfo(FocusInfoType& info);
+    // 1 x5, 2 x10, other Fit.
+    void SetEvfZoom(int listIndex);
+    void SetEvfZoomPosition(int32_t x, int32_t y);
+    void SetDepthOfFieldPreview(bool on);
+    bool GetDepthOfFieldPreview();
+    void DoEvfAf(bool on);
+    // One tick of TimerEOSViewfinder: fetches one frame and hands it to OnViewfinderEvent.
+    void TimerEOSViewfinderTimer();
+    // An error raised by a frame tick the timer ran. Without a receiver it goes on to the
+    // application object.
+    std::function<void(std::exception_ptr)> OnViewfinderException;
+
     // The dispatch timer's tick: the oldest queued entry, if any, goes to its event.
     void DispatchCameraEvents();
     // Any thread: appends an entry; false when the queue does not exist.
@@ -205,6 +229,7 @@ private:
     void queuePercent(uint8_t kind, int32_t percent);
     void deliver(const QueuedEvent& entry);
     void onDispatchTick();
+    void onViewfinderTick();
     void freeQueue();
 
     ConnectInfoType m_info;

@@ -5,6 +5,7 @@
 // call goes through CheckEdsError with the call's text.
 #include "camera/camdefines.h"
 #include "camera/edsdk.h"
+#include "camera/focusinfo.h"
 
 #include <QDateTime>
 #include <QString>
@@ -82,6 +83,25 @@ public:
     void AddPendingMovie(EdsDirectoryItemRef item);
     void ReportProbeProgress(int percent);
     void RemoteAFLock();
+
+    // ---- live view ----
+    // Mode on, output to the computer (retried for about 5 s), camera unlocked.
+    void StartViewfinder();
+    // Output and mode off; both results are ignored.
+    void StopViewfinder();
+    // n 0: adds the camera's screen to the output; 2: the computer only; else nothing.
+    void SetViewfinderOnLCD(uint8_t n);
+    void DriveLensEvf(int step);
+    void DoClickWBEvf(int32_t x, int32_t y);
+    void SetEvfAFMode(int listIndex);
+    int GetEvfAFMode();
+    // A failed read leaves the record empty.
+    void GetFocusInfo(FocusInfoType& info);
+    void SetEvfZoom(int listIndex);
+    void SetEvfZoomPosition(int32_t x, int32_t y);
+    void SetDepthOfFieldPreview(bool on);
+    bool GetDepthOfFieldPreview();
+    void DoEvfAf(bool on);
 
     int PendingPictureCount() const;
     int PendingMovieCount() const;

@@ -82,7 +82,13 @@ Bytes focusInfo(const CameraState& c)
     const uint32_t mode = af == c.script.props.end() ? 0 : wordOf(af->second);
     const uint32_t sharp = std::abs(c.focus - 50) <= 4 ? 1u : 0u;
     const SceneState scene = sceneOf(c);
-    if (mode == 2) {  // face detection: one frame on the face
+    if (c.script.focusFrames >= 0) {  // a scripted count: a grid of frames, as many as fit
+        info.pointNumber = uint32_t(c.script.focusFrames);
+        const int filled = std::min(c.script.focusFrames, 600);
+        for (int i = 0; i < filled; ++i)
+            info.focusPoint[i] = {1, i == 0 ? 1u : 0u, uint32_t(i % 2) * 4u,
+                                  {(i % 30) * 200, (i / 30) * 200, 190, 190 + i}, 0};
+    } else if (mode == 2) {  // face detection: one frame on the face
         info.pointNumber = 1;
         info.focusPoint[0] = {1, 1, sharp, faceRect(scene), 0};
     } else if (mode == 1) {  // live mode: one frame where the zoom points
@@ -360,6 +366,8 @@ static EdsError readProperty(Simulator& s, const char* name, EdsBaseRef ref, Eds
         const EvfMeta& m = evf->meta;
         if (!m.filled)
             return EDS_ERR_PROPERTIES_UNAVAILABLE;
+        if (const EdsError f = s.fault(name, id, nullptr))
+            return f;
         const auto put = [&](const void* p, size_t n, EdsDataType t) {
             value->assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + n);
             *type = t;

@@ -33,6 +33,7 @@ struct CameraScript {
     std::string port = "usb:001,004";
     uint32_t subType = 1;
     int volumes = 1;
+    int focusFrames = -1;  // frames the focus info reports regardless of the AF mode; -1: by mode
     std::map<uint32_t, Property> props;
 };
 

@@ -198,6 +198,8 @@ void readCamera(const vimago::IniDocument& ini, const QString& section, CameraSc
         cam.port = stdText(*v);
     if (auto v = get("Volumes"))
         cam.volumes = std::max(0, v->toInt());
+    if (auto v = get("FocusFrames"); v && !parseList(*v).empty())
+        cam.focusFrames = std::max(0, parseList(*v)[0]);
     if (auto v = get("Owner"))
         cam.props[kEdsPropID_OwnerName].data = text(stdText(*v), 32);
     if (auto v = get("BodyID"))
