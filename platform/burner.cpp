@@ -59,8 +59,9 @@ QStringList XorrisoBurnArguments(const QString& target, const std::vector<BurnEn
                      QStringLiteral("-iso_rr_pattern"), QStringLiteral("off"),
                      QStringLiteral("-joliet"),       QStringLiteral("on"),
                      QStringLiteral("-pacifier"),     QStringLiteral("xorriso"),
-                     QStringLiteral("-outdev"),       target,
-                     QStringLiteral("-blank"),        QStringLiteral("as_needed")};
+                     // In and out on the same drive: a disc that holds files keeps them and
+                     // gets a new session; a closed disc is refused, never blanked.
+                     QStringLiteral("-dev"),          target};
     for (const BurnEntry& entry : entries)
         args << QStringLiteral("-map") << QFileInfo(entry.source).absoluteFilePath()
              << discPath(entry);
@@ -169,6 +170,11 @@ bool TBurner::burn(const QString& target)
                                                .arg(image.fileName(),
                                                     QUuid::createUuid().toString(
                                                         QUuid::WithoutBraces)));
+        // The former image goes on in the copy, which receives the new session.
+        if (image.exists() && !QFile::copy(m_imageFile, m_tempImage)) {
+            end(Result::Failed, tr("The image file %1 cannot be read.").arg(m_imageFile));
+            return false;
+        }
         writeTo = kStdio + m_tempImage;
     }
     emit message(QStringLiteral("STARTING WRITE PROCESS ON ") + target, 0);
@@ -201,9 +207,10 @@ void TBurner::readOutput()
         m_pending.remove(0, end + 1);
         if (line.isEmpty())
             continue;
-        const bool problem = line.contains(QLatin1String(" : FAILURE : ")) ||
-                             line.contains(QLatin1String(" : SORRY : ")) ||
-                             line.contains(QLatin1String(" : FATAL : "));
+        // "xorriso : FAILURE : ...", "libisoburn: FAILURE : ...", "libburn : SORRY : ..."
+        static const QRegularExpression severity(
+            QStringLiteral("^\\S+\\s*: (?:FAILURE|SORRY|FATAL|ABORT) : "));
+        const bool problem = severity.match(line).hasMatch();
         if (problem && m_lastError.isEmpty())
             m_lastError = line;
         const auto m = percent.match(line);

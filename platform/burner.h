@@ -23,13 +23,13 @@ struct BurnEntry {
     QString source;
 };
 
-// The xorriso arguments that write `entries` as a new disc to `target` (a drive, or
-// "stdio:" + an image file). Paths are single arguments and never parsed.
+// The xorriso arguments that add `entries` to the disc in `target` (a drive, or "stdio:" + an
+// image file) as a new session. Paths are single arguments and never parsed.
 QStringList XorrisoBurnArguments(const QString& target, const std::vector<BurnEntry>& entries);
 
 // Writes files to a disc through xorriso, run without a shell. An image file target
-// ("stdio:" + path) is written beside itself and renamed only when the burn succeeded, so a
-// failed or cancelled burn leaves any former image whole.
+// ("stdio:" + path) is written on a copy beside itself that replaces it only when the burn
+// succeeded, so a failed or cancelled burn leaves any former image whole.
 class TBurner : public QObject {
     Q_OBJECT
 public:

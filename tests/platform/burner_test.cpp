@@ -111,6 +111,9 @@ TEST_F(BurnerTest, FailuresAreReportedAndLeaveTheFormerImageWhole)
          TBurner::Result::Failed},
         {"drive that does not exist", photo, QStringLiteral("/dev/vimago-no-drive"), false,
          TBurner::Result::Failed},
+        // A closed disc, to xorriso; refused rather than written over.
+        {"file that is no disc image", photo, QStringLiteral("stdio:") + image, false,
+         TBurner::Result::Failed},
         {"cancelled", photo, QStringLiteral("stdio:") + image, true, TBurner::Result::Cancelled},
     };
     for (const Case& c : cases) {
@@ -124,7 +127,7 @@ TEST_F(BurnerTest, FailuresAreReportedAndLeaveTheFormerImageWhole)
             EXPECT_FALSE(burner.addFile(QStringLiteral("\\"), c.source));
         }
         const Outcome out = burnTo(burner, c.target, c.cancel);
-        EXPECT_EQ(out.result, c.expected);
+        EXPECT_EQ(out.result, c.expected) << out.error.toStdString();
         EXPECT_FALSE(out.error.isEmpty());
         EXPECT_EQ(readFile(image), QByteArray("former image"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(".part").size(),
@@ -190,4 +193,53 @@ TEST_F(BurnerTest, ABurnerDestroyedWhileBurningLeavesNoFiles)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("photo.jpg")});
+}
+
+TEST_F(BurnerTest, ASecondBurnAddsASessionAndKeepsTheFirstFile)
+{
+    const QString first = copyPhoto(QStringLiteral("first.jpg"));
+    const QString second = dir.filePath(QStringLiteral("second.jpg"));
+    ASSERT_TRUE(QFile::copy(vimago::test::sourceDataFile(QStringLiteral("SimPhoto.jpg")), second));
+    const QString image = dir.filePath(QStringLiteral("disc.iso"));
+    for (const QString& photo : {first, second}) {
+        TBurner burner;
+        ASSERT_TRUE(burner.addFile(QStringLiteral("\\"), photo));
+        const Outcome out = burnTo(burner, QStringLiteral("stdio:") + image);
+        ASSERT_EQ(out.result, TBurner::Result::Done) << out.error.toStdString();
+    }
+    EXPECT_EQ(extracted(image, QStringLiteral("/first.jpg"), dir.path()), readFile(first));
+    EXPECT_EQ(extracted(image, QStringLiteral("/second.jpg"), dir.path()), readFile(second));
+}
+
+TEST_F(BurnerTest, ProgressAndProblemsComeFromTheProgramsOutput)
+{
+    // A stand-in for xorriso that prints what it prints while writing.
+    const struct {
+        const char* exit;
+        TBurner::Result result;
+    } cases[] = {{"0", TBurner::Result::Done}, {"32", TBurner::Result::Failed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exit);
+        const QString fake = dir.filePath(QStringLiteral("fake-xorriso"));
+        vimago::test::writeFile(
+            fake, QByteArray("#!/bin/sh\n"
+                             "printf 'xorriso : UPDATE : Writing:   10s   42.5%%   fifo 100%%  "
+                             "buf  50%%\\r'\n"
+                             "printf 'xorriso : UPDATE :   80.0%% done\\n'\n"
+                             "echo 'xorriso : SORRY : simulated problem'\n"
+                             "exit ") + c.exit + "\n");
+        QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+        TBurner burner;
+        burner.setProgram(fake);
+        QList<int> percents;
+        QObject::connect(&burner, &TBurner::progress, [&](int p) { percents << p; });
+        ASSERT_TRUE(burner.addFile(QStringLiteral("\\"), copyPhoto(QStringLiteral("p.jpg"))));
+        const Outcome out = burnTo(burner, QStringLiteral("/dev/fake-drive"));
+        EXPECT_EQ(out.result, c.result);
+        EXPECT_EQ(percents, (QList<int>{43, 80}));
+        if (c.result == TBurner::Result::Failed) {
+            EXPECT_EQ(out.error, QStringLiteral("xorriso : SORRY : simulated problem"));
+        }
+        EXPECT_TRUE(out.messages.contains(QStringLiteral("xorriso : SORRY : simulated problem")));
+    }
 }
