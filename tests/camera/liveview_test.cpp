@@ -435,3 +435,54 @@ TEST_F(LiveView, FailedControlCallsRaiseWithTheirCallText)
     }
     cam->StopViewfinder();
 }
+
+TEST_F(LiveView, FrameReferencesGoBackOnEveryPath)
+{
+    const auto text = [](const char* call) {
+        return formatCameraError(QString::fromLatin1(call), 0x81, EdsErrorText(0x81));
+    };
+    connectRemote("[Faults]\nEdsCreateMemoryStream=0x81,1,1\nEdsCreateEvfImageRef=0x81,1,1\n");
+    cam->StartViewfinder();
+    cam->TimerEOSViewfinder().SetEnabled(false);
+    bool fail = false;
+    int delivered = 0;
+    cam->OnViewfinderEvent = [&](QBuffer&, ViewfinderPositionType&) {
+        ++delivered;
+        if (fail)
+            throw ECamException(QStringLiteral("handler"));
+    };
+    const int baseline = liveObjects();
+    const std::vector<std::pair<bool, QString>> ticks = {
+        {false, QString()},                           // the faults skip one good call each
+        {false, text("EdsCreateMemoryStream")},       // nothing to release
+        {false, text("EdsCreateEvfImageRef")},        // the stream goes back
+        {true, QStringLiteral("handler")},            // both go back
+        {false, QString()},
+    };
+    for (const auto& [throwing, expected] : ticks) {
+        fail = throwing;
+        EXPECT_EQ(camError([&] { cam->TimerEOSViewfinderTimer(); }), expected);
+        EXPECT_EQ(liveObjects(), baseline) << expected.toStdString();
+    }
+    EXPECT_EQ(delivered, 3);
+}
+
+TEST_F(LiveView, HandlerMayStopTheLiveViewWhileItsFrameIsOut)
+{
+    connectRemote();
+    cam->EOSViewfinderRefreshInterval = 10;
+    int delivered = 0;
+    cam->OnViewfinderEvent = [&](QBuffer& frame, ViewfinderPositionType&) {
+        ++delivered;
+        EXPECT_GT(frame.size(), 0);
+        cam->StopViewfinder();
+        cam->OnViewfinderEvent = nullptr;
+    };
+    const int baseline = liveObjects();
+    cam->StartViewfinder();
+    ASSERT_TRUE(pumpUntil([&] { return delivered > 0; }));
+    EXPECT_FALSE(cam->TimerEOSViewfinder().Enabled());
+    EXPECT_EQ(componentWord(kEdsPropID_Evf_Mode), 0u);
+    EXPECT_EQ(liveObjects(), baseline);
+    EXPECT_EQ(delivered, 1);
+}
