@@ -186,8 +186,10 @@ void TFrmBurning::showEvent(QShowEvent* event)
 
 int ShowBurning(const QString& path, const QImage* picture, QWidget* owner)
 {
-    if (!g_frmBurning)
-        g_frmBurning = new TFrmBurning(owner ? owner : QApplication::activeWindow());
+    // Shown already: a second run would free the dialog under the first one.
+    if (g_frmBurning)
+        return QDialog::Rejected;
+    g_frmBurning = new TFrmBurning(owner ? owner : QApplication::activeWindow());
     const auto release = qScopeGuard([] {
         delete g_frmBurning;
         g_frmBurning = nullptr;

@@ -58,7 +58,7 @@ private:
 };
 
 // Opens the dialog modally on the file (with its preview, or none) and frees it afterwards;
-// returns its modal result.
+// returns its modal result. While the dialog is shown, a further call returns Rejected.
 int ShowBurning(const QString& path, const QImage* picture = nullptr, QWidget* owner = nullptr);
 // The dialog while ShowBurning shows it, else none.
 TFrmBurning* FrmBurning();

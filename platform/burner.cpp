@@ -189,7 +189,13 @@ void TBurner::cancel()
     if (!busy())
         return;
     m_cancelled = true;
-    m_process.kill();
+    // xorriso ends a burn it is asked to end in order and lets the drive go; a program that
+    // does not answer is stopped after a while.
+    m_process.terminate();
+    QTimer::singleShot(10000, &m_process, [this] {
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.kill();
+    });
 }
 
 void TBurner::readOutput()

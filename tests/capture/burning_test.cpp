@@ -188,9 +188,13 @@ TEST_F(Burning, DialogWithoutExifTranslatedAndBurningToAnImage)
 
 TEST_F(Burning, ShowBurningFreesTheDialogAfterwards)
 {
-    QTimer::singleShot(0, [] {
+    QTimer::singleShot(0, [this] {
         ASSERT_TRUE(FrmBurning());
         EXPECT_EQ(QApplication::activeModalWidget(), FrmBurning());
+        TFrmBurning* shown = FrmBurning();
+        EXPECT_EQ(ShowBurning(QStringLiteral("/other.jpg")), QDialog::Rejected);
+        EXPECT_EQ(FrmBurning(), shown);
+        EXPECT_EQ(shown->FileName(), folder.file("FExifTest.jpg"));
         FrmBurning()->btnClose->click();
     });
     EXPECT_EQ(ShowBurning(folder.file("FExifTest.jpg")), QDialog::Accepted);
