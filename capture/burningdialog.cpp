@@ -3,6 +3,7 @@
 #include "capture/panelburner.h"
 #include "common/background.h"
 #include "common/langfile.h"
+#include "common/logo.h"
 #include "platform/codepage.h"
 #include "platform/programfolder.h"
 #include "printout/exifphoto.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -50,22 +50,6 @@ QLabel* caption(const QString& text, const char* name, QWidget* parent, bool bol
     return label;
 }
 
-QPixmap logoPixmap()
-{
-    QPixmap pixmap(130, 36);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont font = p.font();
-    font.setPixelSize(24);
-    font.setBold(true);
-    font.setItalic(true);
-    p.setFont(font);
-    p.setPen(QColor(0, 0, 128));
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("Vimago"));
-    return pixmap;
-}
-
 QString currentLanguageFileName()
 {
     const LanguageFilePtr current = CurrentLanguageFile();
@@ -95,7 +79,7 @@ TFrmBurning::TFrmBurning(QWidget* parent)
     auto* topRow = new QHBoxLayout(bgTop);
     topRow->setContentsMargins(8, 6, 8, 6);
     imgLogo = named(new QLabel(bgTop), "imgLogo");
-    imgLogo->setPixmap(logoPixmap());
+    imgLogo->setPixmap(ProgramLogo());
     topRow->addStretch();
     topRow->addWidget(imgLogo);
     column->addWidget(bgTop);

@@ -1,6 +1,7 @@
 #include "capture/passworddialog.h"
 
 #include "common/background.h"
+#include "common/logo.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
 
@@ -9,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -58,22 +58,6 @@ QString languageFileName()
     return current ? QFileInfo(current->path()).fileName() : QString();
 }
 
-QPixmap logo()
-{
-    QPixmap pixmap(130, 36);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont font = p.font();
-    font.setPixelSize(24);
-    font.setBold(true);
-    font.setItalic(true);
-    p.setFont(font);
-    p.setPen(QColor(0, 0, 128));
-    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("Vimago"));
-    return pixmap;
-}
-
 void errorBox(const QString& defaultText, const QString& key)
 {
     messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
@@ -108,7 +92,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     auto* topRow = new QHBoxLayout(bgTop);
     topRow->setContentsMargins(8, 6, 8, 6);
     imgLogo = named(new QLabel(bgTop), "imgLogo");
-    imgLogo->setPixmap(logo());
+    imgLogo->setPixmap(ProgramLogo());
     // On the light end of the gradient, where the dark lettering stands out.
     topRow->addStretch();
     topRow->addWidget(imgLogo);
