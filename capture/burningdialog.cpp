@@ -72,16 +72,10 @@ TFrmBurning::TFrmBurning(QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    bgTop = named(new TBackground(this), "bgTop");
+    const LogoHeader header = MakeLogoHeader(this);
+    bgTop = header.strip;
+    imgLogo = header.logo;
     bgTop->setFixedHeight(48);
-    bgTop->setLineGradient(rgb(224, 121, 86), rgb(0, 0, 128), rgb(225, 225, 225),
-                           rgb(148, 198, 252), rgb(148, 198, 252), 4, diVertical, 3);
-    auto* topRow = new QHBoxLayout(bgTop);
-    topRow->setContentsMargins(8, 6, 8, 6);
-    imgLogo = named(new QLabel(bgTop), "imgLogo");
-    imgLogo->setPixmap(ProgramLogo());
-    topRow->addStretch();
-    topRow->addWidget(imgLogo);
     column->addWidget(bgTop);
 
     bgMain = named(new TBackground(this), "bgMain");

@@ -85,17 +85,10 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetFixedSize);
 
-    bgTop = named(new TBackground(this), "bgTop");
+    const LogoHeader header = MakeLogoHeader(this);
+    bgTop = header.strip;
+    imgLogo = header.logo;
     bgTop->setFixedSize(300, 48);
-    bgTop->setLineGradient(rgb(224, 121, 86), rgb(0, 0, 128), rgb(225, 225, 225),
-                           rgb(148, 198, 252), rgb(148, 198, 252), 4, diVertical, 3);
-    auto* topRow = new QHBoxLayout(bgTop);
-    topRow->setContentsMargins(8, 6, 8, 6);
-    imgLogo = named(new QLabel(bgTop), "imgLogo");
-    imgLogo->setPixmap(ProgramLogo());
-    // On the light end of the gradient, where the dark lettering stands out.
-    topRow->addStretch();
-    topRow->addWidget(imgLogo);
     column->addWidget(bgTop);
 
     bgBottom = named(new TBackground(this), "bgBottom");
