@@ -125,6 +125,7 @@ TEST_F(CameraSession, OwnerNameLengthAndType)
     EXPECT_EQ(QString::fromLatin1(owner), longest);
     EXPECT_EQ(calls("EdsSetPropertyData 0x4").size(), 1u);
 
+    ASSERT_TRUE(waitIdle());  // the write's property event is logged from the simulator's thread
     clearLog();
     EXPECT_EQ(camError([&] { session.SetOwnerName(QString(32, QLatin1Char('x'))); }),
               "The owner name to set is too long");

@@ -110,6 +110,7 @@ TEST_F(LiveView, GuardsOfTheOperations)
     // Live view needs remote mode first, then a camera.
     EXPECT_EQ(camError([&] { cam->StartViewfinder(); }), QStringLiteral("Camera not in remote mode"));
     connectComponent();
+    ASSERT_TRUE(waitIdle());
     clearLog();
     EXPECT_EQ(camError([&] { cam->StartViewfinder(); }), QStringLiteral("Camera not in remote mode"));
     EXPECT_TRUE(log().empty());
@@ -121,6 +122,7 @@ TEST_F(LiveView, StopWithoutCameraTouchesNothing)
     connectRemote();
     cam->StartViewfinder();
     cam->Disconnect();
+    ASSERT_TRUE(waitIdle());
     clearLog();
     cam->StopViewfinder();
     EXPECT_TRUE(log().empty());
@@ -346,6 +348,7 @@ TEST_F(LiveView, OutputToTheCameraScreen)
         ASSERT_EQ(eds().EdsSetPropertyData(cam->Session().Camera(), kEdsPropID_Evf_OutputDevice, 0, 4,
                                            &c.before),
                   0u);
+        ASSERT_TRUE(waitIdle());  // the test's own write is announced from the simulator's thread
         clearLog();
         cam->SetViewfinderOnLCD(c.n);
         EXPECT_EQ(calls("EdsSetPropertyData").size(), c.writes);
