@@ -1,0 +1,229 @@
+#pragma once
+#include "capture/settingsfile.h"
+#include "printout/photocanvas.h"
+#include "printout/reportpage.h"
+#include "printout/xmleventparser.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QTimer>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QStatusBar;
+class QToolButton;
+
+namespace vimago {
+
+class TImage;
+class TSizeRect;
+class TStWMDataCopy;
+
+// Left, top, right and bottom of the face the camera found, in per mille of the live image.
+struct TFaceRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// The capture program's main window: the photo area in the middle, the camera and photo
+// panels on the right, the status panel and the status bar at the bottom. The settings it
+// mirrors live in TMainSettings, which other windows read and write through this window.
+class TfrmMain : public QMainWindow, public TMainSettings {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // ---- components ----
+    TStWMDataCopy* StWMDataCopy1;  // receiver of the command line of a second start
+    std::unique_ptr<TReport> frReport;
+    TXmlEventParser XpParserReport;
+    QTimer* TimerUpdateViewfinder;
+    QTimer* TimerWakeUp;
+
+    // Left information panel, covered by the aperture slider's panel.
+    QFrame* pnlCameraInfo;
+    QFrame* pnlApertureControl;
+    QSlider* TrackBarAperture;
+    QLabel* lblApertureTop1;
+    QLabel* lblApertureTop2;
+    QLabel* lblApertureBottom;
+    QLabel* lblDistance[9];
+
+    // Photo area.
+    QFrame* pnlPhoto;
+    TImage* Foto;  // the photo as loaded, never shown
+    TImage* FotoView;
+    TImage* Image;  // live view
+    TImage* imgObrys;
+    TSizeRect* sr;
+    TSizeRect* srLeftEye;
+    TSizeRect* srRightEye;
+    TSizeRect* srRGB;
+    QFrame* gr1;
+    QFrame* gr6;
+    QFrame* gr7;
+    QFrame* gr8;
+    QLabel* Label32;
+    QFrame* splitLine;
+
+    // Right-hand panel.
+    QFrame* pnlControl;
+    QToolButton* btnPhotoPrepare;
+    QToolButton* btnCameraControl;
+
+    QFrame* pnlCameraControl;
+    QToolButton* BtnVideo;
+    QPushButton* btnShoot;
+    QPushButton* btnBlizej;
+    QPushButton* btnDalej;
+    QFrame* pnlViewControl;
+    QSlider* TrackBarLight;
+    QLabel* lblLightTop1;
+    QLabel* lblLightTop2;
+    QLabel* lblLightBottom;
+
+    QFrame* pnlPhotoCorr;
+    QLabel* lblPrintoutCaption;
+    QComboBox* cbPrintouts;
+    QLabel* lblDestCaption;
+    QLabel* lblDest;
+    QPushButton* btnZatwierdz;
+    QToolButton* btnZatwierdzExt;
+    QMenu* popupZatwierdzExt;
+    QAction* mnuDrukuj4zdjcia1;
+    QMenu* mnuJpeg;
+    QMenu* mnuTiff;
+    QMenu* mnuBmp;
+    QList<QAction*> jpegDpiItems;  // tags 150 ... 1200 in the action's data
+    QList<QAction*> tiffDpiItems;
+    QList<QAction*> bmpDpiItems;
+    QAction* mnuTylkozapisdopliku1;
+    QPushButton* btnClear;
+    QToolButton* btnExtra;
+    QMenu* popupExtra;
+    QAction* Wyczy1;
+    QAction* mnuPrzywrocZdjecie;
+    QAction* Kalibracjadrukrki1;
+    QAction* Zdjcietestowe1;
+    QAction* Przykadzdjdoprawajazdy1;
+    QPushButton* btnReadFile;
+    QPushButton* btnKorektaKoloru;
+    QPushButton* btnRotateControl;
+    QToolButton* btnLeftEye;
+    QToolButton* btnRightEye;
+    QPushButton* btnRotate;
+    QToolButton* btnSelection;
+    QToolButton* btnRGB;
+    QGroupBox* gbRGBPointed;
+    QLabel* lblRPointed;
+    QLabel* lblGPointed;
+    QLabel* lblBPointed;
+    QLabel* lblMeanCaption;
+    QLabel* lblMeanRPointed;
+    QLabel* lblMeanGPointed;
+    QLabel* lblMeanBPointed;
+    QGroupBox* gbReqBackgr;
+    QLabel* lblBackgrReq;
+    QToolButton* btnShowBackgr;
+    QLabel* lblBackgrOk;
+
+    // Status panel and status bar.
+    QFrame* pnlStatus;
+    QToolButton* SpeedButton1;
+    QPushButton* btnUstawienia;
+    QProgressBar* ProgressBar;
+    QToolButton* btnInitCamera;
+    QToolButton* speedLanguage;
+    QMenu* menuLanguage;
+    QAction* PLPolski1;
+    QAction* ENEnglish1;
+    QAction* FRFranais1;
+    QAction* NLNederlands1;
+    QPushButton* BitBtn1;
+    QStatusBar* StatusBar;
+    QLabel* StatusPanel[2];
+
+    // The text of a status bar panel (0 or 1).
+    QString StatusText(int panel) const;
+    void SetStatusText(int panel, const QString& text);
+
+    // ---- fields set at start-up ----
+    std::unique_ptr<TPhotoCanvas> PhotoCanvas;
+    bool PasswordFree = true;
+    QString LanguageFile;
+    int CameraReady = 0;
+    bool NewerEOS = false;
+    TFaceRect CameraFaceRect;
+    int LastFrameWidth = 350;
+    int LastFrameHeight = 450;
+    int BlankPhotoWidth = 1200;
+    int BlankPhotoHeight = 1600;
+    // Eye points in photo pixels (x 0: unset) and whether the eyes were levelled.
+    QPoint LeftEyePoint;
+    QPoint RightEyePoint;
+    bool EyesLevelled = false;
+
+    void ResetEyePoints();
+
+    // ---- window events ----
+    void FormCreate();
+    // False when a step stopped the showing (an error was shown).
+    bool FormShow();
+    void FormClose();
+    void StWMDataCopy1DataReceived(const QString& text);
+
+    // ---- section: camwin (camera session, live view, shooting controls) ----
+    // ---- end section ----
+
+    // ---- section: photo (reception, photo area, eye markers) ----
+    // ---- end section ----
+
+    // ---- section: output (printout selection and output, background check) ----
+    // ---- end section ----
+
+    // ---- section: dialogs (settings dialog, photo browser) ----
+    // ---- end section ----
+
+    // ---- section: lang (language switching, password, other photo sources) ----
+    // ---- end section ----
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    QWidget* buildCameraInfoPanel();
+    QWidget* buildPhotoArea();
+    QWidget* buildControlPanel();
+    QWidget* buildCameraControlPanel();
+    QWidget* buildPhotoCorrPanel();
+    QWidget* buildStatusPanel();
+    void buildStatusBar();
+
+    // Integration points of topics built elsewhere; each does nothing until its topic is in.
+    void startLanguage();
+    bool startCamera();
+    void showStartPanel(bool cameraStarted);
+    void clearPhotoArea();
+    void stopRemoteProcess();
+
+    bool m_shown = false;
+    bool m_closed = false;
+};
+
+// The program's main window while it exists, else null.
+TfrmMain* frmMain();
+
+}  // namespace vimago

@@ -1,0 +1,167 @@
+#include "capture/frmmain.h"
+
+#include "camera/appexception.h"
+#include "capture/datamodule.h"
+#include "capture/imagebox.h"
+#include "capture/windowstart.h"
+#include "capture/sizerect.h"
+#include "common/langfile.h"
+#include "platform/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+
+namespace vimago {
+
+void TfrmMain::FormCreate()
+{
+    FileNameFormat = 0;
+    FilePathStructure = 0;
+    PhotoCanvas = std::make_unique<TPhotoCanvas>(Edition::Capture);
+    PhotoCanvas->SetReport(frReport.get());
+    PhotoCanvas->Parser = &XpParserReport;
+    ZarvApertureIndex = 20;
+    ZarvISOIndex = 4;
+    ZarvLEDISOIndex = 10;
+    ZarvLEDApertureShift = -3;
+    FocusMode = 1;
+    LastFrameWidth = 350;
+    LastFrameHeight = 450;
+    CameraReady = 0;
+    PasswordFree = true;
+    UseZarvDevice = false;
+    UseZarvLEDDevice = false;
+    UseOtherFlash = false;
+    try {
+        if (!dtmMain()) {
+            QString error;
+            if (!CreateDataModule(&error))
+                showMessage(error, MsgKind::Error);
+        }
+        LoadSettings();
+    } catch (...) {
+        // As any error of a window event: the box, and the rest of the creation skipped.
+        handleApplicationException(this, std::current_exception());
+        return;
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TfrmMain::ResetEyePoints()
+{
+    LeftEyePoint = QPoint();
+    RightEyePoint = QPoint();
+    EyesLevelled = false;
+}
+
+bool TfrmMain::FormShow()
+{
+    try {
+        startLanguage();
+        const QString langs = ReadSettingText(QStringLiteral("Langs"), QString(), false);
+        const LanguageMenuState menu = LanguageMenu(LanguageFile, langs);
+        PLPolski1->setVisible(menu.polish);
+        FRFranais1->setVisible(menu.french);
+        ENEnglish1->setVisible(menu.english);
+        NLNederlands1->setVisible(menu.dutch);
+        speedLanguage->setVisible(menu.button);
+
+        SetIniFileName();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (ColorDepthNeedsWarning(*this, screen ? screen->depth() : 32))
+            showMessage(LangText(QString::fromUtf8(kColorDepthText), QStringLiteral("ColorDepth")),
+                        MsgKind::Plain);
+        AskStudioAddress(*this);
+        ResetEyePoints();
+
+        BlankPhotoWidth = 1200;
+        BlankPhotoHeight = 1600;
+        FotoView->setPicture(BlankPhoto(BlankPhotoWidth, BlankPhotoHeight));
+        srLeftEye->hide();
+        srRightEye->hide();
+        srRGB->hide();
+        LoadQualitySettings();
+        Image->setVisible(OnlineViewEnabled);
+        showStartPanel(startCamera());
+        QCoreApplication::processEvents();
+        clearPhotoArea();
+    } catch (...) {
+        handleApplicationException(this, std::current_exception());
+        return false;
+    }
+    return true;
+}
+
+void TfrmMain::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    TimerUpdateViewfinder->stop();
+    try {
+        PhotoCanvas.reset();
+        stopRemoteProcess();
+    } catch (...) {
+        // The program is ending anyway; a camera that will not let go must not keep it.
+        QCoreApplication::exit(0);
+    }
+}
+
+void TfrmMain::StWMDataCopy1DataReceived(const QString&)
+{
+    // A second start only brings this copy to the front; its command line changes nothing.
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+// Integration points: each topic's own routine is called from here once it exists.
+
+void TfrmMain::startLanguage()
+{
+    // SetLanguage without a language: the stored one, with its printouts file.
+}
+
+bool TfrmMain::startCamera()
+{
+    // InitCamera at program start; on success the connect and live-view buttons go down and
+    // the live view shows on the camera's screen too.
+    return false;
+}
+
+void TfrmMain::showStartPanel(bool cameraStarted)
+{
+    // ShowPanel(0) with a started camera, else ShowPanel(1).
+    Q_UNUSED(cameraStarted);
+}
+
+void TfrmMain::clearPhotoArea()
+{
+    // btnClearClick: no photo, the blank photo, "Brak zdjęcia" and the first layout.
+}
+
+void TfrmMain::stopRemoteProcess()
+{
+    // With a camera, the remote-control window's StopRemoteProcess; then its FormClose.
+    if (!UseCamera)
+        return;
+}
+
+}  // namespace vimago

@@ -1,0 +1,96 @@
+#pragma once
+#include "common/profile.h"
+
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+namespace vimago {
+
+// A text that should hold a decimal number and does not; the message is the one the
+// error box shows.
+class EConvertError : public std::runtime_error {
+public:
+    explicit EConvertError(const QString& text);
+};
+
+// Decimal text with optional leading blanks and sign; EConvertError on anything else.
+int StrToInt(const QString& text);
+
+// The settings of "vimago.ini", section "Ustawienia", that the main window mirrors in
+// fields, with the accessors the other windows use. Runs without a screen.
+class TMainSettings {
+public:
+    static constexpr const char* kSection = "Ustawienia";
+    static constexpr const char* kFileName = "vimago.ini";
+    static constexpr int kDefaultJpegQuality = 78;
+
+    TMainSettings();
+    virtual ~TMainSettings() = default;
+
+    // The window's ini-entry component.
+    TProfile Ini;
+
+    std::uint8_t FileNameFormat = 0;
+    std::uint8_t FilePathStructure = 0;
+    QString PhotoFolder;
+    bool UseZarvDevice = false;
+    bool UseZarvLEDDevice = false;
+    int ZarvLEDApertureShift = -3;
+    int ZarvApertureIndex = 20;
+    int ZarvISOIndex = 4;
+    int ZarvLEDISOIndex = 10;
+    bool UseOtherFlash = false;
+    bool UseViewControl = false;
+    bool UseCamera = false;
+    int WakeUpInterval = 300000;
+    QString Canon1100Models;
+    QString Canon600Models;
+    QString Canon100Models;
+    bool InitCameraFromFile = false;
+    int LiveBrightnessIndex = 16;
+    bool OnlineViewEnabled = false;
+    std::uint8_t FocusMode = 1;
+    int GuideXPercent = 50;
+    int GuideYPercent = 50;
+    int EyeLine1Percent = 90;
+    int EyeLine2Percent = 97;
+    int CameraOrientation = 0;
+    QString StudioAddress;
+    int JpegQuality = kDefaultJpegQuality;
+
+    // Sets the file name of Ini and reads the keys into the fields in their fixed order. A
+    // strict key that holds no number raises EConvertError; the keys after it keep their
+    // values.
+    void LoadSettings();
+    // "FQuality": deciphered into JpegQuality (78 when missing), then written back. Raises
+    // when the stored text does not decipher to a number.
+    bool LoadQualitySettings();
+    bool SaveQualitySettings();
+    void SaveApertureIndex();
+    void SaveLiveBrightness();
+
+    QString ReadSettingText(const QString& key, const QString& defaultText, bool writeBack);
+    int ReadSettingInt(const QString& key, int defaultValue, bool writeBack);
+    void WriteSettingText(const QString& key, const QString& text);
+    void WriteSettingInt(const QString& key, int value);
+
+    // Ini's file in the program folder.
+    void SetIniFileName();
+    // The plain text that "FQuality" enciphers: three blanks, the sign, "00000", the digits.
+    static QString QualityPlainText(int quality);
+
+    static const char* const kApertureIndexValues;
+    static const char* const kIsoIndexValues;
+
+protected:
+    // The entry's stored text, Ini's section and key set on the way.
+    QString stored(const QString& key);
+    // Missing (empty) keys get the default written before the read.
+    QString withDefault(const QString& key, const QString& defaultText);
+    int lenient(const QString& key, int defaultValue);
+    // Strict integer, written back as read (or the default).
+    int strictAlwaysWritten(const QString& key, int defaultValue);
+};
+
+}  // namespace vimago

@@ -1,0 +1,81 @@
+#include "capture/vimagoprogram.h"
+
+#include "camera/appexception.h"
+#include "camera/styleshiftforms.h"
+#include "capture/datamodule.h"
+#include "capture/frmmain.h"
+#include "common/widgetmessages.h"
+#include "platform/singleinstance.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <memory>
+
+namespace vimago {
+namespace {
+
+QStringList rawArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+}  // namespace
+
+void BringProgramToFront(QWidget* mainWindow)
+{
+    if (!mainWindow)
+        return;
+    if (mainWindow->isMinimized())
+        mainWindow->setWindowState(mainWindow->windowState() & ~Qt::WindowMinimized);
+    mainWindow->show();
+    QWidget* target = mainWindow;
+    QWidget* popup = QApplication::activeModalWidget();
+    if (popup && popup != mainWindow && popup->isVisible() && popup->isEnabled())
+        target = popup;
+    target->raise();
+    target->activateWindow();
+}
+
+int RunVimago(int argc, char** argv)
+{
+    const QStringList arguments = rawArguments(argc, argv);
+    const QString lockName =
+        InstanceLockName(ApplicationTitle(arguments.value(0, QStringLiteral("Vimago"))));
+    // Taken before any window exists and held until the process ends.
+    SingleInstanceLock lock(lockName);
+    if (!lock.firstInstance()) {
+        QCoreApplication forwarding(argc, argv);
+        ForwardToRunningCopy(lockName, ForwardedCommandLine(arguments));
+        return 0;
+    }
+
+    VimagoApplication app(argc, argv);
+    WidgetMessages widgetMessages;
+    ScopedMessageService messageService(&widgetMessages);
+    int exitCode = 0;
+    {
+        auto main = std::make_unique<TfrmMain>();
+        QString error;
+        if (main->StWMDataCopy1->Listen(lockName, &error)) {
+            TfrmMain* window = main.get();
+            main->StWMDataCopy1->OnBringToFront = [window] { BringProgramToFront(window); };
+        }
+        // The file browser and the remote-control window (with the camera component) come
+        // next in the order; the camera dialogs follow them.
+        auto pictureStyle = std::make_unique<TFormPictureStyle>(main->LanguageFile);
+        auto whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->LanguageFile);
+        main->show();
+        exitCode = app.exec();
+        main->FormClose();
+    }
+    DestroyDataModule();
+    Q_UNUSED(exitCode);
+    return 0;
+}
+
+}  // namespace vimago

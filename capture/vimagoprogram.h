@@ -1,0 +1,16 @@
+#pragma once
+#include <QWidget>
+
+namespace vimago {
+
+class TfrmMain;
+
+// The capture program: single instance, its windows in their order, the message loop.
+// Returns the exit code (0 in both the first and a forwarding start).
+int RunVimago(int argc, char** argv);
+
+// Brings the program to the front for a second start: the main window restored when it was
+// minimised, or an open modal dialog in its place.
+void BringProgramToFront(QWidget* mainWindow);
+
+}  // namespace vimago
