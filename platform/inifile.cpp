@@ -30,19 +30,33 @@ bool isComment(const QString& trimmed)
     return trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
 }
 
+// Windows trims blanks and control characters only: a no-break space (the footer's
+// "no footer" mark) is a value of its own.
+QString blankTrimmed(const QString& text)
+{
+    const auto blank = [](QChar c) { return c.unicode() <= 0x20; };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 // Splits "key=value" with Windows' trimming (blanks around both, one pair of quotes).
 std::optional<QPair<QString, QString>> keyValue(const QString& line)
 {
-    const QString t = line.trimmed();
+    const QString t = blankTrimmed(line);
     if (t.isEmpty() || isComment(t) || t.startsWith(QLatin1Char('[')))
         return std::nullopt;
     const int eq = t.indexOf(QLatin1Char('='));
     if (eq < 0)
         return std::nullopt;
-    QString v = t.mid(eq + 1).trimmed();
+    QString v = blankTrimmed(t.mid(eq + 1));
     if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
         v = v.mid(1, v.size() - 2);
-    return QPair<QString, QString>(t.left(eq).trimmed(), v);
+    return QPair<QString, QString>(blankTrimmed(t.left(eq)), v);
 }
 
 }  // namespace

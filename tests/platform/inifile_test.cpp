@@ -32,6 +32,15 @@ TEST_F(IniFixture, NamesMatchWithoutCaseAndMissingDiffersFromEmpty)
     EXPECT_EQ(getProfileString("S", "K", "def", 256, dir.filePath("none.ini")), QStringLiteral("def"));
 }
 
+TEST_F(IniFixture, OnlyBlanksAreTrimmedSoANoBreakSpaceIsAValue)
+{
+    const QString noBreak(QChar(0xA0));
+    ASSERT_TRUE(writeProfileString("Ustawienia", "PrintoutInfo", noBreak, path));
+    EXPECT_EQ(readProfileValue(path, "Ustawienia", "PrintoutInfo"), noBreak);
+    writeFile(path, "[S]\r\nK=\t x\xc2\xa0 \r\n");
+    EXPECT_EQ(readProfileValue(path, "S", "K"), QStringLiteral("x") + noBreak);
+}
+
 TEST_F(IniFixture, ReadsAreCutToCapacity)
 {
     const QString longValue(300, QLatin1Char('a'));
