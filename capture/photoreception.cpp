@@ -1,0 +1,48 @@
+#include "capture/photoreception.h"
+#include "capture/datamodule.h"
+#include "printout/bitmaprotate.h"
+#include "printout/exifphoto.h"
+#include "printout/jpegcodec.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vimago {
+
+PhotoReceptionError::PhotoReceptionError(const QString& message)
+    : std::runtime_error(message.toStdString())
+{
+}
+
+QImage LoadPhotoFile(const QString& fileName, int angle)
+{
+    QImage picture = decodeJpegFile(fileName);
+    if (angle != 0)
+        picture = RotateBitmap(picture, angle, 0);
+    return picture;
+}
+
+TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downloadFile,
+                                  int orientation, TExifPhoto* exif)
+{
+    if (!QFileInfo(downloadFile).isFile())
+        throw PhotoReceptionError(
+            QStringLiteral("The camera picture \"%1\" is missing.").arg(downloadFile));
+
+    TReceivedPhoto photo;
+    photo.File = names.NewPhotoFilePath(QStringLiteral("F"), QString(), QStringLiteral(".jpg"));
+    QDir().mkpath(QFileInfo(photo.File).absolutePath());
+    QString reason;
+    if (!ShellFileOperation(downloadFile, photo.File, foCopy, &reason))
+        throw PhotoReceptionError(QStringLiteral("The camera picture cannot be stored as \"%1\": %2")
+                                      .arg(photo.File, reason));
+
+    photo.Picture = LoadPhotoFile(photo.File, orientation);
+    if (exif) {
+        exif->FileName = photo.File;
+        exif->ReadExif(false, true);
+    }
+    return photo;
+}
+
+}  // namespace vimago
