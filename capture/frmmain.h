@@ -184,6 +184,42 @@ public:
     void StWMDataCopy1DataReceived(const QString& text);
 
     // ---- section: camwin (camera session, live view, shooting controls) ----
+    // The remote-control window, made by the program after this window (not owned). Giving it
+    // makes this window its host and wires the camera controls.
+    class TFormRemote* FormRemote = nullptr;
+    void SetFormRemote(class TFormRemote* form);
+    // What the remote-control window reports to: this window.
+    class TRemoteHost& RemoteHost();
+    class TMainCamera& Camera();
+    bool InitCamera(bool atProgramStart);
+    bool ConnectCamera();
+    bool DisconnectCamera();
+    void BtnVideoClick();
+    void btnInitCameraClick();
+    void btnCameraControlClick();
+    void TimerUpdateViewfinderTimer();
+    void TimerWakeUpTimer();
+    void btnShootClick();
+    void btnShootMouseEnter();
+    void btnShootMouseLeave();
+    void AutoFocusStart();
+    void AutoFocusStop();
+    void btnDalejMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void btnBlizejMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void btnDalejClick() {}
+    void btnBlizejClick() {}
+    void TrackBarApertureChange();
+    void TrackBarApertureKeyUp() { TrackBarApertureChange(); }
+    void TrackBarLightChange();
+    void TrackBarLightKeyUp() { TrackBarLightChange(); }
+    void PlaceFrameOnFace();
+    class CameraWindowHost;
+    class CameraRemoteWindow;
+    class RemoteHostOfWindow;
+    std::shared_ptr<CameraWindowHost> m_cameraHost;
+    std::shared_ptr<CameraRemoteWindow> m_cameraRemote;
+    std::shared_ptr<RemoteHostOfWindow> m_remoteHost;
+    std::shared_ptr<class TMainCamera> m_camera;
     // ---- end section ----
 
     // ---- section: photo (reception, photo area, eye markers) ----
