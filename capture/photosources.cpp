@@ -1,0 +1,137 @@
+#include "capture/photosources.h"
+
+#include "capture/languageswitch.h"
+#include "capture/reporttemplate.h"
+#include "common/langfile.h"
+#include "platform/programfolder.h"
+#include "printout/reportpage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace vimago {
+
+const char* const kPassportSampleFile = "P_paszport.bmp";
+const char* const kDrivingLicenceSampleFile = "P_PJ.bmp";
+const char* const kCalibrationPhotoFile = "PhotoKal.bmp";
+const char* const kSampleExifFile = "FExifTest.jpg";
+const char* const kCalibrationTemplateFile = "VimagoKal.frf";
+const char* const kBrowserPhotoMarker = "Plik";
+
+namespace {
+
+constexpr int kExifPhotoKind = 4;
+
+QString inProgramFolder(const char* fileName)
+{
+    return QDir(programFolder()).filePath(QString::fromLatin1(fileName));
+}
+
+struct Sample {
+    const char* file;
+    const char* statusKey;
+    const char* statusDefault;
+};
+
+Sample sampleOf(TSamplePhoto sample)
+{
+    if (sample == TSamplePhoto::Passport) {
+        return {kPassportSampleFile, "sPassPhotoExample",
+                "Przykład zdjęcia paszportowego. Wymagania 35x45mm jednolite tło."};
+    }
+    return {kDrivingLicenceSampleFile, "sDriverLicPhoto",
+            "Przykład zdjęcia do prawa jazdy. Wymagania 35x45mm jednolite tło."};
+}
+
+}  // namespace
+
+QImage LoadProgramFolderPicture(const QString& fileName)
+{
+    const QString path = resolveInProgramFolder(fileName);
+    if (!QFileInfo(path).isFile())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". No such file.").arg(path));
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, reader.errorString()));
+    }
+    return picture.convertToFormat(QImage::Format_BGR888);
+}
+
+void ReportValue(const QString& name, QString& value, const QString& selectionFile)
+{
+    if (name == QLatin1String("foto1"))
+        value = selectionFile;
+    else if (name == QLatin1String("fotoKal"))
+        value = inProgramFolder(kCalibrationPhotoFile);
+}
+
+void TPhotoSources::TakeProgramFolderPicture(const char* fileName)
+{
+    m_window.ClearPhotoArea();
+    m_window.SetPhoto(LoadProgramFolderPicture(QString::fromLatin1(fileName)));
+    m_window.SetPhotoFile(QString::fromLatin1(fileName));
+    m_window.SetExifSource(inProgramFolder(kSampleExifFile));
+    m_window.StopLiveView();
+}
+
+void TPhotoSources::LoadSample(TSamplePhoto sample)
+{
+    const Sample s = sampleOf(sample);
+    TakeProgramFolderPicture(s.file);
+    m_window.SetAcceptEnabled(true, m_window.OutputKind() != kExifPhotoKind);
+    m_window.UpdateEyeControls(true);
+    m_window.ShowPanel(1);
+    m_window.ReselectPrintout();
+    m_window.SetStatusText(
+        LangText(QString::fromUtf8(s.statusDefault), QString::fromLatin1(s.statusKey)));
+}
+
+void TPhotoSources::PrintCalibration()
+{
+    TakeProgramFolderPicture(kCalibrationPhotoFile);
+
+    TReport& report = m_window.Report();
+    report.Title = LangText(QStringLiteral("Kalibracja drukarki"), QStringLiteral("PrinterCalibration"));
+    const TReportTemplate sheet = TReportTemplate::Load(inProgramFolder(kCalibrationTemplateFile));
+    const QString selection = m_window.SelectionFile();
+    sheet.Prepare(report, [&](const QString& name, QString& value) {
+        ReportValue(name, value, selection);
+    });
+    report.ShowReport();
+
+    m_window.ShowPanel(1);
+    m_window.SetStatusText(LangText(QStringLiteral("Zdjęcie przeznaczone do kalibracji drukarki"),
+                                    QStringLiteral("sCalibrationPhoto")));
+}
+
+void TPhotoSources::ReadFile()
+{
+    m_window.SetRestoreEnabled(false);
+    QImage picture;
+    int rotation = 0;
+    if (!m_window.RunPhotoBrowser(picture, rotation))
+        return;
+
+    m_window.ClearPhotoArea();
+    m_window.SetPhotoFile(QString::fromLatin1(kBrowserPhotoMarker));
+    m_window.SetPhoto(picture.copy());
+    m_window.SetStatusText(PhotoSizeText(picture.size()));
+    m_window.SetBrowserRotation(rotation);
+    m_window.StopLiveView();
+    m_window.SetAcceptEnabled(true, m_window.OutputKind() != kExifPhotoKind);
+    m_window.UpdateEyeControls(true);
+    m_window.FormResize();
+    m_window.ShowPanel(1);
+}
+
+void TPhotoSources::CorrectColours()
+{
+    m_window.RestoreWorkingBitmap();
+    if (m_window.RunColorCorrection())
+        m_window.SetRestoreEnabled(true);
+}
+
+}  // namespace vimago
