@@ -168,7 +168,7 @@ bool readWhenDisabled(int param)
 
 int32_t kelvinOf(const ShootingParamControls& c)
 {
-    return c[kParamWhiteBalance].text == kKelvin ? StrToInt(c.kelvinText) : 0;
+    return c[kParamWhiteBalance].text == kKelvin ? TextToInt(c.kelvinText) : 0;
 }
 
 QString paddedName(const char* name)
@@ -235,17 +235,17 @@ void ParamControlState::select(int index)
     }
 }
 
-EConvertError::EConvertError(const QString& message)
+ENotAnInteger::ENotAnInteger(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
 }
 
-int32_t StrToInt(const QString& text)
+int32_t TextToInt(const QString& text)
 {
     bool ok = false;
     const int32_t v = text.trimmed().toInt(&ok, 10);
     if (!ok)
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw ENotAnInteger(QStringLiteral("'%1' is not a valid integer value").arg(text));
     return v;
 }
 
@@ -349,7 +349,7 @@ void ComboBoxQualityChange(ShootingParamControls& c)
 
 void EditWhiteBalanceKelvinChange(const ShootingParamControls& c)
 {
-    StrToInt(c.kelvinText);
+    TextToInt(c.kelvinText);
 }
 
 void ApplyLocks(ShootingParamControls& c, RemoteFormatShootingModeType mode, bool newerEOS,

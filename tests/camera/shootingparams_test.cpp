@@ -247,8 +247,8 @@ TEST(ShootingParamRecords, KelvinIsTakenOnlyWhileTheWhiteBalanceListShowsKelvin)
             f.c[kParamWhiteBalance].text = QString::fromLatin1(k.typed);
         f.c.kelvinText = QString::fromLatin1(k.kelvin);
         if (k.expected < 0) {
-            EXPECT_THROW(DialogToParameters(f.values, f.c), EConvertError) << k.kelvin;
-            EXPECT_THROW(DialogToTvParameters(f.values, f.c), EConvertError) << k.kelvin;
+            EXPECT_THROW(DialogToParameters(f.values, f.c), ENotAnInteger) << k.kelvin;
+            EXPECT_THROW(DialogToTvParameters(f.values, f.c), ENotAnInteger) << k.kelvin;
             continue;
         }
         const RemoteParametersType r = DialogToParameters(f.values, f.c);
@@ -334,7 +334,7 @@ TEST(ShootingParamControlsRules, KelvinEditIsOpenOnlyForKelvin)
         EXPECT_EQ(f.c.kelvinEnabled, item == 12);
     }
     f.c.kelvinText = QStringLiteral("52x");
-    EXPECT_THROW(EditWhiteBalanceKelvinChange(f.c), EConvertError);
+    EXPECT_THROW(EditWhiteBalanceKelvinChange(f.c), ENotAnInteger);
     f.c.kelvinText = QStringLiteral("5200");
     EXPECT_NO_THROW(EditWhiteBalanceKelvinChange(f.c));
 }
@@ -459,14 +459,14 @@ TEST(ShootingParamLog, OneLinePerFieldInTheLogsOrderSignedWhereTheFieldIs)
 
 TEST(ShootingParamConversion, IntegerTextsAndTheirErrors)
 {
-    EXPECT_EQ(StrToInt(QStringLiteral("5600")), 5600);
-    EXPECT_EQ(StrToInt(QStringLiteral(" -12 ")), -12);
-    EXPECT_EQ(StrToInt(QStringLiteral("2147483647")), 2147483647);
+    EXPECT_EQ(TextToInt(QStringLiteral("5600")), 5600);
+    EXPECT_EQ(TextToInt(QStringLiteral(" -12 ")), -12);
+    EXPECT_EQ(TextToInt(QStringLiteral("2147483647")), 2147483647);
     for (const char* bad : {"", "abc", "12a", "2147483648", "1.5"}) {
         try {
-            StrToInt(QString::fromLatin1(bad));
+            TextToInt(QString::fromLatin1(bad));
             ADD_FAILURE() << bad;
-        } catch (const EConvertError& e) {
+        } catch (const ENotAnInteger& e) {
             EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(bad));
         }
     }

@@ -1,0 +1,183 @@
+#include "capture/printerdefaults.h"
+
+#include "common/background.h"
+#include "common/langfile.h"
+#include "common/logo.h"
+#include "common/radiogroup.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace vimago {
+namespace {
+
+constexpr TColor rgb(int r, int g, int b)
+{
+    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
+}
+
+template <class T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold = false)
+{
+    auto* l = named(new QLabel(text, parent), name);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+    }
+    return l;
+}
+
+QString languageFileName()
+{
+    const LanguageFilePtr current = CurrentLanguageFile();
+    return current ? QFileInfo(current->path()).fileName() : QString();
+}
+
+}  // namespace
+
+TfrmPrinterDefaults::TfrmPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system,
+                                         QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_logic(settings, system)
+{
+    setObjectName(QStringLiteral("frmPrinterDefaults"));
+    setWindowTitle(QStringLiteral("Domyślna drukarka w programie"));
+    setModal(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const LogoHeader header = MakeLogoHeader(this);
+    bgTop = header.strip;
+    imgLogo = header.logo;
+    bgTop->setFixedHeight(48);
+    column->addWidget(bgTop);
+
+    bgMain = named(new TBackground(this), "bgMain");
+    bgMain->setLineGradient(rgb(148, 198, 252), rgb(225, 225, 225), rgb(255, 255, 255),
+                            rgb(225, 225, 225), rgb(225, 225, 225), 3, diVertical, 3);
+    column->addWidget(bgMain, 1);
+    auto* grid = new QGridLayout(bgMain);
+    grid->setContentsMargins(12, 10, 12, 12);
+    grid->setVerticalSpacing(6);
+
+    lblPrinterCaption = label(QStringLiteral("Drukarka"), "lblPrinterCaption", bgMain);
+    cbPrinters = named(new QComboBox(bgMain), "cbPrinters");
+    cbPrinters->setMinimumWidth(360);
+    lblPrinterCaption->setBuddy(cbPrinters);
+    lblPrinter = label(QString(), "lblPrinter", bgMain, true);
+    lblPaperSizesCaption = label(QStringLiteral("Papier"), "lblPaperSizesCaption", bgMain);
+    lbPaperSizes = named(new QListWidget(bgMain), "lbPaperSizes");
+    lbPaperSizes->setMinimumHeight(180);
+    lblPaperSizesCaption->setBuddy(lbPaperSizes);
+    lblPaperSelected = label(TPrinterDefaultsLogic::SelectedPaperPrefix(), "lblPaperSelected",
+                             bgMain, true);
+    rgOrientation = named(new RadioGroup(QStringLiteral("Orientacja"),
+                                         {QStringLiteral("Pionowa"), QStringLiteral("Pozioma")},
+                                         bgMain),
+                          "rgOrientation");
+    rgOrientation->setItemIndex(0);
+    btnCancel = named(new QPushButton(QStringLiteral("  Anuluj"), bgMain), "btnCancel");
+    btnApply = named(new QPushButton(QStringLiteral("Zastosuj\nzmiany"), bgMain), "btnApply");
+    btnApply->setDefault(true);
+    for (QPushButton* b : {btnCancel, btnApply})
+        b->setMinimumSize(96, 44);
+
+    grid->addWidget(lblPrinterCaption, 0, 0, 1, 2);
+    grid->addWidget(cbPrinters, 1, 0, 1, 2);
+    grid->addWidget(lblPrinter, 2, 0, 1, 2);
+    grid->addWidget(lblPaperSizesCaption, 3, 0, 1, 2);
+    grid->addWidget(lbPaperSizes, 4, 0, 1, 2);
+    grid->addWidget(lblPaperSelected, 5, 0, 1, 2);
+    grid->addWidget(rgOrientation, 6, 0, 2, 1);
+    grid->addWidget(btnCancel, 6, 1);
+    grid->addWidget(btnApply, 7, 1);
+    grid->setColumnStretch(0, 1);
+
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cbPrinters, &QComboBox::activated, this, &TfrmPrinterDefaults::cbPrintersChange);
+    connect(lbPaperSizes, &QListWidget::currentRowChanged, this,
+            &TfrmPrinterDefaults::lbPaperSizesClick);
+    connect(rgOrientation, &RadioGroup::itemIndexChanged, this,
+            [this](int index) { m_logic.setOrientation(index); });
+}
+
+void TfrmPrinterDefaults::FormShow()
+{
+    if (const LanguageFilePtr file = OpenLanguageFile(languageFileName()))
+        TranslateForms({this}, file);
+    m_logic.FormShow();
+    showState();
+}
+
+void TfrmPrinterDefaults::cbPrintersChange(int index)
+{
+    m_logic.cbPrintersChange(index);
+    showState();
+}
+
+void TfrmPrinterDefaults::lbPaperSizesClick(int line)
+{
+    if (m_showing)
+        return;
+    m_logic.lbPaperSizesClick(line);
+    lblPaperSelected->setText(m_logic.paperSelectedText());
+}
+
+void TfrmPrinterDefaults::done(int result)
+{
+    if (result == QDialog::Accepted)
+        m_logic.Apply();
+    QDialog::done(result);
+}
+
+void TfrmPrinterDefaults::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TfrmPrinterDefaults::showState()
+{
+    m_showing = true;
+    {
+        const QSignalBlocker blockPrinters(cbPrinters);
+        cbPrinters->clear();
+        cbPrinters->addItems(m_logic.printerNames());
+        cbPrinters->setCurrentIndex(m_logic.printerIndex());
+    }
+    lblPrinter->setText(m_logic.printerName());
+    lbPaperSizes->clear();
+    lbPaperSizes->addItems(m_logic.paperLines());
+    lbPaperSizes->setCurrentRow(m_logic.paperLine());
+    lblPaperSelected->setText(m_logic.paperSelectedText());
+    {
+        const QSignalBlocker blockOrientation(rgOrientation);
+        rgOrientation->setItemIndex(m_logic.orientation());
+    }
+    m_showing = false;
+}
+
+int ShowPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system, QWidget* parent)
+{
+    TfrmPrinterDefaults dialog(settings, system, parent);
+    return dialog.exec();
+}
+
+}  // namespace vimago

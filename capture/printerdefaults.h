@@ -1,0 +1,60 @@
+#pragma once
+// The printer defaults dialog: the printer, the paper and the orientation of printed sheets.
+// Its decisions live in TPrinterDefaultsLogic; the dialog shows them.
+#include "capture/printerdefaultslogic.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace vimago {
+
+class RadioGroup;
+class TBackground;
+
+class TfrmPrinterDefaults : public QDialog {
+    Q_OBJECT
+public:
+    TfrmPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system,
+                        QWidget* parent = nullptr);
+
+    TBackground* bgTop;
+    QLabel* imgLogo;
+    TBackground* bgMain;
+    QLabel* lblPrinterCaption;
+    QComboBox* cbPrinters;
+    QLabel* lblPrinter;
+    QLabel* lblPaperSizesCaption;
+    QListWidget* lbPaperSizes;
+    QLabel* lblPaperSelected;
+    RadioGroup* rgOrientation;
+    QPushButton* btnCancel;
+    QPushButton* btnApply;
+
+    TPrinterDefaultsLogic& Logic() { return m_logic; }
+
+    // The language file in use, then the stored printer, paper and orientation.
+    void FormShow();
+    void cbPrintersChange(int index);
+    void lbPaperSizesClick(int line);
+    // Every close; the keys are written only for OK (btnApply).
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showState();
+
+    TPrinterDefaultsLogic m_logic;
+    bool m_showing = false;
+};
+
+// Shows the dialog modally and frees it; the modal result (QDialog::Accepted for btnApply).
+int ShowPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system = SystemPrinters(),
+                        QWidget* parent = nullptr);
+
+}  // namespace vimago
