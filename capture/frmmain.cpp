@@ -140,6 +140,7 @@ void TfrmMain::buildWindow()
     frReport->Title = QStringLiteral("Wydruk");
     TimerUpdateViewfinder = named(new QTimer(this), "TimerUpdateViewfinder");
     TimerUpdateViewfinder->setInterval(50);
+    TimerUpdateViewfinder->start();
     TimerWakeUp = named(new QTimer(this), "TimerWakeUp");
     TimerWakeUp->setInterval(300000);
 

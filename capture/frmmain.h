@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/runcommand.h"
 #include "capture/settingsfile.h"
 #include "printout/photocanvas.h"
 #include "printout/reportpage.h"

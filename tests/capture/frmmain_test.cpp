@@ -1,0 +1,199 @@
+#include "capture/datamodule.h"
+#include "capture/frmmain.h"
+#include "capture/imagebox.h"
+#include "capture/sizerect.h"
+#include "platform/inifile.h"
+#include "platform/messages.h"
+#include "tests/support/testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QSlider>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace vimago;
+
+namespace {
+
+// The main window on a program folder of its own, its message boxes recorded.
+class MainWindow : public ::testing::Test {
+protected:
+    void TearDown() override { DestroyDataModule(); }
+
+    std::unique_ptr<TfrmMain> create(const QByteArray& settings)
+    {
+        // The screen's own depth, so that no depth warning comes in between.
+        const QByteArray depth = QByteArray::number(QGuiApplication::primaryScreen()->depth());
+        folder.write("vimago.ini", "[Ustawienia]\nColorDepth=" + depth + "\n" + settings);
+        return std::make_unique<TfrmMain>();
+    }
+    QString stored(const char* key) const
+    {
+        return IniDocument::load(folder.file("vimago.ini"))
+            .value(QStringLiteral("Ustawienia"), QLatin1String(key))
+            .value_or(QStringLiteral("(absent)"));
+    }
+
+    test::ProgramFolder folder{{QStringLiteral("installation.ini")}};
+    RecordingMessages recorder;
+    ScopedMessageService service{&recorder};
+};
+
+TEST_F(MainWindow, HoldsEveryComponentByName)
+{
+    auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto Studio\n");
+    const char* const names[] = {
+        "StWMDataCopy1", "TimerUpdateViewfinder", "TimerWakeUp", "pnlCameraInfo",
+        "pnlApertureControl", "TrackBarAperture", "FotoView", "Foto", "Image", "imgObrys", "sr",
+        "srLeftEye", "srRightEye", "srRGB", "gr1", "gr6", "gr7", "gr8", "Label32", "splitLine",
+        "pnlControl", "btnPhotoPrepare", "btnCameraControl", "pnlCameraControl", "BtnVideo",
+        "btnShoot", "btnBlizej", "btnDalej", "pnlViewControl", "TrackBarLight", "pnlPhotoCorr",
+        "cbPrintouts", "lblDest", "btnZatwierdz", "btnZatwierdzExt", "popupZatwierdzExt",
+        "mnuDrukuj4zdjcia1", "mnuTylkozapisdopliku1", "btnClear", "btnExtra", "Wyczy1",
+        "mnuPrzywrocZdjecie", "Kalibracjadrukrki1", "Zdjcietestowe1", "Przykadzdjdoprawajazdy1",
+        "btnReadFile", "btnKorektaKoloru", "btnRotateControl", "btnLeftEye", "btnRightEye",
+        "btnRotate", "btnSelection", "btnRGB", "gbRGBPointed", "lblRPointed", "lblGPointed",
+        "lblBPointed", "lblMeanRPointed", "lblMeanGPointed", "lblMeanBPointed", "gbReqBackgr",
+        "lblBackgrReq", "btnShowBackgr", "lblBackgrOk", "pnlStatus", "SpeedButton1",
+        "btnUstawienia", "ProgressBar", "btnInitCamera", "speedLanguage", "menuLanguage",
+        "PLPolski1", "ENEnglish1", "FRFranais1", "NLNederlands1", "BitBtn1", "StatusBar",
+        "N150DPIJpeg", "N1200DPIJpeg", "N300dpiTiff", "N720dpiBMP",
+    };
+    for (const char* name : names)
+        EXPECT_TRUE(window->findChild<QObject*>(QLatin1String(name))) << name;
+    EXPECT_EQ(window->objectName(), QStringLiteral("frmMain"));
+    EXPECT_EQ(window->Ini.objectName(), QStringLiteral("Ini"));
+    EXPECT_EQ(window->frReport->Title, QStringLiteral("Wydruk"));
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("System rejestracji zdjęć do dokumentów"));
+    EXPECT_EQ(frmMain(), window.get());
+}
+
+TEST_F(MainWindow, ComponentsStartAsTheOperatorFirstSeesThem)
+{
+    auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto Studio\n");
+    EXPECT_EQ(window->TimerUpdateViewfinder->interval(), 50);
+    EXPECT_TRUE(window->TimerUpdateViewfinder->isActive());
+    EXPECT_FALSE(window->TimerWakeUp->isActive());
+    EXPECT_EQ(window->TrackBarAperture->minimum(), 18);
+    EXPECT_EQ(window->TrackBarAperture->maximum(), 26);
+    EXPECT_EQ(window->TrackBarAperture->value(), 20);
+    EXPECT_EQ(window->TrackBarLight->minimum(), 10);
+    EXPECT_EQ(window->TrackBarLight->maximum(), 24);
+    EXPECT_EQ(window->TrackBarLight->value(), 16);
+    EXPECT_FALSE(window->btnZatwierdz->isEnabled());
+    EXPECT_FALSE(window->btnZatwierdzExt->isEnabled());
+    EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled());
+    EXPECT_EQ(window->sr->PopupMenu(), window->popupZatwierdzExt);
+    EXPECT_EQ(window->btnExtra->menu(), window->popupExtra);
+    EXPECT_EQ(window->speedLanguage->menu(), window->menuLanguage);
+    EXPECT_EQ(window->sr->Left(), 159);
+    EXPECT_EQ(window->sr->Width(), 350);
+    EXPECT_EQ(window->sr->Height(), 450);
+    QList<int> tags;
+    for (QAction* item : window->jpegDpiItems)
+        tags.append(item->data().toInt());
+    EXPECT_EQ(tags, (QList<int>{150, 300, 360, 600, 720, 1200}));
+    EXPECT_EQ(window->pnlControl->width(), 180);
+    EXPECT_EQ(window->StatusPanel[0]->width(), 200);
+    window->SetStatusText(1, QStringLiteral("Brak zdjęcia"));
+    EXPECT_EQ(window->StatusText(1), QStringLiteral("Brak zdjęcia"));
+    EXPECT_EQ(window->StatusText(2), QString());
+
+    // One eye button down at most.
+    window->btnLeftEye->setChecked(true);
+    window->btnRightEye->setChecked(true);
+    EXPECT_FALSE(window->btnLeftEye->isChecked());
+    window->btnRightEye->setChecked(false);
+    EXPECT_FALSE(window->btnLeftEye->isChecked());
+}
+
+TEST_F(MainWindow, CreationReadsTheSettingsAndMaximises)
+{
+    auto window = create("IsCamera=0\nZarvDeviceApertureIndex=21\n");
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(window->UseCamera);
+    EXPECT_EQ(window->ZarvApertureIndex, 21);
+    EXPECT_EQ(window->LastFrameWidth, 350);
+    EXPECT_EQ(window->LastFrameHeight, 450);
+    EXPECT_EQ(window->CameraReady, 0);
+    EXPECT_TRUE(window->PasswordFree);
+    ASSERT_TRUE(window->PhotoCanvas);
+    EXPECT_EQ(window->PhotoCanvas->GetReport(), window->frReport.get());
+    EXPECT_EQ(window->PhotoCanvas->Parser, &window->XpParserReport);
+    EXPECT_TRUE(recorder.shown.empty());
+}
+
+TEST_F(MainWindow, StrictSettingErrorIsShownAndTheWindowIsNotMaximised)
+{
+    auto window = create("IsCamera=0\nProporcjaY=half\n");
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(recorder.shown[0].text, QStringLiteral("'half' is not a valid integer value"));
+    EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
+    // Keys before it were read; the creation defaults stand for the rest.
+    EXPECT_EQ(window->GuideXPercent, 50);
+    EXPECT_EQ(window->ZarvApertureIndex, 22);
+}
+
+TEST_F(MainWindow, ShowingStoresDepthAddressAndQuality)
+{
+    auto window = create("IsCamera=0\nLangs=_PL_EN\n");
+    recorder.inputs = {QStringLiteral("Foto Studio, ul. Długa 1")};
+    window->LeftEyePoint = QPoint(5, 5);
+    window->EyesLevelled = true;
+    window->srRGB->show();
+    window->show();
+    EXPECT_EQ(stored("DaneTeleAdresowe"), QString::fromUtf8("Foto Studio, ul. Długa 1"));
+    EXPECT_EQ(window->StudioAddress, QString::fromUtf8("Foto Studio, ul. Długa 1"));
+    EXPECT_NE(stored("ColorDepth"), QStringLiteral("(absent)"));
+    ASSERT_NE(stored("FQuality"), QStringLiteral("(absent)"));
+    EXPECT_EQ(DecryptText(stored("FQuality")), QStringLiteral("   +0000078"));
+    EXPECT_EQ(window->JpegQuality, 78);
+    EXPECT_EQ(window->LeftEyePoint, QPoint());
+    EXPECT_FALSE(window->EyesLevelled);
+    EXPECT_FALSE(window->srRGB->isVisible());
+    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 1600));
+    EXPECT_FALSE(window->Image->isVisible());
+    EXPECT_TRUE(window->speedLanguage->isVisible());
+    EXPECT_TRUE(window->PLPolski1->isVisible());
+    EXPECT_TRUE(window->ENEnglish1->isVisible());
+    EXPECT_FALSE(window->FRFranais1->isVisible());
+    EXPECT_FALSE(window->NLNederlands1->isVisible());
+    // Absent after the whole start: keys only other windows write.
+    for (const char* key : {"FileNameFormat", "FilePathStructure", "Language", "PrintXMLName"})
+        EXPECT_EQ(stored(key), QStringLiteral("(absent)")) << key;
+    window->close();
+}
+
+TEST_F(MainWindow, QualityThatDoesNotDecipherStopsTheShowing)
+{
+    auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\nOnlineView=2\nFQuality=@@@@\n");
+    window->Image->hide();
+    window->show();
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+    // The steps after the quality were skipped.
+    EXPECT_FALSE(window->Image->isVisible());
+    EXPECT_EQ(stored("FQuality"), QStringLiteral("@@@@"));
+    window->close();
+}
+
+TEST_F(MainWindow, ClosingStopsTheFrameTimerAndFreesTheEngine)
+{
+    auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\n");
+    window->show();
+    window->close();
+    EXPECT_FALSE(window->TimerUpdateViewfinder->isActive());
+    EXPECT_FALSE(window->PhotoCanvas);
+}
+
+}  // namespace
