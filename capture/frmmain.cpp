@@ -382,18 +382,20 @@ QWidget* TfrmMain::buildPhotoCorrPanel()
     column->addWidget(btnReadFile);
     column->addWidget(btnKorektaKoloru);
 
-    // The eye buttons and the rotate button sit on the eye-level toggle, below its caption.
-    btnRotateControl = named(new QPushButton(QStringLiteral("Poziom oczu\n \n \n "), pnlPhotoCorr),
+    // The eye buttons and the rotate button sit on the eye-level toggle, below its caption;
+    // they share its cell rather than being its children, so the language files reach them.
+    auto* eyeLevel = named(new QWidget(pnlPhotoCorr), "pnlEyeLevel");
+    auto* cell = new QGridLayout(eyeLevel);
+    cell->setContentsMargins(0, 0, 0, 0);
+    btnRotateControl = named(new QPushButton(QStringLiteral("Poziom oczu\n \n \n "), eyeLevel),
                              "btnRotateControl");
     btnRotateControl->setCheckable(true);
     btnRotateControl->setMinimumHeight(84);
-    auto* eyes = new QHBoxLayout(btnRotateControl);
-    eyes->setContentsMargins(6, 26, 6, 6);
-    btnLeftEye = toggle(btnRotateControl, "btnLeftEye", QStringLiteral("L"));
+    btnLeftEye = toggle(eyeLevel, "btnLeftEye", QStringLiteral("L"));
     btnLeftEye->setToolTip(QStringLiteral("Wskazywanie lewego oka"));
-    btnRightEye = toggle(btnRotateControl, "btnRightEye", QStringLiteral("P"));
+    btnRightEye = toggle(eyeLevel, "btnRightEye", QStringLiteral("P"));
     btnRightEye->setToolTip(QStringLiteral("Wskazywanie prawego oka"));
-    btnRotate = named(new QPushButton(QStringLiteral("Ustaw"), btnRotateControl), "btnRotate");
+    btnRotate = named(new QPushButton(QStringLiteral("Ustaw"), eyeLevel), "btnRotate");
     btnRotate->setToolTip(QStringLiteral("Ustawienie oczu w poziomie"));
     // At most one eye button is down; a second click on the pressed one releases it.
     for (QToolButton* eye : {btnLeftEye, btnRightEye}) {
@@ -403,10 +405,14 @@ QWidget* TfrmMain::buildPhotoCorrPanel()
                 other->setChecked(false);
         });
     }
+    auto* eyes = new QHBoxLayout;
+    eyes->setContentsMargins(6, 26, 6, 6);
     eyes->addWidget(btnLeftEye);
     eyes->addWidget(btnRightEye);
     eyes->addWidget(btnRotate, 1);
-    column->addWidget(btnRotateControl);
+    cell->addWidget(btnRotateControl, 0, 0);
+    cell->addLayout(eyes, 0, 0);
+    column->addWidget(eyeLevel);
 
     auto* views = new QHBoxLayout;
     btnSelection = toggle(pnlPhotoCorr, "btnSelection", QStringLiteral("Pokaż wybór"));

@@ -2,11 +2,13 @@
 #include "capture/frmmain.h"
 #include "capture/imagebox.h"
 #include "capture/sizerect.h"
+#include "common/langfile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QPushButton>
@@ -194,6 +196,35 @@ TEST_F(MainWindow, ClosingStopsTheFrameTimerAndFreesTheEngine)
     window->close();
     EXPECT_FALSE(window->TimerUpdateViewfinder->isActive());
     EXPECT_FALSE(window->PhotoCanvas);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, LanguageFilesNameItsComponentsAndTranslateThem)
+{
+    auto window = create("IsCamera=0\n");
+    for (const char* name : {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"}) {
+        const IniDocument doc = IniDocument::load(test::sourceDataFile(QLatin1String(name)));
+        const QStringList keys = doc.keys(QStringLiteral("frmMain"));
+        EXPECT_GT(keys.size(), 30) << name;
+        for (const QString& key : keys) {
+            const QStringList parts = key.split(QLatin1Char('.'));
+            if (parts.size() == 3) {
+                EXPECT_TRUE(window->findChild<QObject*>(parts[1]))
+                    << name << " " << key.toStdString();
+            }
+        }
+    }
+    const IniDocument english = IniDocument::load(test::sourceDataFile(QStringLiteral("English.ini")));
+    ApplyFormTexts(window.get(), LanguageFile(QStringLiteral("English.ini"), english));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Document photo registration system"));
+    EXPECT_EQ(window->btnZatwierdz->text(), QStringLiteral("Print"));
+    EXPECT_EQ(window->btnRightEye->text(), QStringLiteral("R"));
+    EXPECT_EQ(window->btnRightEye->toolTip(), QStringLiteral("Marking the right eye"));
+    EXPECT_EQ(window->mnuPrzywrocZdjecie->text().toStdString(), "Restore original photo");
+    EXPECT_EQ(window->gbReqBackgr->title(), QStringLiteral("Required background"));
 }
 
 }  // namespace
