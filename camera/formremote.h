@@ -11,12 +11,14 @@
 #include "camera/remotehost.h"
 #include "camera/remoteregistry.h"
 #include "camera/remoteservices.h"
+#include "camera/shootingparams.h"
 
 #include <QDateTime>
 #include <QDialog>
 #include <QImage>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -176,20 +178,88 @@ public:
     RemoteRegistryValues RegistryValues() const;
 
     // ---- section: params (shooting-parameter controls) ----
-    // The "&Parameters" page's shooting-parameter controls are built into ParametersPanel by
-    // BuildParametersPage(), which the constructor calls once the page exists.
+    // The "&Parameters" page's shooting-parameter controls, built into ParametersPanel by
+    // BuildParametersPage(), which the constructor calls once the page exists; the lists of
+    // the second RAW picture, AF distance and point, the three levels, the photo effect and
+    // the two check boxes lie on the hidden "&About" page.
     void BuildParametersPage();
-    // Buttons that EnableButtons switches; created by BuildParametersPage().
+    QGroupBox* GroupBoxParameters = nullptr;
+    // Item i of every list holds parameter value i + 1 (CameraRemoteParam()).
+    QComboBox* ComboBoxQuality = nullptr;
+    QComboBox* ComboBoxQualityPic2 = nullptr;
+    QComboBox* ComboBoxSize = nullptr;
+    QComboBox* ComboBoxSizePic2 = nullptr;
+    QComboBox* ComboBoxFlash = nullptr;
+    QComboBox* ComboBoxFlashComp = nullptr;
+    QComboBox* ComboBoxImageMode = nullptr;
+    QComboBox* ComboBoxDriveMode = nullptr;
+    QComboBox* ComboBoxMeteringMode = nullptr;
+    QComboBox* ComboBoxAFMode = nullptr;
+    QComboBox* ComboBoxAFDistance = nullptr;
+    QComboBox* ComboBoxAFFocusingPoint = nullptr;
+    QCheckBox* CheckBoxAFLight = nullptr;
+    QComboBox* ComboBoxWhiteBalance = nullptr;
+    QComboBox* ComboBoxContrast = nullptr;
+    QComboBox* ComboBoxColorGain = nullptr;
+    QComboBox* ComboBoxSharpness = nullptr;
+    QComboBox* ComboBoxColorSpace = nullptr;
+    QComboBox* ComboBoxISO = nullptr;
+    QComboBox* ComboBoxExpComp = nullptr;
+    QComboBox* ComboBoxAv = nullptr;
+    QComboBox* ComboBoxTv = nullptr;
+    QComboBox* ComboBoxPhotoEffect = nullptr;
+    QCheckBox* CheckBoxBeep = nullptr;
+    // The same controls by ShootingParam (a list or a check box, the other null), and the
+    // lists' labels.
+    std::array<QComboBox*, kShootingParamCount> ParamCombos{};
+    std::array<QCheckBox*, kShootingParamCount> ParamChecks{};
+    std::array<QLabel*, kShootingParamCount> ParamLabels{};
+    QLabel* LabelWhiteBalanceKelvin = nullptr;
+    QLineEdit* EditWhiteBalanceKelvin = nullptr;
+    QPushButton* ButtonWhiteBalanceShift = nullptr;
+    QPushButton* ButtonPictureStyle = nullptr;
+    // Buttons that EnableButtons switches.
     QPushButton* ButtonGetCamSet = nullptr;
     QPushButton* ButtonSetCameraSettings = nullptr;
     QPushButton* ButtonLoadParameters = nullptr;
     QPushButton* ButtonSaveParameters = nullptr;
+    // The settings dialog and the main window read and set these three.
+    QCheckBox* chkInnaLampa = nullptr;
+    QCheckBox* chkViewControl = nullptr;
+    QCheckBox* chkInitFromFile = nullptr;
+    QLabel* LabelWarning = nullptr;
+    QPushButton* ButtonClose = nullptr;
+
+    std::unique_ptr<ShootingParamsPort> m_paramsPort;  // what ShootingParams works through
+    std::unique_ptr<TShootingParams> ShootingParams;
+    CameraRemoteParamType& CameraRemoteParam();
+    // The program folder + the camera model + " v3RemoteParamFile.dta".
+    QString ParameterFileName() const;
+
     void FillParameterCombos();
+    // Each reads the camera back at its end, so the page shows what the camera took; errors
+    // (not in remote mode, the camera's, a Kelvin text that is no number) reach the caller.
     void ButtonGetCamSetClick(QObject* sender = nullptr);
     void ButtonSetCameraSettingsClick(QObject* sender = nullptr);
     void ButtonLoadParametersClick(QObject* sender = nullptr);
     void ButtonSaveParametersClick(QObject* sender = nullptr);
     void SetRemoteParameters(bool TvOnly);
+    void ParametersToDialog(const RemoteParametersType& params);
+    RemoteParametersType DialogToParameters() const;
+    RemoteParametersType DialogToTvParameters() const;
+    void LogRemoteParameters(const RemoteParametersType& params);
+    // chkInnaLampa has been set, by the operator or by code.
+    void chkInnaLampaClick();
+    void ComboBoxQualityChange();
+    void ComboBoxWhiteBalanceChange();
+    void EditWhiteBalanceKelvinChange();
+    void ButtonPictureStyleClick();
+    void ButtonWhiteBalanceShiftClick();
+    // The page as plain state, and back.
+    ShootingParamControls ParamControls() const;
+    void ShowParamControls(const ShootingParamControls& controls);
+    void RunOnParamControls(const std::function<void(ShootingParamControls&)>& operation);
+    class ParamsPort;
     // ---- end section ----
 
 protected:
@@ -206,6 +276,7 @@ private:
     void setProgress(int percent);
     QString elapsedSeconds() const;
     void setOptionControlsEnabled(bool on);
+    void setStartButtonCaption(bool stop);
     // Errors of timers and component events go to the application's handler.
     void reportError(std::exception_ptr error);
 
@@ -214,6 +285,7 @@ private:
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
     // Downloaded pictures whose 100 % report has not yet been handed to the main window.
     int m_picturesToHandOver = 0;
+    bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
 };
 
 }  // namespace vimago
