@@ -38,11 +38,19 @@ QString currentMessage()
 
 // ---- start and stop ----
 
+void TFormRemote::setStartButtonCaption(bool stop)
+{
+    // The caption is the record of what was done last; the flag keeps that record also when a
+    // language file gives the button another text.
+    m_captionSaysStop = stop;
+    ButtonStartRemoteProcess->setText(stop ? kStopCaption : kStartCaption);
+}
+
 void TFormRemote::StartRemoteProcess()
 {
     if (ComboBoxTransferMode->currentIndex() >= 0)
         TransferMode = ReleaseModeType(ComboBoxTransferMode->currentIndex());
-    ButtonStartRemoteProcess->setText(kStopCaption);
+    setStartButtonCaption(true);
     setOptionControlsEnabled(false);
     ConnectToCamera();
     StartReleasePic();
@@ -52,7 +60,7 @@ void TFormRemote::StartRemoteProcess()
 
 void TFormRemote::ButtonStartRemoteProcessClick()
 {
-    if (ButtonStartRemoteProcess->text() == kStopCaption)
+    if (m_captionSaysStop)
         StopRemoteProcess();
     else
         StartRemoteProcess();
@@ -144,7 +152,7 @@ void TFormRemote::StopReleasePic()
     WriteDebugLog(QStringLiteral("Enters StopReleasePic"));
     if (mReleaseProcessActive) {
         EnableButtons(false);
-        ButtonStartRemoteProcess->setText(kStartCaption);
+        setStartButtonCaption(false);
         CamRemote->CloseRemoteMode();
         RemoteProcessStarted = false;
         WriteDebugLog(QStringLiteral("StopReleasePic, ReleaseEnd"));
@@ -156,7 +164,7 @@ void TFormRemote::StopReleasePic()
 
 void TFormRemote::StopRemoteProcess()
 {
-    ButtonStartRemoteProcess->setText(kStartCaption);
+    setStartButtonCaption(false);
     setOptionControlsEnabled(true);
     std::exception_ptr stopError;
     try {
@@ -192,7 +200,7 @@ void TFormRemote::DisconnectFromCamera()
 void TFormRemote::Initvar()
 {
     WriteDebugLog(QStringLiteral("Enters Initvar"));
-    if (ButtonStartRemoteProcess->text() == kStopCaption)
+    if (m_captionSaysStop)
         ButtonTakePic->setEnabled(true);
 }
 
