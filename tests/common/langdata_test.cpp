@@ -30,7 +30,8 @@ const char* const kMiscKeys[] = {
     "ColorSchemaSaved", "NewSchemaColor", "NoColorSchemaNamed", "WasRemoved",
     "LoginCloseFailure", "LoginOpenFailure", "Elements", "Hidden", "sBurn", "sNoExif",
     "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn", "HelpFileMissing",
-    "HelpFileUnreadable"};
+    "HelpFileUnreadable", "PassNotSaved", "PictureUnreadable", "sConfirmDelete",
+    "sConfirmDeleteForever", "sCannotDelete"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
