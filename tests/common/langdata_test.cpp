@@ -23,6 +23,7 @@ const char* const kMiscKeys[] = {
     "sWaitCalculation", "PrinterCalibration", "sCalibrationPhoto", "sDoPrint", "sDoSaveJpgExif",
     "sDriverLicPhoto", "sErrorCantWriteNoExif", "sNewerXmlNeded", "sPassPhotoExample",
     "sPhotosSavedAs", "sUniform", "sWrittenNamed", "sXmlTooNew1", "sXmlTooNew2",
+    "sErrorPrintoutsFile", "sErrorCantSaveSelection",
     "BadOldPassword", "EffectAfterRestart", "ErrorFormFree", "ErrorFormOpen", "ExifDataHeader",
     "FourSignsPass", "InserCompantDataToExif", "PassChanged", "SelectFolder", "TwoPasswords",
     "SelectedPaper", "AddChangeSchemaColor", "ColorSchemaMustBeNamed", "ColorSchemaNamed",
