@@ -75,18 +75,6 @@ QString PrintoutsFileFor(const QString& languageFile, const QString& printXmlNam
     return QString::fromLatin1(language->printoutsFile);
 }
 
-TLanguageMenuVisibility LanguageMenuVisibility(const QString& languageFile, const QString& langs)
-{
-    TLanguageMenuVisibility shown;
-    for (size_t i = 0; i < Languages().size(); ++i) {
-        const TLanguage& language = Languages()[i];
-        shown.items[i] = languageFile == QLatin1String(language.fileName) ||
-                         langs.contains(QLatin1String(language.marker));
-    }
-    shown.button = langs.size() > 3;
-    return shown;
-}
-
 QString NearerLensCaption(const QString& caption)
 {
     return caption.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') +

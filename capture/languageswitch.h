@@ -32,15 +32,6 @@ const TLanguage* FindLanguage(const QString& fileName);
 // a bare file name, else it is "VimagoPrintoutsPL.xml".
 QString PrintoutsFileFor(const QString& languageFile, const QString& printXmlName);
 
-// Which items of the language menu show, and the button itself, for the language in use and
-// the "Langs" setting: an item shows for the language in use or when "Langs" holds its
-// marker; the button when "Langs" is longer than 3 characters.
-struct TLanguageMenuVisibility {
-    std::array<bool, 4> items{};
-    bool button = false;
-};
-TLanguageMenuVisibility LanguageMenuVisibility(const QString& languageFile, const QString& langs);
-
 // The lens buttons' captions with exactly one arrow line: the nearer button's word on top,
 // the farther button's below (captions as widgets hold them, lines split by "\n").
 QString NearerLensCaption(const QString& caption);

@@ -157,33 +157,6 @@ TEST(LanguageTable, PolishPrintoutsFromTheSetting)
     }
 }
 
-TEST(LanguageTable, MenuVisibilityByLangs)
-{
-    using V = std::array<bool, 4>;  // PL, FR, EN, NL
-    const struct {
-        const char* languageFile;
-        const char* langs;
-        V items;
-        bool button;
-    } cases[] = {
-        {"", "", {false, false, false, false}, false},
-        {"Polish.ini", "", {true, false, false, false}, false},
-        {"English.ini", "", {false, false, true, false}, false},
-        {"Polish.ini", "_EN", {true, false, true, false}, false},  // 3 characters: no button
-        {"Polish.ini", "_EN_", {true, false, true, false}, true},
-        {"Polish.ini", "_PL_FR_EN_NL", {true, true, true, true}, true},
-        {"Dutch.ini", "_PL_FR", {true, true, false, true}, true},
-        {"Custom.ini", "_pl_fr_en_nl", {false, false, false, false}, true},  // markers match case
-        {"", "PL FR EN NL", {false, false, false, false}, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.languageFile) + " / " + c.langs);
-        const TLanguageMenuVisibility shown = LanguageMenuVisibility(c.languageFile, c.langs);
-        EXPECT_EQ(shown.items, c.items);
-        EXPECT_EQ(shown.button, c.button);
-    }
-}
-
 TEST(LanguageTable, LensCaptionsKeepOneArrowLine)
 {
     const struct {

@@ -107,8 +107,9 @@ TEST(PhotoSourceFiles, ShippedPicturesLoad)
         EXPECT_EQ(picture.size(), QSize(600, 800));
         EXPECT_EQ(picture.format(), QImage::Format_BGR888);
         // A uniform background at the top corners of the portraits.
-        if (QLatin1String(name) != QLatin1String("PhotoKal.bmp"))
+        if (QLatin1String(name) != QLatin1String("PhotoKal.bmp")) {
             EXPECT_EQ(picture.pixel(5, 5), picture.pixel(594, 5));
+        }
     }
 }
 
@@ -248,8 +249,44 @@ TEST_F(PhotoSources, CalibrationFilesMissing)
     }
 }
 
-// Printed from the preview on a real print queue: one page of 100 x 150 mm in a PDF, with the
-// calibration photo's red patch where the template puts it.
+// One page of 100 x 150 mm with the calibration photo's red patch where the template puts it:
+// PhotoKal.bmp has it at x 0-100, y 60-130 of 600 x 800 pixels, and the picture fills
+// 75 x 100 mm from (12.5, 12.5), 8 pixels a millimetre.
+void expectCalibrationSheet(const QString& pdf)
+{
+    EXPECT_EQ(pdfPageCount(pdf), 1);
+    const auto size = pdfPageSize(pdf);
+    ASSERT_TRUE(size);
+    EXPECT_NEAR(size->width(), 100 / 25.4 * 72, 1.0);
+    EXPECT_NEAR(size->height(), 150 / 25.4 * 72, 1.0);
+    const QImage page = renderPdfPage(pdf);
+    ASSERT_FALSE(page.isNull());
+    // The patch's edges blend with its neighbours over a pixel or two of the rendering.
+    const QRect box = boxOf(page, isReddish);
+    ASSERT_FALSE(box.isNull()) << "no red patch";
+    const QRectF mm(12.5, 12.5 + 60 / 8.0, 100 / 8.0, 70 / 8.0);
+    const double px = kRenderDpi / 25.4;
+    EXPECT_NEAR(box.left(), mm.left() * px, 2.5);
+    EXPECT_NEAR(box.top(), mm.top() * px, 2.5);
+    EXPECT_NEAR(box.right() + 1, mm.right() * px, 2.5);
+    EXPECT_NEAR(box.bottom() + 1, mm.bottom() * px, 2.5);
+}
+
+// Printed from the preview into a PDF file.
+TEST_F(PhotoSources, CalibrationPrintedToAFile)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are needed";
+    const QString pdf = folder.file("calibration.pdf");
+    QString error;
+    window.report.OnShowOwnPreview = [&](TReport& report) {
+        EXPECT_TRUE(PrintReportToPdf(report, pdf, &error)) << error.toStdString();
+    };
+    sources.PrintCalibration();
+    expectCalibrationSheet(pdf);
+}
+
+// Printed from the preview on a real print queue.
 TEST_F(PhotoSources, CalibrationPrintedOnTheQueue)
 {
     const auto server = testPrintServer();
@@ -266,20 +303,9 @@ TEST_F(PhotoSources, CalibrationPrintedOnTheQueue)
     };
     sources.PrintCalibration();
     ASSERT_TRUE(printed) << error.toStdString();
-
     const QString pdf = waitForNewPdf(server->outputDir, before, "CalibrationE2E");
     ASSERT_FALSE(pdf.isEmpty()) << "nothing arrived in " << server->outputDir.toStdString();
-    EXPECT_EQ(pdfPageCount(pdf), 1);
-    const auto size = pdfPageSize(pdf);
-    ASSERT_TRUE(size);
-    EXPECT_NEAR(size->width(), 100 / 25.4 * 72, 1.0);
-    EXPECT_NEAR(size->height(), 150 / 25.4 * 72, 1.0);
-    // PhotoKal.bmp has its red patch at x 0-100, y 60-130 of 600 x 800 pixels; the picture
-    // fills 75 x 100 mm from (12.5, 12.5): 8 pixels a millimetre.
-    const QImage page = renderPdfPage(pdf);
-    ASSERT_FALSE(page.isNull());
-    expectBoxAtMm(boxOf(page, isReddish), QRectF(12.5, 12.5 + 60 / 8.0, 100 / 8.0, 70 / 8.0),
-                  "red patch");
+    expectCalibrationSheet(pdf);
 }
 
 TEST_F(PhotoSources, BrowserPicture)
