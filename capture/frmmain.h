@@ -214,6 +214,9 @@ public:
     void TrackBarLightChange();
     void TrackBarLightKeyUp() { TrackBarLightChange(); }
     void PlaceFrameOnFace();
+    // The camera's pauses (reconnection, busy answers, after a shot); empty: a plain sleep,
+    // during which no other handler of the window runs.
+    std::function<void(int ms)> CameraPause;
     class CameraWindowHost;
     class CameraRemoteWindow;
     class RemoteHostOfWindow;

@@ -2,6 +2,7 @@
 #include "tests/camera/formremotetest.h"
 
 #include "camera/styleshiftforms.h"
+#include "common/langfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -207,4 +208,33 @@ TEST_F(ParametersPage, CameraRecordReachesTheStyleAndShiftWindows)
     EXPECT_EQ(built.WBShiftAmberBlue, -4);
     form->FormPictureStyle = nullptr;
     form->FormWhitebalanceShift = nullptr;
+}
+
+TEST_F(RemoteWindow, ParametersPageTakesTheLanguageFile)
+{
+    struct Case {
+        const char* file;
+        const char* getButton;
+        const char* otherFlash;
+        const char* warningStart;
+    };
+    const Case cases[] = {
+        {"English.ini", "&Get camera settings", "Canon works with another flash lamp", "WARNING! "},
+        {"Polish.ini", "&Pokaż ustawienia", "Canon współpracuje z inną lampą", "UWAGA! "},
+        {"French.ini", "&Lire les réglages de l'appareil", "Le Canon travaille avec un autre flash",
+         "ATTENTION ! "},
+        {"Dutch.ini", "Camera-instellingen &ophalen", "De Canon werkt met een andere flitser", "LET OP! "},
+    };
+    for (const Case& k : cases) {
+        const QString name = QString::fromLatin1(k.file);
+        ASSERT_TRUE(QFile::copy(sourceDataFile(name), folder.file(name))) << k.file;
+        ASSERT_TRUE(OpenLanguageFile(name)) << k.file;
+        closeWindow();
+        startWindow();
+        EXPECT_EQ(form->ButtonGetCamSet->text(), QString::fromUtf8(k.getButton)) << k.file;
+        EXPECT_EQ(form->chkInnaLampa->text(), QString::fromUtf8(k.otherFlash)) << k.file;
+        EXPECT_TRUE(form->LabelWarning->text().startsWith(QString::fromUtf8(k.warningStart))) << k.file;
+        EXPECT_EQ(form->LabelWarning->text().count(QLatin1Char('\n')), 2) << k.file;
+    }
+    OpenLanguageFile(QString());
 }

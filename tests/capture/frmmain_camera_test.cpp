@@ -1,0 +1,184 @@
+// The main window's camera controls offscreen, with the real remote-control window on the
+// simulated camera.
+#include "camera/camremote.h"
+#include "camera/formremote.h"
+#include "capture/frmmain.h"
+#include "capture/imagebox.h"
+#include "capture/camerasession.h"
+#include "platform/messages.h"
+#include "tests/camera/componenttest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace vimago::test {
+namespace {
+
+class MainWindowCamera : public CameraSession {
+protected:
+    static constexpr const char* kOneBody =
+        "[Simulator]\nCameras=1\nTransferDelay=0\nDownloadChunk=4096\n"
+        "LiveViewWidth=320\nLiveViewHeight=208\n"
+        "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\n";
+
+    MainWindowCamera() : m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+    }
+    ~MainWindowCamera() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
+
+    void startWindow(const QByteArray& settings = QByteArray())
+    {
+        folder.write(QStringLiteral("vimago.ini"),
+                     "[Ustawienia]\nIsCamera=2\nOnlineView=2\nZarvDevice=0\nOtherFlash=0\n"
+                     "CanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n"
+                         + settings);
+        // The data module's cipher needs the installation's key text.
+        folder.write(QStringLiteral("installation.ini"),
+                     readFile(sourceDataFile(QStringLiteral("installation.ini"))));
+        start(kOneBody);
+        main = std::make_unique<TfrmMain>();
+        main->CameraPause = [this](int ms) { pauses.push_back(ms); };
+        RemoteServicesSetup setup;
+        form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
+        form->CamRemote->Session().SetWaitFunction([](int) {});
+        form->CheckBoxProbeRemoteParameters->setChecked(false);
+        main->SetFormRemote(form.get());
+    }
+
+    void TearDown() override
+    {
+        if (form) {
+            try {
+                form->StopRemoteProcess();
+                form->FormClose(nullptr);
+            } catch (...) {
+            }
+            form->CamRemote->StopTheSDKs();
+            form.reset();
+        }
+        main.reset();
+        CameraSession::TearDown();
+    }
+
+    // The connection at the program's start and the live view the window then starts.
+    void startLiveView()
+    {
+        ASSERT_TRUE(main->InitCamera(true));
+        main->BtnVideo->setChecked(true);
+        main->BtnVideoClick();
+        ASSERT_TRUE(main->Camera().LiveViewRunning());
+    }
+
+    QTemporaryDir m_config;
+    QByteArray m_oldConfig;
+    RecordingMessages boxes;
+    ScopedMessageService service{&boxes};
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TFormRemote> form;
+    std::vector<int> pauses;
+};
+
+TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
+{
+    startWindow();
+    startLiveView();
+    EXPECT_EQ(main->CameraReady, 1);
+    EXPECT_TRUE(main->NewerEOS);
+    EXPECT_TRUE(form->NewerEOS);
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(form->ViewfinderActive);
+    EXPECT_TRUE(main->btnInitCamera->isChecked());
+    EXPECT_TRUE(main->TimerWakeUp->isActive());
+    EXPECT_EQ(main->TimerWakeUp->interval(), 300000);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    // Without a flash the light slider shows no thumb and says why.
+    EXPECT_FALSE(main->TrackBarLight->toolTip().isEmpty());
+
+    // The direct preview paints every frame itself.
+    ASSERT_TRUE(pumpUntil([&] { return !main->Image->Picture().isNull(); }));
+    EXPECT_EQ(main->Image->Picture().size(), QSize(320, 208));
+    EXPECT_TRUE(main->StatusText(1).startsWith(QStringLiteral("Podgląd ")));
+    EXPECT_TRUE(main->btnShoot->isEnabled());
+
+    // The safe preview leaves the copy to the window's 50 ms timer, turned by the orientation.
+    main->CameraOrientation = 90;
+    form->ComboBoxViewfinderThread->setCurrentIndex(0);
+    main->Image->setPicture(QImage());
+    ASSERT_TRUE(pumpUntil([&] { return !main->Image->Picture().isNull(); }));
+    EXPECT_EQ(main->Image->Picture().size(), QSize(208, 320));
+}
+
+TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
+{
+    startWindow();
+    startLiveView();
+    ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }));
+    main->ProgressBar->setValue(0);
+    main->btnShoot->click();
+    EXPECT_EQ(form->EditPCDirectory->text(), main->PhotoFolder);
+    EXPECT_FALSE(main->BtnVideo->isChecked());
+    EXPECT_FALSE(main->Camera().LiveViewRunning());
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 600), 1);
+    EXPECT_TRUE(main->btnShoot->isEnabled());
+
+    // The download fills "G7.jpg", its 100 % hands the photo on and ends the wait pointer.
+    ASSERT_TRUE(pumpUntil([&] { return main->ProgressBar->value() == 100; }));
+    const QString g7 = folder.file(QStringLiteral("G7.jpg"));
+    EXPECT_EQ(readFile(g7), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowCamera, SensorSavingStopsTheLiveViewAndOffersToRestartIt)
+{
+    startWindow("WakeUpInterval=300000\n");
+    startLiveView();
+    main->TimerWakeUpTimer();
+    EXPECT_FALSE(main->BtnVideo->isChecked());
+    EXPECT_FALSE(form->RemoteProcessStarted);
+    EXPECT_FALSE(form->CameraConnected);
+    EXPECT_FALSE(main->btnInitCamera->isChecked());
+    EXPECT_TRUE(main->TimerWakeUp->isActive());
+    EXPECT_EQ(main->TimerWakeUp->interval(), 2000);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    main->TimerWakeUpTimer();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Program włączył tryb oszczędzania")));
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(main->BtnVideo->isChecked());
+    EXPECT_TRUE(main->Camera().LiveViewRunning());
+    EXPECT_EQ(main->TimerWakeUp->interval(), 300000);
+}
+
+TEST_F(MainWindowCamera, ConnectToggleAndLensButtonsDriveTheCamera)
+{
+    startWindow();
+    main->btnInitCamera->click();  // pressed: connect
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(main->btnCameraControl->isEnabled());
+    main->BtnVideo->click();
+    ASSERT_TRUE(main->Camera().LiveViewRunning());
+    EXPECT_TRUE(main->btnDalej->isEnabled());
+
+    main->btnInitCamera->click();  // released: live view off, a second, disconnect
+    EXPECT_FALSE(main->Camera().LiveViewRunning());
+    EXPECT_FALSE(form->RemoteProcessStarted);
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 1);
+    EXPECT_FALSE(main->btnDalej->isEnabled());
+}
+
+}  // namespace
+}  // namespace vimago::test
