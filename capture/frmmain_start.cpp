@@ -1,6 +1,7 @@
 #include "capture/frmmain.h"
 
 #include "camera/appexception.h"
+#include "camera/formremote.h"
 #include "capture/datamodule.h"
 #include "capture/imagebox.h"
 #include "capture/windowstart.h"
@@ -148,20 +149,22 @@ bool TfrmMain::startCamera()
 
 void TfrmMain::showStartPanel(bool cameraStarted)
 {
-    // ShowPanel(0) with a started camera, else ShowPanel(1).
-    Q_UNUSED(cameraStarted);
+    ShowPanel(cameraStarted ? 0 : 1);
 }
 
 void TfrmMain::clearPhotoArea()
 {
-    // btnClearClick: no photo, the blank photo, "Brak zdjęcia" and the first layout.
+    btnClearClick();
 }
 
 void TfrmMain::stopRemoteProcess()
 {
-    // With a camera, the remote-control window's StopRemoteProcess; then its FormClose.
-    if (!UseCamera)
+    if (!FormRemote)
         return;
+    if (UseCamera)
+        FormRemote->StopRemoteProcess();
+    // Without a sender: the camera use ends as far as it had come.
+    FormRemote->FormClose();
 }
 
 }  // namespace vimago

@@ -1,6 +1,8 @@
 #include "capture/vimagoprogram.h"
 
 #include "camera/appexception.h"
+#include "camera/formremote.h"
+#include "camera/formselectcamera.h"
 #include "camera/styleshiftforms.h"
 #include "capture/datamodule.h"
 #include "capture/frmmain.h"
@@ -65,13 +67,19 @@ int RunVimago(int argc, char** argv)
             TfrmMain* window = main.get();
             main->StWMDataCopy1->OnBringToFront = [window] { BringProgramToFront(window); };
         }
-        // The file browser and the remote-control window (with the camera component) come
-        // next in the order; the camera dialogs follow them.
+        // Next in the order: the photo file browser, then the remote-control window with the
+        // camera component (its creation installs the application's error handler).
+        auto remote = std::make_unique<TFormRemote>();
+        main->FormRemote = remote.get();
         auto pictureStyle = std::make_unique<TFormPictureStyle>(main->LanguageFile);
+        auto selectCamera = std::make_unique<TFormSelectCamera>();
         auto whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->LanguageFile);
+        remote->FormPictureStyle = pictureStyle.get();
+        remote->FormSelectCamera = selectCamera.get();
         main->show();
         exitCode = app.exec();
         main->FormClose();
+        main->FormRemote = nullptr;
     }
     DestroyDataModule();
     Q_UNUSED(exitCode);

@@ -30,6 +30,9 @@ protected:
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VIMAGO_HOME"), folder.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // The remote-control window keeps its values in the user's folders: ours for the test.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), runtime.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), runtime.filePath(QStringLiteral("cache")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     }
 
