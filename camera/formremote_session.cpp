@@ -185,6 +185,7 @@ void TFormRemote::DisconnectFromCamera()
     }
     try {
         CameraConnected = false;
+        m_picturesToHandOver = 0;  // their reports go with the component's queue
         CamRemote->Disconnect();
         CamRemote->StopTheSDKs();
         SDKStarted = false;

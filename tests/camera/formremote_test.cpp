@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -264,7 +265,7 @@ TEST_F(RemoteWindow, TransferModeWithoutSelectionKeepsThePreviousOne)
 
 TEST_F(RemoteWindow, ShotArrivesCompleteInG7AndIsHandedOnOnceWithProgress)
 {
-    startRemote();
+    startRemote(kOneBody, "CheckBoxDebug=1\n");
     writeFile(g7(), "an older picture");
     const QByteArray picture = simPhoto();
     ASSERT_GT(picture.size(), 3 * 4096) << "several progress reports";
@@ -286,6 +287,30 @@ TEST_F(RemoteWindow, ShotArrivesCompleteInG7AndIsHandedOnOnceWithProgress)
     EXPECT_EQ(form->PicturesToReceive, 0);
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Obsługa zdjęcia"));
     expectState(*form, kRemoteMode);
+
+    // The log follows the picture from the request to the download.
+    const QStringList lines = logLines();
+    const QStringList expected = {
+        QStringLiteral("Enters ButtonTakePicClick"),
+        QStringLiteral("Enters Initvar"),
+        QStringLiteral("Enters TFormRemote.EnableButtons"),
+        QStringLiteral("Enters TakePicture"),
+        QStringLiteral("Remote: Request to take a picture. Time = "),
+        QStringLiteral("Remote: Request for taking picture done. Time = "),
+        QStringLiteral("Enters TFormRemote.EnableButtons"),
+        QStringLiteral("Remote callback event=8 Time="),
+        QStringLiteral("Enters PictureTaken"),
+        QStringLiteral("Remote: Picture receive request. Time = "),
+        QStringLiteral("Remote: Picture received. Time = "),
+    };
+    qsizetype at = lines.indexOf(expected.front());
+    ASSERT_GE(at, 0);
+    for (const QString& line : expected) {
+        while (at < lines.size() && !lines[at].startsWith(line))
+            ++at;
+        EXPECT_LT(at, lines.size()) << line.toStdString();
+    }
+    EXPECT_TRUE(lines.contains(QStringLiteral("Remote: Request to take a picture. Time = 0")));
 }
 
 TEST_F(RemoteWindow, TwoPicturesAnnouncedTogetherAreHandedOnOneAfterTheOther)
@@ -342,7 +367,7 @@ TEST_F(RemoteWindow, DestinationFolderThatCannotBeMadeStopsBeforeTheCamera)
 
 TEST_F(RemoteWindow, FailedDownloadClosesRemoteModeAndKeepsTheLastPicture)
 {
-    startRemote(QByteArray(kOneBody) + "[Faults]\nEdsDownload=0x2,1\n");
+    startRemote(QByteArray(kOneBody) + "[Faults]\nEdsDownload=0x2,1\n", "CheckBoxDebug=1\n");
     writeFile(g7(), "the last good picture");
     ASSERT_NO_THROW(form->ButtonTakePicClick(nullptr));
     ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
@@ -358,6 +383,9 @@ TEST_F(RemoteWindow, FailedDownloadClosesRemoteModeAndKeepsTheLastPicture)
     EXPECT_FALSE(QFile::exists(g7() + QStringLiteral(".part")));
     EXPECT_EQ(host.photos, 0);
     EXPECT_EQ(form->PicturesToReceive, 0);
+    const QStringList lines = logLines();
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Exception=EdsDownload errorcode"))).size(), 1);
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^AppException. Exception=EdsDownload errorcode"))).size(), 1);
     EXPECT_EQ(raisedText([&] { form->ButtonTakePicClick(nullptr); }),
               QStringLiteral("Camera not in remote mode"));
 

@@ -66,9 +66,9 @@ void RemoteWindow::closeWindow()
     form.reset();
 }
 
-void RemoteWindow::startRemote(const QByteArray& script)
+void RemoteWindow::startRemote(const QByteArray& script, const QByteArray& registry)
 {
-    startWindow(script);
+    startWindow(script, registry);
     form->EditPCDirectory->setText(folder.file(QStringLiteral("photos")));
     form->CheckBoxProbeRemoteParameters->setChecked(false);
     ASSERT_NO_THROW(form->StartRemoteProcess());

@@ -101,7 +101,7 @@ protected:
     // The window's close by the main window, then its destruction.
     void closeWindow();
     // Connected and in remote mode without probing, shots going to a photo folder of the test.
-    void startRemote(const QByteArray& script = kOneBody);
+    void startRemote(const QByteArray& script = kOneBody, const QByteArray& registry = {});
     QString registryFile() const;
     QStringList logLines() const;
     QString g7() const { return folder.file(QStringLiteral("G7.jpg")); }
