@@ -200,6 +200,7 @@ private:
 class TfrmMain::CameraRemoteWindow : public MainCameraRemote {
 public:
     explicit CameraRemoteWindow(TFormRemote& f) : f(f) {}
+    TFormRemote& form() const { return f; }
 
     TCamRemote& Camera() override { return *f.CamRemote; }
     bool RemoteProcessStarted() const override { return f.RemoteProcessStarted; }
@@ -347,40 +348,55 @@ TRemoteHost& TfrmMain::RemoteHost()
     return *m_remoteHost;
 }
 
+namespace {
+
+void wireCameraControls(TfrmMain& w)
+{
+    TfrmMain* p = &w;
+    QObject::connect(w.BtnVideo, &QAbstractButton::clicked, p, [p] { p->BtnVideoClick(); });
+    QObject::connect(w.btnInitCamera, &QAbstractButton::clicked, p, [p] { p->btnInitCameraClick(); });
+    QObject::connect(w.btnCameraControl, &QAbstractButton::clicked, p,
+                     [p] { p->btnCameraControlClick(); });
+    QObject::connect(w.btnShoot, &QAbstractButton::clicked, p, [p] { p->btnShootClick(); });
+    QObject::connect(w.btnDalej, &QAbstractButton::clicked, p, [p] { p->btnDalejClick(); });
+    QObject::connect(w.btnBlizej, &QAbstractButton::clicked, p, [p] { p->btnBlizejClick(); });
+    // Key presses move the sliders too, so one change handler serves both events.
+    QObject::connect(w.TrackBarAperture, &QSlider::valueChanged, p,
+                     [p] { p->TrackBarApertureChange(); });
+    QObject::connect(w.TrackBarLight, &QSlider::valueChanged, p, [p] { p->TrackBarLightChange(); });
+    QObject::connect(w.TimerUpdateViewfinder, &QTimer::timeout, p,
+                     [p] { p->TimerUpdateViewfinderTimer(); });
+    QObject::connect(w.TimerWakeUp, &QTimer::timeout, p, [p] { p->TimerWakeUpTimer(); });
+    auto* events = new CameraControlEvents(w);
+    w.btnShoot->installEventFilter(events);
+    w.btnDalej->installEventFilter(events);
+    w.btnBlizej->installEventFilter(events);
+}
+
+}  // namespace
+
+// The camera side is made at its first use, with the controls wired; it follows FormRemote,
+// however the program sets it, and makes this window the remote-control window's host.
 TMainCamera& TfrmMain::Camera()
 {
     if (!m_camera) {
         m_cameraHost = std::make_shared<CameraWindowHost>(*this);
-        m_camera = std::make_shared<TMainCamera>(*this, *m_cameraHost, m_cameraRemote.get());
+        m_camera = std::make_shared<TMainCamera>(*this, *m_cameraHost, nullptr);
+        wireCameraControls(*this);
+    }
+    if (FormRemote != (m_cameraRemote ? &m_cameraRemote->form() : nullptr)) {
+        m_cameraRemote = FormRemote ? std::make_shared<CameraRemoteWindow>(*FormRemote) : nullptr;
+        if (FormRemote)
+            FormRemote->SetHost(&RemoteHost());
+        m_camera->SetRemote(m_cameraRemote.get());
     }
     return *m_camera;
 }
 
 void TfrmMain::SetFormRemote(TFormRemote* form)
 {
-    const bool first = !FormRemote && !m_cameraRemote;
     FormRemote = form;
-    m_cameraRemote = form ? std::make_shared<CameraRemoteWindow>(*form) : nullptr;
-    Camera().SetRemote(m_cameraRemote.get());
-    if (form)
-        form->SetHost(&RemoteHost());
-    if (!first)
-        return;
-    connect(BtnVideo, &QAbstractButton::clicked, this, [this] { BtnVideoClick(); });
-    connect(btnInitCamera, &QAbstractButton::clicked, this, [this] { btnInitCameraClick(); });
-    connect(btnCameraControl, &QAbstractButton::clicked, this, [this] { btnCameraControlClick(); });
-    connect(btnShoot, &QAbstractButton::clicked, this, [this] { btnShootClick(); });
-    connect(btnDalej, &QAbstractButton::clicked, this, [this] { btnDalejClick(); });
-    connect(btnBlizej, &QAbstractButton::clicked, this, [this] { btnBlizejClick(); });
-    // Key presses move the sliders too, so one change handler serves both events.
-    connect(TrackBarAperture, &QSlider::valueChanged, this, [this] { TrackBarApertureChange(); });
-    connect(TrackBarLight, &QSlider::valueChanged, this, [this] { TrackBarLightChange(); });
-    connect(TimerUpdateViewfinder, &QTimer::timeout, this, [this] { TimerUpdateViewfinderTimer(); });
-    connect(TimerWakeUp, &QTimer::timeout, this, [this] { TimerWakeUpTimer(); });
-    auto* events = new CameraControlEvents(*this);
-    btnShoot->installEventFilter(events);
-    btnDalej->installEventFilter(events);
-    btnBlizej->installEventFilter(events);
+    Camera();
 }
 
 bool TfrmMain::InitCamera(bool atProgramStart) { return Camera().InitCamera(atProgramStart); }
