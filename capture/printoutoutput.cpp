@@ -228,11 +228,9 @@ QString PrintoutOutput::SaveSelection(const QString& photoFile)
     if (selection.isNull())
         throw OutputError("Not enough memory for the selection.");
     const QString name =
-        m_host.PhotoFolder() + (IsSampleMarker(photoFile) || m_canvas.GetPrintDest() == 4
-                                    ? kFixedSelection
-                                    : m_host.MakePhotoFileName(QStringLiteral("F"),
-                                                               QStringLiteral("D")) +
-                                          QStringLiteral(".bmp"));
+        IsSampleMarker(photoFile) || m_canvas.GetPrintDest() == 4
+            ? m_host.PhotoFolder() + kFixedSelection
+            : m_host.NewPhotoFile(QStringLiteral("F"), QStringLiteral("D"), QStringLiteral(".bmp"));
     SaveBitmapFile(name, selection);
     m_selectionFile = name;
     m_host.SetStatusText(1, LangText(QStringLiteral("Wybrany fragment został zapisany pod nazwą:"),
@@ -319,9 +317,8 @@ PrintoutOutput::Outcome PrintoutOutput::Output(QString* written)
     if (kind >= 1 && kind <= 3) {
         canvas.RenderToBitmap();
         static const char* const kExtension[] = {"", ".bmp", ".jpg", ".tif"};
-        const QString name = m_host.PhotoFolder() +
-                             m_host.MakePhotoFileName(QStringLiteral("FSET_"), QStringLiteral("B")) +
-                             QLatin1String(kExtension[kind]);
+        const QString name = m_host.NewPhotoFile(QStringLiteral("FSET_"), QStringLiteral("B"),
+                                                 QLatin1String(kExtension[kind]));
         if (kind == 1)
             SaveBitmapFile(name, canvas.Bitmap, canvas.GetPrintDPI());
         else if (kind == 2)
@@ -332,9 +329,8 @@ PrintoutOutput::Outcome PrintoutOutput::Output(QString* written)
     }
     if (kind == 4) {
         canvas.RenderToBitmap();
-        const QString name = m_host.PhotoFolder() +
-                             m_host.MakePhotoFileName(QStringLiteral("Foto_"), QStringLiteral("E")) +
-                             QStringLiteral(".jpg");
+        const QString name = m_host.NewPhotoFile(QStringLiteral("Foto_"), QStringLiteral("E"),
+                                                 QStringLiteral(".jpg"));
         TExifPhoto& exif = *canvas.ExifPhoto;
         if (exif.ReadExif(false, false) != 0) {
             messages().show(MsgKind::Error, QString(),

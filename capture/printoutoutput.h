@@ -76,8 +76,9 @@ class OutputHost {
 public:
     virtual ~OutputHost() = default;
     virtual QString PhotoFolder() const = 0;  // ends with a separator
-    // The time-stamp name relative to the photo folder, folders created, no extension.
-    virtual QString MakePhotoFileName(const QString& prefix, const QString& suffix) = 0;
+    // Photo folder + time-stamp name (folders created) + extension.
+    virtual QString NewPhotoFile(const QString& prefix, const QString& suffix,
+                                 const QString& extension) = 0;
     virtual QString ReadSettingText(const QString& key, const QString& defaultText,
                                     bool writeBack) = 0;
     virtual int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) = 0;

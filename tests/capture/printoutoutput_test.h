@@ -104,11 +104,12 @@ public:
     bool busy = false;
 
     QString PhotoFolder() const override { return folder; }
-    QString MakePhotoFileName(const QString& prefix, const QString& suffix) override
+    QString NewPhotoFile(const QString& prefix, const QString& suffix,
+                         const QString& extension) override
     {
-        return namePrefix + prefix + QStringLiteral("2026_12_15_22_%1").arg(++names, 2, 10,
-                                                                           QLatin1Char('0')) +
-               suffix;
+        return folder + namePrefix + prefix +
+               QStringLiteral("2026_12_15_22_%1").arg(++names, 2, 10, QLatin1Char('0')) + suffix +
+               extension;
     }
     QString ReadSettingText(const QString& key, const QString& def, bool writeBack) override
     {
