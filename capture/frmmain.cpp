@@ -120,6 +120,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     Ini.setObjectName(QStringLiteral("Ini"));
     g_frmMain = this;
     buildWindow();
+    ConnectPhotoArea();
     FormCreate();
 }
 

@@ -227,6 +227,70 @@ public:
     // ---- end section ----
 
     // ---- section: photo (reception, photo area, eye markers) ----
+    // The current photo: the photo-folder copy of a camera picture, a sample or browser
+    // marker ("P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "Plik"), or empty.
+    QString PhotoFile;
+    bool PhotoReceived = false;
+    // The rectangle of the last FitViewRect, in the photo panel.
+    int ViewLeft = 0;
+    int ViewTop = 0;
+    int ViewWidth = 0;
+    int ViewHeight = 0;
+    // False until the photo area has been cleared once; re-layout waits for it.
+    bool PhotoAreaReady = false;
+    // The face frame's horizontal centre as the frame rule left it (design: 159 + 350 / 2).
+    int FrameCentreX = 334;
+
+    // Photo reception and file names.
+    class TPhotoNames PhotoNames() const;
+    // The stamp for a file written now (time < 0) relative to the photo folder, folders made.
+    QString MakePhotoFileName(const QString& prefix, const QString& suffix, double time = -1);
+    // Photo folder + stamp + extension, never the name of a file already there.
+    QString NewPhotoFilePath(const QString& prefix, const QString& suffix,
+                             const QString& extension);
+    void PhotoTaken();
+    void LoadPhoto(const QString& fileName, int angle);
+
+    // Photo area and face frame.
+    void FitViewRect(int pictureWidth, int pictureHeight);
+    void ShowGuideLines();
+    void ShowPanel(int which);
+    void FormResize();
+    void srMouseMove(int x, int y);
+    void srPaint();
+    void btnClearClick();
+    void Wyczy1Click() { btnClearClick(); }
+    void mnuPrzywrocZdjecieClick();
+    void btnPhotoPrepareClick() { ShowPanel(1); }
+
+    // Eye markers and eye-level rotation.
+    void UpdateEyeControls(bool enable);
+    void FotoViewMouseUp(int x, int y);
+    void srLeftEyeMouseUp();
+    void srRightEyeMouseUp();
+    void srLeftEyeMouseEnter();
+    void srRightEyeMouseEnter();
+    void srLeftEyeMouseLeave();
+    void srRightEyeMouseLeave();
+    void srLeftEyePaint();
+    void srRightEyePaint();
+    void btnRotateControlClick();
+    void btnLeftEyeClick();
+    void btnRightEyeClick();
+    void btnRotateClick();
+
+    // Routines of the neighbouring topics the photo area calls; each is skipped while unset.
+    struct TPhotoAreaCalls {
+        std::function<void(int x, int y)> ShowPixelColor;
+        std::function<void()> RestoreWorkingBitmap;
+        std::function<void()> btnRGBClick;
+        // The sample or calibration command for its marker, run again by the restore.
+        std::function<void(const QString& marker)> RestoreSample;
+        // The browser's picture ("Plik") reselected and turned again into the photo view.
+        std::function<void()> RestoreBrowserPicture;
+    } PhotoAreaCalls;
+    // Connects the photo area's controls to the handlers above; once, after the components.
+    void ConnectPhotoArea();
     // ---- end section ----
 
     // ---- section: output (printout selection and output, background check) ----

@@ -1,5 +1,7 @@
 #include "capture/printerdefaults.h"
 
+#include "capture/settingsfile.h"
+
 #include "common/background.h"
 #include "common/langfile.h"
 #include "common/logo.h"
@@ -178,6 +180,33 @@ int ShowPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system, 
 {
     TfrmPrinterDefaults dialog(settings, system, parent);
     return dialog.exec();
+}
+
+int ShowPrinterDefaults(TMainSettings& settings, QWidget* parent)
+{
+    MainSettingsPrinterAccess access(settings);
+    return ShowPrinterDefaults(access, SystemPrinters(), parent);
+}
+
+QString MainSettingsPrinterAccess::ReadSettingText(const QString& key, const QString& defaultText,
+                                                   bool writeBack)
+{
+    return m_settings.ReadSettingText(key, defaultText, writeBack);
+}
+
+int MainSettingsPrinterAccess::ReadSettingInt(const QString& key, int defaultValue, bool writeBack)
+{
+    return m_settings.ReadSettingInt(key, defaultValue, writeBack);
+}
+
+void MainSettingsPrinterAccess::WriteSettingText(const QString& key, const QString& text)
+{
+    m_settings.WriteSettingText(key, text);
+}
+
+void MainSettingsPrinterAccess::WriteSettingInt(const QString& key, int value)
+{
+    m_settings.WriteSettingInt(key, value);
 }
 
 }  // namespace vimago

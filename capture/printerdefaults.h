@@ -53,8 +53,25 @@ private:
     bool m_showing = false;
 };
 
+class TMainSettings;
+
+// The main window's settings file accessors, as the dialog reads and writes them.
+class MainSettingsPrinterAccess : public PrinterSettingsAccess {
+public:
+    explicit MainSettingsPrinterAccess(TMainSettings& settings) : m_settings(settings) {}
+    QString ReadSettingText(const QString& key, const QString& defaultText, bool writeBack) override;
+    int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) override;
+    void WriteSettingText(const QString& key, const QString& text) override;
+    void WriteSettingInt(const QString& key, int value) override;
+
+private:
+    TMainSettings& m_settings;
+};
+
 // Shows the dialog modally and frees it; the modal result (QDialog::Accepted for btnApply).
 int ShowPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system = SystemPrinters(),
                         QWidget* parent = nullptr);
+// The same on the main window's settings (TfrmMain is a TMainSettings).
+int ShowPrinterDefaults(TMainSettings& settings, QWidget* parent = nullptr);
 
 }  // namespace vimago

@@ -163,7 +163,8 @@ TEST_F(MainWindow, ShowingStoresDepthAddressAndQuality)
     EXPECT_EQ(window->LeftEyePoint, QPoint());
     EXPECT_FALSE(window->EyesLevelled);
     EXPECT_FALSE(window->srRGB->isVisible());
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 1600));
+    // The showing ends with a clear: the blank photo shaped by the camera orientation (0).
+    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1600, 1200));
     EXPECT_FALSE(window->Image->isVisible());
     EXPECT_TRUE(window->speedLanguage->isVisible());
     EXPECT_TRUE(window->PLPolski1->isVisible());

@@ -1,8 +1,10 @@
 // The printer defaults dialog: printer, paper and orientation chosen and stored.
 #include "capture/printerdefaults.h"
 
+#include "capture/settingsfile.h"
 #include "common/langfile.h"
 #include "common/radiogroup.h"
+#include "platform/inifile.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -323,4 +325,33 @@ TEST(PrinterDefaultsTexts, DialogTakesTheLanguageFileInUseAtShowing)
         dialog.reject();
     }
     OpenLanguageFile(QString());
+}
+
+TEST(PrinterDefaultsSettingsFile, KeysAreWrittenBackAtShowingAndStoredOnApplyInVimagoIni)
+{
+    test::ProgramFolder folder;
+    folder.write(QStringLiteral("vimago.ini"),
+                 "; the studio's settings\r\n[Ustawienia]\r\nPathFoto=/photos/\r\n");
+    TMainSettings main;
+    main.SetIniFileName();
+    MainSettingsPrinterAccess access(main);
+    FakePrinters printers;
+    printers.all = {{{QStringLiteral("DP-DS620"), QString()}, {kA4, kPR4x6}, 9}};
+    TPrinterDefaultsLogic logic(access, printers);
+    logic.FormShow();
+    IniDocument shown = IniDocument::load(folder.file(QStringLiteral("vimago.ini")));
+    EXPECT_EQ(shown.value("Ustawienia", "PrinterOrientation"), QStringLiteral("0"));
+    EXPECT_EQ(shown.value("Ustawienia", "UsePrinter"), std::optional<QString>(QString()));
+    EXPECT_EQ(shown.value("Ustawienia", "PrinterPaperSize"), QStringLiteral("-1"));
+    EXPECT_EQ(shown.value("Ustawienia", "PathFoto"), QStringLiteral("/photos/"));
+    EXPECT_EQ(logic.SelectedPaper(), 186) << "the driver's fixed paper";
+
+    logic.setOrientation(1);
+    logic.Apply();
+    const QByteArray bytes = folder.read(QStringLiteral("vimago.ini"));
+    EXPECT_TRUE(bytes.startsWith("; the studio's settings")) << "other lines are kept";
+    IniDocument stored = IniDocument::load(folder.file(QStringLiteral("vimago.ini")));
+    EXPECT_EQ(stored.value("Ustawienia", "PrinterPaperSize"), QStringLiteral("186"));
+    EXPECT_EQ(stored.value("Ustawienia", "UsePrinter"), QStringLiteral("DP-DS620"));
+    EXPECT_EQ(stored.value("Ustawienia", "PrinterOrientation"), QStringLiteral("1"));
 }
