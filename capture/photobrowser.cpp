@@ -476,7 +476,7 @@ void TfrmReadImage::keyReleased(bool inTree, int key, Qt::KeyboardModifiers modi
     }
 }
 
-void TfrmReadImage::deleteSelected(bool inTree, bool permanently)
+QStringList TfrmReadImage::selectedPaths(bool inTree) const
 {
     QStringList paths;
     if (inTree) {
@@ -486,6 +486,12 @@ void TfrmReadImage::deleteSelected(bool inTree, bool permanently)
         for (const QModelIndex& index : StShellListView->selectionModel()->selectedIndexes())
             paths << m_files->filePath(index);
     }
+    return paths;
+}
+
+void TfrmReadImage::deleteSelected(bool inTree, bool permanently)
+{
+    const QStringList paths = selectedPaths(inTree);
     if (paths.isEmpty())
         return;
     const QString question =
@@ -521,14 +527,7 @@ void TfrmReadImage::deleteSelected(bool inTree, bool permanently)
 
 void TfrmReadImage::showProperties()
 {
-    QStringList paths;
-    if (StShellTreeView->hasFocus()) {
-        if (StShellTreeView->currentIndex().isValid())
-            paths << m_dirs->filePath(StShellTreeView->currentIndex());
-    } else {
-        for (const QModelIndex& index : StShellListView->selectionModel()->selectedIndexes())
-            paths << m_files->filePath(index);
-    }
+    QStringList paths = selectedPaths(StShellTreeView->hasFocus());
     if (paths.isEmpty())
         paths << CurrentFolder();
     QStringList lines;

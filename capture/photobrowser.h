@@ -94,6 +94,7 @@ private:
     void listFilled(const QString& path);
     void itemSelected(const QModelIndex& index);
     void keyReleased(bool inTree, int key, Qt::KeyboardModifiers modifiers);
+    QStringList selectedPaths(bool inTree) const;
     void deleteSelected(bool inTree, bool permanently);
     void showProperties();
 

@@ -1,9 +1,8 @@
 #include "capture/settingslogic.h"
 
-#include "capture/cipher.h"
 #include "capture/datamodule.h"
+#include "capture/settingsfile.h"
 #include "common/langfile.h"
-#include "common/profile.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
 #include "printout/printouttexts.h"
@@ -34,34 +33,12 @@ void plainMessage(const char* first, const char* second)
                     MsgButtons::Ok);
 }
 
-// The quality entry's plain text: blanks, a sign, zeros and the digits.
-int qualityFromPlainText(const QString& plain)
-{
-    qsizetype start = 0;
-    while (start < plain.size() && plain[start] == QLatin1Char(' '))
-        ++start;
-    const std::optional<int> value = parseInt32(plain.mid(start));
-    if (!value)
-        throw EDataModuleError(QStringLiteral("'%1' is not a valid integer value").arg(plain));
-    return *value;
-}
-
 int clampedIndex(int value, int count)
 {
     return value >= 0 && value < count ? value : 0;
 }
 
 }  // namespace
-
-SettingsFieldRefs SettingsFields::Refs()
-{
-    return {UseZarvDevice,     UseZarvLEDDevice,  UseOtherFlash,       UseCamera,
-            UseViewControl,    InitCameraFromFile, FocusMode,          CameraOrientation,
-            OnlineViewEnabled, StudioAddress,     JpegQuality,         FileNameFormat,
-            FilePathStructure, ZarvApertureIndex, PhotoFolder,         LiveBrightnessIndex,
-            ZarvISOIndex,      ZarvLEDISOIndex,   ZarvLEDApertureShift, NewerEOS,
-            LanguageFile};
-}
 
 const QStringList& TUstawieniaLogic::FileNameFormats()
 {
@@ -126,9 +103,8 @@ void TUstawieniaLogic::FormShow()
         m_c.lblVersion = m_services.versionText();
     m_c.eFotoPath = f.PhotoFolder;
 
-    const int quality =
-        qualityFromPlainText(DecryptText(m_host.ReadSettingText(QStringLiteral("FQuality"),
-                                                                QString(), false)));
+    const int quality = StrToInt(
+        DecryptText(m_host.ReadSettingText(QStringLiteral("FQuality"), QString(), false)));
     f.JpegQuality = quality;
     m_c.jtKompresja = quality >= 0 && quality <= 100 ? quality : kDesignQuality;
 

@@ -151,8 +151,8 @@ public:
     // FormCreate, then ShowSettingsDialog's old-password switch.
     void FormCreate();
     void SetPasswordFree(bool passwordFree) { m_c.eOldPassEnabled = !passwordFree; }
-    // Raises EDataModuleError or std::runtime_error when "FQuality" does not decipher to a
-    // number; the dialog then does not open.
+    // Raises (EDataModuleError, EConvertError) when "FQuality" does not decipher to a number;
+    // the dialog then does not open.
     void FormShow();
     void FormClose();
 
@@ -202,34 +202,6 @@ private:
     bool m_restartRequired = false;
     bool m_reloadPrintouts = false;
     int m_pendingOrientation = 0;
-};
-
-// The main window's settings fields as values, for the parts of the program (and tests)
-// that keep them in one place; Refs() hands them to the dialog.
-struct SettingsFields {
-    bool UseZarvDevice = true;
-    bool UseZarvLEDDevice = false;
-    bool UseOtherFlash = true;
-    bool UseCamera = true;
-    bool UseViewControl = true;
-    bool InitCameraFromFile = true;
-    std::uint8_t FocusMode = 1;
-    int CameraOrientation = 0;
-    bool OnlineViewEnabled = false;
-    QString StudioAddress;
-    int JpegQuality = 78;
-    std::uint8_t FileNameFormat = 0;
-    std::uint8_t FilePathStructure = 0;
-    int ZarvApertureIndex = 22;
-    QString PhotoFolder;
-    int LiveBrightnessIndex = 16;
-    int ZarvISOIndex = 4;
-    int ZarvLEDISOIndex = 10;
-    int ZarvLEDApertureShift = -3;
-    bool NewerEOS = false;
-    QString LanguageFile;
-
-    SettingsFieldRefs Refs();
 };
 
 }  // namespace vimago

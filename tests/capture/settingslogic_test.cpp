@@ -30,7 +30,7 @@ class SettingsLogic : public SettingsFixture {
 protected:
     TUstawieniaLogic& open()
     {
-        logic = std::make_unique<TUstawieniaLogic>(fields.Refs(), host, remote, services);
+        logic = std::make_unique<TUstawieniaLogic>(refs(), host, remote, services);
         logic->FormShow();
         return *logic;
     }
@@ -59,13 +59,14 @@ TEST_F(SettingsLogic, OpeningShowsTheFieldsAndClosingUntouchedStoresThemAgain)
         fields.UseZarvLEDDevice = k.led;
         fields.UseOtherFlash = k.otherFlash;
         fields.UseCamera = k.camera;
-        fields.NewerEOS = k.newerEos;
+        newerEOS = k.newerEos;
         fields.OnlineViewEnabled = k.online;
         fields.CameraOrientation = k.orientation;
         fields.FocusMode = 1;
         remote.boxes[RemoteBox::InitFromFile].checked = true;
         setQuality(91);
-        const SettingsFields before = fields;
+        const QString address = fields.StudioAddress;
+        const QString photoFolder = fields.PhotoFolder;
         QMap<QString, QString> flagsBefore;
         for (const QString& key : kFlagKeys)
             flagsBefore[key] = value(key);
@@ -107,14 +108,14 @@ TEST_F(SettingsLogic, OpeningShowsTheFieldsAndClosingUntouchedStoresThemAgain)
         EXPECT_EQ(value("OrientacjaAparatu"), QString::number(k.orientation));
         EXPECT_EQ(value("IsCamera"), k.camera ? "2" : "0");
         EXPECT_EQ(value("OnlineView"), k.online ? "2" : "0");
-        EXPECT_EQ(value("DaneTeleAdresowe"), before.StudioAddress);
-        EXPECT_EQ(value("PathFoto"), before.PhotoFolder);
+        EXPECT_EQ(value("DaneTeleAdresowe"), address);
+        EXPECT_EQ(value("PathFoto"), photoFolder);
         EXPECT_EQ(value("CanonFocusMode"), "1");
         EXPECT_EQ(value("CanonInitSettings"), "1");
-        EXPECT_EQ(fields.UseZarvDevice, before.UseZarvDevice);
-        EXPECT_EQ(fields.UseZarvLEDDevice, before.UseZarvLEDDevice);
-        EXPECT_EQ(fields.UseCamera, before.UseCamera);
-        EXPECT_EQ(fields.OnlineViewEnabled, before.OnlineViewEnabled);
+        EXPECT_EQ(fields.UseZarvDevice, k.zarv);
+        EXPECT_EQ(fields.UseZarvLEDDevice, k.led);
+        EXPECT_EQ(fields.UseCamera, k.camera);
+        EXPECT_EQ(fields.OnlineViewEnabled, k.online);
         EXPECT_EQ(fields.JpegQuality, 91);
         EXPECT_EQ(DecryptText(value("FQuality")), "   +0000091");
         EXPECT_EQ(host.loadPrintouts, 0);
@@ -215,11 +216,11 @@ TEST_F(SettingsLogic, QualityThatIsNoNumberStopsTheOpening)
         setStored("FQuality", QString::fromLatin1(bad));
         if (QByteArray(bad).isEmpty())
             deleteProfileKey("Ustawienia", "FQuality", folder.file("vimago.ini"));
-        logic = std::make_unique<TUstawieniaLogic>(fields.Refs(), host, remote, services);
+        logic = std::make_unique<TUstawieniaLogic>(refs(), host, remote, services);
         EXPECT_ANY_THROW(logic->FormShow()) << bad;
     }
     setStored("FQuality", EncryptText("   +00000x7"));
-    logic = std::make_unique<TUstawieniaLogic>(fields.Refs(), host, remote, services);
+    logic = std::make_unique<TUstawieniaLogic>(refs(), host, remote, services);
     EXPECT_ANY_THROW(logic->FormShow());
 }
 
@@ -358,7 +359,7 @@ TEST_F(SettingsLogic, PasswordChange)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        writeProfileString("Autoryzacja", "Haslo", stored, IniHost::passwordFile());
+        writeProfileString("Autoryzacja", "Haslo", stored, RecordingHost::passwordFile());
         box.shown.clear();
         open();
         logic->SetPasswordFree(k.passwordFree);
@@ -434,7 +435,7 @@ TEST_F(SettingsLogic, DesignerStartReloadsThePrintoutsEvenWhenItFails)
         started.push_back(command);
         return false;
     };
-    fields.LanguageFile = QStringLiteral("Polish.ini");
+    languageFile = QStringLiteral("Polish.ini");
     open();
     logic->btnPrintTemplatesClick();
     folder.write("VimagoDrukPL", "#!/bin/sh\n");

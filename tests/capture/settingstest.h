@@ -2,6 +2,8 @@
 // The settings dialog's surroundings for tests: the settings and password files of a fresh
 // program folder, the remote window's controls, and what the dialog called.
 #include "capture/datamodule.h"
+#include "capture/settingsfile.h"
+#include "capture/settingshost.h"
 #include "capture/settingslogic.h"
 #include "common/profile.h"
 #include "platform/inifile.h"
@@ -17,75 +19,30 @@
 
 namespace vimago::settingstest {
 
-// "vimago.ini" and "password.ini" of the program folder, read and written entry by entry as
-// the main window does.
-class IniHost : public SettingsHost {
+// The main window's settings over "vimago.ini" and "password.ini" of the program folder, with
+// the keys the dialog wrote and the printouts routines it called.
+class RecordingHost : public TMainSettingsHost {
 public:
-    explicit IniHost(SettingsFields& fields) : m_fields(fields) {}
-
-    QString ReadSettingText(const QString& key, const QString& defaultText,
-                            bool writeBack) override
+    RecordingHost(TMainSettings& settings, TProfile& password)
+        : TMainSettingsHost(
+              settings, password, [this] { ++loadPrintouts; },
+              [this](const QString& path) { printoutsFile = path; })
     {
-        TProfile p;
-        setup(p, key);
-        const QString t = p.text();
-        if (!t.isEmpty())
-            return t;
-        if (writeBack)
-            p.setText(defaultText);
-        return defaultText;
-    }
-    int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) override
-    {
-        TProfile p;
-        setup(p, key);
-        if (!p.text().isEmpty())
-            return p.value();
-        if (writeBack)
-            p.setValue(defaultValue);
-        return defaultValue;
     }
     void WriteSettingText(const QString& key, const QString& text) override
     {
-        TProfile p;
-        setup(p, key);
-        p.setText(text);
         written.push_back(key);
+        TMainSettingsHost::WriteSettingText(key, text);
     }
     void WriteSettingInt(const QString& key, int value) override
     {
-        WriteSettingText(key, QString::number(value));
+        written.push_back(key);
+        TMainSettingsHost::WriteSettingInt(key, value);
     }
     void SaveQualitySettings() override
     {
-        const QString plain = QStringLiteral("   %1%2")
-                                  .arg(m_fields.JpegQuality < 0 ? '-' : '+')
-                                  .arg(QString::number(std::abs(m_fields.JpegQuality)).prepend(
-                                      QStringLiteral("00000")));
-        WriteSettingText(QStringLiteral("FQuality"), EncryptText(plain));
-    }
-    void SaveApertureIndex() override
-    {
-        WriteSettingInt(QStringLiteral("ZarvDeviceApertureIndex"), m_fields.ZarvApertureIndex);
-    }
-    void LoadPrintouts() override { ++loadPrintouts; }
-    void SetPrintoutsFile(const QString& path) override { printoutsFile = path; }
-    QString ReadPasswordDigest() override
-    {
-        return readProfileValue(passwordFile(), QStringLiteral("Autoryzacja"),
-                                QStringLiteral("Haslo"))
-            .value_or(QString());
-    }
-    bool WritePasswordDigest(const QString& digest, QString* error) override
-    {
-        TProfile p;
-        p.setFileName(QStringLiteral("password.ini"));
-        p.setSection(QStringLiteral("Autoryzacja"));
-        p.setEntry(QStringLiteral("Haslo"));
-        const bool ok = p.setText(digest);
-        if (!ok && error)
-            *error = p.lastError();
-        return ok;
+        written.push_back(QStringLiteral("FQuality"));
+        TMainSettingsHost::SaveQualitySettings();
     }
 
     static QString passwordFile() { return resolveInProgramFolder(QStringLiteral("password.ini")); }
@@ -93,22 +50,13 @@ public:
     std::vector<QString> written;
     int loadPrintouts = 0;
     QString printoutsFile;
-
-private:
-    static void setup(TProfile& p, const QString& key)
-    {
-        p.setFileName(QStringLiteral("vimago.ini"));
-        p.setSection(QStringLiteral("Ustawienia"));
-        p.setEntry(key);
-    }
-    SettingsFields& m_fields;
 };
 
 // The remote-control window's boxes and lists, with its other-flash handler reduced to what
 // the dialog relies on (the field follows the box).
 class FakeRemote : public RemoteSettingsAccess {
 public:
-    explicit FakeRemote(SettingsFields& fields) : m_fields(fields) {}
+    explicit FakeRemote(TMainSettings& fields) : m_fields(fields) {}
 
     bool checked(RemoteBox box) const override { return boxes.at(box).checked; }
     void setChecked(RemoteBox box, bool on) override
@@ -149,7 +97,7 @@ public:
     int modalShows = 0;
 
 private:
-    SettingsFields& m_fields;
+    TMainSettings& m_fields;
 };
 
 // A program folder with the cipher's installation file and a settings file written by the
@@ -160,6 +108,10 @@ protected:
     {
         setMessageService(&box);
         ASSERT_TRUE(CreateDataModule());
+        fields.SetIniFileName();
+        password.setFileName(QStringLiteral("password.ini"));
+        password.setSection(QStringLiteral("Autoryzacja"));
+        password.setEntry(QStringLiteral("Haslo"));
         fields.PhotoFolder = folder.path() + QStringLiteral("/");
         fields.StudioAddress = QStringLiteral("Foto Studio, ul. Długa 1, Gdańsk");
         host.SaveQualitySettings();
@@ -184,10 +136,15 @@ protected:
         host.SaveQualitySettings();
     }
 
+    SettingsFieldRefs refs() { return SettingsFieldsOf(fields, newerEOS, languageFile); }
+
     test::ProgramFolder folder{{QStringLiteral("installation.ini")}};
     RecordingMessages box;
-    SettingsFields fields;
-    IniHost host{fields};
+    TMainSettings fields;
+    bool newerEOS = false;
+    QString languageFile;
+    TProfile password;
+    RecordingHost host{fields, password};
     FakeRemote remote{fields};
 };
 
