@@ -294,12 +294,99 @@ public:
     // ---- end section ----
 
     // ---- section: output (printout selection and output, background check) ----
+    // The last saved face-frame selection, or the browser's preview saved for output; the
+    // printout's photo and the report variable "foto1".
+    QString SelectionFile;
+    // Printout list and selection.
+    void LoadPrintouts();
+    void cbPrintoutsChange();
+    void XpParserReportAttribute(const QString& name, const QString& value, bool specified);
+    void XpParserReportStartElement(const QString& name);
+    void XpParserReportEndElement(const QString& name);
+    // The accept road: with the accept button as sender the selection is saved and output,
+    // with any other only saved.
+    void btnZatwierdzClick(QObject* sender);
+    void SaveSelection(const QString& photoFile);
+    int SaveAsJpeg(const QString& fileName, const QImage& bitmap);
+    int SaveAsTiff(const QString& fileName, QImage& bitmap);
+    void mnuDrukuj4zdjcia1Click();
+    void N150DPIJpegClick(QAction* item);
+    void N150dpiTiffClick(QAction* item);
+    void N150dpiBMPClick(QAction* item);
+    void mnuTylkozapisdopliku1Click();
+    // Background check and pixel colour; the view state is FotoView's Tag.
+    void ShowSelection();
+    void RestoreWorkingBitmap();
+    void MarkBackground();
+    void ShowPixelColor(int x, int y);
+    void btnSelectionClick();
+    void btnShowBackgrClick();
+    void lblBackgrOkClick();
+    void btnRGBClick();
+    void srRGBPaint();
+    void FotoViewMouseMove(int x, int y);
+    void FotoViewMouseLeave();
+    // The photo browser, while it is shown, hands its preview to the accept road and shows
+    // the road's status; each is skipped while unset.
+    struct TOutputCalls {
+        std::function<bool()> BrowserShown;
+        std::function<QImage()> BrowserPreview;
+        std::function<void(const QString& text)> SetBrowserStatus;
+    } OutputCalls;
+    // Connects the printout list, the parser, the accept button and its menu and the
+    // background controls to the handlers above; once, after the components.
+    void ConnectOutput();
+    class OutputOfMain;
+    std::shared_ptr<OutputOfMain> m_output;
     // ---- end section ----
 
     // ---- section: dialogs (settings dialog, photo browser) ----
     // ---- end section ----
 
     // ---- section: lang (language switching, password, other photo sources) ----
+    // Applies a language file and stores it in "Language"; without one, the stored language.
+    void SetLanguage(const QString& fileName = QString());
+    void PLPolski1Click();
+    void FRFranais1Click();
+    void ENEnglish1Click();
+    void NLNederlands1Click();
+    // True when the settings may be opened (IniPassword against the default digest or the
+    // typed password); sets PasswordFree.
+    bool CheckPassword();
+    void btnUstawieniaClick();
+    void SpeedButton1Click();
+    // Photo sources besides the camera: the samples, the printer calibration, the browser.
+    void Zdjcietestowe1Click();
+    void Przykadzdjdoprawajazdy1Click();
+    void Kalibracjadrukrki1Click();
+    // The report variables: "foto1" the selection file, "fotoKal" the calibration photo.
+    void frReportGetValue(const QString& name, QString& value);
+    void btnReadFileClick();
+    void btnKorektaKoloruClick();
+    // Connects the language menu, the settings and help buttons and the photo-source
+    // commands to the handlers above; once. The first SetLanguage calls it too.
+    void ConnectLanguageControls();
+    // The photo browser's accumulated preview rotation when its picture was taken over.
+    int BrowserRotation = 0;
+    TProfile* IniPassword = nullptr;  // "Haslo" of "password.ini"; made by ConnectLanguageControls
+    // Routines of the neighbouring topics these commands call; each is skipped while unset.
+    struct TLanguageCalls {
+        std::function<void()> LoadPrintouts;
+        std::function<void()> cbPrintoutsChange;
+        std::function<void()> RestoreWorkingBitmap;
+        std::function<QString()> SelectionFile;
+        // The settings dialog shown modally with PasswordFree, then freed: its restart flag.
+        std::function<bool(bool passwordFree)> RunSettingsDialog;
+        // The photo browser shown modally: true on OK, with its picture and rotation.
+        std::function<bool(QImage& picture, int& rotation)> RunPhotoBrowser;
+    } LanguageCalls;
+    class LanguageWindowOfMain;
+    class SettingsWindowOfMain;
+    class PhotoSourcesOfMain;
+    std::shared_ptr<LanguageWindowOfMain> m_languageWindow;
+    std::shared_ptr<SettingsWindowOfMain> m_settingsWindow;
+    std::shared_ptr<PhotoSourcesOfMain> m_photoSourcesWindow;
+    bool m_languageControlsConnected = false;
     // ---- end section ----
 
 protected:
