@@ -360,6 +360,12 @@ void TfrmReadImage::itemSelected(const QModelIndex& index)
     render();
 }
 
+void TfrmReadImage::ReselectPicture()
+{
+    m_logic.Reselect();
+    render();
+}
+
 void TfrmReadImage::RotatePreview(int angle, bool refresh)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -78,6 +78,8 @@ public:
     bool SelectFile(const QString& path);
 
     void FormShow();
+    // The restore command of the main window: the selected picture loaded anew.
+    void ReselectPicture();
     void RotatePreview(int angle, bool refresh = true);
     void btnReadFileClick();
     // The list's view: 0 icons, 1 small icons, 2 details.

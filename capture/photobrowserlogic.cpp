@@ -282,10 +282,16 @@ void TReadImageLogic::FormShow()
     m_exifSourceAtShow = m_canvas && m_canvas->ExifPhoto ? m_canvas->ExifPhoto->FileName
                                                           : QString();
     m_c.tbExifInfo.clear();
-    if (!m_selectedPath.isEmpty() && m_c.statusPath == m_selectedPath) {
-        m_c.statusPath.clear();
-        ItemSelected(m_selectedPath, m_selectedName, m_selectedIsFile);
-    }
+    if (m_c.statusPath == m_selectedPath)
+        Reselect();
+}
+
+void TReadImageLogic::Reselect()
+{
+    if (m_selectedPath.isEmpty())
+        return;
+    m_c.statusPath.clear();
+    ItemSelected(m_selectedPath, m_selectedName, m_selectedIsFile);
 }
 
 void TReadImageLogic::FormClosed(bool accepted)

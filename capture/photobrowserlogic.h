@@ -81,6 +81,8 @@ public:
     // Showing again: the item still shown is selected anew, so it comes back unturned. The
     // canvas's EXIF source is remembered for a cancel.
     void FormShow();
+    // The restore of a browser picture: the selected item loaded anew, unturned.
+    void Reselect();
     // Closing with Cancel gives the EXIF source back to the photo it had before.
     void FormClosed(bool accepted);
 

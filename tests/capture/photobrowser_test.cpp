@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -378,6 +379,26 @@ TEST_F(PhotoBrowserWindow, SelectingTurningAndTakingOver)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->Picture().size(), QSize(700, 900));
     EXPECT_EQ(canvas.ExifPhoto->FileName, dir.filePath("a.jpg"));
+}
+
+TEST_F(PhotoBrowserWindow, ShiftDeleteRemovesTheSelectedFileAfterTheQuestion)
+{
+    const QString path = make("gone.jpg", 700, 900);
+    window->show();
+    waitForList();
+    ASSERT_TRUE(window->SelectFile(path));
+    const auto shiftDelete = [&] {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::ShiftModifier);
+        QApplication::sendEvent(window->StShellListView, &release);
+    };
+    box.answers = {MsgResult::No};
+    shiftDelete();
+    EXPECT_TRUE(QFileInfo::exists(path));
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_TRUE(box.shown[0].text.startsWith("Czy trwale usunąć zaznaczone elementy?"));
+    box.answers = {MsgResult::Yes};
+    shiftDelete();
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(PhotoBrowserWindow, ModalCancelAndTranslation)
