@@ -1,4 +1,5 @@
 #include "printout/bitmaprotate.h"
+#include "printout/rowbands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,31 +27,45 @@ QImage quarterTurns(const QImage& src, int quarters)
     const int h = src.height();
     const bool swap = quarters != 2;
     QImage dst = newResult(swap ? h : w, swap ? w : h, src);
-    // Blocks of rows and columns, so that the writes of a turn stay within the caches.
+    const uchar* const sbits = src.constBits();
+    const qsizetype sstride = src.bytesPerLine();
+    uchar* const dbits = dst.bits();
+    const qsizetype dstride = dst.bytesPerLine();
+    // Where source pixel (x, y) lands, as a start and a step per x.
+    qsizetype origin = 0, stepX = 0, stepY = 0;
+    if (quarters == 1) {  // (x, y) -> (y, w - 1 - x)
+        origin = (w - 1) * dstride;
+        stepX = -dstride;
+        stepY = 3;
+    } else if (quarters == 2) {  // (x, y) -> (w - 1 - x, h - 1 - y)
+        origin = (h - 1) * dstride + 3 * qsizetype(w - 1);
+        stepX = -3;
+        stepY = -dstride;
+    } else {  // (x, y) -> (h - 1 - y, x)
+        origin = 3 * qsizetype(h - 1);
+        stepX = dstride;
+        stepY = -3;
+    }
+    // Square blocks, so that the rows written by a turn stay within the caches.
     constexpr int kBlock = 64;
-    for (int by = 0; by < h; by += kBlock) {
-        const int ey = std::min(h, by + kBlock);
-        for (int bx = 0; bx < w; bx += kBlock) {
-            const int ex = std::min(w, bx + kBlock);
-            for (int y = by; y < ey; ++y) {
-                const uchar* s = src.constScanLine(y);
-                for (int x = bx; x < ex; ++x) {
-                    int dx, dy;
-                    if (quarters == 1) {
-                        dx = y;
-                        dy = w - 1 - x;
-                    } else if (quarters == 2) {
-                        dx = w - 1 - x;
-                        dy = h - 1 - y;
-                    } else {
-                        dx = h - 1 - y;
-                        dy = x;
+    // Bands of source rows write apart from each other, so they may run side by side.
+    forRowBands(h, 3LL * w * h, [&](int firstRow, int endRow) {
+        for (int by = firstRow; by < endRow; by += kBlock) {
+            const int ey = std::min(endRow, by + kBlock);
+            for (int bx = 0; bx < w; bx += kBlock) {
+                const int ex = std::min(w, bx + kBlock);
+                for (int y = by; y < ey; ++y) {
+                    const uchar* s = sbits + y * sstride + 3 * qsizetype(bx);
+                    uchar* d = dbits + origin + y * stepY + bx * stepX;
+                    for (int x = bx; x < ex; ++x, s += 3, d += stepX) {
+                        d[0] = s[0];
+                        d[1] = s[1];
+                        d[2] = s[2];
                     }
-                    std::memcpy(dst.scanLine(dy) + 3 * qsizetype(dx), s + 3 * qsizetype(x), 3);
                 }
             }
         }
-    }
+    });
     return dst;
 }
 
@@ -79,39 +94,70 @@ QImage anyAngle(const QImage& src, double radians, TColor corner)
     const uchar cornerBgr[3] = {fill[2], fill[1], fill[0]};
 
     // A result pixel centre (X, Y) maps back to the source by the clockwise turn about both
-    // centres; positions are in source pixel-centre coordinates.
+    // centres; positions are in source pixel-centre coordinates, linear in X along a row.
     const double halfW = w / 2.0 - 0.5;
     const double halfH = h / 2.0 - 0.5;
     const uchar* bits = src.constBits();
     const qsizetype stride = src.bytesPerLine();
-    for (int Y = 0; Y < dh; ++Y) {
-        uchar* d = dst.scanLine(Y);
-        const double ry = Y + 0.5 - dh / 2.0;
-        const double rx0 = 0.5 - dw / 2.0;
-        double sx = rx0 * c - ry * s + halfW;
-        double sy = rx0 * s + ry * c + halfH;
-        for (int X = 0; X < dw; ++X, sx += c, sy += s, d += 3) {
-            if (!(sx >= -0.5 && sx <= w - 0.5 && sy >= -0.5 && sy <= h - 0.5)) {
-                std::memcpy(d, cornerBgr, 3);
-                continue;
-            }
-            const double cx = std::clamp(sx, 0.0, double(w - 1));
-            const double cy = std::clamp(sy, 0.0, double(h - 1));
-            const int x0 = int(cx);
-            const int y0 = int(cy);
-            const int x1 = std::min(x0 + 1, w - 1);
-            const int y1 = std::min(y0 + 1, h - 1);
-            const int fx = int((cx - x0) * 256);
-            const int fy = int((cy - y0) * 256);
-            const uchar* r0 = bits + stride * y0;
-            const uchar* r1 = bits + stride * y1;
-            for (int k = 0; k < 3; ++k) {
-                const int top = r0[3 * x0 + k] * (256 - fx) + r0[3 * x1 + k] * fx;
-                const int bottom = r1[3 * x0 + k] * (256 - fx) + r1[3 * x1 + k] * fx;
-                d[k] = uchar((top * (256 - fy) + bottom * fy + (1 << 15)) >> 16);
+    constexpr double kOne = 65536.0;  // positions in 16.16 fixed point along a row
+    const qint64 stepX = std::llround(c * kOne);
+    const qint64 stepY = std::llround(s * kOne);
+    const qint64 maxX = qint64(w - 1) << 16;
+    const qint64 maxY = qint64(h - 1) << 16;
+    // The X range of a row where a + b X stays within [lo, hi].
+    auto within = [](double a, double b, double lo, double hi, double& from, double& to) {
+        if (std::abs(b) < 1e-12) {
+            if (a < lo || a > hi)
+                from = 1, to = 0;
+            return;
+        }
+        double p = (lo - a) / b, q = (hi - a) / b;
+        if (p > q)
+            std::swap(p, q);
+        from = std::max(from, p);
+        to = std::min(to, q);
+    };
+    uchar* const dbits = dst.bits();
+    const qsizetype dstride = dst.bytesPerLine();
+    forRowBands(dh, 3LL * dw * dh, [&](int firstRow, int endRow) {
+        for (int Y = firstRow; Y < endRow; ++Y) {
+            uchar* row = dbits + Y * dstride;
+            const double ry = Y + 0.5 - dh / 2.0;
+            const double rx0 = 0.5 - dw / 2.0;
+            const double sx0 = rx0 * c - ry * s + halfW;
+            const double sy0 = rx0 * s + ry * c + halfH;
+            double from = 0, to = dw - 1;
+            within(sx0, c, -0.5, w - 0.5, from, to);
+            within(sy0, s, -0.5, h - 0.5, from, to);
+            const int first = from <= to ? std::clamp(int(std::ceil(from)), 0, dw) : dw;
+            const int end = from <= to ? std::clamp(int(std::floor(to)) + 1, first, dw) : dw;
+            for (int X = 0; X < first; ++X)
+                std::memcpy(row + 3 * qsizetype(X), cornerBgr, 3);
+            for (int X = end; X < dw; ++X)
+                std::memcpy(row + 3 * qsizetype(X), cornerBgr, 3);
+            qint64 fxPos = std::llround((sx0 + first * c) * kOne);
+            qint64 fyPos = std::llround((sy0 + first * s) * kOne);
+            uchar* d = row + 3 * qsizetype(first);
+            for (int X = first; X < end; ++X, fxPos += stepX, fyPos += stepY, d += 3) {
+                const qint64 px = std::clamp<qint64>(fxPos, 0, maxX);
+                const qint64 py = std::clamp<qint64>(fyPos, 0, maxY);
+                const int x0 = int(px >> 16), y0 = int(py >> 16);
+                const int fx = int(px & 0xFFFF) >> 8, fy = int(py & 0xFFFF) >> 8;
+                const int x1 = std::min(x0 + 1, w - 1);
+                const uchar* r0 = bits + stride * y0;
+                const uchar* r1 = y0 + 1 < h ? r0 + stride : r0;
+                const uchar* a0 = r0 + 3 * x0;
+                const uchar* a1 = r0 + 3 * x1;
+                const uchar* b0 = r1 + 3 * x0;
+                const uchar* b1 = r1 + 3 * x1;
+                for (int k = 0; k < 3; ++k) {
+                    const int top = a0[k] * (256 - fx) + a1[k] * fx;
+                    const int bottom = b0[k] * (256 - fx) + b1[k] * fx;
+                    d[k] = uchar((top * (256 - fy) + bottom * fy + (1 << 15)) >> 16);
+                }
             }
         }
-    }
+    });
     return dst;
 }
 

@@ -93,6 +93,26 @@ TEST(RotateBitmap, OtherAnglesFillUncoveredCorners)
     EXPECT_EQ(at(r, px, py), kGreen);
 }
 
+// A plain picture turned by any angle: every pixel is either the picture's colour or the
+// corner colour, and the covered area is the picture's own.
+TEST(RotateBitmap, AnyAngleCoversThePictureAndNothingElse)
+{
+    QImage src(37, 23, QImage::Format_BGR888);
+    src.fill(QColor(10, 200, 30));
+    for (double degrees : {0.5, 17.0, 45.0, 89.9, 133.3, 181.0, 269.5, 300.0, -12.0}) {
+        SCOPED_TRACE(degrees);
+        const QImage r = RotateBitmap(src, degrees, 0x000000FF);  // red corners
+        long covered = 0;
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) {
+                const QRgb c = at(r, x, y);
+                ASSERT_TRUE(c == 0x0AC81Eu || c == kRed) << x << "," << y;
+                covered += c != kRed;
+            }
+        EXPECT_NEAR(double(covered), 37.0 * 23.0, 37.0 + 23.0);
+    }
+}
+
 TEST(RotateBitmap, OtherFormatsAreTakenAs24Bit)
 {
     QImage src(3, 2, QImage::Format_ARGB32);

@@ -1,0 +1,88 @@
+// Speed of turning a camera photo (4272 x 2848, 24 bits) by the camera orientation, and by
+// an odd angle, beside Qt's own transformation of the same picture; the ratios are printed
+// after the runs. A received photo is turned once before it shows, so this is time the
+// operator waits after every shot.
+#include "bench/ratioreporter.h"
+#include "printout/bitmaprotate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QTransform>
+
+#include <cstdio>
+#include <random>
+#include <string>
+
+using namespace vimago;
+
+namespace {
+
+const QImage& photo()
+{
+    static const QImage picture = [] {
+        QImage img(4272, 2848, QImage::Format_BGR888);
+        std::mt19937 rng(7);
+        for (int y = 0; y < img.height(); ++y) {
+            uchar* row = img.scanLine(y);
+            for (int x = 0; x < img.width() * 3; ++x)
+                row[x] = static_cast<uchar>((x / 3 + y) / 40 + (rng() & 15));
+        }
+        return img;
+    }();
+    return picture;
+}
+
+void ours(benchmark::State& state)
+{
+    const double degrees = double(state.range(0)) / 10;
+    for (auto _ : state) {
+        QImage p = RotateBitmap(photo(), degrees);
+        benchmark::DoNotOptimize(p.constBits());
+    }
+}
+
+void qt(benchmark::State& state)
+{
+    const double degrees = double(state.range(0)) / 10;
+    const auto mode = state.range(1) ? Qt::SmoothTransformation : Qt::FastTransformation;
+    for (auto _ : state) {
+        QImage p = photo().transformed(QTransform().rotate(-degrees), mode);
+        benchmark::DoNotOptimize(p.constBits());
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    photo();  // made once, outside the timings
+    using benchmark::RegisterBenchmark;
+    auto ms = [](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
+    };
+    // Angles in tenths of a degree.
+    ms(RegisterBenchmark("turn/ours", ours)->Args({900}));
+    ms(RegisterBenchmark("turn/qt", qt)->Args({900, 0}));
+    ms(RegisterBenchmark("turn/ours", ours)->Args({2700}));
+    ms(RegisterBenchmark("turn/qt", qt)->Args({2700, 0}));
+    ms(RegisterBenchmark("turn/ours", ours)->Args({57}));
+    ms(RegisterBenchmark("turn/qt", qt)->Args({57, 1}));
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    auto ratio = [&](const char* what, const std::string& a, const std::string& b, double goal) {
+        const double x = reporter.timeOf(a), y = reporter.timeOf(b);
+        if (x > 0 && y > 0)
+            std::printf("%-34s %7.3f  (goal <= %.1f)%s\n", what, x / y, goal,
+                        x / y <= goal ? "" : "  MISSED");
+    };
+    std::printf("\nratio ours / reference\n");
+    ratio("quarter turn left / Qt", "turn/ours/900", "turn/qt/900/0", 1.5);
+    ratio("quarter turn right / Qt", "turn/ours/2700", "turn/qt/2700/0", 1.5);
+    ratio("5.7 deg bilinear / Qt smooth", "turn/ours/57", "turn/qt/57/1", 1.0);
+    benchmark::Shutdown();
+    return 0;
+}
