@@ -270,6 +270,7 @@ void TFormRemote::reportError(std::exception_ptr error)
     handleApplicationException(this, error);
 }
 
+
 // ---- small helpers ----
 
 void TFormRemote::WriteDebugLog(const QString& message)

@@ -170,6 +170,7 @@ public:
 
     // ---- support services ----
     void WriteDebugLog(const QString& message);
+    static QString GetLogFileName() { return TDebugLog::GetLogFileName(); }
     void AppException(QObject* sender, const QString& message);
     static QString GetVersionText();
     TMessageThread* MessageThread() { return m_services->messageThread(); }

@@ -5,6 +5,8 @@
 
 #include <QComboBox>
 
+#include <stdexcept>
+
 using namespace vimago;
 using namespace vimago::test;
 
@@ -83,4 +85,39 @@ TEST_F(RemoteLiveView, SafePreviewDecodesOneFrameAndDropsTheRestUntilItIsTaken)
     form->CamRemote->StartViewfinder();
     ASSERT_TRUE(pumpUntil([&] { return !host.frames.empty(); }));
     stopLiveView();
+}
+
+namespace {
+
+// Boxes that stay open a while, as an operator reads them: the program's timers go on.
+class OpenForAWhile : public RecordingMessages {
+public:
+    int open = 0;
+    int mostOpen = 0;
+    MsgResult show(MsgKind kind, const QString& title, const QString& text, MsgButtons buttons) override
+    {
+        mostOpen = std::max(mostOpen, ++open);
+        const MsgResult r = RecordingMessages::show(kind, title, text, buttons);
+        pumpUntil([] { return false; }, 350);
+        --open;
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(RemoteLiveView, FrameErrorReachesTheErrorBoxAndTheNextTickTriesAgain)
+{
+    host.onShowFrame = [] { throw std::runtime_error("The live image cannot be painted"); };
+    startRemote(kOneBody, "CheckBoxDebug=1\n");
+    OpenForAWhile operatorBoxes;
+    ScopedMessageService reading(&operatorBoxes);
+    form->ComboBoxViewfinderThread->setCurrentIndex(1);
+    form->CamRemote->StartViewfinder();
+    ASSERT_TRUE(pumpUntil([&] { return operatorBoxes.shown.size() >= 2; }, 10000));
+    stopLiveView();
+    EXPECT_EQ(operatorBoxes.mostOpen, 1) << "the frame timer waits for its box";
+    EXPECT_EQ(operatorBoxes.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(operatorBoxes.shown[0].text, QStringLiteral("The live image cannot be painted"));
+    EXPECT_GE(logLines().filter(QStringLiteral("AppException. Exception=The live image cannot be painted")).size(), 2);
 }

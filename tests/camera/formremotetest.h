@@ -62,7 +62,13 @@ public:
     int CameraOrientation() const override { return orientation; }
     int FocusMode() const override { return focusMode; }
     void SetCameraFaceRect(const CameraFaceRectType& rect) override { faces.push_back(rect); }
-    void ShowLiveFrame(const QImage& frame) override { frames.push_back(frame); }
+    std::function<void()> onShowFrame;  // may raise, as a failing paint would
+    void ShowLiveFrame(const QImage& frame) override
+    {
+        frames.push_back(frame);
+        if (onShowFrame)
+            onShowFrame();
+    }
     QRect LiveImageGeometry() const override { return imageGeometry; }
     void SetLiveStatusText(const QString& text) override { statusTexts << text; }
     void EnableShootButton() override { ++shootEnabled; }
