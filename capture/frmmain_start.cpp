@@ -1,6 +1,7 @@
 #include "capture/frmmain.h"
 
 #include "camera/appexception.h"
+#include "camera/camremote.h"
 #include "camera/formremote.h"
 #include "capture/datamodule.h"
 #include "capture/imagebox.h"
@@ -133,18 +134,25 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-// Integration points: each topic's own routine is called from here once it exists.
+// The start's calls into the other topics of the window.
 
 void TfrmMain::startLanguage()
 {
-    // SetLanguage without a language: the stored one, with its printouts file.
+    // The stored language, with its printouts file.
+    SetLanguage();
 }
 
 bool TfrmMain::startCamera()
 {
-    // InitCamera at program start; on success the connect and live-view buttons go down and
-    // the live view shows on the camera's screen too.
-    return false;
+    if (!InitCamera(true))
+        return false;
+    btnInitCamera->setChecked(true);
+    // The live view shows on the camera's own screen as well.
+    if (FormRemote && FormRemote->CamRemote)
+        FormRemote->CamRemote->SetViewfinderOnLCD(0);
+    BtnVideo->setChecked(true);
+    BtnVideoClick();
+    return true;
 }
 
 void TfrmMain::showStartPanel(bool cameraStarted)

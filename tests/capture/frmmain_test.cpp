@@ -171,6 +171,11 @@ TEST_F(MainWindow, ShowingStoresDepthAddressAndQuality)
     EXPECT_TRUE(window->ENEnglish1->isVisible());
     EXPECT_FALSE(window->FRFranais1->isVisible());
     EXPECT_FALSE(window->NLNederlands1->isVisible());
+    // Without a camera the start ends on the photo-preparation panel with the area cleared.
+    EXPECT_TRUE(window->pnlPhotoCorr->isVisible());
+    EXPECT_FALSE(window->pnlCameraControl->isVisible());
+    EXPECT_FALSE(window->btnInitCamera->isChecked());
+    EXPECT_EQ(window->StatusText(1), QString::fromUtf8("Brak zdjęcia"));
     // Absent after the whole start: keys only other windows write.
     for (const char* key : {"FileNameFormat", "FilePathStructure", "Language", "PrintXMLName"})
         EXPECT_EQ(stored(key), QStringLiteral("(absent)")) << key;
