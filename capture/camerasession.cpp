@@ -494,6 +494,8 @@ void TMainCamera::TrackBarApertureChange()
                                    m_host.SliderRangeOf(Host::Light), a, p)) {
         m_settings.LiveBrightnessIndex = *light;
         m_host.SetSliderPosition(Host::Light, *light);
+        // Stored like a move of its own, so the next start finds the light as it was left.
+        m_settings.SaveLiveBrightness();
     }
     m_settings.ZarvApertureIndex = p;
     m_remote->SetListItem(Remote::Av, p);

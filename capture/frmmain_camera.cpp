@@ -29,53 +29,6 @@ namespace vimago {
 
 namespace {
 
-// Calls into the photo topic once it is in; until then the camera side goes without them.
-template <typename W>
-bool photoReceived(const W& w)
-{
-    if constexpr (requires { bool(w.PhotoReceived); })
-        return bool(w.PhotoReceived);
-    else
-        return false;
-}
-
-template <typename W>
-QSize photoSize(const W& w)
-{
-    if constexpr (requires { w.Foto->Picture(); })
-        return w.Foto->Picture().size();
-    else
-        return QSize();
-}
-
-template <typename W>
-void updateEyeControls(W& w, bool on)
-{
-    if constexpr (requires { w.UpdateEyeControls(on); })
-        w.UpdateEyeControls(on);
-}
-
-template <typename W>
-void formResize(W& w)
-{
-    if constexpr (requires { w.FormResize(); })
-        w.FormResize();
-}
-
-template <typename W>
-void showPanel(W& w, int panel)
-{
-    if constexpr (requires { w.ShowPanel(panel); })
-        w.ShowPanel(panel);
-}
-
-template <typename W>
-void photoTaken(W& w)
-{
-    if constexpr (requires { w.PhotoTaken(); })
-        w.PhotoTaken();
-}
-
 // A thumb that is not drawn: the slider still holds its position.
 const char* const kHiddenThumb = "QSlider::handle { background: transparent; border: none; }";
 
@@ -161,14 +114,14 @@ public:
     }
     void ShowLiveImage(const QImage& frame) override { w.Image->setPicture(frame); }
     QRect LiveImageGeometry() const override { return w.Image->geometry(); }
-    bool PhotoReceived() const override { return photoReceived(w); }
-    QSize PhotoSize() const override { return photoSize(w); }
+    bool PhotoReceived() const override { return w.PhotoReceived; }
+    QSize PhotoSize() const override { return w.Foto->Picture().size(); }
     int SelectedOutputKind() const override
     {
         return w.PhotoCanvas ? w.PhotoCanvas->GetPrintDest() : 0;
     }
-    void UpdateEyeControls(bool on) override { updateEyeControls(w, on); }
-    void FormResize() override { formResize(w); }
+    void UpdateEyeControls(bool on) override { w.UpdateEyeControls(on); }
+    void FormResize() override { w.FormResize(); }
     void ShowBlankPhoto() override
     {
         QImage blank(w.BlankPhotoWidth, w.BlankPhotoHeight, QImage::Format_BGR888);
@@ -246,25 +199,32 @@ public:
     }
     void SetOtherLampEnabled(bool on) override
     {
-        if (QCheckBox* box = check("chkInnaLampa"))
-            box->setEnabled(on);
+        if (f.chkInnaLampa)
+            f.chkInnaLampa->setEnabled(on);
     }
     void SetInitFromFile(bool on) override
     {
-        if (QCheckBox* box = check("chkInitFromFile"))
-            box->setChecked(on);
+        if (f.chkInitFromFile)
+            f.chkInitFromFile->setChecked(on);
     }
 
 private:
     QComboBox* combo(List list) const
     {
-        static const char* const kNames[] = {
-            "ComboBoxImageMode", "ComboBoxExpComp",  "ComboBoxTv",        "ComboBoxAv",
-            "ComboBoxISO",       "ComboBoxWhiteBalance", "ComboBoxQuality", "ComboBoxSizePic2",
-            "ComboBoxQualityPic2", "ComboBoxAFMode"};
-        return f.findChild<QComboBox*>(QLatin1String(kNames[list]));
+        switch (list) {
+        case ImageMode: return f.ComboBoxImageMode;
+        case ExpComp: return f.ComboBoxExpComp;
+        case Tv: return f.ComboBoxTv;
+        case Av: return f.ComboBoxAv;
+        case ISO: return f.ComboBoxISO;
+        case WhiteBalance: return f.ComboBoxWhiteBalance;
+        case Quality: return f.ComboBoxQuality;
+        case SizePic2: return f.ComboBoxSizePic2;
+        case QualityPic2: return f.ComboBoxQualityPic2;
+        case AFMode: return f.ComboBoxAFMode;
+        }
+        return nullptr;
     }
-    QCheckBox* check(const char* name) const { return f.findChild<QCheckBox*>(QLatin1String(name)); }
 
     TFormRemote& f;
 };
@@ -275,7 +235,7 @@ class TfrmMain::RemoteHostOfWindow : public TRemoteHost {
 public:
     explicit RemoteHostOfWindow(TfrmMain& w) : w(w) {}
 
-    void PhotoTaken() override { photoTaken(w); }
+    void PhotoTaken() override { w.PhotoTaken(); }
     void SetProgressPosition(int percent) override { w.ProgressBar->setValue(percent); }
     int ProgressPosition() const override { return w.ProgressBar->value(); }
     int ReadSettingInt(const QString& key, int defaultValue) override
@@ -404,7 +364,7 @@ bool TfrmMain::ConnectCamera() { return Camera().ConnectCamera(); }
 bool TfrmMain::DisconnectCamera() { return Camera().DisconnectCamera(); }
 void TfrmMain::BtnVideoClick() { Camera().BtnVideoClick(); }
 void TfrmMain::btnInitCameraClick() { Camera().btnInitCameraClick(); }
-void TfrmMain::btnCameraControlClick() { showPanel(*this, 0); }
+void TfrmMain::btnCameraControlClick() { ShowPanel(0); }
 void TfrmMain::TimerUpdateViewfinderTimer() { Camera().TimerUpdateViewfinderTimer(); }
 void TfrmMain::TimerWakeUpTimer() { Camera().TimerWakeUpTimer(); }
 void TfrmMain::btnShootClick() { Camera().btnShootClick(); }

@@ -484,6 +484,8 @@ TEST_F(MainCameraSession, ApertureAndLightSlidersWriteAndStore)
     // One write: the light's own handler finds its position stored already.
     EXPECT_EQ(remote.ops, std::vector<std::string>{"set"});
     EXPECT_EQ(setting("ZarvDeviceApertureIndex"), QStringLiteral("22"));
+    // The light the aperture moved is stored too.
+    EXPECT_EQ(setting("CanonLiveBrightness"), QStringLiteral("14"));
 
     remote.ops.clear();
     host.SetSliderPosition(Host::Light, 20);

@@ -1,6 +1,8 @@
 // The main window's camera controls offscreen, with the real remote-control window on the
 // simulated camera.
+#include "camera/camdefines.h"
 #include "camera/camremote.h"
+#include "camera/cameralibrary.h"
 #include "camera/formremote.h"
 #include "capture/frmmain.h"
 #include "capture/imagebox.h"
@@ -40,11 +42,12 @@ protected:
 
     void startWindow(const QByteArray& settings = QByteArray())
     {
+        // The test's own keys first: the first of two equal keys counts.
         folder.write(QStringLiteral("vimago.ini"),
-                     "[Ustawienia]\nIsCamera=2\nOnlineView=2\nZarvDevice=0\nOtherFlash=0\n"
-                     "CanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
-                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n"
-                         + settings);
+                     "[Ustawienia]\n" + settings
+                         + "IsCamera=2\nOnlineView=2\nZarvDevice=0\nOtherFlash=0\n"
+                           "CanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n");
         // The data module's cipher needs the installation's key text.
         folder.write(QStringLiteral("installation.ini"),
                      readFile(sourceDataFile(QStringLiteral("installation.ini"))));
@@ -81,6 +84,14 @@ protected:
         main->BtnVideoClick();
         ASSERT_TRUE(main->Camera().LiveViewRunning());
     }
+
+    uint32_t cameraWordOf(EdsPropertyID id)
+    {
+        uint32_t v = 0;
+        EXPECT_EQ(eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), id, 0, 4, &v), 0u);
+        return v;
+    }
+    uint32_t cameraTv() { return cameraWordOf(kEdsPropID_Tv); }
 
     QTemporaryDir m_config;
     QByteArray m_oldConfig;
@@ -135,10 +146,48 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
     EXPECT_TRUE(main->btnShoot->isEnabled());
 
     // The download fills "G7.jpg", its 100 % hands the photo on and ends the wait pointer.
-    ASSERT_TRUE(pumpUntil([&] { return main->ProgressBar->value() == 100; }));
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoReceived; }));
+    EXPECT_EQ(main->ProgressBar->value(), 100);
     const QString g7 = folder.file(QStringLiteral("G7.jpg"));
     EXPECT_EQ(readFile(g7), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    EXPECT_TRUE(QFileInfo(main->PhotoFile).absoluteFilePath().startsWith(
+        QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
+    EXPECT_FALSE(main->Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowCamera, ZarvLedShotWritesOneSixtiethBeforeTheRelease)
+{
+    startWindow("ZarvDevice=1\nZarvLEDDevice=1\nViewControl=1\n");
+    startLiveView();
+    EXPECT_TRUE(main->pnlApertureControl->isVisibleTo(main.get()));
+    EXPECT_EQ(main->TrackBarAperture->minimum(), 15);
+    EXPECT_EQ(main->TrackBarAperture->maximum(), 23);
+    EXPECT_FALSE(form->ComboBoxAv->isEnabled());
+    EXPECT_FALSE(form->ComboBoxTv->isEnabled());
+    EXPECT_FALSE(form->ComboBoxImageMode->isEnabled());
+    // The live view's brightness runs on the light slider: 1 s for the stored item 16.
+    EXPECT_EQ(main->LiveBrightnessIndex, 16);
+    EXPECT_EQ(cameraTv(), TvToCode(RemoteFormatTVType(17)));
+    EXPECT_TRUE(main->TrackBarLight->toolTip().isEmpty());
+
+    // A nearer subject: one aperture item up, the light one item brighter, both stored.
+    const int aperture = main->ZarvApertureIndex;
+    EXPECT_EQ(main->TrackBarAperture->value(), aperture);
+    main->TrackBarAperture->setValue(aperture - 1);
+    EXPECT_EQ(main->ZarvApertureIndex, aperture - 1);
+    EXPECT_EQ(main->LiveBrightnessIndex, 17);
+    EXPECT_EQ(main->TrackBarLight->value(), 17);
+    EXPECT_EQ(cameraWordOf(kEdsPropID_Av), AvToCode(RemoteFormatAVType(aperture)));
+    EXPECT_EQ(cameraWordOf(kEdsPropID_Tv), TvToCode(RemoteFormatTVType(18)));
+    EXPECT_EQ(main->ReadSettingInt(QStringLiteral("ZarvDeviceApertureIndex"), 0, false), aperture - 1);
+    EXPECT_EQ(main->ReadSettingInt(QStringLiteral("CanonLiveBrightness"), 0, false), 17);
+
+    ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }));
+    main->btnShoot->click();
+    EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/60"));
+    EXPECT_EQ(cameraTv(), TvToCode(RemoteFormatTVType(35)));
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoReceived; }));
 }
 
 TEST_F(MainWindowCamera, SensorSavingStopsTheLiveViewAndOffersToRestartIt)
