@@ -122,6 +122,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     buildWindow();
     ConnectPhotoArea();
     FormCreate();
+    ConnectDialogs();
 }
 
 TfrmMain::~TfrmMain()

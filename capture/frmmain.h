@@ -341,6 +341,13 @@ public:
     // ---- end section ----
 
     // ---- section: dialogs (settings dialog, photo browser) ----
+    // The photo browser, made with the window for the whole run (owned by it).
+    class TfrmReadImage* frmReadImage = nullptr;
+    // Makes the browser and installs the settings dialog's maker, the two dialogs' runners
+    // and the browser picture's restore; once, after the creation.
+    void ConnectDialogs();
+    class DialogsOfMain;
+    std::shared_ptr<DialogsOfMain> m_dialogs;
     // ---- end section ----
 
     // ---- section: lang (language switching, password, other photo sources) ----

@@ -137,11 +137,11 @@ public:
     void SetStatusText(const QString& text) override { m_w.SetStatusText(1, text); }
     void SetRestoreEnabled(bool enabled) override { m_w.mnuPrzywrocZdjecie->setEnabled(enabled); }
     void SetBrowserRotation(int degrees) override { m_w.BrowserRotation = degrees; }
-    QString SelectionFile() const override
-    {
-        return m_w.LanguageCalls.SelectionFile ? m_w.LanguageCalls.SelectionFile() : QString();
-    }
     TReport& Report() override { return *m_w.frReport; }
+    void ReportGetValue(const QString& name, QString& value) override
+    {
+        m_w.frReportGetValue(name, value);
+    }
     bool RunPhotoBrowser(QImage& picture, int& rotation) override
     {
         return m_w.LanguageCalls.RunPhotoBrowser &&
@@ -176,6 +176,15 @@ void TfrmMain::ConnectLanguageControls()
     IniPassword->setObjectName(QStringLiteral("IniPassword"));
     SetupPasswordEntry(*IniPassword);
     setLanguageFileNameSource([] { return LanguageFileName(); });
+
+    PhotoAreaCalls.RestoreSample = [this](const QString& marker) {
+        if (marker == QLatin1String(kPassportSampleFile))
+            Zdjcietestowe1Click();
+        else if (marker == QLatin1String(kDrivingLicenceSampleFile))
+            Przykadzdjdoprawajazdy1Click();
+        else if (marker == QLatin1String(kCalibrationPhotoFile))
+            Kalibracjadrukrki1Click();
+    };
 
     connect(PLPolski1, &QAction::triggered, this, [this] { PLPolski1Click(); });
     connect(FRFranais1, &QAction::triggered, this, [this] { FRFranais1Click(); });

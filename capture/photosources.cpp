@@ -96,9 +96,8 @@ void TPhotoSources::PrintCalibration()
     TReport& report = m_window.Report();
     report.Title = LangText(QStringLiteral("Kalibracja drukarki"), QStringLiteral("PrinterCalibration"));
     const TReportTemplate sheet = TReportTemplate::Load(inProgramFolder(kCalibrationTemplateFile));
-    const QString selection = m_window.SelectionFile();
-    sheet.Prepare(report, [&](const QString& name, QString& value) {
-        ReportValue(name, value, selection);
+    sheet.Prepare(report, [this](const QString& name, QString& value) {
+        m_window.ReportGetValue(name, value);
     });
     report.ShowReport();
 

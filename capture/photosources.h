@@ -44,8 +44,9 @@ public:
     virtual void SetStatusText(const QString& text) = 0;  // second panel of the status bar
     virtual void SetRestoreEnabled(bool enabled) = 0;
     virtual void SetBrowserRotation(int degrees) = 0;
-    virtual QString SelectionFile() const = 0;
     virtual TReport& Report() = 0;
+    // The report's variable event (ReportValue with the window's selection file).
+    virtual void ReportGetValue(const QString& name, QString& value) = 0;
     // The photo browser, modally: true on OK, with its preview picture and its rotation.
     virtual bool RunPhotoBrowser(QImage& picture, int& rotation) = 0;
     virtual void RestoreWorkingBitmap() = 0;

@@ -229,6 +229,15 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
     EXPECT_EQ(w.PhotoFile, "P_PJ.bmp");
     EXPECT_EQ(w.StatusText(1), LangText(QString(), "sDriverLicPhoto"));
 
+    // The restore command runs the sample's command again.
+    const QImage sample = w.FotoView->Picture();
+    w.FotoView->PictureForEdit().fill(Qt::black);
+    w.mnuPrzywrocZdjecie->setEnabled(true);
+    w.mnuPrzywrocZdjecie->trigger();
+    EXPECT_EQ(w.FotoView->Picture(), sample);
+    EXPECT_EQ(w.PhotoFile, "P_PJ.bmp");
+    EXPECT_EQ(reselected, 3);
+
     int previews = 0;
     w.frReport->OnShowOwnPreview = [&](TReport& report) {
         ++previews;

@@ -49,8 +49,12 @@ public:
     void SetStatusText(const QString& text) override { status = text; }
     void SetRestoreEnabled(bool enabled) override { log(enabled ? "restore on" : "restore off"); }
     void SetBrowserRotation(int degrees) override { rotation = degrees; }
-    QString SelectionFile() const override { return selectionFile; }
     TReport& Report() override { return report; }
+    void ReportGetValue(const QString& name, QString& value) override
+    {
+        asked << name;
+        ReportValue(name, value, selectionFile);
+    }
     bool RunPhotoBrowser(QImage& picture, int& rotation_) override
     {
         log("browser");
@@ -70,6 +74,7 @@ public:
     void log(const QString& step) { steps << step; }
 
     QStringList steps;
+    QStringList asked;  // report variables
     QImage photo;
     QString photoFile = QStringLiteral("earlier.jpg");
     QString exifSource;
@@ -222,6 +227,7 @@ TEST_F(PhotoSources, CalibrationPreview)
     };
     sources.PrintCalibration();
     EXPECT_EQ(previews, 1);
+    EXPECT_EQ(window.asked, (QStringList{"Title", "fotoKal"}));
     EXPECT_EQ(window.steps, (QStringList{"clear", "photo", "live view off", "panel 1"}));
     EXPECT_EQ(window.photoFile, "PhotoKal.bmp");
     EXPECT_EQ(window.exifSource, folder.file("FExifTest.jpg"));

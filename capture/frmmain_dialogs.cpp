@@ -1,0 +1,188 @@
+// The main window's settings dialog and photo browser.
+#include "camera/debuglog.h"
+#include "camera/formremote.h"
+#include "capture/frmmain.h"
+#include "capture/helpwindow.h"
+#include "capture/imagebox.h"
+#include "capture/photobrowser.h"
+#include "capture/printerdefaults.h"
+#include "capture/settingsdialog.h"
+#include "capture/settingsguard.h"
+#include "capture/settingshost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+namespace vimago {
+
+// What the dialogs reach of the main window and the remote-control window.
+class TfrmMain::DialogsOfMain : public RemoteSettingsAccess, public PrinterSettingsAccess {
+public:
+    explicit DialogsOfMain(TfrmMain& w)
+        : m_w(w),
+          m_host(
+              w, m_password, [&w] { w.LoadPrintouts(); },
+              [&w](const QString& path) {
+                  if (w.PhotoCanvas)
+                      w.PhotoCanvas->XmlFileName = path;
+              })
+    {
+        SetupPasswordEntry(m_password);
+    }
+
+    std::unique_ptr<TfrmUstawienia> MakeSettingsDialog()
+    {
+        SettingsServices services;
+        services.runProgram = [](const DesignerCommand& command) {
+            return RunCommandLine((QStringList{command.program} + command.arguments).join(' '));
+        };
+        services.browseForFolder = [this](const QString& title,
+                                          const QString& start) -> std::optional<QString> {
+            QString chosen;
+            if (!BrowseForFolder(title, start, QString(), chosen, false))
+                return std::nullopt;
+            return chosen;
+        };
+        services.showPrinterDefaults = [this] {
+            ShowPrinterDefaults(*this, SystemPrinters(), frmUstawienia());
+        };
+        services.versionText = [] { return THelpLogic::VersionText(programFileVersion()); };
+        return std::make_unique<TfrmUstawienia>(SettingsFieldsOf(m_w, m_w.NewerEOS, m_w.LanguageFile),
+                                                m_host, *this, std::move(services), &m_w);
+    }
+
+    // ---- the remote-control window's boxes and lists ----
+    QCheckBox* box(RemoteBox b) const
+    {
+        if (!m_w.FormRemote)
+            return nullptr;
+        switch (b) {
+        case RemoteBox::OtherFlash:
+            return m_w.FormRemote->chkInnaLampa;
+        case RemoteBox::ViewControl:
+            return m_w.FormRemote->chkViewControl;
+        case RemoteBox::InitFromFile:
+            return m_w.FormRemote->chkInitFromFile;
+        }
+        return nullptr;
+    }
+    QComboBox* list(RemoteList l) const
+    {
+        if (!m_w.FormRemote)
+            return nullptr;
+        switch (l) {
+        case RemoteList::ImageMode:
+            return m_w.FormRemote->ComboBoxImageMode;
+        case RemoteList::Tv:
+            return m_w.FormRemote->ComboBoxTv;
+        case RemoteList::Av:
+            return m_w.FormRemote->ComboBoxAv;
+        case RemoteList::Iso:
+            return m_w.FormRemote->ComboBoxISO;
+        case RemoteList::WhiteBalance:
+            return m_w.FormRemote->ComboBoxWhiteBalance;
+        }
+        return nullptr;
+    }
+    bool checked(RemoteBox b) const override
+    {
+        const QCheckBox* c = box(b);
+        return c && c->isChecked();
+    }
+    void setChecked(RemoteBox b, bool on) override
+    {
+        // The box's own handler follows its toggled signal.
+        if (QCheckBox* c = box(b))
+            c->setChecked(on);
+    }
+    void setEnabled(RemoteBox b, bool on) override
+    {
+        if (QCheckBox* c = box(b))
+            c->setEnabled(on);
+    }
+    int itemIndex(RemoteList l) const override
+    {
+        const QComboBox* c = list(l);
+        return c ? c->currentIndex() : -1;
+    }
+    void setItemIndex(RemoteList l, int index) override
+    {
+        if (QComboBox* c = list(l))
+            c->setCurrentIndex(index < c->count() ? index : -1);
+    }
+    void setEnabled(RemoteList l, bool on) override
+    {
+        if (QComboBox* c = list(l))
+            c->setEnabled(on);
+    }
+    bool newerEOS() const override { return m_w.FormRemote && m_w.FormRemote->NewerEOS; }
+    void SetCameraSettings() override
+    {
+        if (m_w.FormRemote && m_w.FormRemote->RemoteProcessStarted)
+            m_w.FormRemote->ButtonSetCameraSettingsClick();
+    }
+    void ShowModal() override
+    {
+        if (m_w.FormRemote)
+            m_w.FormRemote->exec();
+    }
+
+    // ---- the printer defaults dialog's settings ----
+    QString ReadSettingText(const QString& key, const QString& defaultText,
+                            bool writeBack) override
+    {
+        return m_w.ReadSettingText(key, defaultText, writeBack);
+    }
+    int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) override
+    {
+        return m_w.ReadSettingInt(key, defaultValue, writeBack);
+    }
+    void WriteSettingText(const QString& key, const QString& text) override
+    {
+        m_w.WriteSettingText(key, text);
+    }
+    void WriteSettingInt(const QString& key, int value) override
+    {
+        m_w.WriteSettingInt(key, value);
+    }
+
+private:
+    TfrmMain& m_w;
+    TProfile m_password;
+    TMainSettingsHost m_host;
+};
+
+void TfrmMain::ConnectDialogs()
+{
+    if (m_dialogs)
+        return;
+    m_dialogs = std::make_shared<DialogsOfMain>(*this);
+    frmReadImage = new TfrmReadImage(this);
+    frmReadImage->SetPhotoFolderSource([this] { return PhotoFolder; });
+    frmReadImage->SetLanguageSource([this] { return LanguageFile; });
+    frmReadImage->SetOutputMenu(popupZatwierdzExt);
+
+    setSettingsDialogFactory([this] { return m_dialogs->MakeSettingsDialog(); });
+    LanguageCalls.RunSettingsDialog = [](bool passwordFree) {
+        ShowSettingsDialog(passwordFree);
+        const bool restart = frmUstawienia() && frmUstawienia()->RestartRequired();
+        FreeSettingsDialog();
+        return restart;
+    };
+    LanguageCalls.RunPhotoBrowser = [this](QImage& picture, int& rotation) {
+        frmReadImage->SetCanvas(PhotoCanvas.get());
+        if (frmReadImage->exec() != QDialog::Accepted)
+            return false;
+        picture = frmReadImage->Picture();
+        rotation = frmReadImage->TotalRotation();
+        return true;
+    };
+    PhotoAreaCalls.RestoreBrowserPicture = [this] {
+        frmReadImage->SetCanvas(PhotoCanvas.get());
+        frmReadImage->ReselectPicture();
+        frmReadImage->RotatePreview(BrowserRotation, true);
+        FotoView->setPicture(frmReadImage->Picture());
+    };
+}
+
+}  // namespace vimago
