@@ -21,7 +21,11 @@ public:
     explicit DialogsOfMain(TfrmMain& w)
         : m_w(w),
           m_host(
-              w, m_password, [&w] { w.LoadPrintouts(); },
+              w, m_password,
+              [&w] {
+                  if (w.LanguageCalls.LoadPrintouts)
+                      w.LanguageCalls.LoadPrintouts();
+              },
               [&w](const QString& path) {
                   if (w.PhotoCanvas)
                       w.PhotoCanvas->XmlFileName = path;
