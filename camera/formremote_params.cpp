@@ -226,7 +226,7 @@ void TFormRemote::BuildParametersPage()
     connect(ButtonPictureStyle, &QPushButton::clicked, this, guarded([this] { ButtonPictureStyleClick(); }));
     connect(ButtonWhiteBalanceShift, &QPushButton::clicked, this,
             guarded([this] { ButtonWhiteBalanceShiftClick(); }));
-    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonClose, &QPushButton::clicked, this, &QWidget::close);
     // A change of the box by code counts as the operator's: the settings dialog relies on it.
     connect(chkInnaLampa, &QCheckBox::toggled, this, guarded([this] { chkInnaLampaClick(); }));
     connect(EditWhiteBalanceKelvin, &QLineEdit::textEdited, this,
