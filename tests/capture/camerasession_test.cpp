@@ -566,5 +566,32 @@ TEST_F(MainCameraSession, LiveViewEndSwitchesThePhotoControls)
     EXPECT_TRUE(cameraCalls("EdsSetPropertyData 0x501").empty());
 }
 
+TEST_F(MainCameraSession, InactivityTimeOfZeroNeverStopsTheLiveView)
+{
+    startCamera();
+    zarvStudio();
+    settings.WakeUpInterval = 0;
+    ASSERT_TRUE(camera.InitCamera(false));
+    pressVideo(true);
+    ASSERT_TRUE(camera.LiveViewRunning());
+    EXPECT_FALSE(host.wakeUp.isActive());
+    camera.btnShootMouseEnter();
+    EXPECT_FALSE(host.wakeUp.isActive());
+}
+
+TEST_F(MainCameraSession, WithoutTheRemoteWindowThereIsNoCamera)
+{
+    startCamera();
+    zarvStudio();
+    camera.SetRemote(nullptr);
+    EXPECT_FALSE(camera.InitCamera(true));
+    EXPECT_EQ(host.cameraReady, 0);
+    EXPECT_TRUE(camera.DisconnectCamera());
+    camera.TimerUpdateViewfinderTimer();
+    camera.btnShootClick();
+    EXPECT_EQ(host.framesShown, 0);
+    EXPECT_TRUE(host.ButtonEnabled(Host::Shoot));
+}
+
 }  // namespace
 }  // namespace vimago::test

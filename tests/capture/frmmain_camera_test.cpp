@@ -132,6 +132,22 @@ TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
     EXPECT_EQ(main->Image->Picture().size(), QSize(208, 320));
 }
 
+TEST_F(MainWindowCamera, ShowingTheWindowConnectsAndStartsTheLiveView)
+{
+    for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+        folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+    startWindow("Language=Polish.ini\n");
+    main->show();
+    ASSERT_TRUE(pumpUntil([&] { return main->Camera().LiveViewRunning(); }));
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(main->btnInitCamera->isChecked());
+    EXPECT_TRUE(main->BtnVideo->isChecked());
+    EXPECT_TRUE(main->pnlCameraControl->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }));
+    EXPECT_FALSE(main->Image->Picture().isNull());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
 {
     startWindow();
