@@ -270,7 +270,6 @@ void TFormRemote::reportError(std::exception_ptr error)
     handleApplicationException(this, error);
 }
 
-
 // ---- small helpers ----
 
 void TFormRemote::WriteDebugLog(const QString& message)
