@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QPushButton>
 #include <QSlider>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -231,6 +233,31 @@ TEST_F(MainWindow, LanguageFilesNameItsComponentsAndTranslateThem)
     EXPECT_EQ(window->btnRightEye->toolTip(), QStringLiteral("Marking the right eye"));
     EXPECT_EQ(window->mnuPrzywrocZdjecie->text().toStdString(), "Restore original photo");
     EXPECT_EQ(window->gbReqBackgr->title(), QStringLiteral("Required background"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainWindow, ClosingItEndsTheMessageLoopWhileOtherWindowsAreOpen)
+{
+    auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\n");
+    window->show();
+    QDialog other;
+    other.show();
+    bool gaveUp = false;
+    bool otherOpen = false;
+    QTimer::singleShot(0, window.get(), [&] {
+        otherOpen = other.isVisible();
+        window->close();
+    });
+    QTimer::singleShot(20000, &other, [&] {
+        gaveUp = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(gaveUp);
+    EXPECT_TRUE(otherOpen);
 }
 
 }  // namespace
