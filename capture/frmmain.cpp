@@ -121,6 +121,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     g_frmMain = this;
     buildWindow();
     ConnectPhotoArea();
+    ConnectOutput();
     FormCreate();
     ConnectDialogs();
 }

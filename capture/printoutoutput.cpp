@@ -82,6 +82,9 @@ PrintoutList LoadPrintoutList(TPhotoCanvas& canvas)
 {
     PrintoutList list;
     canvas.XmlVersion.clear();  // the version of this file, not of the one read before
+    canvas.PrintoutNames.clear();
+    if (canvas.XmlFileName.isEmpty())
+        return list;  // no language, no printouts file chosen yet
     canvas.ListPrintouts();
     list.names = canvas.PrintoutNames;
     if (!canvas.XmlError.isEmpty()) {
@@ -130,7 +133,8 @@ PrintoutLook SelectPrintout(TPhotoCanvas& canvas, const QString& name)
 {
     canvas.PrintoutName = name;
     canvas.LoadPrintout();
-    if (canvas.XmlVersion < canvas.ProgramXmlVersion)
+    // An unreadable file was reported with the list; its version tells nothing.
+    if (canvas.XmlError.isEmpty() && canvas.XmlVersion < canvas.ProgramXmlVersion)
         messages().show(MsgKind::Plain, QString(),
                         LangText(QStringLiteral("Wymagana nowsza wersja pliku XML"),
                                  "sNewerXmlNeded"),

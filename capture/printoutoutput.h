@@ -25,7 +25,7 @@ struct PrintoutList {
 
 // Lists the printouts of the canvas's XML file: a file newer than the program is reported
 // (and the caller ends the program), an older one is upgraded. A file that cannot be read is
-// reported with the reason.
+// reported with the reason; with no file chosen the list is empty.
 PrintoutList LoadPrintoutList(TPhotoCanvas& canvas);
 
 // What the main window shows for the selected printout.

@@ -15,6 +15,10 @@ TEST_F(PrintoutList_, NamesOfTheFileWithoutTheDefault)
     EXPECT_FALSE(list.tooNew);
     EXPECT_FALSE(list.upgraded);
     EXPECT_TRUE(messages.shown.empty());
+
+    canvas.XmlFileName.clear();  // no language, so no printouts file
+    EXPECT_TRUE(LoadPrintoutList(canvas).names.isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(PrintoutList_, FileOfANewerProgramAsksToEnd)

@@ -1,0 +1,274 @@
+#include "capture/backgroundcheck.h"
+#include "capture/datamodule.h"
+#include "capture/frmmain.h"
+#include "capture/imagebox.h"
+#include "capture/sizerect.h"
+#include "tests/capture/printoutoutput_test.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+using namespace vimago;
+using namespace vimago::test;
+
+namespace {
+
+// The main window offscreen on its own program folder with the printouts of every kind, a
+// 600 x 800 photo shown at half size from (10, 20) and the face frame over (100, 100) to
+// (300, 340) of it.
+class OutputWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray depth = QByteArray::number(QGuiApplication::primaryScreen()->depth());
+        folder.write("vimago.ini", "[Ustawienia]\nColorDepth=" + depth +
+                                       "\nIsCamera=0\nDaneTeleAdresowe=Studio Foto\nPathFoto=" +
+                                       folder.file("Foto").toUtf8() + "\n");
+        folder.write("VimagoPrintouts.xml", printoutsFile(everyKind()));
+        window = std::make_unique<TfrmMain>();
+        window->resize(1280, 900);
+        window->show();
+        settle();
+        window->frReport->OnShowOwnPreview = [this](TReport&) { ++previews; };
+        window->PhotoCanvas->XmlFileName = folder.file("VimagoPrintouts.xml");
+        window->LoadPrintouts();
+        recorder.shown.clear();
+        showPhoto(patternPhoto(600, 800));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        DestroyDataModule();
+    }
+
+    void settle() { QApplication::processEvents(); }
+
+    void showPhoto(const QImage& photo)
+    {
+        window->FotoView->setPicture(photo);
+        window->FotoView->setGeometry(10, 20, 300, 400);
+        window->sr->setBounds(60, 70, 100, 120);
+        window->sr->show();
+        window->PhotoFile = folder.file("Foto/F2026_12_15_22_00_00.jpg");
+        window->btnZatwierdz->setEnabled(true);
+        window->btnZatwierdzExt->setEnabled(true);
+    }
+    void select(const char* name)
+    {
+        window->cbPrintouts->setCurrentIndex(window->cbPrintouts->findText(QString::fromUtf8(name)));
+        settle();
+        // The printout sets the frame's height; the tests put it back where they need it.
+        window->sr->setBounds(60, 70, 100, 120);
+    }
+    QStringList photoFiles() const
+    {
+        return QDir(folder.file("Foto")).entryList(QDir::Files, QDir::Name);
+    }
+    QString pixelTexts() const
+    {
+        const TfrmMain& w = *window;
+        return QStringList{w.lblRPointed->text(), w.lblGPointed->text(), w.lblBPointed->text(),
+                           w.lblMeanRPointed->text(), w.lblMeanGPointed->text(),
+                           w.lblMeanBPointed->text()}
+            .join(QLatin1Char('|'));
+    }
+    void move(QWidget* target, QPoint local)
+    {
+        QMouseEvent e(QEvent::MouseMove, QPointF(local), target->mapToGlobal(QPointF(local)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &e);
+    }
+
+    ProgramFolder folder{{QStringLiteral("installation.ini"), QStringLiteral("Podstawowy.wmf"),
+                          QStringLiteral("FExifTest.jpg")}};
+    RecordingMessages recorder;
+    ScopedMessageService service{&recorder};
+    std::unique_ptr<TfrmMain> window;
+    int previews = 0;
+};
+
+TEST_F(OutputWindow, PrintoutListDecidesTheAcceptControls)
+{
+    TfrmMain& w = *window;
+    ASSERT_EQ(w.cbPrintouts->count(), 5);
+    EXPECT_EQ(w.cbPrintouts->itemText(0), "Sheet printer");
+    struct Case {
+        const char* printout;
+        const char* caption;
+        bool background;
+        const char* requirement;
+        const char* dest;
+    };
+    const Case cases[] = {
+        {"Sheet JPEG", "JPEG 300dpi", false, "Jednolite", "JPEG image"},
+        {"Photo EXIF", "Zapisz", true, "250 - 255", "JPEG photo with Exif"},
+        {"Sheet BMP", "BMP 150dpi", false, "Jednolite", "BMP image"},
+    };
+    for (const Case& c : cases) {
+        w.cbPrintouts->setCurrentIndex(w.cbPrintouts->findText(QString::fromUtf8(c.printout)));
+        settle();
+        EXPECT_EQ(w.btnZatwierdz->text(), c.caption) << c.printout;
+        EXPECT_EQ(w.btnShowBackgr->isVisibleTo(&w), c.background) << c.printout;
+        EXPECT_EQ(w.lblBackgrReq->text(), c.requirement) << c.printout;
+        EXPECT_EQ(w.lblDest->text(), c.dest) << c.printout;
+        EXPECT_FALSE(w.lblBackgrOk->isVisibleTo(&w)) << c.printout;
+        EXPECT_FALSE(w.imgObrys->Picture().isNull()) << c.printout;
+        const int aspectW = w.PhotoCanvas->GetAspectWidth(), aspectH = w.PhotoCanvas->GetAspectHeight();
+        EXPECT_EQ(w.sr->Height(), aspectH * 100 / aspectW) << c.printout;
+        EXPECT_TRUE(w.sr->isVisibleTo(&w)) << c.printout;
+    }
+    // The arrow stays off after a photo-only printout until the next photo turns it on.
+    EXPECT_FALSE(w.btnZatwierdzExt->isEnabled());
+    EXPECT_TRUE(recorder.shown.empty());
+}
+
+TEST_F(OutputWindow, AcceptButtonAndOutputMenu)
+{
+    TfrmMain& w = *window;
+    select("Sheet printer");
+    w.btnZatwierdz->click();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(w.PhotoCanvas->Group->PhotoFile, w.SelectionFile);
+    EXPECT_TRUE(w.SelectionFile.startsWith(folder.file("Foto/F")));
+    EXPECT_EQ(QImage(w.SelectionFile).size(), QSize(200, 240));
+
+    // BMP at 600 dpi once from the printer printout: the caption and kind stay.
+    w.bmpDpiItems.at(3)->trigger();
+    EXPECT_TRUE(w.StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: ")) << w.StatusText(1).toStdString();
+    const QString sheet = w.StatusText(1).section(": ", 1);
+    EXPECT_EQ(QImage(sheet).size(), QSize(2362, 3543));
+    EXPECT_EQ(w.PhotoCanvas->GetPrintDest(), 0);
+    EXPECT_EQ(w.PhotoCanvas->GetPrintDPI(), 300);
+    EXPECT_EQ(w.btnZatwierdz->text(), "Drukuj");
+
+    // Saving only the selection: one more selection, no sheet, no preview.
+    const int files = photoFiles().size();
+    w.mnuTylkozapisdopliku1->trigger();
+    EXPECT_EQ(photoFiles().size(), files + 1);
+    EXPECT_TRUE(w.StatusText(1).startsWith("Wybrany fragment został zapisany pod nazwą: "));
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(w.StatusText(0), "");
+    EXPECT_TRUE(recorder.shown.empty());
+}
+
+TEST_F(OutputWindow, SamplePhotoGoesToTheFixedSelection)
+{
+    select("Sheet JPEG");
+    window->PhotoFile = QStringLiteral("P_PJ.bmp");
+    window->btnZatwierdz->click();
+    EXPECT_EQ(window->SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
+    EXPECT_EQ(photoFiles().filter(".jpg").size(), 1);
+}
+
+TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
+{
+    TfrmMain& w = *window;
+    select("Photo EXIF");
+    // A background of 252 in the photo's top rows, inside and outside the frame.
+    QImage photo = patternPhoto(600, 800);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 600; ++x)
+            photo.setPixelColor(x, y, QColor(252, 251, 255));
+    showPhoto(photo);
+
+    w.btnShowBackgr->click();
+    EXPECT_EQ(w.FotoView->Tag, 3);
+    EXPECT_TRUE(w.btnSelection->isChecked());
+    EXPECT_FALSE(w.sr->isVisibleTo(&w));
+    const QImage& marked = w.FotoView->Picture();
+    EXPECT_EQ(marked.pixel(150, 150) | 0xFF000000u, kBackgroundMark);  // inside the frame
+    EXPECT_EQ(marked.pixel(50, 50) | 0xFF000000u, qRgb(191, 191, 191));  // outside
+    EXPECT_EQ(marked.pixel(150, 250), photo.pixel(150, 250));            // no background
+    EXPECT_EQ(w.StatusText(0), "");
+
+    // The accept road saves the photo as it is, not the marking.
+    w.PhotoCanvas->ExifPhoto->FileName = folder.file("FExifTest.jpg");
+    w.btnZatwierdz->click();
+    EXPECT_EQ(w.FotoView->Tag, 1);
+    EXPECT_EQ(w.FotoView->Picture(), photo);
+    EXPECT_TRUE(w.sr->isVisibleTo(&w));
+    EXPECT_FALSE(w.btnShowBackgr->isChecked());
+    EXPECT_FALSE(w.btnSelection->isChecked());
+    EXPECT_EQ(QImage(folder.file("Foto/VimagoTemp.bmp")).convertToFormat(QImage::Format_BGR888),
+              photo.copy(100, 100, 200, 240));
+    EXPECT_EQ(photoFiles().filter("Foto_").size(), 1);
+
+    // The tick toggles the marking as the button does.
+    w.lblBackgrOk->show();
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.lblBackgrOk, &up);
+    EXPECT_TRUE(w.btnShowBackgr->isChecked());
+    EXPECT_EQ(w.FotoView->Tag, 3);
+    w.btnSelection->click();  // released: back to the photo
+    EXPECT_EQ(w.FotoView->Tag, 1);
+    EXPECT_EQ(w.FotoView->Picture(), photo);
+}
+
+TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
+{
+    TfrmMain& w = *window;
+    select("Photo EXIF");
+    QImage photo = patternPhoto(600, 800);
+    photo.setPixelColor(40, 60, QColor(250, 250, 250));
+    showPhoto(photo);
+
+    move(w.FotoView, QPoint(20, 30));  // photo pixel (40, 60)
+    const QColor mean = [&] {
+        int r = 0, g = 0, b = 0;
+        for (int y = 58; y <= 62; ++y)
+            for (int x = 38; x <= 42; ++x) {
+                const QColor c = photo.pixelColor(x, y);
+                r += c.red(), g += c.green(), b += c.blue();
+            }
+        return QColor(r / 25, g / 25, b / 25);
+    }();
+    EXPECT_EQ(pixelTexts(), QStringLiteral("R: 250|G: 250|B: 250|R: %1|G: %2|B: %3")
+                                .arg(mean.red())
+                                .arg(mean.green())
+                                .arg(mean.blue()));
+    EXPECT_TRUE(w.lblBackgrOk->isVisibleTo(&w));
+    move(w.FotoView, QPoint(21, 30));  // photo pixel (42, 60): no background
+    EXPECT_FALSE(w.lblBackgrOk->isVisibleTo(&w));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(w.FotoView, &leave);
+    EXPECT_EQ(pixelTexts(), "R: |G: |B: |R: |G: |B: ");
+
+    // The probe: a tenth inside the frame, the selection view under it, the pointer ignored.
+    w.btnRGB->click();
+    EXPECT_TRUE(w.srRGB->isVisibleTo(&w));
+    EXPECT_EQ(w.srRGB->pos(), QPoint(60 + 10 - 40, 70 + 12 - 40));
+    EXPECT_EQ(w.FotoView->Tag, 2);
+    EXPECT_TRUE(w.btnSelection->isChecked());
+    w.srRGB->grab();  // painted: the readout of its centre, view (70 - 10, 82 - 20)
+    EXPECT_EQ(w.lblRPointed->text(), ChannelText("R", photo.pixelColor(120, 124).red()));
+    const QString probed = pixelTexts();
+    move(w.FotoView, QPoint(20, 30));
+    EXPECT_EQ(pixelTexts(), probed);
+
+    w.btnRGB->click();  // up: the probe goes, the view stays
+    EXPECT_FALSE(w.srRGB->isVisibleTo(&w));
+    EXPECT_EQ(w.FotoView->Tag, 2);
+}
+
+TEST_F(OutputWindow, NoBackgroundCheckForSheets)
+{
+    TfrmMain& w = *window;
+    select("Sheet TIFF");
+    QImage photo = patternPhoto(600, 800);
+    photo.fill(QColor(252, 252, 252));
+    showPhoto(photo);
+    move(w.FotoView, QPoint(20, 30));
+    EXPECT_FALSE(w.btnShowBackgr->isVisibleTo(&w));
+    EXPECT_FALSE(w.lblBackgrOk->isVisibleTo(&w));
+}
+
+}  // namespace
