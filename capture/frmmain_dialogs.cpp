@@ -90,8 +90,18 @@ public:
     }
     bool checked(RemoteBox b) const override
     {
-        const QCheckBox* c = box(b);
-        return c && c->isChecked();
+        if (const QCheckBox* c = box(b))
+            return c->isChecked();
+        // Without the remote-control window its boxes keep what the settings say.
+        switch (b) {
+        case RemoteBox::OtherFlash:
+            return m_w.UseOtherFlash;
+        case RemoteBox::ViewControl:
+            return m_w.UseViewControl;
+        case RemoteBox::InitFromFile:
+            return m_w.InitCameraFromFile;
+        }
+        return false;
     }
     void setChecked(RemoteBox b, bool on) override
     {

@@ -319,6 +319,8 @@ void TfrmReadImage::ShowFolder(const QString& path)
     if (StShellComboBox1->findText(folder) < 0)
         StShellComboBox1->insertItem(0, folder);
     StShellComboBox1->setCurrentText(folder);
+    // A folder the model has read before reports no new filling; count it now.
+    listFilled(folder);
 }
 
 bool TfrmReadImage::SelectFile(const QString& path)

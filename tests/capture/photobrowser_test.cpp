@@ -313,12 +313,14 @@ protected:
         window->SetPhotoFolderSource([this] { return dir.path(); });
         window->SetOutputMenu(&outputMenu);
     }
-    // Runs the event loop until the list has reported its items (or a generous limit).
+    // Runs the event loop until the list has read the folder's items (or a generous limit).
     void waitForList()
     {
+        const int expected = int(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+        const QString count = QString::number(expected) + QLatin1Char(' ');
         QElapsedTimer t;
         t.start();
-        while (window->StatusPanel[0]->text().isEmpty() && t.elapsed() < 20000)
+        while (!window->StatusPanel[0]->text().startsWith(count) && t.elapsed() < 20000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
