@@ -6,6 +6,7 @@
 #include "capture/backgroundcheck.h"
 #include "capture/eyemarkers.h"
 #include "capture/imagebox.h"
+#include "capture/photobrowser.h"
 #include "capture/photoarea.h"
 #include "capture/printoutoutput.h"
 #include "capture/sizerect.h"
@@ -194,6 +195,19 @@ void TfrmMain::ConnectOutput()
         FotoViewMouseMove(x, y);
     };
     FotoView->OnMouseLeave = [this](TImage*) { FotoViewMouseLeave(); };
+
+    // The browser's load menu is the output menu: while it shows, its preview is printed.
+    if (!OutputCalls.BrowserShown)
+        OutputCalls.BrowserShown = [this] { return frmReadImage && frmReadImage->isVisible(); };
+    if (!OutputCalls.BrowserPreview)
+        OutputCalls.BrowserPreview = [this] {
+            return frmReadImage ? frmReadImage->Picture() : QImage();
+        };
+    if (!OutputCalls.SetBrowserStatus)
+        OutputCalls.SetBrowserStatus = [this](const QString& text) {
+            if (frmReadImage)
+                frmReadImage->SetWarningText(text);
+        };
 
     PhotoAreaCalls.ShowPixelColor = [this](int x, int y) { ShowPixelColor(x, y); };
     PhotoAreaCalls.RestoreWorkingBitmap = [this] { RestoreWorkingBitmap(); };

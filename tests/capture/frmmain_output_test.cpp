@@ -2,6 +2,7 @@
 #include "capture/datamodule.h"
 #include "capture/frmmain.h"
 #include "capture/imagebox.h"
+#include "capture/photobrowser.h"
 #include "capture/sizerect.h"
 #include "tests/capture/printoutoutput_test.h"
 
@@ -166,6 +167,22 @@ TEST_F(OutputWindow, SamplePhotoGoesToTheFixedSelection)
     window->btnZatwierdz->click();
     EXPECT_EQ(window->SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
     EXPECT_EQ(photoFiles().filter(".jpg").size(), 1);
+}
+
+TEST_F(OutputWindow, BrowserPreviewIsPrintedWhileTheBrowserShows)
+{
+    TfrmMain& w = *window;
+    select("Sheet printer");
+    TfrmReadImage& browser = *w.frmReadImage;
+    browser.show();
+    browser.ShowFolder(folder.path());
+    ASSERT_TRUE(browser.SelectFile(folder.file("FExifTest.jpg")));
+    w.jpegDpiItems.at(0)->trigger();  // JPEG 150 dpi from the browser's load menu
+    EXPECT_EQ(w.SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
+    EXPECT_EQ(QImage(w.SelectionFile).size(), QSize(480, 615));
+    EXPECT_TRUE(w.StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: "));
+    EXPECT_EQ(browser.StatusPanel[2]->text(), w.StatusText(1));
+    browser.hide();
 }
 
 TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
