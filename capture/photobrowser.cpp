@@ -191,7 +191,6 @@ TfrmReadImage::TfrmReadImage(QWidget* parent)
     btnReadFile = named(new QToolButton(pnlPreview), "btnReadFile");
     btnReadFile->setText(QStringLiteral("  Wczytaj"));
     btnReadFile->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnReadFile->setPopupMode(QToolButton::MenuButtonPopup);
     btnReadFile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     btnCancel->setAutoDefault(false);
     closing->addWidget(btnCancel);
@@ -287,7 +286,9 @@ void TfrmReadImage::render()
     btnRotateRight->setEnabled(c.rotateEnabled);
     btnReadFile->setEnabled(c.btnReadFileEnabled);
     btnReadFile->setText(c.btnReadFileCaption);
-    btnReadFile->setMenu(c.outputMenu ? m_outputMenu : nullptr);
+    QMenu* menu = c.outputMenu ? m_outputMenu : nullptr;
+    btnReadFile->setMenu(menu);
+    btnReadFile->setPopupMode(menu ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
 }
 
 void TfrmReadImage::SetWarningText(const QString& text)
