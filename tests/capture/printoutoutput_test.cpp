@@ -344,6 +344,33 @@ TEST_F(Output, OutputMenuWritesOnceAndPutsKindAndResolutionBack)
     EXPECT_FALSE(host.busy);
 }
 
+TEST_F(Output, PrintedPageHasThePrintoutsPaperInTheSetOrientation)
+{
+    if (!havePoppler())
+        GTEST_SKIP() << "pdfinfo/pdftoppm (poppler-utils) not installed";
+    const ScopedPrinterList printers(QList<PrinterEntry>{{"Studio_Photo", "Studio photo printer"}});
+    const double w = 100 / 25.4 * 72, h = 150 / 25.4 * 72;  // points
+    struct Case {
+        const char* orientation;
+        double width, height;
+    };
+    const Case cases[] = {{"0", w, h}, {"1", h, w}};
+    select("Sheet printer");
+    for (const Case& c : cases) {
+        host.settings[QStringLiteral("PrinterOrientation")] = QString::fromLatin1(c.orientation);
+        const QString pdf = home.file(QStringLiteral("sheet%1.pdf").arg(c.orientation));
+        QString error;
+        report.OnShowOwnPreview = [&](TReport& r) { PrintReportToPdf(r, pdf, &error); };
+        EXPECT_EQ(output.Accept(true), PrintoutOutput::Outcome::Printed);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const auto size = pdfPageSize(pdf);
+        ASSERT_TRUE(size) << c.orientation;
+        EXPECT_NEAR(size->width(), c.width, 1.0) << c.orientation;
+        EXPECT_NEAR(size->height(), c.height, 1.0) << c.orientation;
+        EXPECT_EQ(pdfPageCount(pdf), 1);
+    }
+}
+
 TEST_F(Output, PrintedThroughTheQueueOnThePaperOfThePrintout)
 {
     const auto server = testPrintServer();
@@ -358,7 +385,7 @@ TEST_F(Output, PrintedThroughTheQueueOnThePaperOfThePrintout)
     report.OnShowOwnPreview = [&](TReport& r) { PrintReportToPrinter(r, QString(), &error); };
     const QStringList before = pdfFilesIn(server->outputDir);
     EXPECT_EQ(output.Accept(true), PrintoutOutput::Outcome::Printed);
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(currentPrinter().queueName, server->queue);
     const QString pdf = waitForNewPdf(server->outputDir, before, "CaptureQueueSheet");
     ASSERT_FALSE(pdf.isEmpty()) << "nothing arrived in " << server->outputDir.toStdString();
