@@ -1,6 +1,7 @@
 #include "capture/photobrowser.h"
 #include "capture/photobrowserlogic.h"
 #include "common/langfile.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 #include "printout/exifphoto.h"
 #include "printout/photocanvas.h"
@@ -346,6 +347,21 @@ TEST_F(PhotoBrowserWindow, ComponentsAndTheirStartState)
     for (int expected : {1, 2, 0}) {
         window->ToolButton1->click();
         EXPECT_EQ(window->ViewStyle(), expected);
+    }
+}
+
+TEST_F(PhotoBrowserWindow, EveryKeyOfTheLanguageSectionsNamesAComponent)
+{
+    for (const char* language : {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"}) {
+        const IniDocument doc = IniDocument::fromText(test::readFile(test::sourceDataFile(language)));
+        const QStringList keys = doc.keys("frmReadImage");
+        EXPECT_GT(keys.size(), 10) << language;
+        for (const QString& key : keys) {
+            const QStringList parts = key.split('.');
+            if (parts.size() > 2) {
+                EXPECT_TRUE(window->findChild<QObject*>(parts[1])) << language << " " << key.toStdString();
+            }
+        }
     }
 }
 

@@ -180,6 +180,24 @@ TEST_F(SettingsDialog, TranslatedByTheLanguageFileInUse)
     }));
 }
 
+TEST_F(SettingsDialog, EveryKeyOfTheLanguageSectionsNamesAComponent)
+{
+    TfrmUstawienia dlg(refs(), host, remote, services);
+    for (const char* language : {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"}) {
+        const IniDocument doc = IniDocument::fromText(test::readFile(test::sourceDataFile(language)));
+        const QStringList keys = doc.keys("frmUstawienia");
+        EXPECT_GT(keys.size(), 40) << language;
+        for (const QString& key : keys) {
+            const QStringList parts = key.split('.');
+            ASSERT_GE(parts.size(), 2) << key.toStdString();
+            EXPECT_EQ(parts[0], "frmUstawienia");
+            if (parts.size() > 2) {
+                EXPECT_TRUE(dlg.findChild<QObject*>(parts[1])) << language << " " << key.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(SettingsDialog, ButtonsCallTheirWindows)
 {
     int printerDefaults = 0;
