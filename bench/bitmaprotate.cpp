@@ -2,6 +2,7 @@
 // an odd angle, beside Qt's own transformation of the same picture; the ratios are printed
 // after the runs. A received photo is turned once before it shows, so this is time the
 // operator waits after every shot.
+#include "bench/benchphoto.h"
 #include "bench/ratioreporter.h"
 #include "printout/bitmaprotate.h"
 
@@ -11,7 +12,6 @@
 #include <QTransform>
 
 #include <cstdio>
-#include <random>
 #include <string>
 
 using namespace vimago;
@@ -20,16 +20,7 @@ namespace {
 
 const QImage& photo()
 {
-    static const QImage picture = [] {
-        QImage img(4272, 2848, QImage::Format_BGR888);
-        std::mt19937 rng(7);
-        for (int y = 0; y < img.height(); ++y) {
-            uchar* row = img.scanLine(y);
-            for (int x = 0; x < img.width() * 3; ++x)
-                row[x] = static_cast<uchar>((x / 3 + y) / 40 + (rng() & 15));
-        }
-        return img;
-    }();
+    static const QImage picture = makeBenchPhoto(4272, 2848, 7);
     return picture;
 }
 

@@ -8,6 +8,7 @@
 #include "capture/photonames.h"
 #include "capture/photoreception.h"
 #include "capture/sizerect.h"
+#include "capture/waitcursor.h"
 #include "capture/windowstart.h"
 #include "common/langfile.h"
 #include "platform/programfolder.h"
@@ -25,14 +26,6 @@
 namespace vimago {
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Runs a handler when its object is resized (the photo panel's re-layout).
 class ResizeWatch : public QObject {
@@ -58,16 +51,6 @@ const QString kSamplePassport = QStringLiteral("P_paszport.bmp");
 const QString kSampleLicence = QStringLiteral("P_PJ.bmp");
 const QString kCalibration = QStringLiteral("PhotoKal.bmp");
 const QString kBrowserPicture = QStringLiteral("Plik");
-
-QRect boundsOf(const QWidget* w)
-{
-    return w->geometry();
-}
-
-QRect boundsOf(const TSizeRect* r)
-{
-    return QRect(r->Left(), r->Top(), r->Width(), r->Height());
-}
 
 QPen withStyle(QPen pen, Qt::PenStyle style)
 {
@@ -226,7 +209,7 @@ void TfrmMain::srMouseMove(int x, int y)
         b = PhotoCanvas->GetAspectHeight();
     }
     TFrameMemory memory{LastFrameWidth, LastFrameHeight, FrameCentreX};
-    const QRect frame = ApplyFaceFrameRule(boundsOf(sr), boundsOf(FotoView),
+    const QRect frame = ApplyFaceFrameRule(sr->geometry(), FotoView->geometry(),
                                            FotoView->Picture().size(), a, b, memory);
     LastFrameWidth = memory.LastFrameWidth;
     LastFrameHeight = memory.LastFrameHeight;
@@ -380,7 +363,7 @@ void TfrmMain::btnRightEyeClick()
 
 void TfrmMain::FotoViewMouseUp(int x, int y)
 {
-    const QRect view = boundsOf(FotoView);
+    const QRect view = FotoView->geometry();
     if (btnLeftEye->isChecked() && srLeftEye->isHidden()) {
         srLeftEye->move(MarkerPlaceForClick(x, y, srLeftEye->size(), view));
         srLeftEye->show();
@@ -397,7 +380,7 @@ void TfrmMain::FotoViewMouseUp(int x, int y)
 
 static void takeEyePoint(TfrmMain& w, TSizeRect* marker, QPoint& point)
 {
-    point = EyePointFromMarker(boundsOf(marker), boundsOf(w.FotoView), w.FotoView->Picture().size());
+    point = EyePointFromMarker(marker->geometry(), w.FotoView->geometry(), w.FotoView->Picture().size());
     if (EyePointSet(w.LeftEyePoint) && EyePointSet(w.RightEyePoint))
         w.btnRotate->setEnabled(true);
 }
@@ -407,7 +390,7 @@ static void paintEyeMarker(TfrmMain& w, TSizeRect* marker, const QPoint& point, 
     const QImage& photo = w.FotoView->Picture();
     if (!MarkerPaintedOn(left, photo.width()))
         return;
-    const QRect view = boundsOf(w.FotoView);
+    const QRect view = w.FotoView->geometry();
     const QSize size = marker->size();
     const bool hovered = marker->NormalPen().style() != Qt::NoPen;
     if (!hovered) {
@@ -420,7 +403,7 @@ static void paintEyeMarker(TfrmMain& w, TSizeRect* marker, const QPoint& point, 
         return;
     if (hovered && MagnifierShown(left, view.height(), photo.height())) {
         const TMagnifier m =
-            MagnifierFor(EyePointFromMarker(boundsOf(marker), view, photo.size()), size);
+            MagnifierFor(EyePointFromMarker(marker->geometry(), view, photo.size()), size);
         canvas->drawImage(m.Target, photo, m.Source);
     }
     canvas->setPen(QPen(Qt::yellow, 1));
