@@ -7,8 +7,6 @@
 #include "printout/reportpage.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QImageReader>
 
 namespace vimago {
 
@@ -48,16 +46,7 @@ Sample sampleOf(TSamplePhoto sample)
 
 QImage LoadProgramFolderPicture(const QString& fileName)
 {
-    const QString path = resolveInProgramFolder(fileName);
-    if (!QFileInfo(path).isFile())
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". No such file.").arg(path));
-    QImageReader reader(path);
-    QImage picture = reader.read();
-    if (picture.isNull()) {
-        throw EFOpenError(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(path, reader.errorString()));
-    }
-    return picture.convertToFormat(QImage::Format_BGR888);
+    return LoadPictureFile(resolveInProgramFolder(fileName)).convertToFormat(QImage::Format_BGR888);
 }
 
 void ReportValue(const QString& name, QString& value, const QString& selectionFile)

@@ -77,16 +77,24 @@ private:
     const QString& m_path;
 };
 
-QString pictureFile(const QString& name)
-{
-    return resolveInProgramFolder(name);
-}
-
 }  // namespace
 
 EFOpenError::EFOpenError(const QString& message)
     : std::runtime_error(message.toStdString()), m_message(message)
 {
+}
+
+QImage LoadPictureFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". No such file.").arg(path));
+    QImageReader reader(path);
+    QImage picture = reader.read();
+    if (picture.isNull()) {
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(path, reader.errorString()));
+    }
+    return picture;
 }
 
 QString ExpandReportVariables(const QString& text,
@@ -196,13 +204,8 @@ void TReportTemplate::Prepare(TReport& report, const ReportValueHandler& values)
         }
         case TReportObjectKind::Picture: {
             auto& picture = page->Add<TReportPicture>();
-            const QString file = pictureFile(ExpandReportVariables(o.text, variable));
-            QImageReader reader(file);
-            picture.Picture = reader.read();
-            if (picture.Picture.isNull()) {
-                throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                                      .arg(file, reader.errorString()));
-            }
+            picture.Picture =
+                LoadPictureFile(resolveInProgramFolder(ExpandReportVariables(o.text, variable)));
             picture.Stretched = o.stretched;
             picture.KeepRatio = o.keepRatio;
             picture.Centered = o.centered;

@@ -1,6 +1,7 @@
 #pragma once
 #include "printout/reportpage.h"
 
+#include <QImage>
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -16,6 +17,9 @@ public:
 private:
     QString m_message;
 };
+
+// Reads a picture file; raises EFOpenError naming the file when it is missing or no picture.
+QImage LoadPictureFile(const QString& path);
 
 // The report's variable event: a name, and the value to fill in. A name the handler does not
 // know leaves the value as it was given (empty).
