@@ -348,3 +348,37 @@ TEST_F(PhotoWindow, MarkersFollowTheirPointsAndMagnifyWhenHovered)
     const QPoint wanted = onView(window->LeftEyePoint);
     EXPECT_LE((marker->pos() + QPoint(40, 40) - wanted).manhattanLength(), 4);
 }
+
+TEST_F(PhotoWindow, PanelSwitchFollowsTheCamera)
+{
+    const struct {
+        int cameraReady;
+        int which;
+        bool photoPanel;
+    } cases[] = {{0, 0, true}, {0, 1, true}, {1, 1, true}, {1, 0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "camera " << c.cameraReady << " panel " << c.which);
+        window->CameraReady = c.cameraReady;
+        window->btnPhotoPrepare->setChecked(false);
+        window->btnCameraControl->setChecked(false);
+        window->ShowPanel(c.which);
+        EXPECT_EQ(!window->pnlPhotoCorr->isHidden(), c.photoPanel);
+        EXPECT_EQ(!window->pnlCameraControl->isHidden(), !c.photoPanel);
+        EXPECT_EQ(window->btnPhotoPrepare->isChecked(), c.photoPanel);
+    }
+}
+
+// The restore of a sample or a browser picture goes back to where it came from.
+TEST_F(PhotoWindow, RestoreAsksTheSourceOfASampleOrBrowserPicture)
+{
+    QStringList asked;
+    window->PhotoAreaCalls.RestoreSample = [&](const QString& marker) { asked << marker; };
+    window->PhotoAreaCalls.RestoreBrowserPicture = [&] { asked << "browser"; };
+    for (const char* marker : {"P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "Plik"}) {
+        window->PhotoFile = QLatin1String(marker);
+        window->mnuPrzywrocZdjecie->setEnabled(true);
+        window->mnuPrzywrocZdjecie->trigger();
+        EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled()) << marker;
+    }
+    EXPECT_EQ(asked, QStringList({"P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "browser"}));
+}
