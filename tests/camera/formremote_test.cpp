@@ -112,6 +112,17 @@ TEST_F(RemoteWindow, StoredValuesReachTheControlsAndTheDebugLogStarts)
     EXPECT_EQ(form->ComboBoxViewfinderThread->currentIndex(), 1);
 }
 
+TEST_F(RemoteWindow, LogThatCannotBeOpenedFailsTheCreationClearly)
+{
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("log.txt"))));  // a folder in its place
+    QDir().mkpath(QFileInfo(registryFile()).absolutePath());
+    writeFile(registryFile(), "[Software\\VuvuviZedavado]\nCheckBoxDebug=1\n");
+    start(kOneBody);
+    const QString error = raisedText([&] { TFormRemote window(&host); });
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QStringLiteral("log.txt"))) << error.toStdString();
+}
+
 TEST_F(RemoteWindow, StartConnectsOneCameraWithoutAskingAndOpensRemoteMode)
 {
     startWindow(kOneBody, "CheckBoxDebug=1\nCheckBoxProbeRemoteParameters=0\n");
