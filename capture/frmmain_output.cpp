@@ -135,7 +135,12 @@ public:
     }
 
     // The road on the window's engine, which lives from the window's creation to its closing.
-    PrintoutOutput road() { return PrintoutOutput(*m_w.PhotoCanvas, *this, m_w.SelectionFile); }
+    PrintoutOutput road()
+    {
+        if (!m_w.PhotoCanvas)
+            throw OutputError("The window is closing: nothing more is printed or saved.");
+        return PrintoutOutput(*m_w.PhotoCanvas, *this, m_w.SelectionFile);
+    }
 
     TfrmMain& m_w;
     BackgroundLayers layers;
@@ -238,6 +243,8 @@ void TfrmMain::XpParserReportEndElement(const QString& name)
 void TfrmMain::LoadPrintouts()
 {
     ConnectOutput();
+    if (!PhotoCanvas)
+        return;
     const PrintoutList list = LoadPrintoutList(*PhotoCanvas);
     if (list.tooNew) {
         // The list is still filled and shown; the program ends when the events come round.
@@ -256,7 +263,7 @@ void TfrmMain::LoadPrintouts()
 
 void TfrmMain::cbPrintoutsChange()
 {
-    if (cbPrintouts->currentText().isEmpty())
+    if (!PhotoCanvas || cbPrintouts->currentText().isEmpty())
         return;
     const PrintoutLook look = SelectPrintout(*PhotoCanvas, cbPrintouts->currentText());
     if (look.captionKnown)
@@ -386,6 +393,8 @@ void TfrmMain::MarkBackground()
     SetStatusText(0, LangText(QStringLiteral("Czekaj - obliczenia!"), "sWaitCalculation"));
     QCoreApplication::processEvents();
     const WaitCursor wait;
+    if (!PhotoCanvas)
+        return;
     ShowSelection();
     FotoView->Tag = 3;
     const TPhotoGroup& group = *PhotoCanvas->Group;
@@ -396,6 +405,8 @@ void TfrmMain::MarkBackground()
 
 void TfrmMain::ShowPixelColor(int x, int y)
 {
+    if (!PhotoCanvas)
+        return;
     const PixelReadout r = ReadPixelColor(FotoView->Picture(), FotoView->size(), x, y);
     if (r.count > 0) {
         lblMeanRPointed->setText(ChannelText("R", r.meanR));
@@ -421,7 +432,7 @@ void TfrmMain::FotoViewMouseMove(int x, int y)
 
 void TfrmMain::FotoViewMouseLeave()
 {
-    if (srRGB->isVisible())
+    if (srRGB->isVisible() || !PhotoCanvas)
         return;
     for (QLabel* l : {lblRPointed, lblMeanRPointed})
         l->setText(QStringLiteral("R: "));

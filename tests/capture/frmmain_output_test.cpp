@@ -289,3 +289,22 @@ TEST_F(OutputWindow, NoBackgroundCheckForSheets)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OutputWindow, ClosedWindowFreesTheEngineSafely)
+{
+    TfrmMain& w = *window;
+    w.close();
+    ASSERT_FALSE(w.PhotoCanvas);
+    w.LoadPrintouts();
+    w.cbPrintoutsChange();
+    w.ShowPixelColor(10, 10);
+    w.FotoViewMouseLeave();
+    w.btnZatwierdz->click();  // told, not crashed
+    ASSERT_EQ(recorder.shown.size(), 1u);
+    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+    EXPECT_TRUE(photoFiles().isEmpty());
+}
+
+}  // namespace
