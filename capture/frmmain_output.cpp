@@ -10,6 +10,7 @@
 #include "capture/photoarea.h"
 #include "capture/printoutoutput.h"
 #include "capture/sizerect.h"
+#include "capture/waitcursor.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
 #include "platform/metafile.h"
@@ -36,15 +37,6 @@ QRect boundsOf(const QWidget* w)
 {
     return w->geometry();
 }
-
-// The hourglass for one stretch of work, back to normal however it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A label has no click of its own.
 class ClickFilter : public QObject {
