@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <cstring>
 #include <set>
 
 using namespace vimago;
