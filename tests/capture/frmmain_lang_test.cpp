@@ -4,6 +4,7 @@
 #include "capture/imagebox.h"
 #include "capture/languageswitch.h"
 #include "capture/passworddialog.h"
+#include "printout/reportpreview.h"
 #include "common/controlkinds.h"
 #include "common/langfile.h"
 #include "platform/inifile.h"
@@ -296,4 +297,26 @@ TEST_F(MainWindowLanguage, HelpButton)
     w.SpeedButton1->click();
     EXPECT_FALSE(shownFile.isEmpty());
     EXPECT_EQ(w.findChildren<TfrmHelp*>().size(), 0);
+}
+
+// The calibration opens the report's own preview window, from which the operator prints.
+TEST_F(MainWindowLanguage, CalibrationPreviewWindow)
+{
+    TfrmMain& w = create();
+    QString title;
+    int pages = -1;
+    bool wholePage = false;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<TReportPreviewWindow*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(preview);
+        title = preview->windowTitle();
+        pages = preview->Preview()->PageCount();
+        wholePage = preview->Preview()->IsWholePage();
+        preview->reject();
+    });
+    w.Kalibracjadrukrki1->trigger();
+    EXPECT_EQ(title, QStringLiteral("Kalibracja drukarki"));
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(wholePage);
+    EXPECT_EQ(w.StatusText(1), QStringLiteral("Zdjęcie przeznaczone do kalibracji drukarki"));
 }
