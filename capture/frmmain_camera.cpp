@@ -270,24 +270,32 @@ private:
 
 namespace {
 
-// The pointer's comings and goings on the shoot button and presses on the lens buttons.
+// The pointer's comings and goings on the shoot button and presses on the lens buttons. The
+// buttons still send events while the window takes them down, after its camera side has gone:
+// those are left alone.
 class CameraControlEvents : public QObject {
 public:
-    explicit CameraControlEvents(TfrmMain& w) : QObject(&w), w(w) {}
+    CameraControlEvents(TfrmMain& w, std::weak_ptr<TMainCamera> camera)
+        : QObject(&w), w(w), camera(std::move(camera)), shoot(w.btnShoot), farther(w.btnDalej),
+          nearer(w.btnBlizej)
+    {
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == w.btnShoot) {
+        if (camera.expired())
+            return false;
+        if (watched == shoot) {
             if (event->type() == QEvent::Enter)
                 w.btnShootMouseEnter();
             else if (event->type() == QEvent::Leave)
                 w.btnShootMouseLeave();
         } else if (event->type() == QEvent::MouseButtonPress
-                   && (watched == w.btnDalej || watched == w.btnBlizej)) {
+                   && (watched == farther || watched == nearer)) {
             const auto* press = static_cast<QMouseEvent*>(event);
             const QPoint at = press->position().toPoint();
-            if (watched == w.btnDalej)
+            if (watched == farther)
                 w.btnDalejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
             else
                 w.btnBlizejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
@@ -297,20 +305,13 @@ protected:
 
 private:
     TfrmMain& w;
+    std::weak_ptr<TMainCamera> camera;
+    QObject* shoot;
+    QObject* farther;
+    QObject* nearer;
 };
 
-}  // namespace
-
-TRemoteHost& TfrmMain::RemoteHost()
-{
-    if (!m_remoteHost)
-        m_remoteHost = std::make_shared<RemoteHostOfWindow>(*this);
-    return *m_remoteHost;
-}
-
-namespace {
-
-void wireCameraControls(TfrmMain& w)
+void wireCameraControls(TfrmMain& w, const std::shared_ptr<TMainCamera>& camera)
 {
     TfrmMain* p = &w;
     QObject::connect(w.BtnVideo, &QAbstractButton::clicked, p, [p] { p->BtnVideoClick(); });
@@ -327,13 +328,20 @@ void wireCameraControls(TfrmMain& w)
     QObject::connect(w.TimerUpdateViewfinder, &QTimer::timeout, p,
                      [p] { p->TimerUpdateViewfinderTimer(); });
     QObject::connect(w.TimerWakeUp, &QTimer::timeout, p, [p] { p->TimerWakeUpTimer(); });
-    auto* events = new CameraControlEvents(w);
+    auto* events = new CameraControlEvents(w, camera);
     w.btnShoot->installEventFilter(events);
     w.btnDalej->installEventFilter(events);
     w.btnBlizej->installEventFilter(events);
 }
 
 }  // namespace
+
+TRemoteHost& TfrmMain::RemoteHost()
+{
+    if (!m_remoteHost)
+        m_remoteHost = std::make_shared<RemoteHostOfWindow>(*this);
+    return *m_remoteHost;
+}
 
 // The camera side is made at its first use, with the controls wired; it follows FormRemote,
 // however the program sets it, and makes this window the remote-control window's host.
@@ -342,7 +350,7 @@ TMainCamera& TfrmMain::Camera()
     if (!m_camera) {
         m_cameraHost = std::make_shared<CameraWindowHost>(*this);
         m_camera = std::make_shared<TMainCamera>(*this, *m_cameraHost, nullptr);
-        wireCameraControls(*this);
+        wireCameraControls(*this, m_camera);
     }
     if (FormRemote != (m_cameraRemote ? &m_cameraRemote->form() : nullptr)) {
         m_cameraRemote = FormRemote ? std::make_shared<CameraRemoteWindow>(*FormRemote) : nullptr;
