@@ -5,6 +5,7 @@
 #include "capture/languageswitch.h"
 #include "capture/passworddialog.h"
 #include "printout/reportpreview.h"
+#include "tests/capture/printoutoutput_test.h"
 #include "common/controlkinds.h"
 #include "common/langfile.h"
 #include "platform/inifile.h"
@@ -13,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -319,4 +322,40 @@ TEST_F(MainWindowLanguage, CalibrationPreviewWindow)
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(wholePage);
     EXPECT_EQ(w.StatusText(1), QStringLiteral("Zdjęcie przeznaczone do kalibracji drukarki"));
+}
+
+// The passport sample with a JPEG-with-EXIF printout, through the accept road: the selection
+// goes to "VimagoTemp.bmp" and the photo carries the EXIF block of "FExifTest.jpg".
+TEST_F(MainWindowLanguage, PassportSampleToAnExifPhoto)
+{
+    if (!test::haveTool("exiv2"))
+        GTEST_SKIP() << "exiv2 is needed";
+    folder.write("VimagoPrintouts.xml", test::printoutsFile(test::everyKind()));
+    TfrmMain& w = create("IsCamera=0\nPathFoto=" + folder.file("Foto").toUtf8() + "\n");
+    w.resize(1280, 900);
+    w.show();
+    QApplication::processEvents();
+    w.PhotoCanvas->XmlFileName = folder.file("VimagoPrintouts.xml");
+    w.LoadPrintouts();
+    w.cbPrintouts->setCurrentIndex(w.cbPrintouts->findText("Photo EXIF"));
+    QApplication::processEvents();
+    recorder.shown.clear();
+
+    w.Zdjcietestowe1->trigger();
+    EXPECT_TRUE(w.btnZatwierdz->isEnabled());
+    EXPECT_FALSE(w.btnZatwierdzExt->isEnabled());  // no other output for an EXIF photo
+    w.btnZatwierdz->click();
+
+    EXPECT_EQ(w.SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
+    EXPECT_FALSE(QImage(w.SelectionFile).isNull());
+    const QStringList photos =
+        QDir(folder.file("Foto")).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    ASSERT_EQ(photos.size(), 1) << recorder.texts().join('\n').toStdString();
+    QByteArray out;
+    ASSERT_EQ(test::runTool("exiv2", {"-q", "-K", "Exif.Image.Make", "-Pv",
+                                      folder.file("Foto/" + photos[0])},
+                            &out),
+              0);
+    EXPECT_EQ(out.trimmed(), "Vimago Studio");
+    w.close();
 }
