@@ -166,7 +166,7 @@ TEST(ExposureSliders, ApertureRangeAndTheLightMovingTheOtherWay)
             << c.light << " " << c.oldAperture << "->" << c.newAperture;
 }
 
-TEST(FaceFrame, PlacedAroundTheCamerasFaceInThePrintoutsProportion)
+TEST(CameraFaceFrame, PlacedAroundTheCamerasFaceInThePrintoutsProportion)
 {
     struct Case {
         PerMilleRect face;

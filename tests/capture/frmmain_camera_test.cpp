@@ -4,7 +4,9 @@
 #include "camera/camremote.h"
 #include "camera/cameralibrary.h"
 #include "camera/formremote.h"
+#include "capture/camerarules.h"
 #include "capture/frmmain.h"
+#include "capture/sizerect.h"
 #include "capture/imagebox.h"
 #include "capture/camerasession.h"
 #include "platform/messages.h"
@@ -76,6 +78,17 @@ protected:
         CameraSession::TearDown();
     }
 
+    // The window shown as the program shows it, which connects and starts the live view.
+    void startShownWindow()
+    {
+        for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+            folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+        startWindow("Language=Polish.ini\n");
+        main->resize(1280, 1024);
+        main->show();
+        ASSERT_TRUE(pumpUntil([&] { return main->Camera().LiveViewRunning(); }));
+    }
+
     // The connection at the program's start and the live view the window then starts.
     void startLiveView()
     {
@@ -134,11 +147,7 @@ TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
 
 TEST_F(MainWindowCamera, ShowingTheWindowConnectsAndStartsTheLiveView)
 {
-    for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
-        folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
-    startWindow("Language=Polish.ini\n");
-    main->show();
-    ASSERT_TRUE(pumpUntil([&] { return main->Camera().LiveViewRunning(); }));
+    startShownWindow();
     EXPECT_TRUE(form->RemoteProcessStarted);
     EXPECT_TRUE(main->btnInitCamera->isChecked());
     EXPECT_TRUE(main->BtnVideo->isChecked());
@@ -150,8 +159,7 @@ TEST_F(MainWindowCamera, ShowingTheWindowConnectsAndStartsTheLiveView)
 
 TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
 {
-    startWindow();
-    startLiveView();
+    startShownWindow();
     ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }));
     main->ProgressBar->setValue(0);
     main->btnShoot->click();
@@ -170,6 +178,20 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
         QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
     EXPECT_FALSE(main->Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The face the camera found places the face frame at the next layout.
+    main->RemoteHost().SetCameraFaceRect({400, 300, 600, 600});
+    main->FormResize();
+    const auto frame = FaceFrameFromCamera({400, 300, 600, 600}, main->FotoView->geometry(),
+                                           main->PhotoCanvas->GetAspectWidth(),
+                                           main->PhotoCanvas->GetAspectHeight());
+    ASSERT_TRUE(frame);
+    // The photo area then keeps the frame to the printout's proportion in whole pixels.
+    const QRect placed = main->sr->geometry();
+    EXPECT_NEAR(placed.center().x(), frame->center().x(), 2);
+    EXPECT_NEAR(placed.center().y(), frame->center().y(), 2);
+    EXPECT_NEAR(placed.width(), frame->width(), 2);
+    EXPECT_NEAR(placed.height(), frame->height(), 2);
 }
 
 TEST_F(MainWindowCamera, ZarvLedShotWritesOneSixtiethBeforeTheRelease)
