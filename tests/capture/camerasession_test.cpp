@@ -282,8 +282,9 @@ TEST_F(MainCameraSession, LiveFramesAreCopiedTurnedByTheOrientation)
         pressVideo(true);
         ASSERT_TRUE(waitForFrame());
         const int decoded = remote.framesDecoded;
-        // A frame that comes while one waits is dropped.
-        pumpUntil([] { return false; }, 100);
+        // Frames that come while one waits are dropped.
+        const int offered = remote.framesOffered;
+        ASSERT_TRUE(pumpUntil([&] { return remote.framesOffered >= offered + 2; }));
         EXPECT_EQ(remote.framesDecoded, decoded);
         host.buttonEnabled[Host::Shoot] = false;
         camera.TimerUpdateViewfinderTimer();

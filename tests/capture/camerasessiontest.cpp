@@ -44,6 +44,7 @@ bool SimRemote::TakeNewFrame(QImage& frame)
 
 void SimRemote::onFrame(QBuffer& jpeg)
 {
+    ++framesOffered;
     if (frameReady)
         return;
     bitmap = QImage::fromData(jpeg.data(), "JPEG");
@@ -114,7 +115,7 @@ void SimRemote::reset()
 {
     started = connected = viewfinderActive = frameReady = initFromFile = false;
     otherLampEnabled = true;
-    startFailures = framesDecoded = 0;
+    startFailures = framesDecoded = framesOffered = 0;
     model.clear();
     folder.clear();
     kind = {};

@@ -58,6 +58,7 @@ public:
     bool frameReady = false;
     QImage bitmap;
     int framesDecoded = 0;
+    int framesOffered = 0;  // decoded or dropped
     QString folder;
     bool otherLampEnabled = true;
     bool initFromFile = false;
