@@ -167,6 +167,34 @@ TEST_F(MainCameraSession, NewerBodyOffItsManualDialGetsNoFlashPresets)
     EXPECT_TRUE(cam->TimerEOSViewfinder().Enabled());
 }
 
+TEST_F(MainCameraSession, BodiesOfThe4000DTypeGetManualFocusWithTheZarvDevice)
+{
+    struct Case {
+        const char* model;
+        const char* type4000DList;
+        bool led;
+        int afItem;  // -1: left as read
+        bool afEnabled;
+    };
+    const std::vector<Case> cases = {
+        {"Canon EOS 4000D", "", false, 3, true},
+        {"Canon EOS 4000D", "", true, 3, false},
+        {"Canon EOS 90D", "Canon EOS 90D", true, 3, false},
+        {"Canon EOS 90D", "", true, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + c.type4000DList + (c.led ? " LED" : ""));
+        startCamera(QByteArray("[Simulator]\nCameras=1\nTransferDelay=0\n[Camera1]\nSubType=1\nDescription=")
+                    + c.model + "\n");
+        zarvStudio(c.led);
+        settings.WriteSettingText(QStringLiteral("CanonType4000D"), QString::fromLatin1(c.type4000DList));
+        ASSERT_TRUE(camera.InitCamera(false));
+        EXPECT_EQ(remote.ListItem(Remote::AFMode), c.afItem);
+        EXPECT_EQ(remote.listEnabled(Remote::AFMode), c.afEnabled);
+        nextCase();
+    }
+}
+
 TEST_F(MainCameraSession, OtherLampAloneLeavesAvIsoAndWhiteBalanceFree)
 {
     startCamera();
