@@ -8,6 +8,7 @@
 #include "capture/imagebox.h"
 #include "capture/camerasession.h"
 #include "capture/sizerect.h"
+#include "capture/windowstart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,9 +125,7 @@ public:
     void FormResize() override { w.FormResize(); }
     void ShowBlankPhoto() override
     {
-        QImage blank(w.BlankPhotoWidth, w.BlankPhotoHeight, QImage::Format_BGR888);
-        blank.fill(Qt::white);
-        w.FotoView->setPicture(blank);
+        w.FotoView->setPicture(BlankPhoto(w.BlankPhotoWidth, w.BlankPhotoHeight));
     }
     QRect PhotoViewGeometry() const override { return w.FotoView->geometry(); }
     int AspectWidth() const override { return w.PhotoCanvas ? w.PhotoCanvas->GetAspectWidth() : 0; }
