@@ -128,6 +128,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The components go while the window is still whole: handlers and event filters of the
+    // topics may reach the window while its controls are being destroyed.
+    delete takeCentralWidget();
+    setStatusBar(nullptr);
+    delete popupZatwierdzExt;
+    delete popupExtra;
+    delete menuLanguage;
     if (g_frmMain == this)
         g_frmMain = nullptr;
 }
