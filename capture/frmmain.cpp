@@ -259,7 +259,9 @@ QWidget* TfrmMain::buildControlPanel()
     pnlControl->setFixedWidth(180);
     auto* column = new QVBoxLayout(pnlControl);
     column->setContentsMargins(4, 4, 4, 4);
-    auto* switches = new QHBoxLayout;
+    // One above the other: side by side their captions do not fit the panel's width.
+    auto* switches = new QVBoxLayout;
+    switches->setSpacing(2);
     btnPhotoPrepare = toggle(pnlControl, "btnPhotoPrepare", QStringLiteral("Obróbka zdjęcia"));
     btnCameraControl =
         toggle(pnlControl, "btnCameraControl", QStringLiteral("Sterowanie aparatem"));

@@ -51,6 +51,9 @@ void TfrmMain::FormCreate()
         handleApplicationException(this, std::current_exception());
         return;
     }
+    // Centred over the whole screen as well, for desktops that do not maximise windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
