@@ -146,6 +146,22 @@ TEST_F(PhotoReception, ExifPhotoTakesTheStoredCopy)
     EXPECT_EQ(exif.FileName, names.PhotoFolder + "F2026_12_14_13_56_26_2.jpg");
 }
 
+// A camera whose clock was never set: the operator is warned, the photo is used all the same.
+TEST_F(PhotoReception, UnsetCameraClockIsWarnedAbout)
+{
+    if (!test::haveTool("exiv2"))
+        GTEST_SKIP() << "exiv2 is not installed";
+    ASSERT_EQ(test::runTool("exiv2", {"-M", "set Exif.Image.DateTime 0000:00:00 00:00:00",
+                                      download}),
+              0);
+    TExifPhoto exif;
+    const TReceivedPhoto photo = ReceiveCameraPhoto(names, download, 0, &exif);
+    ASSERT_EQ(shown.shown.size(), 1u);
+    EXPECT_EQ(shown.shown[0].kind, MsgKind::Warning);
+    EXPECT_EQ(photo.Picture.size(), QSize(240, 160));
+    EXPECT_EQ(exif.FileName, photo.File);
+}
+
 // Nothing is taken over from a download that is missing, cannot be copied or does not decode;
 // the EXIF photo keeps its source.
 TEST_F(PhotoReception, FailuresAreReportedAndChangeNothing)
