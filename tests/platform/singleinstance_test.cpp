@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -93,6 +94,24 @@ TEST_F(InstanceLock, OnlyTheFirstHolderIsTheFirstInstance)
     }
     SingleInstanceLock afterwards(name);
     EXPECT_TRUE(afterwards.firstInstance());
+}
+
+TEST_F(InstanceLock, ProgramsStartedByTheFirstCopyDoNotKeepItsLock)
+{
+    const QString name = QStringLiteral("PREVINST:Test");
+    QProcess child;
+    {
+        SingleInstanceLock first(name);
+        ASSERT_TRUE(first.firstInstance());
+        child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+        ASSERT_TRUE(child.waitForStarted());
+    }
+    // The designer started from the settings may outlive the program; the next start is
+    // still a first one.
+    SingleInstanceLock next(name);
+    EXPECT_TRUE(next.firstInstance());
+    child.kill();
+    child.waitForFinished();
 }
 
 TEST_F(InstanceLock, LockThatCannotBeMadeCountsAsARunningCopy)
