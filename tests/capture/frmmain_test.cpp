@@ -261,3 +261,34 @@ TEST_F(MainWindow, ClosingItEndsTheMessageLoopWhileOtherWindowsAreOpen)
 }
 
 }  // namespace
+
+namespace {
+
+// No installation file: no cipher key. Both the creation and the showing say so, the rest of
+// the settings still load, and no enciphered value is written.
+TEST(MainWindowInstallation, MissingCipherKeyIsReportedAndNothingIsEnciphered)
+{
+    test::ProgramFolder folder;
+    RecordingMessages recorder;
+    ScopedMessageService service{&recorder};
+    folder.write("vimago.ini", "[Ustawienia]\nIsCamera=0\nDaneTeleAdresowe=Foto\nColorDepth=" +
+                                   QByteArray::number(QGuiApplication::primaryScreen()->depth()) +
+                                   "\nProporcjaX=40\n");
+    {
+        TfrmMain window;
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+        EXPECT_TRUE(recorder.shown[0].text.contains(QLatin1String("cipher key")))
+            << recorder.shown[0].text.toStdString();
+        EXPECT_EQ(window.GuideXPercent, 40);
+        EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+        window.show();
+        ASSERT_EQ(recorder.shown.size(), 2u);
+        EXPECT_EQ(recorder.shown[1].kind, MsgKind::Error);
+        window.close();
+    }
+    DestroyDataModule();
+    EXPECT_FALSE(test::readFile(folder.file("vimago.ini")).contains("FQuality"));
+}
+
+}  // namespace
