@@ -59,16 +59,15 @@ int RunVimago(int argc, char** argv)
     VimagoApplication app(argc, argv);
     WidgetMessages widgetMessages;
     ScopedMessageService messageService(&widgetMessages);
-    int exitCode = 0;
     {
         auto main = std::make_unique<TfrmMain>();
-        QString error;
-        if (main->StWMDataCopy1->Listen(lockName, &error)) {
+        // Without a receiver a second start finds no copy and simply ends.
+        if (main->StWMDataCopy1->Listen(lockName)) {
             TfrmMain* window = main.get();
             main->StWMDataCopy1->OnBringToFront = [window] { BringProgramToFront(window); };
         }
-        // Next in the order: the photo file browser, then the remote-control window with the
-        // camera component (its creation installs the application's error handler).
+        // The photo file browser came with the window; next the remote-control window with
+        // the camera component (its creation installs the application's error handler).
         auto remote = std::make_unique<TFormRemote>();
         main->FormRemote = remote.get();
         auto pictureStyle = std::make_unique<TFormPictureStyle>(main->LanguageFile);
@@ -77,12 +76,11 @@ int RunVimago(int argc, char** argv)
         remote->FormPictureStyle = pictureStyle.get();
         remote->FormSelectCamera = selectCamera.get();
         main->show();
-        exitCode = app.exec();
+        app.exec();
         main->FormClose();
         main->FormRemote = nullptr;
     }
     DestroyDataModule();
-    Q_UNUSED(exitCode);
     return 0;
 }
 
