@@ -1,9 +1,9 @@
 #include "capture/datamodule.h"
 
 #include "capture/installation.h"
+#include "capture/waitcursor.h"
 #include "platform/codepage.h"
 
-#include <QApplication>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,28 +26,6 @@ constexpr std::array<int, 16> kKeyPositions = {0, 1, 3, 4, 6, 7, 9, 10,
 
 const QString kBadCharacter = QStringLiteral("Invalid Base64 Character");
 const QString kBadFormat = QStringLiteral("Invalid file format");
-
-// Restores the cursor that was set before, however the block is left.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_set = false;
-};
 
 TdtmMain& requireModule()
 {
