@@ -7,6 +7,7 @@
 #include "camera/probecache.h"
 #include "camera/remotecontrol.h"
 #include "camera/styleshiftforms.h"
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/radiogroup.h"
 #include "platform/clock.h"
@@ -37,13 +38,6 @@ namespace {
 
 constexpr int kReceiveIntervalMs = 100;
 constexpr int kViewfinderRefreshMs = 100;
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "camera/formremote.h"
 
 #include "camera/styleshiftforms.h"
+#include "common/formparts.h"
 #include "platform/programfolder.h"
 
 #include <QCheckBox>
@@ -20,13 +21,6 @@
 namespace vimago {
 
 namespace {
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // The widget's own enabled flag: a control on the hidden page counts as it is set.
 bool ownEnabled(const QWidget* w)

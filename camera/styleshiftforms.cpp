@@ -1,5 +1,6 @@
 #include "camera/styleshiftforms.h"
 
+#include "common/formparts.h"
 #include "common/langfile.h"
 
 #include <QCheckBox>
@@ -13,17 +14,6 @@
 
 namespace vimago {
 namespace {
-
-constexpr Qt::WindowFlags kDialogFlags = Qt::Dialog | Qt::WindowTitleHint |
-                                             Qt::WindowCloseButtonHint |
-                                             Qt::MSWindowsFixedSizeDialogHint;
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QLabel* label(const QString& text, const char* name, QWidget* parent)
 {
@@ -77,7 +67,7 @@ void applyLanguageFile(QWidget* window, const QString& languageFileName)
 }  // namespace
 
 TFormPictureStyle::TFormPictureStyle(const QString& languageFileName, QWidget* parent)
-    : QDialog(parent, kDialogFlags)
+    : QDialog(parent, kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("FormPictureStyle"));
     setWindowTitle(QStringLiteral("Picture style"));
@@ -193,7 +183,7 @@ void TFormPictureStyle::CheckBoxMonochromeClick()
 }
 
 TFormWhitebalanceShift::TFormWhitebalanceShift(const QString& languageFileName, QWidget* parent)
-    : QDialog(parent, kDialogFlags)
+    : QDialog(parent, kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("FormWhitebalanceShift"));
     setWindowTitle(QStringLiteral("Whitebalance shift"));

@@ -2,6 +2,7 @@
 
 #include "capture/panelburner.h"
 #include "common/background.h"
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/logo.h"
 #include "platform/codepage.h"
@@ -9,7 +10,6 @@
 #include "printout/exifphoto.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,43 +26,12 @@ namespace {
 
 TFrmBurning* g_frmBurning = nullptr;
 
-constexpr TColor rgb(int r, int g, int b)
-{
-    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
-}
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* caption(const QString& text, const char* name, QWidget* parent, bool bold = false)
-{
-    auto* label = named(new QLabel(text, parent), name);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    if (bold) {
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-    }
-    return label;
-}
-
-QString currentLanguageFileName()
-{
-    const LanguageFilePtr current = CurrentLanguageFile();
-    return current ? QFileInfo(current->path()).fileName() : QString();
-}
-
 }  // namespace
 
 TFrmBurning::TFrmBurning(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, kFixedDialogFlags),
       m_exif(std::make_unique<TExifPhoto>(Edition::Capture)),
-      m_language(currentLanguageFileName)
+      m_language(CurrentLanguageFileName)
 {
     setObjectName(QStringLiteral("FrmBurning"));
     setWindowTitle(QStringLiteral("Zatwierdzanie zdjecia/Nagrywanie"));
@@ -78,24 +47,22 @@ TFrmBurning::TFrmBurning(QWidget* parent)
     bgTop->setFixedHeight(48);
     column->addWidget(bgTop);
 
-    bgMain = named(new TBackground(this), "bgMain");
-    bgMain->setLineGradient(rgb(148, 198, 252), rgb(225, 225, 225), rgb(255, 255, 255),
-                            rgb(225, 225, 225), rgb(225, 225, 225), 3, diVertical, 3);
+    bgMain = MakeDialogGround(this, "bgMain");
     column->addWidget(bgMain, 1);
     auto* grid = new QGridLayout(bgMain);
     grid->setContentsMargins(10, 8, 10, 10);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(4);
 
-    lblFolderName = caption(QStringLiteral("Folder i nazwa zdjęcia"), "lblFolderName", bgMain,
-                            true);
+    lblFolderName = GroundLabel(QStringLiteral("Folder i nazwa zdjęcia"), "lblFolderName",
+                                bgMain, true);
     eFolderName = named(new QLineEdit(bgMain), "eFolderName");
     eFolderName->setReadOnly(true);
     lblFolderName->setBuddy(eFolderName);
     grid->addWidget(lblFolderName, 0, 0, 1, 2);
     grid->addWidget(eFolderName, 1, 0, 1, 2);
 
-    lblExifInfo = caption(QStringLiteral("Dane EXIF"), "lblExifInfo", bgMain);
+    lblExifInfo = GroundLabel(QStringLiteral("Dane EXIF"), "lblExifInfo", bgMain);
     tbExifInfo = named(new QListWidget(bgMain), "tbExifInfo");
     grid->addWidget(lblExifInfo, 2, 0);
     grid->addWidget(tbExifInfo, 3, 0);
@@ -105,10 +72,10 @@ TFrmBurning::TFrmBurning(QWidget* parent)
     BurnPhoto->setAlignment(Qt::AlignCenter);
     grid->addWidget(BurnPhoto, 3, 1, Qt::AlignCenter);
 
-    lblBurner = caption(QStringLiteral("Nagrywanie"), "lblBurner", bgMain);
+    lblBurner = GroundLabel(QStringLiteral("Nagrywanie"), "lblBurner", bgMain);
     PanelBurner1 = named(new TPanelBurnerX(bgMain), "PanelBurner1");
     PanelBurner1->setFixedSize(265, 177);
-    lblBurnMsg = caption(QStringLiteral("Komunikaty nagrywania"), "lblBurnMsg", bgMain);
+    lblBurnMsg = GroundLabel(QStringLiteral("Komunikaty nagrywania"), "lblBurnMsg", bgMain);
     mBurnMsg = named(new QPlainTextEdit(bgMain), "mBurnMsg");
     mBurnMsg->setReadOnly(true);
     grid->addWidget(lblBurner, 4, 0);

@@ -4,13 +4,13 @@
 #include "capture/colorpanel.h"
 #include "capture/slideredit.h"
 #include "common/background.h"
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/profile.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,18 +23,6 @@
 namespace vimago {
 namespace {
 
-constexpr TColor rgb(int r, int g, int b)
-{
-    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
-}
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 TColorPanel* groupPanel(QWidget* parent, const char* name)
 {
     auto* panel = named(new TColorPanel(parent), name);
@@ -43,24 +31,10 @@ TColorPanel* groupPanel(QWidget* parent, const char* name)
     return panel;
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    return label;
-}
-
-QString languageFileName()
-{
-    const LanguageFilePtr current = CurrentLanguageFile();
-    return current ? QFileInfo(current->path()).fileName() : QString();
-}
-
 }  // namespace
 
 TfrmKorekcjaBarw::TfrmKorekcjaBarw(QImage& photo, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, kFixedDialogFlags),
       m_photo(photo)
 {
     setObjectName(QStringLiteral("frmKorekcjaBarw"));
@@ -70,9 +44,7 @@ TfrmKorekcjaBarw::TfrmKorekcjaBarw(QImage& photo, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSizeConstraint(QLayout::SetFixedSize);
-    bgMain = named(new TBackground(this), "bgMain");
-    bgMain->setLineGradient(rgb(148, 198, 252), rgb(225, 225, 225), rgb(255, 255, 255),
-                            rgb(225, 225, 225), rgb(225, 225, 225), 3, diVertical, 3);
+    bgMain = MakeDialogGround(this, "bgMain");
     outer->addWidget(bgMain);
     auto* body = new QGridLayout(bgMain);
     body->setContentsMargins(10, 10, 10, 10);
@@ -85,7 +57,7 @@ TfrmKorekcjaBarw::TfrmKorekcjaBarw(QImage& photo, QWidget* parent)
                            int columns) {
         auto* grid = new QGridLayout(panel);
         grid->setContentsMargins(8, 6, 8, 6);
-        grid->addWidget(named(plainLabel(title, panel), labelName), 0, 0, 1, columns * 2);
+        grid->addWidget(GroundLabel(title, labelName, panel), 0, 0, 1, columns * 2);
         groups->addWidget(panel);
         return grid;
     };
@@ -94,7 +66,7 @@ TfrmKorekcjaBarw::TfrmKorekcjaBarw(QImage& photo, QWidget* parent)
         auto* s = named(new TSliderEdit(minimum, maximum, step, panel), name);
         s->setFixedWidth(74);
         if (channel[0] != 0)
-            grid->addWidget(plainLabel(QLatin1String(channel), panel), 1, column * 2);
+            grid->addWidget(GroundLabel(QLatin1String(channel), nullptr, panel), 1, column * 2);
         grid->addWidget(s, 1, column * 2 + 1);
         return s;
     };
@@ -147,7 +119,7 @@ TfrmKorekcjaBarw::TfrmKorekcjaBarw(QImage& photo, QWidget* parent)
     const auto thumbnail = [&](const char* panelName, const char* imageName, const char* labelName,
                                const QString& caption, int height, int column) {
         auto* column_ = new QVBoxLayout;
-        column_->addWidget(named(plainLabel(caption, bgMain), labelName));
+        column_->addWidget(GroundLabel(caption, labelName, bgMain));
         auto* panel = groupPanel(bgMain, panelName);
         panel->setFixedSize(219, height);
         auto* image = named(new QLabel(panel), imageName);
@@ -313,7 +285,7 @@ void TfrmKorekcjaBarw::DrawThumbnail(QLabel* image)
 
 void TfrmKorekcjaBarw::FormShow()
 {
-    if (const LanguageFilePtr file = OpenLanguageFile(languageFileName()))
+    if (const LanguageFilePtr file = OpenLanguageFile(CurrentLanguageFileName()))
         TranslateForms({this}, file);
     m_commands->LoadSchemaList();
     DrawThumbnail(ImgStart);

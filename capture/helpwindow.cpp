@@ -1,5 +1,6 @@
 #include "capture/helpwindow.h"
 
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
@@ -33,13 +34,6 @@ constexpr HelpFileEntry kHelpFiles[] = {
 };
 
 constexpr const char* kDefaultHelpFile = "pomocvm.rtf";
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 void showMessage(QTextDocument& document, const QString& text, const QString& path)
 {
@@ -103,8 +97,7 @@ THelpLogic::Load THelpLogic::LoadHelp(const QString& path, QTextDocument& docume
 }
 
 TfrmHelp::TfrmHelp(QString languageFileName, QWidget* parent, std::optional<FileVersion> version)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, kFixedDialogFlags),
       m_languageFileName(std::move(languageFileName)),
       m_version(version)
 {

@@ -1,5 +1,6 @@
 #include "capture/panelburner.h"
 
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "platform/inifile.h"
 
@@ -12,16 +13,6 @@
 #include <QPushButton>
 
 namespace vimago {
-namespace {
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-}  // namespace
 
 TPanelBurnerX::TPanelBurnerX(QWidget* parent) : QWidget(parent)
 {

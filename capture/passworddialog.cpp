@@ -1,12 +1,12 @@
 #include "capture/passworddialog.h"
 
 #include "common/background.h"
+#include "common/formparts.h"
 #include "common/logo.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,11 +18,6 @@
 
 namespace vimago {
 namespace {
-
-constexpr TColor rgb(int r, int g, int b)
-{
-    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
-}
 
 // A plain pointer, not a static owner: a dialog still there at the very end must not be
 // destroyed after the application object. Normal ends free it on aboutToQuit.
@@ -54,8 +49,7 @@ QString languageFileName()
 {
     if (languageSource())
         return languageSource()();
-    const LanguageFilePtr current = CurrentLanguageFile();
-    return current ? QFileInfo(current->path()).fileName() : QString();
+    return CurrentLanguageFileName();
 }
 
 void errorBox(const QString& defaultText, const QString& key)
@@ -63,18 +57,10 @@ void errorBox(const QString& defaultText, const QString& key)
     messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
 }
 
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 }  // namespace
 
 TPasswordDlg::TPasswordDlg(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("PasswordDlg"));
     setWindowTitle(QStringLiteral("Formatka ustawień - hasło"));
@@ -91,17 +77,13 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     bgTop->setFixedSize(300, 48);
     column->addWidget(bgTop);
 
-    bgBottom = named(new TBackground(this), "bgBottom");
+    bgBottom = MakeDialogGround(this, "bgBottom");
     bgBottom->setFixedWidth(300);
-    bgBottom->setLineGradient(rgb(148, 198, 252), rgb(225, 225, 225), rgb(255, 255, 255),
-                              rgb(225, 225, 225), rgb(225, 225, 225), 3, diVertical, 3);
     auto* body = new QVBoxLayout(bgBottom);
     body->setContentsMargins(12, 10, 12, 12);
     body->setSpacing(6);
     lblPassword = named(new QLabel(QStringLiteral("Podaj hasło"), bgBottom), "lblPassword");
-    ePassword = named(new QLineEdit(bgBottom), "ePassword");
-    ePassword->setEchoMode(QLineEdit::Password);
-    ePassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ePassword = PasswordEdit(bgBottom, "ePassword");
     lblPassword->setBuddy(ePassword);
     body->addWidget(lblPassword);
     body->addWidget(ePassword);

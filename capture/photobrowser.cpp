@@ -2,6 +2,7 @@
 
 #include "capture/burningdialog.h"
 #include "common/background.h"
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/logo.h"
 #include "platform/messages.h"
@@ -31,13 +32,6 @@
 
 namespace vimago {
 namespace {
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QToolButton* toolButton(QWidget* parent, const char* name, QStyle::StandardPixmap icon,
                         const QString& hint)
@@ -72,8 +66,7 @@ private:
 }  // namespace
 
 TfrmReadImage::TfrmReadImage(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("frmReadImage"));
     setWindowTitle(QStringLiteral("Wybór zdjęcia do druku"));

@@ -3,12 +3,12 @@
 #include "capture/settingsfile.h"
 
 #include "common/background.h"
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/logo.h"
 #include "common/radiogroup.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -17,44 +17,10 @@
 #include <QVBoxLayout>
 
 namespace vimago {
-namespace {
-
-constexpr TColor rgb(int r, int g, int b)
-{
-    return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16);
-}
-
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* label(const QString& text, const char* name, QWidget* parent, bool bold = false)
-{
-    auto* l = named(new QLabel(text, parent), name);
-    l->setAttribute(Qt::WA_TranslucentBackground);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    return l;
-}
-
-QString languageFileName()
-{
-    const LanguageFilePtr current = CurrentLanguageFile();
-    return current ? QFileInfo(current->path()).fileName() : QString();
-}
-
-}  // namespace
 
 TfrmPrinterDefaults::TfrmPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system,
                                          QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, kFixedDialogFlags),
       m_logic(settings, system)
 {
     setObjectName(QStringLiteral("frmPrinterDefaults"));
@@ -70,25 +36,23 @@ TfrmPrinterDefaults::TfrmPrinterDefaults(PrinterSettingsAccess& settings, Printe
     bgTop->setFixedHeight(48);
     column->addWidget(bgTop);
 
-    bgMain = named(new TBackground(this), "bgMain");
-    bgMain->setLineGradient(rgb(148, 198, 252), rgb(225, 225, 225), rgb(255, 255, 255),
-                            rgb(225, 225, 225), rgb(225, 225, 225), 3, diVertical, 3);
+    bgMain = MakeDialogGround(this, "bgMain");
     column->addWidget(bgMain, 1);
     auto* grid = new QGridLayout(bgMain);
     grid->setContentsMargins(12, 10, 12, 12);
     grid->setVerticalSpacing(6);
 
-    lblPrinterCaption = label(QStringLiteral("Drukarka"), "lblPrinterCaption", bgMain);
+    lblPrinterCaption = GroundLabel(QStringLiteral("Drukarka"), "lblPrinterCaption", bgMain);
     cbPrinters = named(new QComboBox(bgMain), "cbPrinters");
     cbPrinters->setMinimumWidth(360);
     lblPrinterCaption->setBuddy(cbPrinters);
-    lblPrinter = label(QString(), "lblPrinter", bgMain, true);
-    lblPaperSizesCaption = label(QStringLiteral("Papier"), "lblPaperSizesCaption", bgMain);
+    lblPrinter = GroundLabel(QString(), "lblPrinter", bgMain, true);
+    lblPaperSizesCaption = GroundLabel(QStringLiteral("Papier"), "lblPaperSizesCaption", bgMain);
     lbPaperSizes = named(new QListWidget(bgMain), "lbPaperSizes");
     lbPaperSizes->setMinimumHeight(180);
     lblPaperSizesCaption->setBuddy(lbPaperSizes);
-    lblPaperSelected = label(TPrinterDefaultsLogic::SelectedPaperPrefix(), "lblPaperSelected",
-                             bgMain, true);
+    lblPaperSelected = GroundLabel(TPrinterDefaultsLogic::SelectedPaperPrefix(),
+                                   "lblPaperSelected", bgMain, true);
     rgOrientation = named(new RadioGroup(QStringLiteral("Orientacja"),
                                          {QStringLiteral("Pionowa"), QStringLiteral("Pozioma")},
                                          bgMain),
@@ -122,7 +86,7 @@ TfrmPrinterDefaults::TfrmPrinterDefaults(PrinterSettingsAccess& settings, Printe
 
 void TfrmPrinterDefaults::FormShow()
 {
-    if (const LanguageFilePtr file = OpenLanguageFile(languageFileName()))
+    if (const LanguageFilePtr file = OpenLanguageFile(CurrentLanguageFileName()))
         TranslateForms({this}, file);
     m_logic.FormShow();
     showState();

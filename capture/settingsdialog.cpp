@@ -1,5 +1,6 @@
 #include "capture/settingsdialog.h"
 
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/logo.h"
 #include "common/radiogroup.h"
@@ -44,13 +45,6 @@ SettingsDialogFactory& factory()
     return f;
 }
 
-template <class T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 void errorBox(const QString& defaultText, const QString& key)
 {
     messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
@@ -64,14 +58,6 @@ QString handFor(const QString& glyph)
     if (glyph == QLatin1String("F"))
         return QString(QChar(0x261E));
     return QString(QChar(0x261D));
-}
-
-QLineEdit* passwordEdit(QWidget* parent, const char* name)
-{
-    auto* edit = named(new QLineEdit(parent), name);
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-    return edit;
 }
 
 void setCheck(QCheckBox* box, const CheckControl& c)
@@ -91,8 +77,7 @@ void setText(QLineEdit* edit, const QString& text)
 TfrmUstawienia::TfrmUstawienia(SettingsFieldRefs fields, SettingsHost& host,
                                RemoteSettingsAccess& remote, SettingsServices services,
                                QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint),
+    : QDialog(parent, kFixedDialogFlags),
       m_logic(fields, host, remote, std::move(services))
 {
     setObjectName(QStringLiteral("frmUstawienia"));
@@ -124,11 +109,11 @@ TfrmUstawienia::TfrmUstawienia(SettingsFieldRefs fields, SettingsHost& host,
     gbPassword = named(new QGroupBox(QStringLiteral("Hasło do ustawień"), tsUser), "gbPassword");
     auto* pass = new QGridLayout(gbPassword);
     lblOldPass = named(new QLabel(QStringLiteral("Stare hasło"), gbPassword), "lblOldPass");
-    eOldPass = passwordEdit(gbPassword, "eOldPass");
+    eOldPass = PasswordEdit(gbPassword, "eOldPass");
     lblUPass1 = named(new QLabel(QStringLiteral("Hasło"), gbPassword), "lblUPass1");
-    eUPass1 = passwordEdit(gbPassword, "eUPass1");
+    eUPass1 = PasswordEdit(gbPassword, "eUPass1");
     lblUPass2 = named(new QLabel(QStringLiteral("Powtórz hasło"), gbPassword), "lblUPass2");
-    eUPass2 = passwordEdit(gbPassword, "eUPass2");
+    eUPass2 = PasswordEdit(gbPassword, "eUPass2");
     btnUEdit = named(new QPushButton(QStringLiteral("Zmień hasło"), gbPassword), "btnUEdit");
     pass->addWidget(lblOldPass, 0, 0);
     pass->addWidget(eOldPass, 0, 1);

@@ -107,6 +107,12 @@ LanguageFilePtr OpenLanguageFile(const QString& fileName)
 
 LanguageFilePtr CurrentLanguageFile() { return current(); }
 
+QString CurrentLanguageFileName()
+{
+    const LanguageFilePtr file = current();
+    return file ? QFileInfo(file->path()).fileName() : QString();
+}
+
 void ApplyFormTexts(QWidget* form, const LanguageFile& file)
 {
     const QString n = form->objectName();

@@ -33,6 +33,8 @@ using LanguageFilePtr = std::shared_ptr<const LanguageFile>;
 // file, or a name that is not a bare file name, gives none and clears the current file.
 LanguageFilePtr OpenLanguageFile(const QString& fileName);
 LanguageFilePtr CurrentLanguageFile();
+// The current file's bare name ("Polish.ini"); empty when none is open.
+QString CurrentLanguageFileName();
 
 // Applies the file to each window in order; null entries are skipped.
 void TranslateForms(const QList<QWidget*>& forms, const LanguageFilePtr& languageFile);

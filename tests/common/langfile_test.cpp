@@ -242,6 +242,7 @@ TEST_F(LangFixture, LangTextFallsBackToTheBuiltInDefault)
     // A name that is not there clears the current file.
     EXPECT_FALSE(OpenLanguageFile("Klingon.ini"));
     EXPECT_FALSE(CurrentLanguageFile());
+    EXPECT_EQ(CurrentLanguageFileName(), QString());
     EXPECT_EQ(LangText("Brak zdjęcia", "sNoPhoto"), QString("Brak zdjęcia"));
 }
 
@@ -255,6 +256,7 @@ TEST_F(LangFixture, OnlyBareFileNamesInTheProgramFolderOpen)
     const LanguageFilePtr file = OpenLanguageFile("English.ini");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->path(), folder.file("English.ini"));
+    EXPECT_EQ(CurrentLanguageFileName(), QString("English.ini"));
 }
 
 TEST_F(LangFixture, Windows1250FileIsReadCorrectly)
