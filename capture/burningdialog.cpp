@@ -38,14 +38,10 @@ TFrmBurning::TFrmBurning(QWidget* parent)
     setModal(true);
     setFixedSize(754, 543);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    const LogoHeader header = MakeLogoHeader(this);
-    bgTop = header.strip;
-    imgLogo = header.logo;
-    bgTop->setFixedHeight(48);
-    column->addWidget(bgTop);
+    const HeaderedColumn layout = MakeHeaderedColumn(this, 48);
+    QVBoxLayout* column = layout.column;
+    bgTop = layout.strip;
+    imgLogo = layout.logo;
 
     bgMain = MakeDialogGround(this, "bgMain");
     column->addWidget(bgMain, 1);

@@ -66,16 +66,12 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
     setWindowTitle(QStringLiteral("Formatka ustawień - hasło"));
     setModal(true);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    const HeaderedColumn layout = MakeHeaderedColumn(this, 48);
+    QVBoxLayout* column = layout.column;
     column->setSizeConstraint(QLayout::SetFixedSize);
-
-    const LogoHeader header = MakeLogoHeader(this);
-    bgTop = header.strip;
-    imgLogo = header.logo;
-    bgTop->setFixedSize(300, 48);
-    column->addWidget(bgTop);
+    bgTop = layout.strip;
+    imgLogo = layout.logo;
+    bgTop->setFixedWidth(300);
 
     bgBottom = MakeDialogGround(this, "bgBottom");
     bgBottom->setFixedWidth(300);

@@ -73,15 +73,11 @@ TfrmReadImage::TfrmReadImage(QWidget* parent)
     setModal(true);
     setFixedSize(866, 628);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     // Top bar: folder box, up, properties, view style, logo on its strip.
-    const LogoHeader header = MakeLogoHeader(this);
-    bgTop = header.strip;
-    imgLogo = header.logo;
-    bgTop->setFixedHeight(44);
+    const HeaderedColumn layout = MakeHeaderedColumn(this, 44);
+    QVBoxLayout* column = layout.column;
+    bgTop = layout.strip;
+    imgLogo = layout.logo;
     // The strip's row already holds a stretch and the logo; the tools go in front.
     auto* top = qobject_cast<QHBoxLayout*>(bgTop->layout());
     StShellComboBox1 = named(new QComboBox(bgTop), "StShellComboBox1");
@@ -106,7 +102,6 @@ TfrmReadImage::TfrmReadImage(QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*>{StShellComboBox1, MoveUpBtn, ToolButton3,
                                                       ToolButton1})
         top->insertWidget(at++, w);
-    column->addWidget(bgTop);
 
     // Tree, list and preview side by side.
     auto* middle = new QHBoxLayout;

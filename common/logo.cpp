@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace vimago {
 
@@ -41,6 +42,17 @@ LogoHeader MakeLogoHeader(QWidget* parent)
     row->addStretch();
     row->addWidget(logo);
     return {strip, logo};
+}
+
+HeaderedColumn MakeHeaderedColumn(QWidget* dialog, int height)
+{
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const LogoHeader header = MakeLogoHeader(dialog);
+    header.strip->setFixedHeight(height);
+    column->addWidget(header.strip);
+    return {column, header.strip, header.logo};
 }
 
 }  // namespace vimago

@@ -2,6 +2,7 @@
 #include <QPixmap>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace vimago {
 
@@ -18,5 +19,14 @@ struct LogoHeader {
     QLabel* logo;
 };
 LogoHeader MakeLogoHeader(QWidget* parent);
+
+// The dialogs' layout: one column without margins or spacing, the header strip `height`
+// pixels high at its top; the dialog adds its body below.
+struct HeaderedColumn {
+    QVBoxLayout* column;
+    TBackground* strip;
+    QLabel* logo;
+};
+HeaderedColumn MakeHeaderedColumn(QWidget* dialog, int height);
 
 }  // namespace vimago

@@ -1,15 +1,21 @@
+#include "common/background.h"
+#include "common/formparts.h"
+#include "common/logo.h"
 #include "common/radiogroup.h"
 #include "common/widgetmessages.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace vimago;
@@ -110,4 +116,38 @@ TEST(WidgetMessageService, ButtonsAnswersAndInput)
 
     whenShown<QInputDialog>([](QInputDialog* d) { d->reject(); });
     EXPECT_EQ(service.input("T", "P", "initial", false), std::nullopt);
+}
+
+TEST(DialogParts, HeaderColumnGroundLabelsAndPasswordBox)
+{
+    QDialog dialog(nullptr, kFixedDialogFlags);
+    const HeaderedColumn layout = MakeHeaderedColumn(&dialog, 48);
+    ASSERT_EQ(dialog.layout(), layout.column);
+    EXPECT_EQ(layout.column->contentsMargins(), QMargins());
+    EXPECT_EQ(layout.column->spacing(), 0);
+    ASSERT_EQ(layout.column->count(), 1);
+    EXPECT_EQ(layout.column->itemAt(0)->widget(), layout.strip);
+    EXPECT_EQ(layout.strip->objectName(), "bgTop");
+    EXPECT_EQ(layout.strip->minimumHeight(), 48);
+    EXPECT_EQ(layout.strip->maximumHeight(), 48);
+    EXPECT_EQ(layout.logo->objectName(), "imgLogo");
+    EXPECT_EQ(layout.logo->parent(), layout.strip);
+    EXPECT_FALSE(layout.logo->pixmap().isNull());
+
+    TBackground* ground = MakeDialogGround(&dialog, "bgMain");
+    EXPECT_EQ(ground->objectName(), "bgMain");
+    EXPECT_EQ(ground->parent(), &dialog);
+
+    for (const bool bold : {false, true}) {
+        QLabel* label = GroundLabel("Papier", "lblPaper", ground, bold);
+        EXPECT_EQ(label->objectName(), "lblPaper");
+        EXPECT_EQ(label->text(), "Papier");
+        EXPECT_TRUE(label->testAttribute(Qt::WA_TranslucentBackground));
+        EXPECT_EQ(label->font().bold(), bold);
+    }
+    EXPECT_EQ(GroundLabel("R", nullptr, ground)->objectName(), QString());
+
+    QLineEdit* password = PasswordEdit(ground, "ePassword");
+    EXPECT_EQ(password->objectName(), "ePassword");
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 }
