@@ -49,31 +49,22 @@ int main(int argc, char** argv)
 {
     photo();  // made once, outside the timings
     using benchmark::RegisterBenchmark;
-    auto ms = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
-    };
     // Angles in tenths of a degree.
-    ms(RegisterBenchmark("turn/ours", ours)->Args({900}));
-    ms(RegisterBenchmark("turn/qt", qt)->Args({900, 0}));
-    ms(RegisterBenchmark("turn/ours", ours)->Args({2700}));
-    ms(RegisterBenchmark("turn/qt", qt)->Args({2700, 0}));
-    ms(RegisterBenchmark("turn/ours", ours)->Args({57}));
-    ms(RegisterBenchmark("turn/qt", qt)->Args({57, 1}));
+    Repeated(RegisterBenchmark("turn/ours", ours)->Args({900}));
+    Repeated(RegisterBenchmark("turn/qt", qt)->Args({900, 0}));
+    Repeated(RegisterBenchmark("turn/ours", ours)->Args({2700}));
+    Repeated(RegisterBenchmark("turn/qt", qt)->Args({2700, 0}));
+    Repeated(RegisterBenchmark("turn/ours", ours)->Args({57}));
+    Repeated(RegisterBenchmark("turn/qt", qt)->Args({57, 1}));
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto ratio = [&](const char* what, const std::string& a, const std::string& b, double goal) {
-        const double x = reporter.timeOf(a), y = reporter.timeOf(b);
-        if (x > 0 && y > 0)
-            std::printf("%-34s %7.3f  (goal <= %.1f)%s\n", what, x / y, goal,
-                        x / y <= goal ? "" : "  MISSED");
-    };
     std::printf("\nratio ours / reference\n");
-    ratio("quarter turn left / Qt", "turn/ours/900", "turn/qt/900/0", 1.5);
-    ratio("quarter turn right / Qt", "turn/ours/2700", "turn/qt/2700/0", 1.5);
-    ratio("5.7 deg bilinear / Qt smooth", "turn/ours/57", "turn/qt/57/1", 1.0);
+    reporter.printRatio("quarter turn left / Qt", "turn/ours/900", "turn/qt/900/0", 1.5);
+    reporter.printRatio("quarter turn right / Qt", "turn/ours/2700", "turn/qt/2700/0", 1.5);
+    reporter.printRatio("5.7 deg bilinear / Qt smooth", "turn/ours/57", "turn/qt/57/1", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -100,29 +100,26 @@ int main(int argc, char** argv)
 {
     photo();  // made once, outside the timings
     using benchmark::RegisterBenchmark;
-    auto ms = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
-    };
-    ms(RegisterBenchmark("rotate/ours", rotateOurs));
-    ms(RegisterBenchmark("rotate/qt", rotateQt));
+    Repeated(RegisterBenchmark("rotate/ours", rotateOurs));
+    Repeated(RegisterBenchmark("rotate/qt", rotateQt));
     for (auto [w, h] : {std::pair{413, 531}, std::pair{1181, 1772}}) {
-        ms(RegisterBenchmark("resize/ours", resizeOurs)->Args({w, h}));
-        ms(RegisterBenchmark("resize/qt", resizeQt)->Args({w, h}));
+        Repeated(RegisterBenchmark("resize/ours", resizeOurs)->Args({w, h}));
+        Repeated(RegisterBenchmark("resize/qt", resizeQt)->Args({w, h}));
     }
-    ms(RegisterBenchmark("memcpy", copyBuffer));
-    ms(RegisterBenchmark("gamma", [](benchmark::State& s) {
+    Repeated(RegisterBenchmark("memcpy", copyBuffer));
+    Repeated(RegisterBenchmark("gamma", [](benchmark::State& s) {
         correct(s, [](QImage& p) { ApplyGamma(p, 1.2, 0.9, 1.1); });
     }));
-    ms(RegisterBenchmark("balance", [](benchmark::State& s) {
+    Repeated(RegisterBenchmark("balance", [](benchmark::State& s) {
         correct(s, [](QImage& p) { ApplyColorBalance(p, 10, -5, 3); });
     }));
-    ms(RegisterBenchmark("contrast", [](benchmark::State& s) {
+    Repeated(RegisterBenchmark("contrast", [](benchmark::State& s) {
         correct(s, [](QImage& p) { ApplyContrast(p, 20, 20, 20); });
     }));
-    ms(RegisterBenchmark("brightness", [](benchmark::State& s) {
+    Repeated(RegisterBenchmark("brightness", [](benchmark::State& s) {
         correct(s, [](QImage& p) { ApplyBrightness(p, 15, 0, -15); });
     }));
-    ms(RegisterBenchmark("saturation", [](benchmark::State& s) {
+    Repeated(RegisterBenchmark("saturation", [](benchmark::State& s) {
         correct(s, [](QImage& p) { ApplySaturation(p, 40); });
     }));
 
@@ -130,17 +127,14 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    auto ratio = [&](const char* what, const std::string& ours, const std::string& theirs, double goal) {
-        double a = reporter.timeOf(ours), b = reporter.timeOf(theirs);
-        if (a > 0 && b > 0)
-            std::printf("%-34s %7.3f  (goal <= %.1f)%s\n", what, a / b, goal, a / b <= goal ? "" : "  MISSED");
-    };
     std::printf("\nratio ours / reference\n");
-    ratio("rotate 5.7 deg / Qt fast", "rotate/ours", "rotate/qt", 1.0);
-    ratio("resize 413x531 / Qt smooth", "resize/ours/413/531", "resize/qt/413/531", 1.0);
-    ratio("resize 1181x1772 / Qt smooth", "resize/ours/1181/1772", "resize/qt/1181/1772", 1.0);
+    reporter.printRatio("rotate 5.7 deg / Qt fast", "rotate/ours", "rotate/qt", 1.0);
+    reporter.printRatio("resize 413x531 / Qt smooth", "resize/ours/413/531",
+                        "resize/qt/413/531", 1.0);
+    reporter.printRatio("resize 1181x1772 / Qt smooth", "resize/ours/1181/1772",
+                        "resize/qt/1181/1772", 1.0);
     for (const char* c : {"gamma", "balance", "contrast", "brightness", "saturation"})
-        ratio((std::string(c) + " / memcpy").c_str(), c, "memcpy", 4.0);
+        reporter.printRatio(std::string(c) + " / memcpy", c, "memcpy", 4.0);
     benchmark::Shutdown();
     return 0;
 }

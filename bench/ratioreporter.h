@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,6 +32,17 @@ public:
         return it == times.end() ? 0 : it->second;
     }
 
+    // One line of the ratio table: ours / theirs of the best times beside the goal, "MISSED"
+    // when above it; nothing when either did not run.
+    void printRatio(const std::string& what, const std::string& ours, const std::string& theirs,
+                    double goal) const
+    {
+        const double a = timeOf(ours), b = timeOf(theirs);
+        if (a > 0 && b > 0)
+            std::printf("%-34s %7.3f  (goal <= %.1f)%s\n", what.c_str(), a / b, goal,
+                        a / b <= goal ? "" : "  MISSED");
+    }
+
     std::map<std::string, double> times;
 
 private:
@@ -40,5 +52,14 @@ private:
         return n.args.empty() ? n.function_name : n.function_name + "/" + n.args;
     }
 };
+
+// Milliseconds of real time over three repetitions, each reported: the reporter keeps the best.
+inline benchmark::internal::Benchmark* Repeated(benchmark::internal::Benchmark* b)
+{
+    return b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(false);
+}
 
 }  // namespace vimago

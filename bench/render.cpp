@@ -126,16 +126,13 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     photoFile();  // written once, outside the timings
     using benchmark::RegisterBenchmark;
-    auto ms = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
-    };
-    ms(RegisterBenchmark("load", BM_LoadPhotoBmp));
-    ms(RegisterBenchmark("load/ours", BM_LoadPhoto));
+    Repeated(RegisterBenchmark("load", BM_LoadPhotoBmp));
+    Repeated(RegisterBenchmark("load/ours", BM_LoadPhoto));
     for (const auto& [name, sheet] : {std::pair{"default_2x2", kDefault}, std::pair{"a4_5x5", kA4}}) {
         const std::string n(name);
-        ms(RegisterBenchmark(("render/" + n).c_str(), BM_Render, sheet));
-        ms(RegisterBenchmark(("page_copy/" + n).c_str(), BM_PageCopy, sheet));
-        ms(RegisterBenchmark(("floor/" + n).c_str(), BM_PageCopyAndCellResample, sheet));
+        Repeated(RegisterBenchmark(("render/" + n).c_str(), BM_Render, sheet));
+        Repeated(RegisterBenchmark(("page_copy/" + n).c_str(), BM_PageCopy, sheet));
+        Repeated(RegisterBenchmark(("floor/" + n).c_str(), BM_PageCopyAndCellResample, sheet));
     }
 
     benchmark::Initialize(&argc, argv);

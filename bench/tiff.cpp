@@ -216,16 +216,13 @@ int main(int argc, char** argv)
     }
 
     using benchmark::RegisterBenchmark;
-    auto ms = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)->ReportAggregatesOnly(false);
-    };
     for (const char* kind : {"none", "lzw"}) {
         const bool lzw = kind[0] == 'l';
         const std::string k(kind);
-        ms(RegisterBenchmark(("write/" + k + "/ours").c_str(), writeOurs, lzw));
-        ms(RegisterBenchmark(("write/" + k + "/libtiff").c_str(), writeLibtiff, lzw));
-        ms(RegisterBenchmark(("read/" + k + "/ours").c_str(), readOurs, lzw));
-        ms(RegisterBenchmark(("read/" + k + "/libtiff").c_str(), readLibtiff, lzw));
+        Repeated(RegisterBenchmark(("write/" + k + "/ours").c_str(), writeOurs, lzw));
+        Repeated(RegisterBenchmark(("write/" + k + "/libtiff").c_str(), writeLibtiff, lzw));
+        Repeated(RegisterBenchmark(("read/" + k + "/ours").c_str(), readOurs, lzw));
+        Repeated(RegisterBenchmark(("read/" + k + "/libtiff").c_str(), readLibtiff, lzw));
     }
 
     benchmark::Initialize(&argc, argv);
@@ -237,10 +234,7 @@ int main(int argc, char** argv)
     for (const char* op : {"write", "read"})
         for (const char* kind : {"none", "lzw"}) {
             const std::string base = std::string(op) + "/" + kind + "/";
-            const double a = reporter.timeOf(base + "ours"), b = reporter.timeOf(base + "libtiff");
-            if (a > 0 && b > 0)
-                std::printf("%-34s %7.3f  (goal <= %.1f)%s\n", (base + "ours / libtiff").c_str(),
-                            a / b, goal, a / b <= goal ? "" : "  MISSED");
+            reporter.printRatio(base + "ours / libtiff", base + "ours", base + "libtiff", goal);
         }
     benchmark::Shutdown();
     return 0;
