@@ -12,18 +12,12 @@ using vimago::test::writeFile;
 namespace {
 
 struct RemoteRegistryFixture : ::testing::Test {
-    QTemporaryDir dir;
-    QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    vimago::test::ConfigHome dir;
     RegistryKey key;
     const RemoteRegistryValues controls;  // the controls' states at creation
 
-    RemoteRegistryFixture()
-    {
-        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-        EXPECT_TRUE(key.open(QString::fromLatin1(kRemoteRegistryKey)));
-    }
-    ~RemoteRegistryFixture() override { qputenv("XDG_CONFIG_HOME", oldConfig); }
-    QString file() const { return dir.filePath(QStringLiteral("VuvuviZedavado/registry.ini")); }
+    RemoteRegistryFixture() { EXPECT_TRUE(key.open(QString::fromLatin1(kRemoteRegistryKey))); }
+    QString file() const { return dir.file(QStringLiteral("VuvuviZedavado/registry.ini")); }
     void store(const QByteArray& entries)
     {
         QDir().mkpath(QFileInfo(file()).absolutePath());

@@ -36,12 +36,6 @@ protected:
         "LiveViewWidth=320\nLiveViewHeight=208\n"
         "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\n";
 
-    MainWindowCamera() : m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
-    ~MainWindowCamera() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
-
     void startWindow(const QByteArray& settings = QByteArray())
     {
         // The test's own keys first: the first of two equal keys counts.
@@ -106,8 +100,7 @@ protected:
     }
     uint32_t cameraTv() { return cameraWordOf(kEdsPropID_Tv); }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ConfigHome config;
     RecordingMessages boxes;
     ScopedMessageService service{&boxes};
     std::unique_ptr<TfrmMain> main;

@@ -16,12 +16,6 @@ protected:
     static constexpr const char* kOneBody =
         "[Simulator]\nCameras=1\nTransferDelay=0\n[Camera1]\nDescription=Canon EOS 1100D\n";
 
-    MainWindowClose() : m_oldConfig(qgetenv("XDG_CONFIG_HOME"))
-    {
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    }
-    ~MainWindowClose() override { qputenv("XDG_CONFIG_HOME", m_oldConfig); }
-
     // The main window and the remote-control window in remote mode, as a session would
     // leave them; `isCamera` is the stored camera choice.
     void startRemote(const QByteArray& isCamera)
@@ -61,8 +55,7 @@ protected:
         EXPECT_TRUE(boxes.shown.empty());
     }
 
-    QTemporaryDir m_config;
-    QByteArray m_oldConfig;
+    ConfigHome config;
     RecordingMessages boxes;
     ScopedMessageService service{&boxes};
     std::unique_ptr<TfrmMain> main;

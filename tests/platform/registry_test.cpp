@@ -13,26 +13,12 @@ using vimago::test::writeFile;
 
 namespace {
 
-// XDG_CONFIG_HOME points at a fresh folder while the fixture lives.
 struct RegistryFixture : ::testing::Test {
-    QTemporaryDir dir;
-    QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    bool hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    vimago::test::ConfigHome dir;
     RegistryKey key;
 
-    RegistryFixture()
-    {
-        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
-        EXPECT_TRUE(key.open(QStringLiteral("Software\\VuvuviZedavado")));
-    }
-    ~RegistryFixture() override
-    {
-        if (hadConfig)
-            qputenv("XDG_CONFIG_HOME", oldConfig);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-    }
-    QString file() const { return dir.filePath(QStringLiteral("VuvuviZedavado/registry.ini")); }
+    RegistryFixture() { EXPECT_TRUE(key.open(QStringLiteral("Software\\VuvuviZedavado"))); }
+    QString file() const { return dir.file(QStringLiteral("VuvuviZedavado/registry.ini")); }
 };
 
 }  // namespace
@@ -163,8 +149,8 @@ TEST_F(RegistryFixture, UnreadableFileIsNeverWrittenOver)
 
 TEST_F(RegistryFixture, ConfigFolderThatCannotBeMadeIsAnError)
 {
-    writeFile(dir.filePath(QStringLiteral("blocked")), "a file, not a folder");
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("blocked")).toLocal8Bit());
+    writeFile(dir.file(QStringLiteral("blocked")), "a file, not a folder");
+    qputenv("XDG_CONFIG_HOME", dir.file(QStringLiteral("blocked")).toLocal8Bit());
     QString error;
     EXPECT_FALSE(key.writeString(QStringLiteral("EditPCDirectory"), QStringLiteral("/x"), &error));
     EXPECT_FALSE(error.isEmpty());

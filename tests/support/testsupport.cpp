@@ -43,6 +43,21 @@ QByteArray ProgramFolder::read(const QString& name) const
     return readFile(file(name));
 }
 
+ConfigHome::ConfigHome()
+{
+    m_hadConfig = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.path()));
+}
+
+ConfigHome::~ConfigHome()
+{
+    if (m_hadConfig)
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+    else
+        qunsetenv("XDG_CONFIG_HOME");
+}
+
 QString sourceDataFile(const QString& name)
 {
     return QStringLiteral(VIMAGO_SOURCE_DIR_SUPPORT "/data/") + name;

@@ -23,6 +23,20 @@ private:
     bool m_hadHome = false;
 };
 
+// A fresh folder for the user's settings: XDG_CONFIG_HOME points at it while the object lives.
+class ConfigHome {
+public:
+    ConfigHome();
+    ~ConfigHome();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfig;
+    bool m_hadConfig = false;
+};
+
 QString sourceDataFile(const QString& name);   // data/NAME in the source tree
 QString binFile(const QString& name);          // NAME in build/bin
 
