@@ -52,11 +52,6 @@ QString languageFileName()
     return CurrentLanguageFileName();
 }
 
-void errorBox(const QString& defaultText, const QString& key)
-{
-    messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
-}
-
 }  // namespace
 
 TPasswordDlg::TPasswordDlg(QWidget* parent)
@@ -143,9 +138,9 @@ bool ShowPasswordDialog()
         result = dialog()->exec() != QDialog::Rejected;
     } catch (const std::exception&) {
         QApplication::restoreOverrideCursor();
-        errorBox(QStringLiteral("Niepowodzenie przy otwarciu formularza z pytaniem o "
-                                "użytkownika i hasło!"),
-                 QStringLiteral("LoginOpenFailure"));
+        LangErrorBox(QStringLiteral("Niepowodzenie przy otwarciu formularza z pytaniem o "
+                                    "użytkownika i hasło!"),
+                     QStringLiteral("LoginOpenFailure"));
         return false;
     }
     QApplication::restoreOverrideCursor();
@@ -158,9 +153,9 @@ bool FreePasswordDialog()
         destroyDialog();
         return true;
     } catch (const std::exception&) {
-        errorBox(QStringLiteral("Niepowodzenie przy zwalnianiu zasobów formularza z pytaniem "
-                                "o użytkownika i hasło!"),
-                 QStringLiteral("LoginCloseFailure"));
+        LangErrorBox(QStringLiteral("Niepowodzenie przy zwalnianiu zasobów formularza z pytaniem "
+                                    "o użytkownika i hasło!"),
+                     QStringLiteral("LoginCloseFailure"));
         return false;
     }
 }

@@ -45,11 +45,6 @@ SettingsDialogFactory& factory()
     return f;
 }
 
-void errorBox(const QString& defaultText, const QString& key)
-{
-    messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
-}
-
 // The symbol font's hands ("G" up, "E" left, "F" right) as the screen shows them here.
 QString handFor(const QString& glyph)
 {
@@ -427,9 +422,9 @@ bool ShowSettingsDialog(bool passwordFree)
         result = d->exec() != QDialog::Rejected;
     } catch (const std::exception&) {
         QApplication::restoreOverrideCursor();
-        errorBox(QStringLiteral("Niepowodzenie przy otwarciu formularza z ustawieniami "
-                                "użytkownika!"),
-                 QStringLiteral("ErrorFormOpen"));
+        LangErrorBox(QStringLiteral("Niepowodzenie przy otwarciu formularza z ustawieniami "
+                                    "użytkownika!"),
+                     QStringLiteral("ErrorFormOpen"));
         return false;
     }
     QApplication::restoreOverrideCursor();
@@ -442,9 +437,9 @@ bool FreeSettingsDialog()
         destroyDialog();
         return true;
     } catch (const std::exception&) {
-        errorBox(QStringLiteral("Niepowodzenie przy zwalnianiu zasobów formularza z "
-                                "ustawieniami użytkownika"),
-                 QStringLiteral("ErrorFormFree"));
+        LangErrorBox(QStringLiteral("Niepowodzenie przy zwalnianiu zasobów formularza z "
+                                    "ustawieniami użytkownika"),
+                     QStringLiteral("ErrorFormFree"));
         return false;
     }
 }

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kOrientations[] = {0, 90, 270};
 
-void errorBox(const QString& defaultText, const QString& key)
-{
-    messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
-}
-
 void infoBox(const QString& defaultText, const QString& key)
 {
     messages().show(MsgKind::Information, QString(), LangText(defaultText, key), MsgButtons::Ok);
@@ -409,17 +404,17 @@ bool TUstawieniaLogic::btnUEditClick()
 {
     const QString stored = m_host.ReadPasswordDigest();
     if (m_c.eOldPassEnabled && Sha1Hex(m_c.eOldPass) != stored) {
-        errorBox(QStringLiteral("Niepoprawne stare hasło!"), QStringLiteral("BadOldPassword"));
+        LangErrorBox(QStringLiteral("Niepoprawne stare hasło!"), QStringLiteral("BadOldPassword"));
         return false;
     }
     if (m_c.eUPass1 != m_c.eUPass2) {
-        errorBox(QStringLiteral("Nowe hasła w obu polach muszą być takie same!"),
-                 QStringLiteral("TwoPasswords"));
+        LangErrorBox(QStringLiteral("Nowe hasła w obu polach muszą być takie same!"),
+                     QStringLiteral("TwoPasswords"));
         return false;
     }
     if (m_c.eUPass1.size() <= 3) {
-        errorBox(QStringLiteral("Nowe hasło musi mieć minimum cztery znaki!"),
-                 QStringLiteral("FourSignsPass"));
+        LangErrorBox(QStringLiteral("Nowe hasło musi mieć minimum cztery znaki!"),
+                     QStringLiteral("FourSignsPass"));
         return false;
     }
     QString error;

@@ -1,6 +1,7 @@
 #include "common/langfile.h"
 
 #include "common/controlkinds.h"
+#include "platform/messages.h"
 #include "platform/programfolder.h"
 
 #include <QApplication>
@@ -174,6 +175,11 @@ QString LangText(const QString& defaultText, const QString& key)
 QString MiscText(const QString& defaultText, const QString& key)
 {
     return LangText(defaultText, key);
+}
+
+void LangErrorBox(const QString& defaultText, const QString& key)
+{
+    messages().show(MsgKind::Error, QString(), LangText(defaultText, key), MsgButtons::Ok);
 }
 
 bool WriteLanguageTemplate(const QList<QWidget*>& windows, const QString& path)

@@ -44,6 +44,8 @@ void ApplyFormTexts(QWidget* form, const LanguageFile& languageFile);
 // open or the key is missing. A key with an empty value gives the empty text.
 QString LangText(const QString& defaultText, const QString& key);
 QString MiscText(const QString& defaultText, const QString& key);
+// The error box (OK only, the application's name as title) with LangText(defaultText, key).
+void LangErrorBox(const QString& defaultText, const QString& key);
 
 // Writes "Custom.ini" in the program folder: every translatable text of the application's
 // named windows. Returns false when the file could not be written (callers say nothing).
