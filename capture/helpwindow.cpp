@@ -8,12 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -153,11 +151,7 @@ void TfrmHelp::FormShow()
         messages().show(MsgKind::Error, windowTitle(), richHelp->toPlainText(), MsgButtons::Ok);
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
     }
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreOnScreen(this);
 }
 
 void TfrmHelp::showEvent(QShowEvent* event)

@@ -37,4 +37,7 @@ QLabel* GroundLabel(const QString& text, const char* name, QWidget* parent, bool
 // A password box that shows "*" for every character.
 QLineEdit* PasswordEdit(QWidget* parent, const char* name);
 
+// Moves the window, frame included, to the middle of the primary screen's free area.
+void CentreOnScreen(QWidget* window);
+
 }  // namespace vimago

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -150,4 +152,9 @@ TEST(DialogParts, HeaderColumnGroundLabelsAndPasswordBox)
     QLineEdit* password = PasswordEdit(ground, "ePassword");
     EXPECT_EQ(password->objectName(), "ePassword");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+    dialog.resize(301, 120);
+    CentreOnScreen(&dialog);
+    EXPECT_EQ(dialog.frameGeometry().center(),
+              QGuiApplication::primaryScreen()->availableGeometry().center());
 }
