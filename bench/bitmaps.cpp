@@ -1,5 +1,6 @@
 // Speed of the bitmap routines on a 6000 x 4000 24-bit photo, each beside what Qt (or a plain
 // memcpy) needs for the same picture; the ratios are printed after the runs.
+#include "bench/benchphoto.h"
 #include "bench/ratioreporter.h"
 #include "printout/bitmaps.h"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,16 +21,7 @@ namespace {
 
 const QImage& photo()
 {
-    static const QImage picture = [] {
-        QImage img(6000, 4000, QImage::Format_BGR888);
-        std::mt19937 rng(1);
-        for (int y = 0; y < img.height(); ++y) {
-            uchar* row = img.scanLine(y);
-            for (int x = 0; x < img.width() * 3; ++x)  // smooth content with some noise
-                row[x] = static_cast<uchar>((x / 3 + y) / 40 + (rng() & 15));
-        }
-        return img;
-    }();
+    static const QImage picture = makeBenchPhoto(6000, 4000, 1);
     return picture;
 }
 

@@ -1,5 +1,6 @@
 // What one preview refresh of the colour correction costs on its thumbnail, beside the same
 // five passes over a whole 6000 x 4000 photo (what "Zastosuj zmiany" does once).
+#include "bench/benchphoto.h"
 #include "bench/ratioreporter.h"
 #include "capture/colorcorrection.h"
 
@@ -8,7 +9,6 @@
 #include <QImage>
 
 #include <cstdio>
-#include <random>
 
 using namespace vimago;
 
@@ -16,16 +16,7 @@ namespace {
 
 const QImage& photo()
 {
-    static const QImage picture = [] {
-        QImage img(6000, 4000, QImage::Format_BGR888);
-        std::mt19937 rng(1);
-        for (int y = 0; y < img.height(); ++y) {
-            uchar* row = img.scanLine(y);
-            for (int x = 0; x < img.width() * 3; ++x)
-                row[x] = static_cast<uchar>((x / 3 + y) / 40 + (rng() & 15));
-        }
-        return img;
-    }();
+    static const QImage picture = makeBenchPhoto(6000, 4000, 1);
     return picture;
 }
 
