@@ -17,13 +17,6 @@ QString& languageFileName()
 const QString kNoPhotoDefault = QStringLiteral("Brak zdjęcia");
 const QString kNoPhotoKey = QStringLiteral("sNoPhoto");
 
-bool isBareFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
-}
-
 QString noPhotoText()
 {
     return LangText(kNoPhotoDefault, kNoPhotoKey);

@@ -27,14 +27,6 @@ LanguageFilePtr& current()
     return file;
 }
 
-// The language file lives beside the programs; a name that reaches elsewhere opens nothing.
-bool isBareFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
-}
-
 QString indexedKey(const QString& prefix, const char* list, int index)
 {
     return prefix + QLatin1String(list) + QString::number(index) + QLatin1Char(']');
@@ -92,6 +84,7 @@ QString LanguageFile::read(const QString& section, const QString& key,
 LanguageFilePtr OpenLanguageFile(const QString& fileName)
 {
     LanguageFilePtr opened;
+    // The language file lives beside the programs; a name that reaches elsewhere opens nothing.
     if (isBareFileName(fileName)) {
         const QString path = programFolder() + QLatin1Char('/') + fileName;
         if (QFileInfo(path).isFile()) {

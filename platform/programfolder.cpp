@@ -27,6 +27,13 @@ QString resolveInProgramFolder(const QString& name)
     return QDir(programFolder()).filePath(n);
 }
 
+bool isBareFileName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
+           name != QLatin1String("..");
+}
+
 QString folderWithSlash(const QString& folder)
 {
     QString f = folder;

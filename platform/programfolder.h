@@ -10,6 +10,10 @@ QString programFolder();
 // A folder given with Windows separators ("C:\\x\\") is accepted with "/" in its place.
 QString resolveInProgramFolder(const QString& name);
 
+// A file name with no folder part ("/", "\\", "." or ".."): a name from a settings file that
+// stays in the program folder.
+bool isBareFileName(const QString& name);
+
 // Normalises a stored folder: "\\" become "/", and the result ends with "/".
 QString folderWithSlash(const QString& folder);
 
