@@ -22,6 +22,7 @@
 #include <functional>
 
 using namespace vimago;
+using vimago::test::whenModal;
 
 namespace {
 
@@ -32,20 +33,6 @@ QImage photo(int w, int h)
         for (int x = 0; x < w; ++x)
             p.setPixelColor(x, y, QColor(90 + x % 60, 120 + y % 50, 60 + (x + y) % 80));
     return p;
-}
-
-// Runs `act` on the modal window of type T once it is up.
-template <class T>
-void onModal(const std::function<void(T&)>& act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!w) {
-            ADD_FAILURE() << "no modal window";
-            return;
-        }
-        act(*w);
-    });
 }
 
 class ColorDialog : public ::testing::Test {
@@ -107,7 +94,7 @@ TEST_F(ColorDialog, PreviewFollowsTheBoxesAndApplyCorrectsThePhoto)
     QImage picture = original;
     QImage grabbed;
     ColorValues used;
-    onModal<TfrmKorekcjaBarw>([&](TfrmKorekcjaBarw& d) {
+    whenModal<TfrmKorekcjaBarw>([&](TfrmKorekcjaBarw& d) {
         d.sldrRBrightness->setText("40");
         EXPECT_EQ(d.sldrGBrightness->text(), "40");  // linked: moved at the refresh
         d.chkRGBGamma->setChecked(false);
@@ -138,7 +125,7 @@ TEST_F(ColorDialog, CancelAfterASchemeLeavesThePhotoAndKeepsTheStoredScheme)
 {
     const QImage original = photo(64, 64);
     QImage picture = original;
-    onModal<TfrmKorekcjaBarw>([&](TfrmKorekcjaBarw& d) {
+    whenModal<TfrmKorekcjaBarw>([&](TfrmKorekcjaBarw& d) {
         d.setAsker([](const QString&, const QString&, QString& text) {
             text = QStringLiteral("Ciepły");
             return true;
@@ -207,7 +194,7 @@ TEST(ColorPanel, LoweredBevelIsDarkAboveAndLightBelow)
 TEST(AskDialog, OkHandsBackTheTextCancelKeepsIt)
 {
     QString text = QStringLiteral("stary");
-    onModal<TAskDlg>([](TAskDlg& d) {
+    whenModal<TAskDlg>([](TAskDlg& d) {
         EXPECT_EQ(d.windowTitle(), "Nowy");
         EXPECT_EQ(d.Prompt->text(), "Podaj nazwę");
         EXPECT_EQ(d.Query->echoMode(), QLineEdit::Normal);
@@ -218,7 +205,7 @@ TEST(AskDialog, OkHandsBackTheTextCancelKeepsIt)
     EXPECT_TRUE(AskTextPlain("Nowy", QStringLiteral("Podaj nazwę"), text));
     EXPECT_EQ(text, "nowy");
 
-    onModal<TAskDlg>([](TAskDlg& d) {
+    whenModal<TAskDlg>([](TAskDlg& d) {
         EXPECT_EQ(d.Query->echoMode(), QLineEdit::Password);
         d.Query->setText(QStringLiteral("inny"));
         d.CancelBtn->click();

@@ -56,22 +56,6 @@ protected:
             .value(QStringLiteral("Ustawienia"), QLatin1String(key))
             .value_or(QStringLiteral("(absent)"));
     }
-    // Runs `work` on the modal window of type T once it is up.
-    template <class T>
-    void whenShown(std::function<void(T&)> work)
-    {
-        QTimer::singleShot(0, [this, work] {
-            auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-            if (!modal) {
-                ADD_FAILURE() << "no modal window";
-                if (QWidget* other = QApplication::activeModalWidget())
-                    other->close();
-                return;
-            }
-            work(*modal);
-        });
-    }
-
     test::ProgramFolder folder{{"installation.ini", "FExifTest.jpg"}};
     RecordingMessages recorder;
     ScopedMessageService service{&recorder};
@@ -81,7 +65,7 @@ protected:
 TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
 {
     bool oldPassEnabled = true;
-    whenShown<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
+    test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
         oldPassEnabled = dlg.eOldPass->isEnabled();
         EXPECT_EQ(dlg.eDaneTeleadresowe->text(), "Foto Studio");
         EXPECT_EQ(dlg.eFotoPath->text(), window->PhotoFolder);
@@ -104,7 +88,7 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
     ASSERT_TRUE(window->frmReadImage);
     EXPECT_EQ(window->frmReadImage->parent(), window.get());
     window->PhotoFolder = folder.path() + "/";
-    whenShown<TfrmReadImage>([&](TfrmReadImage& browser) {
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
         EXPECT_EQ(browser.CurrentFolder(), QDir(folder.path()).absolutePath());
         ASSERT_TRUE(browser.SelectFile(folder.file("FExifTest.jpg")));
         browser.btnRotateLeft->click();

@@ -191,15 +191,13 @@ TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)
         SCOPED_TRACE(c.typed ? c.typed : "cancel");
         opened.clear();
         recorder.shown.clear();
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<TPasswordDlg*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(dlg);
+        test::whenModal<TPasswordDlg>([&](TPasswordDlg& dlg) {
             if (!c.typed) {
-                dlg->btnCancel->click();
+                dlg.btnCancel->click();
                 return;
             }
-            dlg->ePassword->setText(QString::fromUtf8(c.typed));
-            dlg->btnOK->click();
+            dlg.ePassword->setText(QString::fromUtf8(c.typed));
+            dlg.btnOK->click();
         });
         w.btnUstawienia->click();
         EXPECT_EQ(opened, c.opens ? QList<bool>{false} : QList<bool>{});
@@ -290,12 +288,10 @@ TEST_F(MainWindowLanguage, HelpButton)
     TfrmMain& w = create();
     w.ENEnglish1->trigger();
     QString shownFile;
-    QTimer::singleShot(0, [&] {
-        auto* help = qobject_cast<TfrmHelp*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(help);
-        shownFile = help->windowTitle();
-        EXPECT_EQ(help->lastLoad(), THelpLogic::Load::Shown);
-        help->close();
+    test::whenModal<TfrmHelp>([&](TfrmHelp& help) {
+        shownFile = help.windowTitle();
+        EXPECT_EQ(help.lastLoad(), THelpLogic::Load::Shown);
+        help.close();
     });
     w.SpeedButton1->click();
     EXPECT_FALSE(shownFile.isEmpty());
@@ -309,13 +305,11 @@ TEST_F(MainWindowLanguage, CalibrationPreviewWindow)
     QString title;
     int pages = -1;
     bool wholePage = false;
-    QTimer::singleShot(0, [&] {
-        auto* preview = qobject_cast<TReportPreviewWindow*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(preview);
-        title = preview->windowTitle();
-        pages = preview->Preview()->PageCount();
-        wholePage = preview->Preview()->IsWholePage();
-        preview->reject();
+    test::whenModal<TReportPreviewWindow>([&](TReportPreviewWindow& preview) {
+        title = preview.windowTitle();
+        pages = preview.Preview()->PageCount();
+        wholePage = preview.Preview()->IsWholePage();
+        preview.reject();
     });
     w.Kalibracjadrukrki1->trigger();
     EXPECT_EQ(title, QStringLiteral("Kalibracja drukarki"));

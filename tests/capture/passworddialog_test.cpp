@@ -42,15 +42,10 @@ void type(QWidget* target, const QString& text)
 bool answerWith(const std::function<void(TPasswordDlg&)>& answer)
 {
     Qt::CursorShape shownWith = Qt::BlankCursor;
-    QTimer::singleShot(0, [&] {
-        auto* dlg = qobject_cast<TPasswordDlg*>(QApplication::activeModalWidget());
-        if (!dlg) {
-            ADD_FAILURE() << "no modal password dialog";
-            return;
-        }
+    test::whenModal<TPasswordDlg>([&](TPasswordDlg& dlg) {
         if (QApplication::overrideCursor())
             shownWith = QApplication::overrideCursor()->shape();
-        answer(*dlg);
+        answer(dlg);
     });
     const bool result = ShowPasswordDialog();
     EXPECT_EQ(shownWith, Qt::ArrowCursor);

@@ -50,15 +50,10 @@ protected:
     // Runs `work` on the modal dialog once it is up, then shows it through ShowSettingsDialog.
     bool showWith(bool passwordFree, const std::function<void(TfrmUstawienia&)>& work)
     {
-        QTimer::singleShot(0, [&] {
-            auto* dlg = qobject_cast<TfrmUstawienia*>(QApplication::activeModalWidget());
-            if (!dlg) {
-                ADD_FAILURE() << "no modal settings dialog";
-                return;
-            }
+        test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
             if (QApplication::overrideCursor())
                 shownWith = QApplication::overrideCursor()->shape();
-            work(*dlg);
+            work(dlg);
         });
         return ShowSettingsDialog(passwordFree);
     }

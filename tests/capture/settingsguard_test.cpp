@@ -31,21 +31,16 @@ public:
     {
         if (answer == Answer::None)
             return;
-        QTimer::singleShot(0, [this] {
-            auto* dlg = qobject_cast<TPasswordDlg*>(QApplication::activeModalWidget());
-            if (!dlg) {
-                ADD_FAILURE() << "no password dialog";
-                return;
-            }
+        test::whenModal<TPasswordDlg>([this](TPasswordDlg& dlg) {
             shown = true;
             if (m_answer == Answer::Cancel) {
-                dlg->btnCancel->click();
+                dlg.btnCancel->click();
                 return;
             }
-            dlg->ePassword->setText(m_answer == Answer::Right   ? QStringLiteral("Zakład1")
-                                    : m_answer == Answer::Wrong ? QStringLiteral("zakład1")
-                                                                : QString());
-            dlg->btnOK->click();
+            dlg.ePassword->setText(m_answer == Answer::Right   ? QStringLiteral("Zakład1")
+                                   : m_answer == Answer::Wrong ? QStringLiteral("zakład1")
+                                                               : QString());
+            dlg.btnOK->click();
         });
     }
     bool shown = false;

@@ -2,6 +2,7 @@
 #include "common/formparts.h"
 #include "common/logo.h"
 #include "common/radiogroup.h"
+#include "tests/support/testsupport.h"
 #include "common/widgetmessages.h"
 
 #include <QApplication>
@@ -66,57 +67,39 @@ TEST(RadioGroupWidget, ItemsIndexAndColumns)
     EXPECT_EQ(rg.findChildren<QRadioButton*>().size(), 1);
 }
 
-namespace {
-
-// Answers the next modal box from inside its event loop.
-template <class Dialog, class Act>
-void whenShown(Act act)
-{
-    QTimer::singleShot(0, [act] {
-        auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!d) {
-            ADD_FAILURE() << "no modal box";
-            return;
-        }
-        act(d);
-    });
-}
-
-}  // namespace
-
 TEST(WidgetMessageService, ButtonsAnswersAndInput)
 {
     WidgetMessages service;
     QString shownText;
-    whenShown<QMessageBox>([&](QMessageBox* box) {
-        shownText = box->text();
-        EXPECT_EQ(box->icon(), QMessageBox::Question);
-        box->button(QMessageBox::No)->click();
+    test::whenModal<QMessageBox>([&](QMessageBox& box) {
+        shownText = box.text();
+        EXPECT_EQ(box.icon(), QMessageBox::Question);
+        box.button(QMessageBox::No)->click();
     });
     EXPECT_EQ(service.show(MsgKind::Confirmation, "T", "one\r\ntwo", MsgButtons::YesNo),
               MsgResult::No);
     EXPECT_EQ(shownText, QString("one\ntwo"));
 
-    whenShown<QMessageBox>([](QMessageBox* box) { box->reject(); });
+    test::whenModal<QMessageBox>([](QMessageBox& box) { box.reject(); });
     EXPECT_EQ(service.show(MsgKind::Warning, "T", "x", MsgButtons::OkCancel), MsgResult::Cancel);
 
     // Enter on a box whose default is No answers No; a plain box has no icon.
-    whenShown<QMessageBox>([](QMessageBox* box) {
-        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
-        ASSERT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    test::whenModal<QMessageBox>([](QMessageBox& box) {
+        EXPECT_EQ(box.icon(), QMessageBox::NoIcon);
+        ASSERT_EQ(box.defaultButton(), box.button(QMessageBox::No));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(box, &enter);
+        QApplication::sendEvent(&box, &enter);
     });
     EXPECT_EQ(service.show(MsgKind::Plain, "T", "x", MsgButtons::YesNoDefaultNo), MsgResult::No);
 
-    whenShown<QInputDialog>([](QInputDialog* d) {
-        EXPECT_EQ(d->textEchoMode(), QLineEdit::Password);
-        d->setTextValue("secret");
-        d->accept();
+    test::whenModal<QInputDialog>([](QInputDialog& d) {
+        EXPECT_EQ(d.textEchoMode(), QLineEdit::Password);
+        d.setTextValue("secret");
+        d.accept();
     });
     EXPECT_EQ(service.input("Hasło", "Podaj hasło", "", true), std::optional<QString>("secret"));
 
-    whenShown<QInputDialog>([](QInputDialog* d) { d->reject(); });
+    test::whenModal<QInputDialog>([](QInputDialog& d) { d.reject(); });
     EXPECT_EQ(service.input("T", "P", "initial", false), std::nullopt);
 }
 

@@ -1,8 +1,14 @@
 #pragma once
+#include <QApplication>
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <QStringList>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vimago::test {
 
@@ -36,6 +42,24 @@ private:
     QByteArray m_oldConfig;
     bool m_hadConfig = false;
 };
+
+// Runs `act` on the modal window of type T as soon as the event loop has opened it. Without
+// one the test fails, and a modal window of another kind is closed so that the test goes on.
+template <class T>
+void whenModal(std::function<void(T&)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* window = qobject_cast<T*>(modal);
+        if (!window) {
+            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+            if (modal)
+                modal->close();
+            return;
+        }
+        act(*window);
+    });
+}
 
 QString sourceDataFile(const QString& name);   // data/NAME in the source tree
 QString binFile(const QString& name);          // NAME in build/bin
