@@ -183,6 +183,9 @@ public:
     bool FormShow();
     void FormClose();
     void StWMDataCopy1DataReceived(const QString& text);
+    // Closes the window now, or right after its showing when that is under way (a close in
+    // the middle of the camera start would leave the start to fail on a closed camera).
+    void RequestClose();
 
     // ---- section: camwin (camera session, live view, shooting controls) ----
     // The remote-control window, made by the program after this window (not owned). Giving it
@@ -418,6 +421,8 @@ private:
     void stopRemoteProcess();
 
     bool m_shown = false;
+    bool m_showing = false;
+    bool m_closeRequested = false;
     bool m_closed = false;
 };
 

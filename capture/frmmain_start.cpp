@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vimago {
@@ -128,7 +129,19 @@ void TfrmMain::showEvent(QShowEvent* event)
     if (event->spontaneous() || m_shown)
         return;
     m_shown = true;
+    m_showing = true;
     FormShow();
+    m_showing = false;
+    if (m_closeRequested)
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TfrmMain::RequestClose()
+{
+    if (m_showing)
+        m_closeRequested = true;
+    else
+        close();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)

@@ -8,9 +8,11 @@
 #include "capture/frmmain.h"
 #include "common/widgetmessages.h"
 #include "platform/singleinstance.h"
+#include "platform/termination.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QStringList>
 
 #include <memory>
@@ -27,6 +29,15 @@ QStringList rawArguments(int argc, char** argv)
 }
 
 }  // namespace
+
+void CancelOpenDialogs()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal())
+            dialog->reject();
+    }
+}
 
 void BringProgramToFront(QWidget* mainWindow)
 {
@@ -75,8 +86,18 @@ int RunVimago(int argc, char** argv)
         auto whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->LanguageFile);
         remote->FormPictureStyle = pictureStyle.get();
         remote->FormSelectCamera = selectCamera.get();
+        // A logout or a kill request ends the program as the operator's close does. Nobody
+        // answers questions any more: open ones are cancelled, later ones get their default.
+        TerminationRequests termination([window = main.get()] {
+            setMessageService(nullptr);
+            CancelOpenDialogs();
+            window->RequestClose();
+        });
         main->show();
-        app.exec();
+        // The showing may already have ended the program (an end request during one of its
+        // questions); the loop runs only for a window still open.
+        if (main->isVisible())
+            app.exec();
         main->FormClose();
         main->FormRemote = nullptr;
     }

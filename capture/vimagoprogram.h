@@ -13,4 +13,7 @@ int RunVimago(int argc, char** argv);
 // minimised, or an open modal dialog in its place.
 void BringProgramToFront(QWidget* mainWindow);
 
+// Cancels every modal dialog that is open, as Escape would.
+void CancelOpenDialogs();
+
 }  // namespace vimago

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QFrame>
 #include <QPushButton>
@@ -289,6 +290,48 @@ TEST(MainWindowInstallation, MissingCipherKeyIsReportedAndNothingIsEnciphered)
     }
     DestroyDataModule();
     EXPECT_FALSE(test::readFile(folder.file("vimago.ini")).contains("FQuality"));
+}
+
+}  // namespace
+
+namespace {
+
+// Asks for the studio address and, while asked, the program is told to end.
+class EndingDuringTheQuestion : public RecordingMessages {
+public:
+    std::function<void()> duringInput;
+    std::optional<QString> input(const QString& title, const QString& prompt,
+                                 const QString& initial, bool password) override
+    {
+        if (duringInput)
+            duringInput();
+        return RecordingMessages::input(title, prompt, initial, password);
+    }
+};
+
+TEST(MainWindowEnd, CloseRequestedDuringTheShowingWaitsForItsEnd)
+{
+    test::ProgramFolder folder{{QStringLiteral("installation.ini")}};
+    EndingDuringTheQuestion recorder;
+    ScopedMessageService service{&recorder};
+    folder.write("vimago.ini", "[Ustawienia]\nIsCamera=0\nColorDepth=" +
+                                   QByteArray::number(QGuiApplication::primaryScreen()->depth()) +
+                                   "\n");
+    {
+        TfrmMain window;
+        recorder.duringInput = [&] { window.RequestClose(); };
+        window.show();
+        // The showing ran to its end first: the quality was still stored.
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(test::readFile(folder.file("vimago.ini")).contains("FQuality="));
+        QElapsedTimer clock;
+        clock.start();
+        while (window.isVisible() && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_FALSE(window.PhotoCanvas);
+    }
+    DestroyDataModule();
 }
 
 }  // namespace

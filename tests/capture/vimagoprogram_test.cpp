@@ -127,4 +127,18 @@ TEST(BringToFront, RestoresTheMainWindowOrFrontsTheOpenDialog)
     BringProgramToFront(nullptr);
 }
 
+TEST(CancelOpenDialogs, EveryOpenQuestionIsCancelled)
+{
+    QDialog outer;
+    QDialog inner;
+    int innerResult = -1;
+    QTimer::singleShot(0, &outer, [&] {
+        QTimer::singleShot(0, &inner, [] { CancelOpenDialogs(); });
+        innerResult = inner.exec();
+    });
+    EXPECT_EQ(outer.exec(), QDialog::Rejected);
+    EXPECT_EQ(innerResult, QDialog::Rejected);
+    CancelOpenDialogs();  // none open: nothing happens
+}
+
 }  // namespace
