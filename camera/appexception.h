@@ -29,6 +29,20 @@ ApplicationExceptionHandler setApplicationExceptionHandler(ApplicationExceptionH
 // else goes to the handler.
 void handleApplicationException(QObject* sender, const std::exception_ptr& error);
 
+// A slot for connect() that runs `body` and hands what it raises to the handler above, with
+// `sender` as its window: Qt must never see an exception. The signal's arguments are ignored.
+template <class Body>
+auto guardedSlot(QObject* sender, Body body)
+{
+    return [sender, body](auto&&...) {
+        try {
+            body();
+        } catch (...) {
+            handleApplicationException(sender, std::current_exception());
+        }
+    };
+}
+
 // The capture program's application object: an error thrown by any event handler, slot or
 // timer of any window is caught where Qt delivered the event and handed to the handler,
 // and the program goes on.

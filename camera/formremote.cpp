@@ -239,15 +239,7 @@ void TFormRemote::bindComponent()
     CamRemote->OnViewfinderException = [this](std::exception_ptr e) { reportError(e); };
 
     // Qt must never see an exception: each click goes to the application's handler instead.
-    const auto guarded = [this](auto body) {
-        return [this, body] {
-            try {
-                body();
-            } catch (...) {
-                reportError(std::current_exception());
-            }
-        };
-    };
+    const auto guarded = [this](auto body) { return guardedSlot(this, body); };
     connect(TimerReceivePictures, &QTimer::timeout, this, guarded([this] { TimerReceivePicturesTimer(); }));
     connect(ButtonStartRemoteProcess, &QPushButton::clicked, this,
             guarded([this] { ButtonStartRemoteProcessClick(); }));

@@ -3,6 +3,7 @@
 // and copies the result back, also when the operation fails half-way.
 #include "camera/formremote.h"
 
+#include "camera/appexception.h"
 #include "camera/styleshiftforms.h"
 #include "common/formparts.h"
 #include "platform/programfolder.h"
@@ -201,15 +202,7 @@ void TFormRemote::BuildParametersPage()
     column->addWidget(ButtonClose, 0, Qt::AlignRight);
 
     // Qt must never see an exception: what the operator's clicks raise goes to the handler.
-    const auto guarded = [this](auto body) {
-        return [this, body](auto&&...) {
-            try {
-                body();
-            } catch (...) {
-                reportError(std::current_exception());
-            }
-        };
-    };
+    const auto guarded = [this](auto body) { return guardedSlot(this, body); };
     connect(ButtonGetCamSet, &QPushButton::clicked, this, guarded([this] { ButtonGetCamSetClick(ButtonGetCamSet); }));
     connect(ButtonSetCameraSettings, &QPushButton::clicked, this,
             guarded([this] { ButtonSetCameraSettingsClick(ButtonSetCameraSettings); }));

@@ -149,15 +149,7 @@ void TfrmMain::ConnectOutput()
         return;
     m_output = std::make_shared<OutputOfMain>(*this);
     // Every handler reports its errors the way a window event does.
-    auto guarded = [this](auto handler) {
-        return [this, handler](auto&&...) {
-            try {
-                handler();
-            } catch (...) {
-                handleApplicationException(this, std::current_exception());
-            }
-        };
-    };
+    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
 
     XpParserReport.OnAttribute = [this](const QString& n, const QString& v, bool s) {
         XpParserReportAttribute(n, v, s);
