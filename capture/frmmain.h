@@ -186,6 +186,8 @@ public:
     // Closes the window now, or right after its showing when that is under way (a close in
     // the middle of the camera start would leave the start to fail on a closed camera).
     void RequestClose();
+    // Called once the window has closed; the program ends its message loop there.
+    std::function<void()> OnClosed;
 
     // ---- section: camwin (camera session, live view, shooting controls) ----
     // The remote-control window, made by the program after this window (not owned). Giving it

@@ -148,8 +148,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
-    // The main window's close ends the program, whatever other window is still open.
-    QCoreApplication::quit();
+    if (OnClosed)
+        OnClosed();
 }
 
 // The start's calls into the other topics of the window.

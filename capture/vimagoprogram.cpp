@@ -93,6 +93,8 @@ int RunVimago(int argc, char** argv)
             CancelOpenDialogs();
             window->RequestClose();
         });
+        // The main window's close ends the program, whatever other window is still open.
+        main->OnClosed = [] { QCoreApplication::quit(); };
         main->show();
         // The showing may already have ended the program (an end request during one of its
         // questions); the loop runs only for a window still open.

@@ -11,7 +11,6 @@
 #include <QGroupBox>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QDialog>
 #include <QFrame>
 #include <QPushButton>
 #include <QSlider>
@@ -21,7 +20,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -240,25 +238,15 @@ TEST_F(MainWindow, LanguageFilesNameItsComponentsAndTranslateThem)
 
 namespace {
 
-TEST_F(MainWindow, ClosingItEndsTheMessageLoopWhileOtherWindowsAreOpen)
+TEST_F(MainWindow, ClosingItTellsTheProgramOnce)
 {
     auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\n");
+    int closed = 0;
+    window->OnClosed = [&] { ++closed; };
     window->show();
-    QDialog other;
-    other.show();
-    bool gaveUp = false;
-    bool otherOpen = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        otherOpen = other.isVisible();
-        window->close();
-    });
-    QTimer::singleShot(20000, &other, [&] {
-        gaveUp = true;
-        QCoreApplication::exit(1);
-    });
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(gaveUp);
-    EXPECT_TRUE(otherOpen);
+    window->close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

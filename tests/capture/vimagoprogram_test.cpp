@@ -82,9 +82,13 @@ TEST_F(ProgramStart, SecondStartHandsOverAndEndsWhileTheFirstRunsOn)
     EXPECT_EQ(first.state(), QProcess::Running);
     // The first copy wrote its settings; the second ones did not start a window to do so.
     EXPECT_TRUE(test::readFile(folder.file("vimago.ini")).contains("FQuality="));
-    stop(first);
+    // An end request closes it as the operator would, while its hidden windows stay.
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
 
-    // The lock went with the process, however it ended: the next start is a first one.
+    // The lock went with the process: the next start is a first one.
     QProcess next;
     start(next);
     EXPECT_TRUE(waitListening(next));
