@@ -79,7 +79,7 @@ bool TfrmMain::FormShow()
 
         SetIniFileName();
         const QScreen* screen = QGuiApplication::primaryScreen();
-        if (ColorDepthNeedsWarning(*this, screen ? screen->depth() : 32))
+        if (ColorDepthNeedsWarning(*this, BitsPerPixelOfDepth(screen ? screen->depth() : 32)))
             showMessage(LangText(QString::fromUtf8(kColorDepthText), QStringLiteral("ColorDepth")),
                         MsgKind::Plain);
         AskStudioAddress(*this);

@@ -29,6 +29,11 @@ LanguageMenuState LanguageMenu(const QString& languageFile, const QString& langs
     return state;
 }
 
+int BitsPerPixelOfDepth(int depth)
+{
+    return depth == 24 ? 32 : depth;
+}
+
 bool ColorDepthNeedsWarning(TMainSettings& settings, int depth)
 {
     const QString key = QStringLiteral("ColorDepth");

@@ -30,6 +30,10 @@ LanguageMenuState LanguageMenu(const QString& languageFile, const QString& langs
 // stored. True when the depth changed to one below 32 bits, which the operator is told.
 bool ColorDepthNeedsWarning(TMainSettings& settings, int depth);
 
+// The screen's bits per pixel from its colour depth: a true-colour screen of depth 24 keeps its
+// pixels in 32 bits, which is what the stored value and the warning mean.
+int BitsPerPixelOfDepth(int depth);
+
 // The studio address for EXIF: the stored one, or asked for (first 119 characters; Cancel
 // gives none). Written back either way, so an empty answer asks again at the next start.
 QString AskStudioAddress(TMainSettings& settings);

@@ -43,6 +43,13 @@ TEST_F(WindowStart, ColorDepthWarnsOncePerChangeToBelow32Bits)
     }
 }
 
+TEST_F(WindowStart, TrueColourScreensCountAs32BitsPerPixel)
+{
+    const std::pair<int, int> depths[] = {{24, 32}, {32, 32}, {30, 30}, {16, 16}, {8, 8}};
+    for (const auto& [depth, bits] : depths)
+        EXPECT_EQ(BitsPerPixelOfDepth(depth), bits) << depth;
+}
+
 TEST_F(WindowStart, StudioAddressIsAskedForUntilOneIsGiven)
 {
     recorder.inputs = {std::nullopt, QString(150, QLatin1Char('a'))};
