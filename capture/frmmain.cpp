@@ -1,6 +1,7 @@
 #include "capture/frmmain.h"
 
 #include "capture/imagebox.h"
+#include "common/formparts.h"
 #include "capture/sizerect.h"
 #include "platform/singleinstance.h"
 
@@ -26,13 +27,6 @@ namespace vimago {
 namespace {
 
 TfrmMain* g_frmMain = nullptr;
-
-template <class T>
-T* named(T* object, const char* name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 QFrame* panel(QWidget* parent, const char* name)
 {
