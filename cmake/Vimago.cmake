@@ -1,3 +1,11 @@
+# vimago_precompile(TARGET HEADER): precompiles cmake/pch/HEADER for TARGET, which parses the
+# Qt and test headers once per target instead of once per file.
+function(vimago_precompile target header)
+  if(VIMAGO_PCH)
+    target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${header})
+  endif()
+endfunction()
+
 # vimago_library(NAME DIR LIBS ...): a static library of every .cpp/.h directly in DIR,
 # except program mains (main*.cpp).
 function(vimago_library name)
@@ -10,6 +18,7 @@ function(vimago_library name)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    vimago_precompile(${name} sources.h)
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -33,9 +42,14 @@ function(vimago_test_module module)
     VIMAGO_BIN_DIR="${VIMAGO_BIN_DIR}"
     VIMAGO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${target} vimago_data)
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS ${module} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  vimago_precompile(${target} tests.h)
+  # The test files are many small ones that parse the same headers: compiled in batches.
+  if(VIMAGO_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch includes the files as headers, so GCC warns of every fixture in an unnamed namespace.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+  vimago_add_test_suites(${target} LABELS ${module})
 endfunction()

@@ -15,11 +15,11 @@ using namespace vimago;
 namespace {
 
 constexpr TColor kPhoto = 0x1EC80A;  // the flat photo's colour (red 0x0A, green 0xC8, blue 0x1E)
-constexpr TColor kWhite = 0xFFFFFF;
+constexpr TColor kPaperWhite = 0xFFFFFF;
 constexpr TColor kFrame = 0xE8E8E8;
 constexpr TColor kBlack = 0;
 
-TColor pixel(const QImage& img, int x, int y)
+TColor colourAt(const QImage& img, int x, int y)
 {
     const uchar* p = img.constScanLine(y) + 3 * x;
     return TColor(p[2]) | TColor(p[1]) << 8 | TColor(p[0]) << 16;
@@ -215,22 +215,22 @@ TEST_F(Layout, NegativeMarkerLengthIsDroppedNotDrawn)
     ASSERT_DOUBLE_EQ(l.OffX, 0.3);
     const std::vector<TSegment> s = g.CellMarkers(l, 0, 0);
     ASSERT_FALSE(s.empty());
-    QImage page = flat(1181, 1772, kWhite);
+    QImage page = flat(1181, 1772, kPaperWhite);
     EXPECT_EQ(g.DrawLine(kBlack, page, s[0].X1, s[0].Y1, s[0].X2, s[0].Y2), -1);
-    EXPECT_EQ(page, flat(1181, 1772, kWhite));
+    EXPECT_EQ(page, flat(1181, 1772, kPaperWhite));
 }
 
 TEST_F(Layout, DrawLineExcludesTheEndAndUsesThePenWidths)
 {
-    QImage page = flat(1181, 1772, kWhite);
+    QImage page = flat(1181, 1772, kPaperWhite);
     ASSERT_EQ(g.DrawLine(kBlack, page, 0, 10, 10, 10), 0);
     const int y = px(300, 10);
-    EXPECT_EQ(pixel(page, 0, y), kBlack);
-    EXPECT_EQ(pixel(page, px(300, 10) - 1, y), kBlack);
-    EXPECT_EQ(pixel(page, px(300, 10), y), kWhite);
-    EXPECT_EQ(pixel(page, 5, y - 1), kBlack);  // two pixels wide
-    EXPECT_EQ(pixel(page, 5, y - 2), kWhite);
-    EXPECT_EQ(pixel(page, 5, y + 1), kWhite);
+    EXPECT_EQ(colourAt(page, 0, y), kBlack);
+    EXPECT_EQ(colourAt(page, px(300, 10) - 1, y), kBlack);
+    EXPECT_EQ(colourAt(page, px(300, 10), y), kPaperWhite);
+    EXPECT_EQ(colourAt(page, 5, y - 1), kBlack);  // two pixels wide
+    EXPECT_EQ(colourAt(page, 5, y - 2), kPaperWhite);
+    EXPECT_EQ(colourAt(page, 5, y + 1), kPaperWhite);
 }
 
 struct SheetCase {
@@ -264,14 +264,14 @@ TEST_P(Sheet, DefaultSheetAtMillimetrePositions)
             const int l = px(sc.dpi, xL), t = px(sc.dpi, yT);
             const int r = px(sc.dpi, xL + 35), b = px(sc.dpi, yT + 45);
             const int midY = (t + b) / 2, midX = (l + r) / 2;
-            EXPECT_EQ(pixel(page, midX, midY), kPhoto);
+            EXPECT_EQ(colourAt(page, midX, midY), kPhoto);
             // Left frame: sc.frame columns ending at the cell's left pixel column.
             const int fh = sc.frame / 2;
             for (int i = 0; i < sc.frame; ++i)
-                EXPECT_EQ(pixel(page, l - fh + i, midY), kFrame) << xL << "," << yT;
-            EXPECT_EQ(pixel(page, l - fh + sc.frame, midY), kPhoto);
-            EXPECT_EQ(pixel(page, r - fh, midY), kFrame);  // right frame
-            EXPECT_EQ(pixel(page, midX, t - fh), kFrame);  // top frame
+                EXPECT_EQ(colourAt(page, l - fh + i, midY), kFrame) << xL << "," << yT;
+            EXPECT_EQ(colourAt(page, l - fh + sc.frame, midY), kPhoto);
+            EXPECT_EQ(colourAt(page, r - fh, midY), kFrame);  // right frame
+            EXPECT_EQ(colourAt(page, midX, t - fh), kFrame);  // top frame
         }
     }
     // Left margin marker at the first cell's top edge: sc.marker rows, black, ending 0.5 mm
@@ -279,20 +279,20 @@ TEST_P(Sheet, DefaultSheetAtMillimetrePositions)
     const int yT = px(sc.dpi, 27.5);
     const int x = px(sc.dpi, 4);
     for (int i = 0; i < sc.marker; ++i)
-        EXPECT_EQ(pixel(page, x, yT - half + i), kBlack);
-    EXPECT_EQ(pixel(page, x, yT - half - 1), kWhite);
-    EXPECT_EQ(pixel(page, x, yT - half + sc.marker), kWhite);
-    EXPECT_EQ(pixel(page, px(sc.dpi, 12.0) - 1, yT), kBlack);
-    EXPECT_EQ(pixel(page, px(sc.dpi, 12.0) + 1, yT), kWhite);
+        EXPECT_EQ(colourAt(page, x, yT - half + i), kBlack);
+    EXPECT_EQ(colourAt(page, x, yT - half - 1), kPaperWhite);
+    EXPECT_EQ(colourAt(page, x, yT - half + sc.marker), kPaperWhite);
+    EXPECT_EQ(colourAt(page, px(sc.dpi, 12.0) - 1, yT), kBlack);
+    EXPECT_EQ(colourAt(page, px(sc.dpi, 12.0) + 1, yT), kPaperWhite);
     // Marker in the horizontal gap (47.5 .. 52.5 mm) and in the vertical gap (72.5 .. 77.5).
-    EXPECT_EQ(pixel(page, px(sc.dpi, 50), yT), kBlack);
-    EXPECT_EQ(pixel(page, px(sc.dpi, 12.5), px(sc.dpi, 75)), kBlack);
+    EXPECT_EQ(colourAt(page, px(sc.dpi, 50), yT), kBlack);
+    EXPECT_EQ(colourAt(page, px(sc.dpi, 12.5), px(sc.dpi, 75)), kBlack);
     // Above the grid: vertical marker at the cell's left edge, from the page top.
-    EXPECT_EQ(pixel(page, px(sc.dpi, 12.5), 0), kBlack);
-    EXPECT_EQ(pixel(page, px(sc.dpi, 30), px(sc.dpi, 10)), kWhite);
+    EXPECT_EQ(colourAt(page, px(sc.dpi, 12.5), 0), kBlack);
+    EXPECT_EQ(colourAt(page, px(sc.dpi, 30), px(sc.dpi, 10)), kPaperWhite);
     // Right margin and below the grid reach the page edges.
-    EXPECT_EQ(pixel(page, page.width() - 1, yT), kBlack);
-    EXPECT_EQ(pixel(page, px(sc.dpi, 87.5), page.height() - 1), kBlack);
+    EXPECT_EQ(colourAt(page, page.width() - 1, yT), kBlack);
+    EXPECT_EQ(colourAt(page, px(sc.dpi, 87.5), page.height() - 1), kBlack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, Sheet,
@@ -309,10 +309,10 @@ TEST_F(Layout, NoMarkersWhereTheThresholdsSayNone)
     // Cells now at 14 .. 49 and 51 .. 86 mm across; the gap is white at the top edge row.
     const TLayout l = g.ComputeLayout();
     const int y = px(300, l.OffY);
-    EXPECT_EQ(pixel(page, px(300, 50), y), kWhite);
-    EXPECT_EQ(pixel(page, px(300, 50), y + 20), kWhite);
-    EXPECT_EQ(pixel(page, px(300, 5), y), kBlack);  // the margin marker is still there
-    EXPECT_EQ(pixel(page, px(300, l.OffX) + 1, y + 20), kPhoto);  // no frame
+    EXPECT_EQ(colourAt(page, px(300, 50), y), kPaperWhite);
+    EXPECT_EQ(colourAt(page, px(300, 50), y + 20), kPaperWhite);
+    EXPECT_EQ(colourAt(page, px(300, 5), y), kBlack);  // the margin marker is still there
+    EXPECT_EQ(colourAt(page, px(300, l.OffX) + 1, y + 20), kPhoto);  // no frame
 }
 
 TEST_F(Layout, RotationTurnsThePhoto)
@@ -326,12 +326,12 @@ TEST_F(Layout, RotationTurnsThePhoto)
     g.Rotation = 1;  // a quarter turn left: the top comes to the left
     QImage turned = g.LoadPhoto();
     ASSERT_EQ(turned.size(), QSize(200, 100));
-    EXPECT_EQ(pixel(turned, 10, 50), 0x0000FFu);
-    EXPECT_EQ(pixel(turned, 190, 50), 0xFF0000u);
+    EXPECT_EQ(colourAt(turned, 10, 50), 0x0000FFu);
+    EXPECT_EQ(colourAt(turned, 190, 50), 0xFF0000u);
     g.Rotation = 2;
     turned = g.LoadPhoto();
-    EXPECT_EQ(pixel(turned, 10, 50), 0xFF0000u);
-    EXPECT_EQ(pixel(turned, 190, 50), 0x0000FFu);
+    EXPECT_EQ(colourAt(turned, 10, 50), 0xFF0000u);
+    EXPECT_EQ(colourAt(turned, 190, 50), 0x0000FFu);
 }
 
 TEST_F(Layout, SinglePhotoForKindFour)
@@ -342,7 +342,7 @@ TEST_F(Layout, SinglePhotoForKindFour)
     canvas.PhotoHeightPix = 615;
     ASSERT_EQ(canvas.RenderToBitmap(), 0);
     EXPECT_EQ(canvas.Bitmap.size(), QSize(480, 615));
-    EXPECT_EQ(pixel(canvas.Bitmap, 0, 0), kPhoto);  // no frame, no marker
+    EXPECT_EQ(colourAt(canvas.Bitmap, 0, 0), kPhoto);  // no frame, no marker
     g.Rotation = 1;
     ASSERT_EQ(canvas.RenderToBitmap(), 0);
     EXPECT_EQ(canvas.Bitmap.size(), QSize(615, 480));
@@ -361,8 +361,8 @@ TEST_F(Layout, CropToAspect)
         }
     QImage cut = g.CropToAspect(src);
     ASSERT_EQ(cut.size(), QSize(933, 1200));
-    EXPECT_EQ(pixel(cut, 0, 600), TColor(333 & 0xFF) | TColor(333 >> 8) << 8);
-    EXPECT_EQ(pixel(cut, 932, 600), TColor(1265 & 0xFF) | TColor(1265 >> 8) << 8);
+    EXPECT_EQ(colourAt(cut, 0, 600), TColor(333 & 0xFF) | TColor(333 >> 8) << 8);
+    EXPECT_EQ(colourAt(cut, 932, 600), TColor(1265 & 0xFF) | TColor(1265 >> 8) << 8);
 
     g.PhotoWidth = g.PhotoHeight = 40;
     EXPECT_EQ(g.CropToAspect(src), src);
@@ -380,17 +380,17 @@ TEST_F(Layout, CropOfANarrowSourceStaysInsideIt)
     const QImage cut = g.CropToAspect(narrow);  // needs 933 columns, has 500
     ASSERT_EQ(cut.size(), QSize(933, 1200));
     const int start = (933 - 500) / 2;  // the source's first column lands here
-    EXPECT_EQ(pixel(cut, start - 1, 0), kWhite);
-    EXPECT_EQ(pixel(cut, start, 0), kPhoto);
-    EXPECT_EQ(pixel(cut, start + 499, 1199), kPhoto);
-    EXPECT_EQ(pixel(cut, start + 500, 1199), kWhite);
+    EXPECT_EQ(colourAt(cut, start - 1, 0), kPaperWhite);
+    EXPECT_EQ(colourAt(cut, start, 0), kPhoto);
+    EXPECT_EQ(colourAt(cut, start + 499, 1199), kPhoto);
+    EXPECT_EQ(colourAt(cut, start + 500, 1199), kPaperWhite);
 
     g.PhotoWidth = 45;
     g.PhotoHeight = 35;
     const QImage flatCut = g.CropToAspect(flat(1600, 300, kPhoto));  // needs 1244 rows
     ASSERT_EQ(flatCut.size(), QSize(1600, 1244));
-    EXPECT_EQ(pixel(flatCut, 0, 0), kWhite);
-    EXPECT_EQ(pixel(flatCut, 0, 622), kPhoto);
+    EXPECT_EQ(colourAt(flatCut, 0, 0), kPaperWhite);
+    EXPECT_EQ(colourAt(flatCut, 0, 622), kPhoto);
 }
 
 TEST_F(Layout, CanvasCropsBeforeTurning)
@@ -436,8 +436,8 @@ TEST_F(Layout, ARenderNeverDrawsIntoAPageSomeoneStillHolds)
         EXPECT_NE(canvas.Bitmap.constBits(), held.constBits());
     }
     EXPECT_EQ(held, copy);
-    EXPECT_EQ(pixel(canvas.Bitmap, px(300, 12.5), px(300, 50)), kPhoto);  // no frame now
-    EXPECT_EQ(pixel(canvas.Bitmap, px(300, 5), px(300, 27.5)), kWhite);   // no marker now
+    EXPECT_EQ(colourAt(canvas.Bitmap, px(300, 12.5), px(300, 50)), kPhoto);  // no frame now
+    EXPECT_EQ(colourAt(canvas.Bitmap, px(300, 5), px(300, 27.5)), kPaperWhite);   // no marker now
 }
 
 TEST_F(Layout, SizesOutOfRangeAreRefusedBeforeAllocating)
