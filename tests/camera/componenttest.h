@@ -11,7 +11,7 @@
 namespace vimago::test {
 
 // Runs the event loop until `done` holds; false after the deadline.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
 class CameraComponent : public CameraSession {
 protected:

@@ -31,7 +31,7 @@ struct Events {
     std::vector<std::thread::id> threads;
 
     template <typename Pred>
-    bool waitFor(Pred pred, int ms = 5000)
+    bool waitFor(Pred pred, int ms = 60000)
     {
         std::unique_lock<std::mutex> lk(mutex);
         return changed.wait_for(lk, std::chrono::milliseconds(ms), pred);

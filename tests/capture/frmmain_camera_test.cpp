@@ -134,8 +134,9 @@ TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
     main->CameraOrientation = 90;
     form->ComboBoxViewfinderThread->setCurrentIndex(0);
     main->Image->setPicture(QImage());
-    ASSERT_TRUE(pumpUntil([&] { return !main->Image->Picture().isNull(); }));
-    EXPECT_EQ(main->Image->Picture().size(), QSize(208, 320));
+    // A frame of the direct preview may still be on its way; the turned copies follow it.
+    EXPECT_TRUE(pumpUntil([&] { return main->Image->Picture().size() == QSize(208, 320); }))
+        << main->Image->Picture().width() << " x " << main->Image->Picture().height();
 }
 
 TEST_F(MainWindowCamera, ShowingTheWindowConnectsAndStartsTheLiveView)
