@@ -1,8 +1,18 @@
-# vimago_precompile(TARGET HEADER): precompiles cmake/pch/HEADER for TARGET, which parses the
-# Qt and test headers once per target instead of once per file.
+# vimago_precompile(TARGET HEADER): TARGET uses cmake/pch/HEADER precompiled, so the Qt and test
+# headers are parsed once per build instead of once per file. The first target of a header
+# builds it; the others of the same kind reuse that one.
 function(vimago_precompile target header)
-  if(VIMAGO_PCH)
+  if(NOT VIMAGO_PCH)
+    return()
+  endif()
+  get_target_property(kind ${target} TYPE)
+  string(MAKE_C_IDENTIFIER "vimago_pch_owner_${header}_${kind}" key)
+  get_property(owner GLOBAL PROPERTY ${key})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
     target_precompile_headers(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${header})
+    set_property(GLOBAL PROPERTY ${key} ${target})
   endif()
 endfunction()
 
