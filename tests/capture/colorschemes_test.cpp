@@ -1,4 +1,5 @@
 #include "capture/colorschemes.h"
+#include "common/langfile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "tests/support/testsupport.h"
@@ -151,18 +152,26 @@ TEST_F(Schemes, SlotsAreChosenByNameFreeSlotOrZero)
     EXPECT_EQ(value("Szablony", "3"), "Nowy");
 }
 
-TEST_F(Schemes, WithAllSlotsTakenANewNameGoesToEntryZeroAndStaysOffTheList)
+TEST_F(Schemes, WithAllSlotsTakenANewNameIsRefusedAndAKnownOneIsStillStored)
 {
     QByteArray file = "[Szablony]\r\n";
     for (int n = 1; n <= 99; ++n)
         file += QByteArray::number(n) + "=S" + QByteArray::number(n) + "\r\n";
     test::writeFile(path(), file);
+    commands.LoadSchemaList();
     store("Ostatni", sample());
-    EXPECT_EQ(shown.texts(), QStringList{"Schemat został zapisany."});
-    EXPECT_EQ(value("Szablony", "0"), "Ostatni");
-    EXPECT_EQ(value("0", "RGamma"), "1.25");
+    EXPECT_EQ(shown.texts(), QStringList{MiscText("x", "ColorSchemaNoFreeSlot")});
+    EXPECT_TRUE(shown.texts().at(0).startsWith(QStringLiteral("Nie zapisano schematu")));
+    EXPECT_EQ(test::readFile(path()), file) << "the file is untouched";
+    EXPECT_EQ(value("Szablony", "0"), "<missing>");
     EXPECT_EQ(list.names.size(), 99);
     EXPECT_FALSE(list.names.contains("Ostatni"));
+
+    // A name that has its slot is stored there as before.
+    shown.shown.clear();
+    store("S7", sample());
+    EXPECT_EQ(shown.texts(), QStringList{"Schemat został zapisany."});
+    EXPECT_EQ(value("7", "RGamma"), "1.25");
 }
 
 TEST_F(Schemes, DeletingEmptiesTheFirstSlotAndKeepsItsSection)
