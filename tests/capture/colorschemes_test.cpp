@@ -1,5 +1,4 @@
 #include "capture/colorschemes.h"
-#include "common/langfile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "tests/support/testsupport.h"
@@ -160,8 +159,10 @@ TEST_F(Schemes, WithAllSlotsTakenANewNameIsRefusedAndAKnownOneIsStillStored)
     test::writeFile(path(), file);
     commands.LoadSchemaList();
     store("Ostatni", sample());
-    EXPECT_EQ(shown.texts(), QStringList{MiscText("x", "ColorSchemaNoFreeSlot")});
-    EXPECT_TRUE(shown.texts().at(0).startsWith(QStringLiteral("Nie zapisano schematu")));
+    EXPECT_EQ(shown.texts(),
+              QStringList{QStringLiteral("Nie zapisano schematu: wszystkie 99 miejsc na schematy "
+                                         "korekcji koloru jest zajętych. Usuń jeden ze schematów "
+                                         "albo zapisz pod nazwą istniejącego.")});
     EXPECT_EQ(test::readFile(path()), file) << "the file is untouched";
     EXPECT_EQ(value("Szablony", "0"), "<missing>");
     EXPECT_EQ(list.names.size(), 99);
