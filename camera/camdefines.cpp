@@ -173,9 +173,12 @@ uint32_t ExposureCompToCode(RemoteFormatExposureCompType v)
 
 RemoteFormatExposureCompType ExposureCompFromCode(uint32_t code)
 {
-    for (int v = 1; v < kExposureCompCount; ++v)
-        if (ExposureCompToCode(RemoteFormatExposureCompType(v)) == code)
+    // Only the values that have a code: the no-code word never reads as a value.
+    for (int v = 1; v < kExposureCompCount; ++v) {
+        const uint32_t c = ExposureCompToCode(RemoteFormatExposureCompType(v));
+        if (c != kExposureCompNoCode && c == code)
             return RemoteFormatExposureCompType(v);
+    }
     return RemoteFormatExposureCompNotUsed;
 }
 
@@ -231,8 +234,10 @@ int32_t MeteringToCode(RemoteFormatMLWeiType v)
 
 RemoteFormatISOType ISOFromCode(uint32_t code)
 {
+    // Auto and ISO 50 to 3200 have codes; the higher values share the no-code word, which
+    // must not read as the first of them.
     const uint32_t c = code & 0xFF;
-    for (int v = 1; v < kISOCount; ++v)
+    for (int v = RemoteFormatISOAuto; v <= RemoteFormatISO3200; ++v)
         if (ISOToCode(RemoteFormatISOType(v)) == c)
             return RemoteFormatISOType(v);
     return RemoteFormatISONotUsed;

@@ -242,6 +242,7 @@ private:
     std::unique_ptr<TTimer> m_dispatchTimer;
     std::unique_ptr<TTimer> m_viewfinderTimer;
     ViewfinderPositionType m_viewfinderPosition;
+    bool m_viewfinderFaultReported = false;  // since the last frame handed on
 
     mutable std::mutex m_queueLock;
     bool m_queueExists = false;

@@ -61,6 +61,7 @@ void TCamRemote::StartViewfinder(uint8_t)
     if (!eos())
         return;
     m_session->StartViewfinder();
+    m_viewfinderFaultReported = false;
     if (EOSViewfinderRefreshInterval > 0) {
         m_viewfinderTimer->SetInterval(EOSViewfinderRefreshInterval);
         m_viewfinderTimer->SetEnabled(true);
@@ -194,6 +195,7 @@ void TCamRemote::TimerEOSViewfinderTimer()
             frame.open(QIODevice::ReadOnly);
             OnViewfinderEvent(frame, m_viewfinderPosition);
         }
+        m_viewfinderFaultReported = false;  // a frame got through: the run of errors is over
         break;
     }
     case EDS_ERR_OBJECT_NOTREADY:
@@ -217,6 +219,11 @@ void TCamRemote::onViewfinderTick()
     } catch (...) {
         if (!OnViewfinderException)
             throw;
+        // A lasting fault fails every tick: its receiver (a modal box) hears of it once, so
+        // the operator can reach the live-view stop between the ticks.
+        if (m_viewfinderFaultReported)
+            return;
+        m_viewfinderFaultReported = true;
         OnViewfinderException(std::current_exception());
     }
 }

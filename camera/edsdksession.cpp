@@ -94,8 +94,14 @@ void TEDSDK::InitializeSDK()
 
 void TEDSDK::TerminateSDK()
 {
-    if (cameraLibraryBound())
-        eds().EdsTerminateSDK();
+    if (!cameraLibraryBound())
+        return;
+    // The library frees its objects at terminate: whatever is still held is released first,
+    // and nothing is left to be released afterwards.
+    releasePending();
+    ReleaseCameraReferences();
+    m_camera = nullptr;
+    eds().EdsTerminateSDK();
 }
 
 void TEDSDK::EnumerateCameras(QStringList& names)

@@ -284,7 +284,10 @@ private:
     TRemoteHost* m_host;
     std::unique_ptr<TRemoteServices> m_services;
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
-    // Downloaded pictures whose 100 % report has not yet been handed to the main window.
+    // Gives the completed downloads to the main window.
+    void handOverPictures();
+
+    // Completed downloads whose last progress report has not yet been handed to the main window.
     int m_picturesToHandOver = 0;
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
 };

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +23,24 @@
 namespace vimago {
 
 namespace {
+
+// Keeps Enter from an editable list's text: the list's own handling would pick the item that
+// matches the typed text.
+class EnterSelectsNothing : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return event->type() == QEvent::KeyPress;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 // The widget's own enabled flag: a control on the hidden page counts as it is set.
 bool ownEnabled(const QWidget* w)
@@ -231,6 +250,8 @@ void TFormRemote::BuildParametersPage()
             box->setEditText(text);
             edit->setCursorPosition(cursor);
         });
+        // Nor does Enter.
+        box->lineEdit()->installEventFilter(new EnterSelectsNothing(box));
     }
     const auto quality = guarded([this] { ComboBoxQualityChange(); });
     connect(ComboBoxQuality, &QComboBox::textActivated, this, quality);

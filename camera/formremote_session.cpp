@@ -263,17 +263,30 @@ void TFormRemote::CamRemoteRemoteEvent(RemoteEventCallbackType event,
 
 void TFormRemote::TimerReceivePicturesTimer()
 {
+    // A completed download is handed on at its last progress report, which a library may
+    // give below 100: once every report has been delivered, it goes on anyway.
+    if (m_picturesToHandOver > 0 && CamRemote->QueuedEventCount() == 0)
+        handOverPictures();
     if (PicturesToReceive <= 0)
         return;
     // "G7.jpg" is the one file every shot passes through: the next picture waits until the
-    // main window has taken the last one, unless its last progress report never came.
-    if (m_picturesToHandOver > 0) {
-        if (CamRemote->QueuedEventCount() > 0)
-            return;
-        m_picturesToHandOver = 0;
-    }
+    // main window has taken the last one.
+    if (m_picturesToHandOver > 0)
+        return;
     --PicturesToReceive;
     PictureTaken();
+}
+
+void TFormRemote::handOverPictures()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    // Only a download that was written completely is handed on, and each only once.
+    while (m_picturesToHandOver > 0) {
+        --m_picturesToHandOver;
+        if (m_host)
+            m_host->PhotoTaken();
+    }
 }
 
 void TFormRemote::PictureTaken()
@@ -325,14 +338,7 @@ void TFormRemote::CamRemoteRemoteTakePictureEvent(int32_t percentageDone)
     const int position = m_host ? m_host->ProgressPosition() : ProgressBar->value();
     if (position != 100)
         return;
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-    // Only a download that was written completely is handed on, and each only once.
-    if (m_picturesToHandOver > 0) {
-        --m_picturesToHandOver;
-        if (m_host)
-            m_host->PhotoTaken();
-    }
+    handOverPictures();
 }
 
 void TFormRemote::CamRemoteRemoteProbeParamEvent(int32_t percentageDone)

@@ -53,8 +53,11 @@ void drawRectOutline(QImage& picture, const LiveRect& r, QRgb colour)
     const int w = picture.width(), h = picture.height();
     if (w == 0 || h == 0)
         return;
-    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
-    const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+    // Right and bottom are exclusive: the outline is the frame's own outermost pixels.
+    const int left = std::min(r.left, r.right), right = std::max(r.left, r.right) - 1;
+    const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom) - 1;
+    if (right < left || bottom < top)
+        return;
     const auto put = [&](int x, int y) {
         if (x >= 0 && x < w && y >= 0 && y < h)
             picture.setPixel(x, y, colour);

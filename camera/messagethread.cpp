@@ -3,100 +3,31 @@
 #include "camera/appexception.h"
 #include "camera/debuglog.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QObject>
-#include <QSocketNotifier>
 #include <QWidget>
 
-#include <cerrno>
 #include <condition_variable>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace vimago {
 
-// What the worker hands to the main thread. Shared with the receiving object, which may
-// outlive the thread object while a box is still open.
+// Shared by the thread object and the calls it queued on the main thread, which may still be
+// waiting or running (a box open in a nested event loop) after the thread object is gone.
 struct MainThreadCallState {
     std::mutex lock;
     std::condition_variable changed;
-    std::function<void()> job;  // waiting to be run
-    bool running = false;
-    bool closed = false;        // the thread object is going: nothing more is run
-    unsigned long finished = 0; // jobs run to their end
-    std::exception_ptr error;   // of the last finished job
+    bool closed = false;  // the thread object is going: nothing more is run or awaited
 };
 
-// Lives on the main thread. The worker only bumps an event counter, which the main thread's
-// event loop watches; the job itself passes through the shared state under its lock. So no
-// Qt object is ever made or touched on the worker.
-class MainThreadCaller : public QObject {
-public:
-    explicit MainThreadCaller(std::shared_ptr<MainThreadCallState> state)
-        : m_state(std::move(state)), m_wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-    {
-        if (m_wake < 0)
-            throw std::runtime_error("The message thread's wake-up cannot be made");
-        m_notifier = new QSocketNotifier(m_wake, QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, &MainThreadCaller::runPending);
-    }
-    ~MainThreadCaller() override
-    {
-        delete m_notifier;
-        ::close(m_wake);
-    }
+namespace {
 
-    bool running() const
-    {
-        std::lock_guard<std::mutex> guard(m_state->lock);
-        return m_state->running;
-    }
-
-    // Worker: asks the main thread to run the job waiting in the shared state.
-    bool post() const
-    {
-        const uint64_t one = 1;
-        ssize_t n;
-        do {
-            n = ::write(m_wake, &one, sizeof one);
-        } while (n < 0 && errno == EINTR);
-        return n == ssize_t(sizeof one);
-    }
-
-private:
-    void runPending()
-    {
-        uint64_t count = 0;
-        while (::read(m_wake, &count, sizeof count) < 0 && errno == EINTR) {
-        }
-        std::function<void()> job;
-        {
-            std::lock_guard<std::mutex> guard(m_state->lock);
-            if (m_state->closed || !m_state->job)
-                return;
-            job.swap(m_state->job);
-            m_state->running = true;
-        }
-        std::exception_ptr error;
-        try {
-            job();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        job = nullptr;
-        {
-            std::lock_guard<std::mutex> guard(m_state->lock);
-            m_state->running = false;
-            m_state->error = error;
-            ++m_state->finished;
-        }
-        m_state->changed.notify_all();
-    }
-
-    std::shared_ptr<MainThreadCallState> m_state;
-    int m_wake;
-    QSocketNotifier* m_notifier = nullptr;
+// One job on its way to the main thread and its outcome.
+struct MainThreadCall {
+    bool finished = false;
+    std::exception_ptr error;
 };
+
+}  // namespace
 
 MessageBoxStyle messageBoxStyle(int32_t flags)
 {
@@ -138,8 +69,7 @@ TMessageThread::TMessageThread(TDebugLog* log, Sleeper* sleeper)
     : m_log(log),
       m_ownSleeper(sleeper ? nullptr : std::make_unique<SystemSleeper>()),
       m_sleeper(sleeper ? sleeper : m_ownSleeper.get()),
-      m_calls(std::make_shared<MainThreadCallState>()),
-      m_caller(new MainThreadCaller(m_calls))
+      m_calls(std::make_shared<MainThreadCallState>())
 {
     // The queue and everything above exist before the worker starts.
     m_thread = std::thread([this] { Execute(); });
@@ -151,16 +81,12 @@ TMessageThread::~TMessageThread()
     {
         std::lock_guard<std::mutex> guard(m_calls->lock);
         m_calls->closed = true;
-        m_calls->job = nullptr;
     }
     m_calls->changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    // Destroyed from inside a box it is showing: the receiver goes once the box is closed.
-    if (m_caller->running())
-        m_caller->deleteLater();
-    else
-        delete m_caller;
+    // A queued call still to come finds the state closed; one running (destroyed from inside
+    // its box) holds the state itself, so nothing it touches afterwards goes with this object.
 }
 
 void TMessageThread::AddMessage(const MessageQueueElementType& element)
@@ -197,24 +123,46 @@ std::optional<MessageQueueElementType> TMessageThread::takeOldest()
 
 bool TMessageThread::runOnMainThread(std::function<void()> job)
 {
-    unsigned long ticket = 0;
+    QCoreApplication* app = QCoreApplication::instance();
+    const std::shared_ptr<MainThreadCallState> state = m_calls;
+    const auto call = std::make_shared<MainThreadCall>();
     {
-        std::lock_guard<std::mutex> guard(m_calls->lock);
-        if (m_calls->closed)
+        std::lock_guard<std::mutex> guard(state->lock);
+        if (state->closed)
             return false;
-        m_calls->job = std::move(job);
-        m_calls->error = nullptr;
-        ticket = m_calls->finished + 1;
     }
-    if (!m_caller->post())
+    // Queued to the application object, which outlives every box: the call holds all it uses.
+    const bool queued = app && QMetaObject::invokeMethod(
+        app,
+        [state, call, job = std::move(job)] {
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                if (state->closed)
+                    return;
+            }
+            std::exception_ptr error;
+            try {
+                job();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                call->finished = true;
+                call->error = error;
+            }
+            state->changed.notify_all();
+        },
+        Qt::QueuedConnection);
+    if (!queued)
         throw std::runtime_error("The main thread cannot be reached");
     std::exception_ptr error;
     {
-        std::unique_lock<std::mutex> lock(m_calls->lock);
-        m_calls->changed.wait(lock, [&] { return m_calls->closed || m_calls->finished >= ticket; });
-        if (m_calls->finished < ticket)
+        std::unique_lock<std::mutex> lock(state->lock);
+        state->changed.wait(lock, [&] { return state->closed || call->finished; });
+        if (!call->finished)
             return false;
-        error = m_calls->error;
+        error = call->error;
     }
     if (error)
         std::rethrow_exception(error);

@@ -17,7 +17,6 @@
 namespace vimago {
 
 class TDebugLog;
-class MainThreadCaller;
 struct MainThreadCallState;
 
 // One queued message box.
@@ -84,7 +83,6 @@ private:
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
     std::shared_ptr<MainThreadCallState> m_calls;
-    MainThreadCaller* m_caller;
     std::thread m_thread;
 };
 

@@ -430,6 +430,12 @@ ColorSchemes::Stored ColorSchemes::AddSchema(const QString& name, const ColorVal
     }
     Stored stored;
     stored.named = slot == 0;
+    if (stored.named && firstFree == 0) {
+        // Slot 0 is no scheme: one stored there would never be listed and the next new
+        // name would overwrite it.
+        stored.full = true;
+        return stored;
+    }
     if (stored.named) {
         slot = firstFree;
         doc.setValue(kNames, slotKey(slot), name);

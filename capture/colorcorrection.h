@@ -118,9 +118,11 @@ public:
     struct Stored {
         int slot = -1;     // -1: nothing stored
         bool named = false;  // the name took a new slot
+        bool full = false;   // a new name found no free slot: nothing stored, no error
     };
-    // Under the last slot of that name, else the first free one, else slot 0; the name and the
-    // values are written together, through one temporary file.
+    // Under the last slot of that name, else the first free one; a new name with every slot
+    // taken is refused, the file untouched. The name and the values are written together,
+    // through one temporary file.
     Stored AddSchema(const QString& name, const ColorValues& values, QString* error);
     // Empties the name of the first slot of that name; its section stays. 0 when no slot
     // holds it, -1 on an error.

@@ -80,6 +80,13 @@ void ColorSchemeCommands::AddSchema()
     }
     QString error;
     const ColorSchemes::Stored stored = m_schemes.AddSchema(name, m_correction.Values(), &error);
+    if (stored.full) {
+        say(MiscText(QStringLiteral("Nie zapisano schematu: wszystkie 99 miejsc na schematy "
+                                    "korekcji koloru jest zajętych. Usuń jeden ze schematów "
+                                    "albo zapisz pod nazwą istniejącego."),
+                     QStringLiteral("ColorSchemaNoFreeSlot")));
+        return;
+    }
     if (stored.slot < 0) {
         fileError(error);
         return;

@@ -82,7 +82,10 @@ Bytes focusInfo(const CameraState& c)
     const uint32_t mode = af == c.script.props.end() ? 0 : wordOf(af->second);
     const uint32_t sharp = std::abs(c.focus - 50) <= 4 ? 1u : 0u;
     const SceneState scene = sceneOf(c);
-    if (c.script.focusFrames >= 0) {  // a scripted count: a grid of frames, as many as fit
+    if (c.script.hasFocusRect) {
+        info.pointNumber = 1;
+        info.focusPoint[0] = {1, 1, sharp, c.script.focusRect, 0};
+    } else if (c.script.focusFrames >= 0) {  // a scripted count: a grid of frames, as many as fit
         info.pointNumber = uint32_t(c.script.focusFrames);
         const int filled = std::min(c.script.focusFrames, 600);
         for (int i = 0; i < filled; ++i)
@@ -135,10 +138,22 @@ SIM_EXPORT EdsError EdsInitializeSDK(void)
 
 SIM_EXPORT EdsError EdsTerminateSDK(void)
 {
-    const EdsError r = call("EdsTerminateSDK", [](Simulator& s, std::string&) {
+    const EdsError r = call("EdsTerminateSDK", [](Simulator& s, std::string& args) {
         s.initialized = false;
-        for (CameraState& c : s.cameras)
+        for (CameraState& c : s.cameras) {
             c.session = false;
+            c.handle = nullptr;
+            c.objectHandler = nullptr;
+            c.objectContext = nullptr;
+            c.propertyHandler = nullptr;
+            c.propertyContext = nullptr;
+            c.stateHandler = nullptr;
+            c.stateContext = nullptr;
+        }
+        // As a real library: every object still referenced is freed, so a reference kept
+        // past this point answers the invalid-handle error. The count is logged.
+        args = std::to_string(s.objects.size());
+        s.freeAll();
         return EDS_ERR_OK;
     });
     Simulator::instance().stopWorker();

@@ -4,7 +4,8 @@
 // The call log holds one line per library call received, oldest first:
 //   "<call>[ <arguments>] = 0x<result as eight hex digits>"
 // e.g. "EdsSetPropertyData 0x106 0x1 = 0x00000000" (property id, then the first 32-bit word
-// written), "EdsSendCommand 0x0 0 = 0x00000000" (command, parameter).
+// written), "EdsSendCommand 0x0 0 = 0x00000000" (command, parameter), "EdsTerminateSDK 0 =
+// 0x00000000" (the objects still referenced, which the terminate freed).
 #include <cstdint>
 
 extern "C" {

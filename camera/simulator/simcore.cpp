@@ -74,6 +74,14 @@ void Simulator::destroy(uintptr_t key)
     }
 }
 
+void Simulator::freeAll()
+{
+    for (auto& [key, o] : objects)
+        if (o->file)
+            std::fclose(o->file);
+    objects.clear();
+}
+
 void Simulator::record(const std::string& call, const std::string& args, EdsError result)
 {
     char code[16];
@@ -223,10 +231,7 @@ void Simulator::reset()
 {
     stopWorker();
     std::lock_guard<std::mutex> lk(mutex);
-    for (auto& [key, o] : objects)
-        if (o->file)
-            std::fclose(o->file);
-    objects.clear();
+    freeAll();
     cameras.clear();
     log.clear();
     callCounts.clear();

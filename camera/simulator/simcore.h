@@ -34,6 +34,8 @@ struct CameraScript {
     uint32_t subType = 1;
     int volumes = 1;
     int focusFrames = -1;  // frames the focus info reports regardless of the AF mode; -1: by mode
+    bool hasFocusRect = false;  // the focus info reports this one frame in any AF mode
+    EdsRect focusRect{};
     std::map<uint32_t, Property> props;
 };
 
@@ -57,6 +59,7 @@ struct Script {
     int transferDelayMs = 150;
     int downloadChunk = 64 * 1024;
     int downloadDelayMs = 0;
+    int lastProgress = 100;  // the percentage reported when the download is complete
     uint32_t refuseCode = EDS_ERR_INVALID_DEVICEPROP_VALUE;
     bool propertyEvents = true;
     int evfWidth = 768;
@@ -141,6 +144,7 @@ public:
     Object* find(EdsBaseRef ref, Kind kind);
     CameraState* cameraOf(EdsBaseRef ref);  // a camera, volume or item reference
     void destroy(uintptr_t key);
+    void freeAll();  // every object, whatever its count
 
     void record(const std::string& call, const std::string& args, EdsError result);
     // Counts the call; gives a scripted fault's code (or the disconnect) when one applies.

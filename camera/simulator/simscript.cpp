@@ -200,6 +200,11 @@ void readCamera(const vimago::IniDocument& ini, const QString& section, CameraSc
         cam.volumes = std::max(0, v->toInt());
     if (auto v = get("FocusFrames"); v && !parseList(*v).empty())
         cam.focusFrames = std::max(0, parseList(*v)[0]);
+    if (auto v = get("FocusRect"); v && parseList(*v).size() == 4) {
+        const std::vector<int32_t> r = parseList(*v);
+        cam.focusRect = {r[0], r[1], r[2], r[3]};
+        cam.hasFocusRect = true;
+    }
     if (auto v = get("Owner"))
         cam.props[kEdsPropID_OwnerName].data = text(stdText(*v), 32);
     if (auto v = get("BodyID"))
@@ -307,6 +312,7 @@ void Simulator::loadScript()
     s.transferDelayMs = std::max(0, intValue(ini, kMain, "TransferDelay", s.transferDelayMs));
     s.downloadChunk = std::max(1, intValue(ini, kMain, "DownloadChunk", s.downloadChunk));
     s.downloadDelayMs = std::max(0, intValue(ini, kMain, "DownloadDelay", 0));
+    s.lastProgress = std::clamp(intValue(ini, kMain, "LastProgress", 100), 0, 100);
     s.refuseCode = uint32_t(intValue(ini, kMain, "RefuseCode", int(s.refuseCode)));
     s.propertyEvents = intValue(ini, kMain, "PropertyEvents", 1) != 0;
     s.evfWidth = std::clamp(intValue(ini, kMain, "LiveViewWidth", s.evfWidth), 16, 4096) & ~15;

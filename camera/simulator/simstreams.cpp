@@ -234,6 +234,7 @@ SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStre
     std::shared_ptr<const Bytes> content;
     size_t total = 0;
     int chunk = 0, delayMs = 0;
+    uint32_t lastProgress = 100;
     const EdsError start = [&] {
         std::lock_guard<std::mutex> lk(s.mutex);
         Object* o = s.find(item, Kind::Item);
@@ -252,6 +253,7 @@ SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStre
         }
         chunk = s.script.downloadChunk;
         delayMs = s.script.downloadDelayMs;
+        lastProgress = uint32_t(s.script.lastProgress);
         if (e)
             s.record("EdsDownload", std::to_string(size), e);
         return e;
@@ -283,7 +285,8 @@ SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStre
             context = o->progressContext;
             option = o->progressOption;
         }
-        const uint32_t percent = total ? uint32_t(uint64_t(done) * 100 / total) : 100;
+        const uint32_t percent =
+            total ? uint32_t(uint64_t(done) * lastProgress / total) : lastProgress;
         const bool report = callback
             && (option == kEdsProgressOption_Periodically
                 || (option == kEdsProgressOption_Done && done == total));

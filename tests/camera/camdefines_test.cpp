@@ -89,6 +89,11 @@ TEST(CodeTables, ReadingCodesBetweenAndBeyondTheSteps)
         EXPECT_EQ(ISOToCode(RemoteFormatISOType(v)), kISONoCode);
     EXPECT_EQ(ExposureCompFromCode(0xFFFFFFFDu), RemoteFormatExposureCompNotUsed);
     EXPECT_EQ(ExposureCompFromCode(0x01), RemoteFormatExposureCompNotUsed);
+    // The no-code words read as no value.
+    for (uint32_t word : {kISONoCode, 0xFFFFFFFFu})
+        EXPECT_EQ(ISOFromCode(word), RemoteFormatISONotUsed) << std::hex << word;
+    for (uint32_t word : {kExposureCompNoCode, 0xFFFFFFFFu})
+        EXPECT_EQ(ExposureCompFromCode(word), RemoteFormatExposureCompNotUsed) << std::hex << word;
 }
 
 TEST(CodeTables, ExactTables)

@@ -25,17 +25,22 @@ TEST_F(CameraComponent, StartsWithItsPublishedDefaultsAndTakesTheNextRegistryCel
     EXPECT_EQ(CameraReferences().size(), 2u);
 
     // Cells are never removed: the second component keeps its position when the first goes,
-    // and the references of the enumeration stay until the last component is gone.
+    // and the references of the enumeration stay until the last component is gone, which
+    // releases them while the library still runs.
     auto second = std::make_unique<TCamRemote>();
     EXPECT_EQ(second->InstanceIndex(), 1);
-    cam->StopTheSDKs();
     cam.reset();
     EXPECT_EQ(TCamRemote::InstanceRegistrySize(), 2);
     EXPECT_EQ(second->InstanceIndex(), 1);
     EXPECT_EQ(CameraReferences().size(), 2u);
+    clearLog();
     second.reset();
     EXPECT_EQ(TCamRemote::InstanceRegistrySize(), 0);
     EXPECT_TRUE(CameraReferences().empty());
+    const std::vector<std::string> releases = calls("EdsRelease ");
+    ASSERT_EQ(releases.size(), 2u);
+    for (const std::string& line : releases)
+        EXPECT_TRUE(line.ends_with(" = 0x00000000")) << line;
 
     // A new registry starts at 0 again.
     cam = std::make_unique<TCamRemote>();
@@ -68,6 +73,28 @@ TEST_F(CameraComponent, StartsTheSdkOncePerStartAndStopsItWithTheQueue)
     cam->OpenCameraEnumeration();
     EXPECT_EQ(calls("EdsInitializeSDK").size(), 2u);
     EXPECT_NE(cam->DispatchTimer(), nullptr);
+}
+
+// The library frees its objects at terminate (the simulator as well): a reference released
+// afterwards would answer the invalid-handle error.
+TEST_F(CameraComponent, EveryReferenceIsReleasedOnceBeforeTheLibraryTerminates)
+{
+    startComponent();
+    clearLog();
+    for (int camera : {0, 1}) {  // a reconnection, then the component's end
+        connectComponent(camera);
+        cam->Disconnect();
+        cam->StopTheSDKs();
+        EXPECT_TRUE(CameraReferences().empty());
+    }
+    cam.reset();
+    const std::vector<std::string> lines = log();
+    EXPECT_EQ(calls("EdsTerminateSDK"),
+              std::vector<std::string>(2, "EdsTerminateSDK 0 = 0x00000000"));
+    EXPECT_EQ(calls("EdsRelease ").size(), 2u * 3u);  // each time the list and two cameras
+    for (const std::string& line : lines)
+        EXPECT_FALSE(line.ends_with(" = 0x00000061")) << line;
+    cam = std::make_unique<TCamRemote>();
 }
 
 TEST(CameraComponentLibrary, MissingLibraryFailsTheStartAndTheNextStartTriesAgain)

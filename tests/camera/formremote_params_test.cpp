@@ -168,6 +168,22 @@ TEST_F(ParametersPage, TypingTextSelectsNoItemAndABadKelvinIsReported)
     EXPECT_EQ(form->ComboBoxQuality->currentText(), QStringLiteral("RAW"));
     EXPECT_TRUE(form->ComboBoxQualityPic2->isEnabled()) << "a RAW picture has a second one";
 
+    // Enter keeps the typed text: no item is picked and nothing of it reaches the camera.
+    const uint32_t whiteBalanceBefore = cameraCode(kEdsPropID_WhiteBalance);
+    ASSERT_NE(whiteBalanceBefore, uint32_t(WhiteBalanceToCode(RemoteFormatWBKelvin)));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        form->ComboBoxWhiteBalance->lineEdit()->clear();
+        typeText(form->ComboBoxWhiteBalance->lineEdit(), QStringLiteral("Kelvin"));
+        QKeyEvent enter(QEvent::KeyPress, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::sendEvent(form->ComboBoxWhiteBalance->lineEdit(), &enter);
+        EXPECT_EQ(form->ComboBoxWhiteBalance->currentIndex(), -1) << key;
+        EXPECT_EQ(form->ComboBoxWhiteBalance->currentText(), QStringLiteral("Kelvin"));
+    }
+    form->EditWhiteBalanceKelvin->setText(QStringLiteral("5200"));
+    form->ButtonSetCameraSettings->click();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(cameraCode(kEdsPropID_WhiteBalance), whiteBalanceBefore);
+
     form->ComboBoxWhiteBalance->setCurrentIndex(RemoteFormatWBKelvin - 1);
     emit form->ComboBoxWhiteBalance->textActivated(form->ComboBoxWhiteBalance->currentText());
     ASSERT_TRUE(form->EditWhiteBalanceKelvin->isEnabled());

@@ -20,6 +20,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <algorithm>
+
 using namespace vimago;
 using namespace vimago::test;
 
@@ -324,6 +326,30 @@ TEST_F(RemoteWindow, ShotArrivesCompleteInG7AndIsHandedOnOnceWithProgress)
     EXPECT_TRUE(lines.contains(QStringLiteral("Remote: Request to take a picture. Time = 0")));
 }
 
+// A library may end a complete download's progress reports below 100: the completed download
+// is handed on all the same, once, after its last report.
+TEST_F(RemoteWindow, CompletedDownloadWhoseReportsEndBelowAHundredIsHandedOn)
+{
+    QByteArray script = kOneBody;
+    script.replace("DownloadChunk=4096", "DownloadChunk=4096\nLastProgress=90");
+    startRemote(script);
+    const QByteArray picture = simPhoto();
+    ASSERT_GT(picture.size(), 3 * 4096) << "several progress reports";
+    for (int shot = 1; shot <= 2; ++shot) {
+        SCOPED_TRACE(shot);
+        ASSERT_NO_THROW(form->ButtonTakePicClick(nullptr));
+        ASSERT_TRUE(pumpUntil([&] {
+            return host.photos == shot && form->PicturesToReceive == 0
+                && form->CamRemote->QueuedEventCount() == 0;
+        }));
+        EXPECT_EQ(host.photoFiles.at(size_t(shot - 1)), picture);
+    }
+    EXPECT_EQ(host.photos, 2);
+    EXPECT_EQ(*std::max_element(host.progress.begin(), host.progress.end()), 90);
+    EXPECT_EQ(calls("EdsDownloadComplete").size(), 2u);
+    expectState(*form, kRemoteMode);
+}
+
 TEST_F(RemoteWindow, TwoPicturesAnnouncedTogetherAreHandedOnOneAfterTheOther)
 {
     // Many progress reports: the first picture's take longer than a tick of the receive timer.
@@ -485,4 +511,12 @@ TEST_F(RemoteWindow, MainWindowCloseEndsInIdleWithTheLibraryStopped)
     EXPECT_FALSE(form->SDKStarted);
     EXPECT_FALSE(TCamRemote::SDKStarted());
     EXPECT_FALSE(form->CamRemote->RemoteModeActive());
+
+    // The camera reference went before the library stopped; the window's end releases nothing
+    // that the library already freed.
+    form.reset();
+    EXPECT_EQ(calls("EdsTerminateSDK"), std::vector<std::string>{"EdsTerminateSDK 0 = 0x00000000"});
+    EXPECT_FALSE(calls("EdsRelease ").empty());
+    for (const std::string& line : calls("EdsRelease "))
+        EXPECT_TRUE(line.ends_with(" = 0x00000000")) << line;
 }

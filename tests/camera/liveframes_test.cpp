@@ -95,11 +95,14 @@ TEST(LiveFrames, OutlineIsOnePixelAndClippedToThePicture)
 {
     QImage img(20, 10, QImage::Format_BGR888);
     img.fill(Qt::black);
-    drawRectOutline(img, {2, 3, 5, 6}, kGreen);
-    for (const QPoint p : {QPoint(2, 3), QPoint(5, 3), QPoint(2, 6), QPoint(5, 6), QPoint(4, 3), QPoint(2, 5)})
+    drawRectOutline(img, {2, 3, 5, 6}, kGreen);  // right and bottom exclusive: 3 x 3 pixels
+    for (const QPoint p : {QPoint(2, 3), QPoint(4, 3), QPoint(2, 5), QPoint(4, 5), QPoint(3, 3), QPoint(2, 4)})
         EXPECT_EQ(img.pixel(p), kGreen) << p.x() << "," << p.y();
-    for (const QPoint p : {QPoint(3, 4), QPoint(4, 5), QPoint(1, 3), QPoint(6, 6), QPoint(2, 7)})
+    for (const QPoint p : {QPoint(3, 4), QPoint(5, 3), QPoint(2, 6), QPoint(5, 6), QPoint(1, 3), QPoint(2, 7)})
         EXPECT_EQ(img.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+    img.fill(Qt::black);
+    drawRectOutline(img, {7, 2, 7, 8}, kGreen);  // no width: nothing
+    EXPECT_EQ(img.pixel(7, 2), qRgb(0, 0, 0));
 
     img.fill(Qt::black);
     drawRectOutline(img, {-5, 8, 30, 40}, kYellow);  // only the top edge is inside
@@ -146,10 +149,10 @@ TEST(LiveFrames, DirectPreviewDrawsFocusFramesAndStoresASingleFace)
         CameraFaceRectType faceRect;
     };
     const Case cases[] = {
-        {"one frame", 0, 960, {frameAt(96, 64, 192, 128, true)}, {{96, 64}, {288, 192}}, {}, true,
+        {"one frame", 0, 960, {frameAt(96, 64, 192, 128, true)}, {{96, 64}, {287, 191}}, {}, true,
          {100, 100, 300, 300}},
-        {"one frame turned", 90, 960, {frameAt(0, 0, 100, 50, true)}, {{0, 860}, {50, 959}}, {}, false, {}},
-        {"at the left edge", 0, 960, {frameAt(0, 64, 96, 64)}, {}, {{0, 64}, {96, 128}}, false, {}},
+        {"one frame turned", 90, 960, {frameAt(0, 0, 100, 50, true)}, {{0, 860}, {49, 959}}, {}, false, {}},
+        {"at the left edge", 0, 960, {frameAt(0, 64, 96, 64)}, {}, {{0, 64}, {95, 127}}, false, {}},
         {"two frames", 0, 960, {frameAt(96, 64, 96, 64, true), frameAt(480, 320, 96, 64)},
          {{96, 64}}, {{480, 320}}, false, {}},
         {"no coordinate width", 0, 0, {frameAt(96, 64, 96, 64, true)}, {}, {}, false, {}},

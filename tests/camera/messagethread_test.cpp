@@ -310,18 +310,6 @@ TEST_F(MessageThreadFixture, MessagesMayComeFromAnyThread)
     }
 }
 
-TEST(SystemSleeper, WakeEndsThePauseAndEveryLaterOne)
-{
-    SystemSleeper sleeper;
-    std::thread worker([&] {
-        sleeper.sleep(std::chrono::hours(1));
-        sleeper.sleep(std::chrono::hours(1));
-    });
-    sleeper.wake();
-    worker.join();
-    SUCCEED();
-}
-
 namespace {
 
 // Real modal boxes, closed by a main-thread timer that finds them as the operator would.
@@ -370,4 +358,40 @@ TEST(MessageThreadWindow, BoxIsAModalWindowOfTheMainThread)
     EXPECT_EQ(closed, QStringList({QStringLiteral("Camera warning event|Camera event-Dial changed"),
                                    QStringLiteral("Camera warning event|Camera event-CF gate opened")}));
     EXPECT_GE(ticksWhileOpen, 6);
+}
+
+// The thread object goes while its box is open in the box's own event loop (a main-window
+// close, for example): the box closes normally afterwards and nothing freed is touched, which
+// AddressSanitizer checks in its build.
+TEST(MessageThreadWindow, DestroyedWhileItsBoxIsOpenLeavesTheBoxToCloseSafely)
+{
+    VirtualSleeper clock;
+    WidgetBoxes boxes;
+    ScopedMessageService service(&boxes);
+    auto thread = std::make_unique<TMessageThread>(nullptr, &clock);
+    bool destroyedWhileOpen = false;
+    QStringList closed;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (thread) {
+            thread->AddMessage(cameraEvent(QStringLiteral("never shown"), QStringLiteral("-")));
+            thread.reset();
+            destroyedWhileOpen = true;
+            return;
+        }
+        closed << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    operatorHand.start(1);
+    thread->AddMessage(cameraEvent(QStringLiteral("Camera event-Dial changed"),
+                                   QStringLiteral("Camera warning event")));
+    ASSERT_TRUE(runUntil(clock, [&] { return !closed.isEmpty() && !QApplication::activeModalWidget(); }));
+    // Whatever the loop still holds runs now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(destroyedWhileOpen);
+    EXPECT_EQ(closed, QStringList(QStringLiteral("Camera event-Dial changed")));
 }

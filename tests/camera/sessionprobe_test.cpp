@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace vimago;
@@ -303,3 +304,39 @@ TEST_F(RemoteMode, UnwritableCacheFolderStillOpensRemoteMode)
 }
 
 }  // namespace
+
+// A camera that answers the all-ones "no value" word, alone or in its lists of values: it reads
+// as no value and is never offered, whatever value would share the no-code word.
+TEST_F(RemoteMode, TheNoValueWordIsNeitherReadNorOffered)
+{
+    start("[Simulator]\nCameras=2\n"
+          "[Camera1]\nProp.0x402=0xFFFFFFFF\nList.0x402=0,0x48,0xFF,0xFFFFFFFF\n"
+          "Prop.0x407=0xFFFFFFFF\nList.0x407=0,0xFF,0xFFFFFFFF\n"
+          "[Camera2]\nProp.0x402=0xFF\nProp.0x407=0xFF\n");
+    struct Case {
+        int camera;
+        uint32_t word;
+    };
+    for (const Case c : {Case{0, 0xFFFFFFFFu}, Case{1, 0xFFu}}) {
+        SCOPED_TRACE(c.camera);
+        session.Disconnect();
+        connect(c.camera);
+        EXPECT_EQ(cameraWord(kEdsPropID_ISOSpeed), c.word);
+        RemoteParametersType p{};
+        session.GetRemoteParameters(p);
+        EXPECT_EQ(p.ISO, RemoteFormatISONotUsed);
+        EXPECT_EQ(p.ExposureCompensation, RemoteFormatExposureCompNotUsed);
+    }
+
+    session.Disconnect();
+    connect(0);
+    session.OpenRemoteMode(ReleaseModeOnlyToPC, caps, QString(), true);
+    // Flag 0 (NotUsed) is left aside: it is not a value the operator is offered.
+    const auto values = [](std::vector<int> v) {
+        v.erase(std::remove(v.begin(), v.end(), 0), v.end());
+        return v;
+    };
+    EXPECT_EQ(values(offered(caps.ISO)), (std::vector<int>{RemoteFormatISOAuto, RemoteFormatISO100}));
+    EXPECT_EQ(values(offered(caps.ExposureCompensation)),
+              std::vector<int>{RemoteFormatExposureComp0});
+}

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -167,9 +168,28 @@ TEST_F(ShootingParamsOnCamera, WriteDuringLiveViewStopsAndRestartsIt)
     params.ButtonGetCamSetClick(c);
     cam->StartViewfinder();
     port.viewfinder = true;
+    c[kParamAv].select(RemoteFormatAV5_6 - 1);
+    clearLog();
     params.ButtonSetCameraSettingsClick(c);
     EXPECT_TRUE(port.viewfinder);
     EXPECT_TRUE(cam->TimerEOSViewfinder().Enabled());
+    EXPECT_EQ(componentWord(kEdsPropID_Av), AvToCode(RemoteFormatAV5_6));
+
+    // In the camera's call log: the live view off (output device, then mode), every parameter
+    // write, the live view on again (mode, then output device to the computer).
+    std::vector<std::string> writes;
+    for (const std::string& line : calls("EdsSetPropertyData "))
+        writes.push_back(line.substr(0, line.find(" = ")).substr(std::string("EdsSetPropertyData ").size()));
+    ASSERT_GE(writes.size(), 5u);
+    const std::vector<std::string> stop = {"0x500 0x0", "0x501 0x0"};
+    const std::vector<std::string> start = {"0x501 0x1", "0x500 0x2"};
+    EXPECT_EQ(std::vector<std::string>(writes.begin(), writes.begin() + 2), stop);
+    EXPECT_EQ(std::vector<std::string>(writes.end() - 2, writes.end()), start);
+    const std::vector<std::string> between(writes.begin() + 2, writes.end() - 2);
+    EXPECT_NE(std::find(between.begin(), between.end(), "0x405 0x" + QString::number(AvToCode(RemoteFormatAV5_6), 16).toUpper().toStdString()),
+              between.end());
+    for (const std::string& w : between)
+        EXPECT_TRUE(w.rfind("0x500 ", 0) != 0 && w.rfind("0x501 ", 0) != 0) << w;
     cam->StopViewfinder();
 }
 

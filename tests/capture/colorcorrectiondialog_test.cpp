@@ -153,6 +153,33 @@ TEST_F(ColorDialog, CancelAfterASchemeLeavesThePhotoAndKeepsTheStoredScheme)
     EXPECT_EQ(ShowColorCorrection(none), QDialog::Rejected);
 }
 
+TEST_F(ColorDialog, NewSchemeWithEverySlotTakenIsRefusedInTheWindowsLanguage)
+{
+    QByteArray file = "[Szablony]\r\n";
+    for (int n = 1; n <= 99; ++n)
+        file += QByteArray::number(n) + "=S" + QByteArray::number(n) + "\r\n";
+    test::writeFile(folder.file("ColorCor.INI"), file);
+    ASSERT_TRUE(OpenLanguageFile("English.ini"));
+    QImage picture = photo(64, 64);
+    int listed = 0;
+    whenModal<TfrmKorekcjaBarw>([&](TfrmKorekcjaBarw& d) {
+        d.setAsker([](const QString&, const QString&, QString& text) {
+            text = QStringLiteral("Ciepły");
+            return true;
+        });
+        d.sldrRBalance->setText("30");
+        d.btnAddSchema->click();
+        listed = d.cbSchema->count();
+        EXPECT_EQ(d.cbSchema->findText(QStringLiteral("Ciepły")), -1);
+        d.btnCancel->click();
+    });
+    EXPECT_EQ(ShowColorCorrection(picture), QDialog::Rejected);
+    EXPECT_EQ(listed, 99);
+    ASSERT_EQ(shown.texts().size(), 1);
+    EXPECT_TRUE(shown.texts().at(0).startsWith(QStringLiteral("The scheme was not saved"))) << shown.texts().at(0).toStdString();
+    EXPECT_EQ(test::readFile(folder.file("ColorCor.INI")), file);
+}
+
 TEST_F(ColorDialog, TextsComeFromTheLanguageFileAtEveryShowing)
 {
     ASSERT_TRUE(OpenLanguageFile("English.ini"));

@@ -151,18 +151,28 @@ TEST_F(Schemes, SlotsAreChosenByNameFreeSlotOrZero)
     EXPECT_EQ(value("Szablony", "3"), "Nowy");
 }
 
-TEST_F(Schemes, WithAllSlotsTakenANewNameGoesToEntryZeroAndStaysOffTheList)
+TEST_F(Schemes, WithAllSlotsTakenANewNameIsRefusedAndAKnownOneIsStillStored)
 {
     QByteArray file = "[Szablony]\r\n";
     for (int n = 1; n <= 99; ++n)
         file += QByteArray::number(n) + "=S" + QByteArray::number(n) + "\r\n";
     test::writeFile(path(), file);
+    commands.LoadSchemaList();
     store("Ostatni", sample());
-    EXPECT_EQ(shown.texts(), QStringList{"Schemat został zapisany."});
-    EXPECT_EQ(value("Szablony", "0"), "Ostatni");
-    EXPECT_EQ(value("0", "RGamma"), "1.25");
+    EXPECT_EQ(shown.texts(),
+              QStringList{QStringLiteral("Nie zapisano schematu: wszystkie 99 miejsc na schematy "
+                                         "korekcji koloru jest zajętych. Usuń jeden ze schematów "
+                                         "albo zapisz pod nazwą istniejącego.")});
+    EXPECT_EQ(test::readFile(path()), file) << "the file is untouched";
+    EXPECT_EQ(value("Szablony", "0"), "<missing>");
     EXPECT_EQ(list.names.size(), 99);
     EXPECT_FALSE(list.names.contains("Ostatni"));
+
+    // A name that has its slot is stored there as before.
+    shown.shown.clear();
+    store("S7", sample());
+    EXPECT_EQ(shown.texts(), QStringList{"Schemat został zapisany."});
+    EXPECT_EQ(value("7", "RGamma"), "1.25");
 }
 
 TEST_F(Schemes, DeletingEmptiesTheFirstSlotAndKeepsItsSection)

@@ -149,7 +149,7 @@ TEST(LineGradient, HorizontalFourRunsFollowTheFormula)
     expectNear(pixel(img, 3, 99), g.Color5(), perStep, "Color5");
 }
 
-TEST(LineGradient, BandsOfLineSizeAndTheSpecCaseOfThreePixels)
+TEST(LineGradient, BandsOfLineSizeThreePixelsHigh)
 {
     const TGradient g = gradient(gsLine, 4, 3);
     const QImage img = render(g, 10, 100);

@@ -27,7 +27,7 @@ const char* const kMiscKeys[] = {
     "BadOldPassword", "EffectAfterRestart", "ErrorFormFree", "ErrorFormOpen", "ExifDataHeader",
     "FourSignsPass", "InserCompantDataToExif", "PassChanged", "SelectFolder", "TwoPasswords",
     "SelectedPaper", "AddChangeSchemaColor", "ColorSchemaMustBeNamed", "ColorSchemaNamed",
-    "ColorSchemaUnreadable", "ColorSchemaFileError",
+    "ColorSchemaUnreadable", "ColorSchemaFileError", "ColorSchemaNoFreeSlot",
     "ColorSchemaSaved", "NewSchemaColor", "NoColorSchemaNamed", "WasRemoved",
     "LoginCloseFailure", "LoginOpenFailure", "Elements", "Hidden", "sBurn", "sNoExif",
     "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn", "HelpFileMissing",
