@@ -72,7 +72,7 @@ public:
     }
     ~OutputOfMain() override { SetBusy(false); }
 
-    QString PhotoFolder() const override { return folderWithSlash(m_w.PhotoFolder); }
+    QString PhotoFolder() const override { return m_w.PhotoFolderOnDisk(); }
     QString NewPhotoFile(const QString& prefix, const QString& suffix,
                          const QString& extension) override
     {
