@@ -130,7 +130,10 @@ public:
     PrintoutOutput road()
     {
         if (!m_w.PhotoCanvas)
-            throw OutputError("The window is closing: nothing more is printed or saved.");
+            throw OutputError(LangText(QStringLiteral("Okno jest zamykane: nic więcej nie "
+                                                      "zostanie wydrukowane ani zapisane."),
+                                       "sWindowClosing")
+                                  .toStdString());
         return PrintoutOutput(*m_w.PhotoCanvas, *this, m_w.SelectionFile);
     }
 

@@ -3,6 +3,7 @@
 #include "capture/imagebox.h"
 #include "capture/photoreception.h"
 #include "capture/sizerect.h"
+#include "common/langfile.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "printout/jpegcodec.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -200,6 +202,40 @@ TEST_F(PhotoWindow, FailedReceptionKeepsTheCurrentPhoto)
     EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 800));
     EXPECT_TRUE(window->btnShoot->isEnabled()) << "the shoot button comes back after a failure";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// The failure texts of the photo road are the language file's, Polish without one.
+TEST_F(PhotoWindow, FailureTextsSpeakTheLanguageInUse)
+{
+    selectPrintout(35, 45);
+    receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
+    const QString download = folder.file(kCameraDownloadFile);
+    const QString workingCopy = folder.file(QStringLiteral("_WorkingBitmap.bmp"));
+    QFile::remove(download);
+    const auto failures = [&] {
+        QStringList texts;
+        try {
+            window->PhotoTaken();
+        } catch (const PhotoReceptionError& e) {
+            texts << QString::fromUtf8(e.what());
+        }
+        // The working copy gone while the selection view shows: ending it is refused.
+        recorder.shown.clear();
+        window->btnSelection->click();
+        QFile::remove(workingCopy);
+        window->btnSelection->click();
+        texts << recorder.texts();
+        return texts;
+    };
+    EXPECT_EQ(failures(), (QStringList{"Brak pliku zdjęcia z aparatu: " + download,
+                                       "Nie można odczytać kopii roboczej zdjęcia: " + workingCopy}));
+
+    folder.write(QStringLiteral("English.ini"),
+                 test::readFile(test::sourceDataFile(QStringLiteral("English.ini"))));
+    window->ENEnglish1->trigger();
+    EXPECT_EQ(failures(), (QStringList{"The camera picture is missing: " + download,
+                                       "Cannot read the working copy of the photo: " + workingCopy}));
+    OpenLanguageFile(QString());
 }
 
 TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
