@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QGuiApplication>
@@ -278,6 +280,30 @@ TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
     w.btnRGB->click();  // up: the probe goes, the view stays
     EXPECT_FALSE(w.srRGB->isVisibleTo(&w));
     EXPECT_EQ(w.FotoView->Tag, 2);
+}
+
+// The tick of the background check is a tick on this system too: a glyph its font has.
+TEST_F(OutputWindow, BackgroundTickShowsATick)
+{
+    TfrmMain& w = *window;
+    select("Photo EXIF");
+    w.lblBackgrOk->show();
+    for (QWidget* tick : {static_cast<QWidget*>(w.btnShowBackgr), static_cast<QWidget*>(w.lblBackgrOk)}) {
+        SCOPED_TRACE(tick->objectName().toStdString());
+        const QString text = tick == w.lblBackgrOk ? w.lblBackgrOk->text() : w.btnShowBackgr->text();
+        EXPECT_EQ(text, QString(QChar(0x2713)));
+        const QFontInfo shown(tick->font());
+        EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Sans"));  // fonts-dejavu-core
+        EXPECT_TRUE(QFontMetrics(tick->font()).inFont(QChar(0x2713))) << shown.family().toStdString();
+        // Drawn: the label's lime or the button's grey stands out from the panel.
+        const QImage drawn = tick->grab().toImage();
+        const QRgb ground = drawn.pixel(0, 0);
+        int marked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                marked += drawn.pixel(x, y) != ground;
+        EXPECT_GT(marked, 10);
+    }
 }
 
 // A camera photo taken upright: its EXIF says "turn by 90 degrees" and carries a thumbnail of
