@@ -3,6 +3,7 @@
 #include "capture/imagebox.h"
 #include "common/formparts.h"
 #include "capture/sizerect.h"
+#include "capture/splitline.h"
 #include "platform/singleinstance.h"
 
 #include <QAction>
@@ -226,6 +227,7 @@ QWidget* TfrmMain::buildPhotoArea()
     splitLine->setCursor(Qt::SplitVCursor);
     splitLine->setGeometry(0, 242, 2000, 2);
     splitLine->show();
+    new TSplitLineDrag(splitLine, Label32);
 
     sr = named(new TSizeRect(pnlPhoto), "sr");
     sr->setBounds(159, 150, 350, 450);

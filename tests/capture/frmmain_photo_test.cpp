@@ -263,6 +263,42 @@ TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
     EXPECT_EQ(frame().bottom(), view.bottom());
 }
 
+// The yellow split line under the top label follows the left button; the label ends where
+// the line is, and both parts of the photo area stay at least 30 pixels high.
+TEST_F(PhotoWindow, SplitLineIsDraggedWithTheMouse)
+{
+    QFrame* line = window->splitLine;
+    const int areaHeight = line->parentWidget()->height();
+    ASSERT_GT(areaHeight, 400);
+    ASSERT_EQ(line->geometry(), QRect(0, 242, 2000, 2));
+    EXPECT_EQ(line->cursor().shape(), Qt::SplitVCursor);
+    const int x = 20;
+    const struct {
+        const char* what;
+        int from;
+        int to;
+        int top;
+    } cases[] = {
+        {"up", 243, 143, 142},
+        {"down", 143, 401, 400},
+        {"below the area", 401, areaHeight + 300, areaHeight - 2 - 30},
+        {"above the area", areaHeight - 31, -200, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drag(line, {x, c.from}, {x, c.to});
+        EXPECT_EQ(line->y(), c.top);
+        EXPECT_EQ(line->height(), 2);
+        EXPECT_EQ(window->Label32->geometry(), QRect(0, 0, 2000, c.top));
+    }
+    // Another button, or a move without a press, leaves it where it is.
+    mouse(line, QEvent::MouseButtonPress, {x, 31}, Qt::RightButton, Qt::RightButton);
+    mouse(line, QEvent::MouseMove, {x, 200}, Qt::NoButton, Qt::RightButton);
+    mouse(line, QEvent::MouseButtonRelease, {x, 200}, Qt::RightButton, Qt::NoButton);
+    mouse(line, QEvent::MouseMove, {x, 250}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(line->y(), 30);
+}
+
 TEST_F(PhotoWindow, EmptyPrintoutListGivesTheDesignProportion)
 {
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
