@@ -2,6 +2,7 @@
 
 #include "capture/photoarea.h"
 #include "capture/printoutoutput.h"
+#include "common/langfile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -146,8 +147,11 @@ void BackgroundLayers::Leave(QImage& picture)
 {
     QImage copy = ReadBmp24(m_file);
     if (copy.isNull())
-        throw WorkingCopyError(
-            QStringLiteral("Cannot read the working copy \"%1\".").arg(m_file).toStdString());
+        throw WorkingCopyError((LangText(QStringLiteral("Nie można odczytać kopii roboczej "
+                                                        "zdjęcia: "),
+                                         "sWorkingCopyUnreadable") +
+                                m_file)
+                                   .toStdString());
     picture = std::move(copy);
     m_state = 1;
 }

@@ -421,7 +421,7 @@ void TMainCamera::btnShootClick()
         if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
             m_host.ShowBlankPhoto();
             m_host.SetButtonDown(Host::Video, false);
-            m_remote->SetDownloadFolder(m_settings.PhotoFolder);
+            m_remote->SetDownloadFolder(m_settings.PhotoFolderOnDisk());
             TCamRemote& cam = m_remote->Camera();
             if (m_host.NewerEOS())
                 cam.DoEvfAf(false);

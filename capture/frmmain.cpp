@@ -3,6 +3,7 @@
 #include "capture/imagebox.h"
 #include "common/formparts.h"
 #include "capture/sizerect.h"
+#include "capture/splitline.h"
 #include "platform/singleinstance.h"
 
 #include <QAction>
@@ -226,6 +227,7 @@ QWidget* TfrmMain::buildPhotoArea()
     splitLine->setCursor(Qt::SplitVCursor);
     splitLine->setGeometry(0, 242, 2000, 2);
     splitLine->show();
+    new TSplitLineDrag(splitLine, Label32);
 
     sr = named(new TSizeRect(pnlPhoto), "sr");
     sr->setBounds(159, 150, 350, 450);
@@ -451,14 +453,16 @@ QWidget* TfrmMain::buildPhotoCorrPanel()
     gbReqBackgr = named(new QGroupBox(QStringLiteral("Wymagane tło"), pnlPhotoCorr), "gbReqBackgr");
     auto* backgr = new QHBoxLayout(gbReqBackgr);
     lblBackgrReq = label(gbReqBackgr, "lblBackgrReq", QStringLiteral("Jednolite"));
-    QFont symbols(QStringLiteral("Wingdings"));
+    // The tick from a font the installation brings; the symbol font of other systems is
+    // missing here, and its letter would show instead of the tick.
+    QFont symbols(QString::fromLatin1(kTickFont));
     symbols.setPointSize(14);
-    btnShowBackgr = toggle(gbReqBackgr, "btnShowBackgr", QStringLiteral("ü"));
+    btnShowBackgr = toggle(gbReqBackgr, "btnShowBackgr", QString(QChar(kTick)));
     btnShowBackgr->setFont(symbols);
     btnShowBackgr->setStyleSheet(QStringLiteral("color: grey"));
     btnShowBackgr->setToolTip(QStringLiteral("Pokaż wybór i obszar poprawnego tła"));
     btnShowBackgr->hide();
-    lblBackgrOk = label(gbReqBackgr, "lblBackgrOk", QStringLiteral("ü"));
+    lblBackgrOk = label(gbReqBackgr, "lblBackgrOk", QString(QChar(kTick)));
     lblBackgrOk->setFont(symbols);
     lblBackgrOk->setStyleSheet(QStringLiteral("color: lime"));
     lblBackgrOk->hide();

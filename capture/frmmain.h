@@ -28,6 +28,11 @@ class TImage;
 class TSizeRect;
 class TStWMDataCopy;
 
+// The background tick of the photo-preparation panel and the font it is drawn in, one the
+// installation brings (fonts-dejavu-core).
+inline constexpr char16_t kTick = u'\u2713';
+inline constexpr const char* kTickFont = "DejaVu Sans";
+
 // Left, top, right and bottom of the face the camera found, in per mille of the live image.
 struct TFaceRect {
     int Left = 0;

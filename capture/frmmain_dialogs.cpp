@@ -172,7 +172,7 @@ void TfrmMain::ConnectDialogs()
         return;
     m_dialogs = std::make_shared<DialogsOfMain>(*this);
     frmReadImage = new TfrmReadImage(this);
-    frmReadImage->SetPhotoFolderSource([this] { return PhotoFolder; });
+    frmReadImage->SetPhotoFolderSource([this] { return PhotoFolderOnDisk(); });
     frmReadImage->SetLanguageSource([this] { return LanguageFile; });
     frmReadImage->SetOutputMenu(popupZatwierdzExt);
 

@@ -72,7 +72,7 @@ public:
     }
     ~OutputOfMain() override { SetBusy(false); }
 
-    QString PhotoFolder() const override { return folderWithSlash(m_w.PhotoFolder); }
+    QString PhotoFolder() const override { return m_w.PhotoFolderOnDisk(); }
     QString NewPhotoFile(const QString& prefix, const QString& suffix,
                          const QString& extension) override
     {
@@ -130,7 +130,10 @@ public:
     PrintoutOutput road()
     {
         if (!m_w.PhotoCanvas)
-            throw OutputError("The window is closing: nothing more is printed or saved.");
+            throw OutputError(LangText(QStringLiteral("Okno jest zamykane: nic więcej nie "
+                                                      "zostanie wydrukowane ani zapisane."),
+                                       "sWindowClosing")
+                                  .toStdString());
         return PrintoutOutput(*m_w.PhotoCanvas, *this, m_w.SelectionFile);
     }
 

@@ -71,7 +71,7 @@ void setFramePen(TSizeRect* marker, Qt::PenStyle style)
 TPhotoNames TfrmMain::PhotoNames() const
 {
     TPhotoNames names;
-    names.PhotoFolder = PhotoFolderPath(PhotoFolder);
+    names.PhotoFolder = PhotoFolderOnDisk();
     names.FileNameFormat = FileNameFormat;
     names.FilePathStructure = FilePathStructure;
     return names;

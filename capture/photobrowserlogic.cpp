@@ -64,12 +64,13 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
 {
     switch (kind) {
     case PictureKind::None:
-        return failed(QStringLiteral("not a picture file"));
+        return failed(LangText(QStringLiteral("to nie jest plik zdjęcia"), "sNotAPictureFile"));
     case PictureKind::Bmp: {
         bool truncated = false;
         QImage image = readPlainBmp24(path, truncated);
         if (truncated)
-            return failed(QStringLiteral("the file ends before its pixels"));
+            return failed(LangText(QStringLiteral("plik kończy się przed pikselami"),
+                                   "sPictureFileTruncated"));
         if (image.isNull()) {
             QImageReader reader(path, "bmp");
             image = reader.read();

@@ -1,5 +1,6 @@
 #include "capture/photoreception.h"
 #include "capture/datamodule.h"
+#include "common/langfile.h"
 #include "printout/bitmaprotate.h"
 #include "printout/exifphoto.h"
 #include "printout/jpegcodec.h"
@@ -27,15 +28,18 @@ TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downl
 {
     if (!QFileInfo(downloadFile).isFile())
         throw PhotoReceptionError(
-            QStringLiteral("The camera picture \"%1\" is missing.").arg(downloadFile));
+            LangText(QStringLiteral("Brak pliku zdjęcia z aparatu: "), "sCameraPhotoMissing") +
+            downloadFile);
 
     TReceivedPhoto photo;
     photo.File = names.NewPhotoFilePath(QStringLiteral("F"), QString(), QStringLiteral(".jpg"));
     QDir().mkpath(QFileInfo(photo.File).absolutePath());
     QString reason;
     if (!ShellFileOperation(downloadFile, photo.File, foCopy, &reason))
-        throw PhotoReceptionError(QStringLiteral("The camera picture cannot be stored as \"%1\": %2")
-                                      .arg(photo.File, reason));
+        throw PhotoReceptionError(LangText(QStringLiteral("Nie można zapisać zdjęcia z aparatu "
+                                                          "jako: "),
+                                           "sCameraPhotoNotStored") +
+                                  photo.File + QStringLiteral(" (") + reason + QLatin1Char(')'));
 
     photo.Picture = LoadPhotoFile(photo.File, orientation);
     if (exif) {

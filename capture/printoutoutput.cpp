@@ -164,7 +164,10 @@ QString FooterFromSetting(const QString& setting)
 void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi)
 {
     if (bitmap.isNull())
-        throw OutputError(QStringLiteral("No picture to write to \"%1\".").arg(fileName).toStdString());
+        throw OutputError((LangText(QStringLiteral("Brak obrazu do zapisania w pliku: "),
+                                    "sNoPictureToWrite") +
+                           fileName)
+                              .toStdString());
     QImage picture = bitmap.format() == QImage::Format_BGR888
                          ? bitmap
                          : bitmap.convertToFormat(QImage::Format_BGR888);
@@ -176,8 +179,8 @@ void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi)
     }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.commit())
-        throw OutputError(QStringLiteral("Cannot write \"%1\": %2")
-                              .arg(fileName, file.errorString())
+        throw OutputError((LangText(QStringLiteral("Nie można zapisać pliku: "), "sCannotWriteFile") +
+                           fileName + QStringLiteral(" (") + file.errorString() + QLatin1Char(')'))
                               .toStdString());
 }
 
@@ -205,7 +208,10 @@ int SaveAsTiff(const QString& fileName, QImage& bitmap)
     SaveBitmapFile(stage, bitmap);
     const QImage staged = ReadBmp24(stage);
     if (staged.isNull())
-        throw OutputError(QStringLiteral("Cannot read \"%1\" back.").arg(stage).toStdString());
+        throw OutputError((LangText(QStringLiteral("Nie można ponownie odczytać pliku: "),
+                                    "sCannotReadBack") +
+                           stage)
+                              .toStdString());
     TTIFFBitMap tiff;
     tiff.setImage(staged);
     const bool written = tiff.SaveToTiffFile(fileName, false);
@@ -226,11 +232,16 @@ QString PrintoutOutput::SaveSelection(const QString& photoFile)
     const SelectionSource source = m_host.CurrentSelection();
     const QRect area = FrameToPhotoRect(source.frame, source.view, source.picture.size());
     if (area.width() <= 0 || area.height() <= 0)
-        throw OutputError("The face frame holds no part of the photo.");
+        throw OutputError(LangText(QStringLiteral("Ramka twarzy nie obejmuje żadnej części "
+                                                  "zdjęcia."),
+                                   "sFrameOutsidePhoto")
+                              .toStdString());
     // Parts of the frame beyond the photo come out black.
     const QImage selection = source.picture.convertToFormat(QImage::Format_BGR888).copy(area);
     if (selection.isNull())
-        throw OutputError("Not enough memory for the selection.");
+        throw OutputError(LangText(QStringLiteral("Za mało pamięci na wybrany fragment zdjęcia."),
+                                   "sSelectionNoMemory")
+                              .toStdString());
     const QString name =
         IsSampleMarker(photoFile) || m_canvas.GetPrintDest() == 4
             ? m_host.PhotoFolder() + kFixedSelection

@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <vector>
@@ -54,6 +55,33 @@ QString handFor(const QString& glyph)
     return QString(QChar(0x261D));
 }
 
+// Limits what the operator types without cutting a longer text the dialog shows: an edit
+// that leaves the text longer than the limit and longer than before is refused, so a stored
+// text survives an opening untouched and can still be shortened.
+class TypedLengthLimit : public QValidator {
+public:
+    TypedLengthLimit(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.size() > m_limit && input.size() > m_last.size())
+            return Invalid;
+        m_last = input;
+        return Acceptable;
+    }
+    // The text the dialog itself puts in, whatever its length.
+    void shown(const QString& text) const { m_last = text; }
+
+private:
+    int m_limit;
+    mutable QString m_last;
+};
+
+void limitTyping(QLineEdit* edit, int limit)
+{
+    edit->setValidator(new TypedLengthLimit(limit, edit));
+}
+
 void setCheck(QCheckBox* box, const CheckControl& c)
 {
     box->setChecked(c.checked);
@@ -62,8 +90,11 @@ void setCheck(QCheckBox* box, const CheckControl& c)
 
 void setText(QLineEdit* edit, const QString& text)
 {
-    if (edit->text() != text)
-        edit->setText(text);
+    if (edit->text() == text)
+        return;
+    if (const auto* limit = dynamic_cast<const TypedLengthLimit*>(edit->validator()))
+        limit->shown(text);
+    edit->setText(text);
 }
 
 }  // namespace
@@ -95,7 +126,7 @@ TfrmUstawienia::TfrmUstawienia(SettingsFieldRefs fields, SettingsHost& host,
                    tsUser),
         "lblDaneTeleadresowe");
     eDaneTeleadresowe = named(new QLineEdit(tsUser), "eDaneTeleadresowe");
-    eDaneTeleadresowe->setMaxLength(TUstawieniaLogic::kMaxTextLength);
+    limitTyping(eDaneTeleadresowe, TUstawieniaLogic::kMaxTextLength);
     lblDaneTeleadresowe->setBuddy(eDaneTeleadresowe);
     left->addWidget(lblDaneTeleadresowe);
     left->addWidget(eDaneTeleadresowe);
@@ -211,7 +242,7 @@ TfrmUstawienia::TfrmUstawienia(SettingsFieldRefs fields, SettingsHost& host,
                            "gbPrintoutInfo");
     auto* footer = new QVBoxLayout(gbPrintoutInfo);
     ePrintoutInfo = named(new QLineEdit(gbPrintoutInfo), "ePrintoutInfo");
-    ePrintoutInfo->setMaxLength(TUstawieniaLogic::kMaxTextLength);
+    limitTyping(ePrintoutInfo, TUstawieniaLogic::kMaxTextLength);
     chkNoPrintoutInfo = named(new QCheckBox(QStringLiteral("Bez informacji"), gbPrintoutInfo),
                               "chkNoPrintoutInfo");
     footer->addWidget(ePrintoutInfo);

@@ -1,6 +1,7 @@
 #include "capture/settingsfile.h"
 
 #include "capture/datamodule.h"
+#include "capture/photonames.h"
 #include "platform/programfolder.h"
 
 #include <cstdlib>
@@ -40,6 +41,11 @@ TMainSettings::TMainSettings() = default;
 void TMainSettings::SetIniFileName()
 {
     Ini.setFileName(folderWithSlash(programFolder()) + QLatin1String(kFileName));
+}
+
+QString TMainSettings::PhotoFolderOnDisk() const
+{
+    return PhotoFolderPath(PhotoFolder);
 }
 
 QString TMainSettings::stored(const QString& key)

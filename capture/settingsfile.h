@@ -77,6 +77,9 @@ public:
 
     // Ini's file in the program folder.
     void SetIniFileName();
+    // PhotoFolder as every writer and reader of photos takes it: a relative folder, a
+    // Windows one with a drive letter included, lies in the program folder.
+    QString PhotoFolderOnDisk() const;
     // The plain text that "FQuality" enciphers: three blanks, the sign, "00000", the digits.
     static QString QualityPlainText(int quality);
 

@@ -93,7 +93,8 @@ void TUstawieniaLogic::SetChecked(CheckControl& box, bool on, void (TUstawieniaL
 void TUstawieniaLogic::FormShow()
 {
     m_initialising = true;
-    m_c.eDaneTeleadresowe = f.StudioAddress.left(kMaxTextLength);
+    // A longer stored text is shown whole; only what the operator types is limited.
+    m_c.eDaneTeleadresowe = f.StudioAddress;
     if (m_services.versionText)
         m_c.lblVersion = m_services.versionText();
     m_c.eFotoPath = f.PhotoFolder;
@@ -112,9 +113,8 @@ void TUstawieniaLogic::FormShow()
 
     fillOrientation();
 
-    m_c.ePrintoutInfo = m_host.ReadSettingText(QStringLiteral("PrintoutInfo"),
-                                               DefaultFooterText(), false)
-                            .left(kMaxTextLength);
+    m_c.ePrintoutInfo =
+        m_host.ReadSettingText(QStringLiteral("PrintoutInfo"), DefaultFooterText(), false);
     SetChecked(m_c.chkNoPrintoutInfo, m_c.ePrintoutInfo == NoFooterText(),
                &TUstawieniaLogic::chkNoPrintoutInfoClick);
     m_c.ePrintoutInfoEnabled = !m_c.chkNoPrintoutInfo.checked;

@@ -430,19 +430,31 @@ QByteArray TExifReader::buildSegment(int width, int height) const
         else
             *it = static_cast<uint32_t>(v);
     };
-    if (d->fromTiff)
+    if (d->fromTiff) {
         dropImageStructure(data);
+    } else {
+        setDimension("Exif.Image.ImageWidth", width);
+        setDimension("Exif.Image.ImageLength", height);
+    }
     setDimension("Exif.Photo.PixelXDimension", width);
     setDimension("Exif.Photo.PixelYDimension", height);
+    // The written picture is already upright, and the source's thumbnail shows the whole
+    // original scene: a viewer would turn the photo again, or show what was cut away.
+    auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation != data.end())
+        *orientation = static_cast<uint16_t>(1);
+    const auto tags = data.count();
+    Exiv2::ExifThumb(data).erase();
+    // An update in place would keep the removed thumbnail's bytes.
+    const bool inPlace = data.count() == tags;
 
     const int room = kMaxSegmentPayload - int(kExifHeader.size());
-    // exiv2 makes an oversized block fit by dropping large tags of its choice; we drop the
-    // thumbnail first, and a block that loses anything more does not fit.
+    // exiv2 makes an oversized block fit by dropping large tags of its choice; a block that
+    // loses any of ours does not fit.
     const std::vector<std::string> wanted = largeKeys(data, d->commentChanged, d->fromTiff);
-    QByteArray block = encodeBlock(data, d->sourceBlock, d->order);
+    QByteArray block = encodeBlock(data, inPlace ? d->sourceBlock : QByteArray(), d->order);
     bool fits = block.size() <= room && keepsAll(block, wanted);
-    if (!fits) {
-        Exiv2::ExifThumb(data).erase();
+    if (!fits && inPlace) {
         block = encodeBlock(data, {}, d->order);
         fits = block.size() <= room && keepsAll(block, wanted);
     }

@@ -49,9 +49,9 @@ public:
     // block's byte order) otherwise.
     void SetUserComment(const QString& text);
 
-    // The APP1 payload ("Exif\0\0" and the TIFF structure) with the pixel-dimension tags that
-    // the block has set to width x height. When it does not fit one segment, the embedded
-    // thumbnail is dropped; when it still does not fit, throws ExifError.
+    // The APP1 payload ("Exif\0\0" and the TIFF structure) describing a new upright picture
+    // of width x height: the dimension tags the block has set to it, the orientation set to 1
+    // and no embedded thumbnail. When it does not fit one segment, throws ExifError.
     QByteArray ExifSegment(int width, int height) const;
     QByteArray IptcSegment() const;     // the source's APP13 payload, or empty
     QByteArray CommentSegment() const;  // the source's COM payload, or empty

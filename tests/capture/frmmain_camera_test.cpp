@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -149,6 +150,29 @@ TEST_F(MainWindowCamera, ShowingTheWindowConnectsAndStartsTheLiveView)
     ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }));
     EXPECT_FALSE(main->Image->Picture().isNull());
     EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A relative "PathFoto", written the Windows way, is the same folder in the program folder for
+// the camera's download as for the photo's name, whatever the current folder is.
+TEST_F(MainWindowCamera, RelativePhotoFolderIsTheDownloadFolderToo)
+{
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+        folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+    startWindow("Language=Polish.ini\nPathFoto=Zdjecia\\\n");
+    main->resize(1280, 1024);
+    main->show();
+    ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }));
+    main->btnShoot->click();
+    const QString photos = QDir(folder.path()).absoluteFilePath(QStringLiteral("Zdjecia"));
+    EXPECT_EQ(form->EditPCDirectory->text(), photos + QLatin1Char('/'));
+    EXPECT_TRUE(pumpUntil([&] { return main->PhotoReceived; }));
+    EXPECT_EQ(QFileInfo(main->PhotoFile).absolutePath(), photos);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    QDir::setCurrent(before);
 }
 
 TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)

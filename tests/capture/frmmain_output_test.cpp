@@ -4,12 +4,18 @@
 #include "capture/imagebox.h"
 #include "capture/photobrowser.h"
 #include "capture/sizerect.h"
+#include "printout/jpegcodec.h"
 #include "tests/capture/printoutoutput_test.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -274,6 +280,120 @@ TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
     w.btnRGB->click();  // up: the probe goes, the view stays
     EXPECT_FALSE(w.srRGB->isVisibleTo(&w));
     EXPECT_EQ(w.FotoView->Tag, 2);
+}
+
+// The tick of the background check is a tick on this system too: a glyph its font has.
+TEST_F(OutputWindow, BackgroundTickShowsATick)
+{
+    TfrmMain& w = *window;
+    select("Photo EXIF");
+    w.lblBackgrOk->show();
+    for (QWidget* tick : {static_cast<QWidget*>(w.btnShowBackgr), static_cast<QWidget*>(w.lblBackgrOk)}) {
+        SCOPED_TRACE(tick->objectName().toStdString());
+        const QString text = tick == w.lblBackgrOk ? w.lblBackgrOk->text() : w.btnShowBackgr->text();
+        EXPECT_EQ(text, QString(QChar(0x2713)));
+        const QFontInfo shown(tick->font());
+        EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Sans"));  // fonts-dejavu-core
+        EXPECT_TRUE(QFontMetrics(tick->font()).inFont(QChar(0x2713))) << shown.family().toStdString();
+        // Drawn: the label's lime or the button's grey stands out from the panel.
+        const QImage drawn = tick->grab().toImage();
+        const QRgb ground = drawn.pixel(0, 0);
+        int marked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                marked += drawn.pixel(x, y) != ground;
+        EXPECT_GT(marked, 10);
+    }
+}
+
+// A camera photo taken upright: its EXIF says "turn by 90 degrees" and carries a thumbnail of
+// the whole scene. The EXIF photo written from it describes itself: upright, its own size, no
+// thumbnail of the source.
+TEST_F(OutputWindow, ExifPhotoOfAnUprightShotDescribesTheWrittenPicture)
+{
+    if (!haveTool(QStringLiteral("exiv2")))
+        GTEST_SKIP() << "exiv2 missing";
+    TfrmMain& w = *window;
+    const QString g7 = folder.file("G7.jpg");
+    encodeJpegFile(patternPhoto(800, 600), g7);
+    encodeJpegFile(patternPhoto(160, 120), folder.file("G7-thumb.jpg"));
+    ASSERT_EQ(runTool("exiv2", {"-M", "set Exif.Image.Orientation 6", "-M",
+                                "set Exif.Photo.PixelXDimension Long 800", "-M",
+                                "set Exif.Photo.PixelYDimension Long 600", "mo", g7}),
+              0);
+    ASSERT_EQ(runTool("exiv2", {"-it", "insert", g7}), 0);
+    QByteArray source;
+    runTool("exiv2", {"-pt", g7}, &source);
+    ASSERT_TRUE(source.contains("Exif.Thumbnail.JPEGInterchangeFormat")) << source.toStdString();
+    ASSERT_TRUE(source.contains("right, top")) << source.toStdString();
+
+    w.CameraOrientation = 90;
+    w.PhotoTaken();
+    ASSERT_EQ(w.FotoView->Picture().size(), QSize(600, 800));
+    select("Photo EXIF");
+    const QRect view = w.FotoView->geometry();
+    w.sr->setBounds(view.x() + 20, view.y() + 20, 100, 120);
+    w.btnZatwierdz->click();
+    const QStringList written = photoFiles().filter("Foto_");
+    ASSERT_EQ(written.size(), 1) << recorder.texts().join('|').toStdString();
+    const QString out = folder.file("Foto/" + written[0]);
+
+    QByteArray orientation, tags, previews, size;
+    runTool("exiv2", {"-K", "Exif.Image.Orientation", "-Pv", out}, &orientation);
+    EXPECT_EQ(orientation.trimmed(), "1");
+    runTool("exiv2", {"-pt", out}, &tags);
+    EXPECT_FALSE(tags.contains("Exif.Thumbnail")) << tags.toStdString();
+    runTool("exiv2", {"-pp", out}, &previews);
+    EXPECT_TRUE(previews.trimmed().isEmpty()) << previews.toStdString();
+    const QImage picture = decodeJpegFile(out);
+    QByteArray width, height;
+    runTool("exiv2", {"-K", "Exif.Photo.PixelXDimension", "-Pv", out}, &width);
+    runTool("exiv2", {"-K", "Exif.Photo.PixelYDimension", "-Pv", out}, &height);
+    EXPECT_EQ(width.trimmed().toInt(), picture.width());
+    EXPECT_EQ(height.trimmed().toInt(), picture.height());
+    EXPECT_TRUE(tags.contains("Studio Foto")) << tags.toStdString();
+}
+
+// A relative "PathFoto", or one written the Windows way with a drive letter, is one folder in
+// the program folder for every file of a job, whatever the current folder is.
+TEST_F(OutputWindow, RelativePhotoFolderIsOneFolderForEveryFile)
+{
+    TfrmMain& w = *window;
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    const struct {
+        const char* stored;
+        const char* folder;
+    } cases[] = {{"Zdjecia\\", "Zdjecia"}, {"D:\\Zdjecia\\", "D:/Zdjecia"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        w.WriteSettingText(QStringLiteral("PathFoto"), QString::fromLatin1(c.stored));
+        w.LoadSettings();
+        encodeJpegFile(patternPhoto(600, 800), folder.file("G7.jpg"));
+        w.PhotoTaken();
+        select("Sheet JPEG");
+        const QRect view = w.FotoView->geometry();
+        w.sr->setBounds(view.x() + 20, view.y() + 20, 100, 120);
+        w.btnZatwierdz->click();
+        const QString photos = QDir(folder.path()).absoluteFilePath(QString::fromLatin1(c.folder));
+        const QStringList files = QDir(photos).entryList(QDir::Files, QDir::Name);
+        EXPECT_EQ(files.filter(QRegularExpression("^F\\d.*\\.jpg$")).size(), 1) << files.join(' ').toStdString();
+        EXPECT_EQ(files.filter(QRegularExpression("^F\\d.*D\\.bmp$")).size(), 1) << files.join(' ').toStdString();
+        EXPECT_EQ(files.filter(QRegularExpression("^FSET_.*B\\.jpg$")).size(), 1) << files.join(' ').toStdString();
+        EXPECT_EQ(QFileInfo(w.PhotoFile).absolutePath(), photos);
+        EXPECT_EQ(QFileInfo(w.SelectionFile).absolutePath(), photos);
+        EXPECT_TRUE(w.StatusText(1).endsWith(photos + "/" + files.filter("FSET_").value(0)))
+            << w.StatusText(1).toStdString();
+        // A sample photo's selection has its fixed name in the same folder.
+        w.PhotoFile = QStringLiteral("P_PJ.bmp");
+        w.btnZatwierdz->click();
+        EXPECT_EQ(w.SelectionFile, photos + "/VimagoTemp.bmp");
+        EXPECT_TRUE(QFileInfo::exists(w.SelectionFile));
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    QDir::setCurrent(before);
 }
 
 TEST_F(OutputWindow, NoBackgroundCheckForSheets)

@@ -3,6 +3,7 @@
 #include "capture/imagebox.h"
 #include "capture/photoreception.h"
 #include "capture/sizerect.h"
+#include "common/langfile.h"
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "printout/jpegcodec.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -202,6 +204,40 @@ TEST_F(PhotoWindow, FailedReceptionKeepsTheCurrentPhoto)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The failure texts of the photo road are the language file's, Polish without one.
+TEST_F(PhotoWindow, FailureTextsSpeakTheLanguageInUse)
+{
+    selectPrintout(35, 45);
+    receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
+    const QString download = folder.file(kCameraDownloadFile);
+    const QString workingCopy = folder.file(QStringLiteral("_WorkingBitmap.bmp"));
+    QFile::remove(download);
+    const auto failures = [&] {
+        QStringList texts;
+        try {
+            window->PhotoTaken();
+        } catch (const PhotoReceptionError& e) {
+            texts << QString::fromUtf8(e.what());
+        }
+        // The working copy gone while the selection view shows: ending it is refused.
+        recorder.shown.clear();
+        window->btnSelection->click();
+        QFile::remove(workingCopy);
+        window->btnSelection->click();
+        texts << recorder.texts();
+        return texts;
+    };
+    EXPECT_EQ(failures(), (QStringList{"Brak pliku zdjęcia z aparatu: " + download,
+                                       "Nie można odczytać kopii roboczej zdjęcia: " + workingCopy}));
+
+    folder.write(QStringLiteral("English.ini"),
+                 test::readFile(test::sourceDataFile(QStringLiteral("English.ini"))));
+    window->ENEnglish1->trigger();
+    EXPECT_EQ(failures(), (QStringList{"The camera picture is missing: " + download,
+                                       "Cannot read the working copy of the photo: " + workingCopy}));
+    OpenLanguageFile(QString());
+}
+
 TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
 {
     selectPrintout(35, 45);
@@ -225,6 +261,42 @@ TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
     EXPECT_EQ(frame().size(), shorter.size());
     EXPECT_EQ(frame().right(), view.right());
     EXPECT_EQ(frame().bottom(), view.bottom());
+}
+
+// The yellow split line under the top label follows the left button; the label ends where
+// the line is, and both parts of the photo area stay at least 30 pixels high.
+TEST_F(PhotoWindow, SplitLineIsDraggedWithTheMouse)
+{
+    QFrame* line = window->splitLine;
+    const int areaHeight = line->parentWidget()->height();
+    ASSERT_GT(areaHeight, 400);
+    ASSERT_EQ(line->geometry(), QRect(0, 242, 2000, 2));
+    EXPECT_EQ(line->cursor().shape(), Qt::SplitVCursor);
+    const int x = 20;
+    const struct {
+        const char* what;
+        int from;
+        int to;
+        int top;
+    } cases[] = {
+        {"up", 243, 143, 142},
+        {"down", 143, 401, 400},
+        {"below the area", 401, areaHeight + 300, areaHeight - 2 - 30},
+        {"above the area", areaHeight - 31, -200, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        drag(line, {x, c.from}, {x, c.to});
+        EXPECT_EQ(line->y(), c.top);
+        EXPECT_EQ(line->height(), 2);
+        EXPECT_EQ(window->Label32->geometry(), QRect(0, 0, 2000, c.top));
+    }
+    // Another button, or a move without a press, leaves it where it is.
+    mouse(line, QEvent::MouseButtonPress, {x, 31}, Qt::RightButton, Qt::RightButton);
+    mouse(line, QEvent::MouseMove, {x, 200}, Qt::NoButton, Qt::RightButton);
+    mouse(line, QEvent::MouseButtonRelease, {x, 200}, Qt::RightButton, Qt::NoButton);
+    mouse(line, QEvent::MouseMove, {x, 250}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(line->y(), 30);
 }
 
 TEST_F(PhotoWindow, EmptyPrintoutListGivesTheDesignProportion)

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFrame>
 #include <QPushButton>
 #include <QSlider>
@@ -320,6 +321,60 @@ TEST(MainWindowEnd, CloseRequestedDuringTheShowingWaitsForItsEnd)
         EXPECT_FALSE(window.PhotoCanvas);
     }
     DestroyDataModule();
+}
+
+}  // namespace
+
+namespace {
+
+// The first start on a program folder made the way the build makes build/bin: the shipped
+// files, then the installation's first files where the folder has none yet. The printouts
+// are listed and the language menu is offered; the studio's own settings file survives the
+// next build.
+TEST(MainWindowFirstStart, ShippedSettingsListThePrintoutsAndOfferTheLanguages)
+{
+    test::ProgramFolder folder;
+    const auto build = [&] {
+        EXPECT_EQ(test::runTool(QStringLiteral("cmake"),
+                                {QStringLiteral("-E"), QStringLiteral("copy_directory"),
+                                 QStringLiteral(VIMAGO_SOURCE_DIR "/data"), folder.path()}),
+                  0);
+        EXPECT_EQ(test::runTool(QStringLiteral("cmake"),
+                                {QStringLiteral("-DSOURCE_DIR=" VIMAGO_SOURCE_DIR "/cmake/firstinstall"),
+                                 QStringLiteral("-DTARGET_DIR=") + folder.path(), QStringLiteral("-P"),
+                                 QStringLiteral(VIMAGO_SOURCE_DIR "/cmake/CopyIfMissing.cmake")}),
+                  0);
+    };
+    build();
+    ASSERT_TRUE(QFileInfo::exists(folder.file("vimago.ini")));
+    RecordingMessages recorder;
+    recorder.inputs = {QStringLiteral("Foto Studio, ul. Długa 1")};
+    ScopedMessageService service{&recorder};
+    {
+        TfrmMain window;
+        window.show();
+        EXPECT_EQ(window.LanguageFile, "Polish.ini");
+        EXPECT_EQ(window.lblPrintoutCaption->text(), "Szablon wydruku");
+        EXPECT_GT(window.cbPrintouts->count(), 0);
+        EXPECT_GE(window.cbPrintouts->findText(QStringLiteral("Paszport 35x45 (2x2)")), 0);
+        EXPECT_FALSE(window.lblDest->text().isEmpty());
+        EXPECT_TRUE(window.speedLanguage->isVisible());
+        EXPECT_EQ(window.speedLanguage->text(), "PL");
+        for (QAction* item : {window.PLPolski1, window.ENEnglish1, window.FRFranais1, window.NLNederlands1})
+            EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
+        window.close();
+    }
+    DestroyDataModule();
+
+    // The studio's file, as the start and the operator left it, stays as it is.
+    QByteArray own = folder.read("vimago.ini");
+    ASSERT_TRUE(own.contains("DaneTeleAdresowe="));
+    own.replace("Language=Polish.ini", "Language=English.ini");
+    folder.write("vimago.ini", own);
+    build();
+    EXPECT_EQ(folder.read("vimago.ini"), own);
+    // The build put one into its own program folder as well.
+    EXPECT_TRUE(QFileInfo::exists(test::binFile(QStringLiteral("vimago.ini"))));
 }
 
 }  // namespace

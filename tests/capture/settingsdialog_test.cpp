@@ -80,7 +80,6 @@ TEST_F(SettingsDialog, ComponentsShowTheSettings)
         EXPECT_TRUE(dlg.findChild<QObject*>(name)) << name;
     EXPECT_EQ(dlg.windowTitle(), "Ustawienia do programu");
     EXPECT_EQ(dlg.jtKompresja->value(), 80);
-    EXPECT_EQ(dlg.eDaneTeleadresowe->maxLength(), 119);
     EXPECT_EQ(dlg.eOldPass->echoMode(), QLineEdit::Password);
 
     dlg.FormShow();
@@ -129,6 +128,45 @@ TEST_F(SettingsDialog, ShownModallyAndStoredWhenClosedByTheCloseBox)
     EXPECT_EQ(stored("FileNameFormat"), "2");
     EXPECT_EQ(stored("DaneTeleAdresowe"), "Studio Foto");
     EXPECT_EQ(box.texts().last(), "Efekt zmiany tego ustawienia będzie widoczny po restarcie programu");
+}
+
+// A studio address and a footer longer than the limit (written by hand, or by another
+// program) are shown whole and stored back unchanged while the operator changes nothing.
+// Typing adds nothing to such a text, deleting shortens it, and a text typed anew takes at
+// most 119 characters.
+TEST_F(SettingsDialog, LongStoredTextsStayWholeUnlessTheOperatorTypes)
+{
+    const QString address(150, QLatin1Char('a'));
+    const QString footer(140, QLatin1Char('f'));
+    fields.StudioAddress = address;
+    host.WriteSettingText(QStringLiteral("PrintoutInfo"), footer);
+    showWith(true, [&](TfrmUstawienia& dlg) {
+        EXPECT_EQ(dlg.eDaneTeleadresowe->text(), address);
+        EXPECT_EQ(dlg.ePrintoutInfo->text(), footer);
+        dlg.close();
+    });
+    EXPECT_EQ(stored("DaneTeleAdresowe"), address);
+    EXPECT_EQ(stored("PrintoutInfo"), footer);
+    FreeSettingsDialog();
+
+    const auto key = [](QWidget* target, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers);
+        QApplication::sendEvent(target, &press);
+    };
+    showWith(true, [&](TfrmUstawienia& dlg) {
+        key(dlg.eDaneTeleadresowe, Qt::Key_End);
+        type(dlg.eDaneTeleadresowe, QStringLiteral("b"));
+        EXPECT_EQ(dlg.eDaneTeleadresowe->text(), address);
+        key(dlg.eDaneTeleadresowe, Qt::Key_Backspace);
+        type(dlg.eDaneTeleadresowe, QStringLiteral("b"));
+        EXPECT_EQ(dlg.eDaneTeleadresowe->text(), QString(149, QLatin1Char('a')));
+        key(dlg.ePrintoutInfo, Qt::Key_A, Qt::ControlModifier);
+        type(dlg.ePrintoutInfo, QString(130, QLatin1Char('x')));
+        EXPECT_EQ(dlg.ePrintoutInfo->text(), QString(119, QLatin1Char('x')));
+        dlg.close();
+    });
+    EXPECT_EQ(stored("DaneTeleAdresowe"), QString(149, QLatin1Char('a')));
+    EXPECT_EQ(stored("PrintoutInfo"), QString(119, QLatin1Char('x')));
 }
 
 TEST_F(SettingsDialog, PasswordTypedAndChangedThroughTheWindow)

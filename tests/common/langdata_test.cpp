@@ -32,7 +32,10 @@ const char* const kMiscKeys[] = {
     "LoginCloseFailure", "LoginOpenFailure", "Elements", "Hidden", "sBurn", "sNoExif",
     "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn", "HelpFileMissing",
     "HelpFileUnreadable", "PassNotSaved", "PictureUnreadable", "sConfirmDelete",
-    "sConfirmDeleteForever", "sCannotDelete"};
+    "sConfirmDeleteForever", "sCannotDelete", "sCameraPhotoMissing", "sCameraPhotoNotStored",
+    "sWorkingCopyUnreadable", "sWindowClosing", "sNoPictureToWrite", "sCannotWriteFile",
+    "sCannotReadBack", "sFrameOutsidePhoto", "sSelectionNoMemory", "sNotAPictureFile",
+    "sPictureFileTruncated"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

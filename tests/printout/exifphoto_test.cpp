@@ -226,6 +226,41 @@ TEST_F(ExifPhotoTest, WritesSegmentsInOrderWithAsciiComment)
     EXPECT_EQ(again.UserComment, photo.UserComment);
 }
 
+// A camera held upright says "turn by 90 degrees" and carries a thumbnail of the whole scene;
+// the written picture is new and upright, so its block says orientation 1 and has no
+// thumbnail, whether or not the comment changes.
+TEST_F(ExifPhotoTest, WrittenBlockIsUprightWithoutTheSourceThumbnail)
+{
+    const QString src = dir.filePath("upright.jpg");
+    encodeJpegFile(picture(400, 300), src);
+    encodeJpegFile(picture(160, 120), dir.filePath("upright-thumb.jpg"));
+    ASSERT_EQ(t::runTool("exiv2", {"-M", "set Exif.Image.Orientation 6", "-M",
+                                   "set Exif.Image.ImageWidth Long 400", "-M",
+                                   "set Exif.Photo.PixelXDimension Long 400", "-M",
+                                   "set Exif.Photo.UserComment charset=Ascii Studio", "mo", src}),
+              0);
+    ASSERT_EQ(t::runTool("exiv2", {"-it", "insert", src}), 0);
+    ASSERT_TRUE(exiv2Tool({"-pt", src}).contains("Exif.Thumbnail.JPEGInterchangeFormat"));
+    for (const char* comment : {"Studio", "Another studio"}) {
+        SCOPED_TRACE(comment);
+        TExifPhoto photo;
+        photo.FileName = src;
+        ASSERT_EQ(photo.ReadExif(false, false), 0);
+        const QImage img = picture(120, 150);
+        photo.Bitmap = &img;
+        photo.UserComment = QString::fromLatin1(comment);
+        const QString out = dir.filePath("out.jpg");
+        ASSERT_EQ(photo.SaveJpegWithExif(out), 0);
+        const QString tags = exiv2Tool({"-pv", out});
+        EXPECT_TRUE(tags.contains(QRegularExpression("Orientation +Short +1 +1\n"))) << tags.toStdString();
+        EXPECT_TRUE(tags.contains(QRegularExpression("ImageWidth +Long +1 +120\n"))) << tags.toStdString();
+        EXPECT_TRUE(tags.contains(QRegularExpression("PixelXDimension +Long +1 +120\n"))) << tags.toStdString();
+        EXPECT_FALSE(tags.contains("JPEGInterchangeFormat")) << tags.toStdString();
+        EXPECT_TRUE(exiv2Tool({"-pp", out}).trimmed().isEmpty());
+        EXPECT_TRUE(exiv2Tool({"-pt", out}).contains(QString::fromLatin1(comment)));
+    }
+}
+
 TEST_F(ExifPhotoTest, SameCommentKeepsTheTagAsItWas)
 {
     // The source stores a pure-ASCII text with the UNICODE code; an unchanged comment stays so.
