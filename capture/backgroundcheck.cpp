@@ -3,6 +3,8 @@
 #include "capture/photoarea.h"
 #include "capture/printoutoutput.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -149,6 +151,12 @@ void BackgroundLayers::Leave(QImage& picture)
         throw WorkingCopyError(
             QStringLiteral("Cannot read the working copy \"%1\".").arg(m_file).toStdString());
     picture = std::move(copy);
+    m_state = 1;
+}
+
+void BackgroundLayers::Discard()
+{
+    QFile::remove(m_file);
     m_state = 1;
 }
 

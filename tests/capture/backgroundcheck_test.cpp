@@ -180,6 +180,16 @@ TEST_F(Layers, LeavingBringsTheWorkingCopyBack)
     EXPECT_TRUE(QFileInfo::exists(layers.WorkingCopyFile()));  // it stays
 }
 
+TEST_F(Layers, DroppedWorkingCopyIsGone)
+{
+    layers.EnterSelection(picture, frame);
+    const QImage greyed = picture.copy();
+    layers.Discard();
+    EXPECT_EQ(layers.State(), 1);
+    EXPECT_FALSE(QFileInfo::exists(layers.WorkingCopyFile()));
+    EXPECT_EQ(picture, greyed);  // the caller puts the next photo in
+}
+
 TEST_F(Layers, MarkingAgainStartsFromTheRestoredCopy)
 {
     // Colour 250 marks; the mark itself is outside the range, so a second marking on an
