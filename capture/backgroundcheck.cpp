@@ -130,7 +130,8 @@ QPoint ProbeTopLeft(const QRect& frame, QSize probe)
 void BackgroundLayers::EnterSelection(QImage& picture, const FrameInPhoto& frame)
 {
     try {
-        SaveBitmapFile(m_file, picture);
+        // Written and read again at every view; it needs no trip to the disk.
+        SaveBitmapFile(m_file, picture, 0, BitmapFileUse::Scratch);
     } catch (const OutputError& e) {
         throw WorkingCopyError(e.what());
     }

@@ -12,6 +12,7 @@
 #include "printout/reportbuild.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <cmath>
 
@@ -161,24 +162,41 @@ QString FooterFromSetting(const QString& setting)
 
 // ---------------------------------------------------------------- file writers
 
-void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi)
+void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi, BitmapFileUse use)
 {
     if (bitmap.isNull())
         throw OutputError(QStringLiteral("No picture to write to \"%1\".").arg(fileName).toStdString());
-    QImage picture = bitmap.format() == QImage::Format_BGR888
-                         ? bitmap
-                         : bitmap.convertToFormat(QImage::Format_BGR888);
+    QImage picture = bitmap;
     if (dpi > 0) {
         // A viewer then shows the sheet at its printed size.
         const int dotsPerMeter = int(std::lround(dpi / 0.0254));
         picture.setDotsPerMeterX(dotsPerMeter);
         picture.setDotsPerMeterY(dotsPerMeter);
     }
+    auto failed = [&](const QFileDevice& file) {
+        return OutputError(QStringLiteral("Cannot write \"%1\": %2")
+                               .arg(fileName, file.errorString())
+                               .toStdString());
+    };
+    if (use == BitmapFileUse::Scratch) {
+        QFile file(fileName);
+        bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+                       writePlainBmp24(file, picture);
+        if (written) {
+            file.close();
+            written = file.error() == QFileDevice::NoError;
+        }
+        if (!written) {
+            const OutputError error = failed(file);
+            file.close();
+            file.remove();  // half a picture must not be taken for the whole
+            throw error;
+        }
+        return;
+    }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.commit())
-        throw OutputError(QStringLiteral("Cannot write \"%1\": %2")
-                              .arg(fileName, file.errorString())
-                              .toStdString());
+    if (!file.open(QIODevice::WriteOnly) || !writePlainBmp24(file, picture) || !file.commit())
+        throw failed(file);
 }
 
 QImage ReadBmp24(const QString& path)

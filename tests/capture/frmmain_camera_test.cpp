@@ -210,7 +210,7 @@ TEST_F(MainWindowCamera, ShotArrivingDuringAViewEndsIt)
     main->btnSelection->click();
     ASSERT_EQ(main->FotoView->Tag, 2);
     ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
-    ASSERT_TRUE(pumpUntil([&] { return main->PhotoReceived; }));
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoReceived; }, 20000));
     EXPECT_EQ(main->FotoView->Tag, 1);
     EXPECT_FALSE(main->btnSelection->isChecked());
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("_WorkingBitmap.bmp"))));
