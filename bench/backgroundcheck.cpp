@@ -1,14 +1,22 @@
 // What the operator waits for on a 6000 x 4000 photo: the background marking inside a
 // passport-sized frame, the greying of the selection view, the colour readout under the
-// pointer, and the working copy written and read back as each view begins and ends.
+// pointer, and the working copy written and read back as each view begins and ends, against
+// writing and reading the same bytes with plain file calls.
+#include "bench/ratioreporter.h"
 #include "capture/backgroundcheck.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <random>
+#include <vector>
 
 using namespace vimago;
 
@@ -75,11 +83,54 @@ void workingCopy(benchmark::State& state)
     }
 }
 
+// The file of the working copy's size written whole and read back whole: what the disk and
+// the operating system cost at the least.
+void plainFileCalls(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath("plain.bin"));
+    const QImage& p = photo();
+    const size_t size = 54 + size_t(p.bytesPerLine()) * size_t(p.height());
+    std::vector<char> out(size, 1), in(size);
+    for (auto _ : state) {
+        const int w = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        for (size_t done = 0; w >= 0 && done < size;) {
+            const ssize_t n = ::write(w, out.data() + done, size - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ::close(w);
+        const int r = ::open(path.constData(), O_RDONLY);
+        for (size_t done = 0; r >= 0 && done < size;) {
+            const ssize_t n = ::read(r, in.data() + done, size - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ::close(r);
+        benchmark::DoNotOptimize(in.data());
+    }
+}
+
 }  // namespace
 
-BENCHMARK(mark)->Unit(benchmark::kMillisecond);
-BENCHMARK(grey)->Unit(benchmark::kMillisecond);
-BENCHMARK(readout)->Unit(benchmark::kMicrosecond);
-BENCHMARK(workingCopy)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv)
+{
+    photo();  // made once, outside the timings
+    using benchmark::RegisterBenchmark;
+    RegisterBenchmark("mark", mark)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("grey", grey)->Unit(benchmark::kMillisecond);
+    RegisterBenchmark("readout", readout)->Unit(benchmark::kMicrosecond);
+    Repeated(RegisterBenchmark("workingCopy", workingCopy));
+    Repeated(RegisterBenchmark("plainFileCalls", plainFileCalls));
 
-BENCHMARK_MAIN();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\nratio ours / reference\n");
+    reporter.printRatio("view entered + left / plain files", "workingCopy", "plainFileCalls", 3.0);
+    benchmark::Shutdown();
+    return 0;
+}

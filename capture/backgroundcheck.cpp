@@ -4,6 +4,8 @@
 #include "capture/printoutoutput.h"
 #include "common/langfile.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -129,7 +131,8 @@ QPoint ProbeTopLeft(const QRect& frame, QSize probe)
 void BackgroundLayers::EnterSelection(QImage& picture, const FrameInPhoto& frame)
 {
     try {
-        SaveBitmapFile(m_file, picture);
+        // Written and read again at every view; it needs no trip to the disk.
+        SaveBitmapFile(m_file, picture, 0, BitmapFileUse::Scratch);
     } catch (const OutputError& e) {
         throw WorkingCopyError(e.what());
     }
@@ -153,6 +156,12 @@ void BackgroundLayers::Leave(QImage& picture)
                                 m_file)
                                    .toStdString());
     picture = std::move(copy);
+    m_state = 1;
+}
+
+void BackgroundLayers::Discard()
+{
+    QFile::remove(m_file);
     m_state = 1;
 }
 

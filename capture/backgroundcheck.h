@@ -78,6 +78,9 @@ public:
     // Loads the working copy back (state 1). Throws WorkingCopyError when it cannot be read;
     // the picture and state stay.
     void Leave(QImage& picture);
+    // Ends the view without the working copy, whose file is deleted (state 1): the picture
+    // it was made from has gone.
+    void Discard();
 
 private:
     QString m_file;

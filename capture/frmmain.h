@@ -260,6 +260,10 @@ public:
                              const QString& extension);
     void PhotoTaken();
     void LoadPhoto(const QString& fileName, int angle);
+    // Every new picture enters the photo view here. An open selection view, probe or
+    // background marking ends first and its working copy is dropped, so that no later
+    // restore brings the previous photo back over the new one.
+    void SetPhotoPicture(const QImage& picture);
 
     // Photo area and face frame.
     void FitViewRect(int pictureWidth, int pictureHeight);
@@ -293,11 +297,14 @@ public:
     struct TPhotoAreaCalls {
         std::function<void(int x, int y)> ShowPixelColor;
         std::function<void()> RestoreWorkingBitmap;
+        std::function<void()> DropWorkingBitmap;
         std::function<void()> btnRGBClick;
         // The sample or calibration command for its marker, run again by the restore.
         std::function<void(const QString& marker)> RestoreSample;
-        // The browser's picture ("Plik") reselected and turned again into the photo view.
-        std::function<void()> RestoreBrowserPicture;
+        // The browser's picture ("Plik") reselected and turned again into the photo view;
+        // false when its file could not be read again (the operator was told, the photo
+        // stays).
+        std::function<bool()> RestoreBrowserPicture;
     } PhotoAreaCalls;
     // Connects the photo area's controls to the handlers above; once, after the components.
     void ConnectPhotoArea();
@@ -327,6 +334,9 @@ public:
     // Background check and pixel colour; the view state is FotoView's Tag.
     void ShowSelection();
     void RestoreWorkingBitmap();
+    // Ends any view like RestoreWorkingBitmap but deletes the working copy instead of
+    // loading it: the photo it belongs to is being replaced.
+    void DropWorkingBitmap();
     void MarkBackground();
     void ShowPixelColor(int x, int y);
     void btnSelectionClick();

@@ -125,7 +125,7 @@ public:
     void FormResize() override { w.FormResize(); }
     void ShowBlankPhoto() override
     {
-        w.FotoView->setPicture(BlankPhoto(w.BlankPhotoWidth, w.BlankPhotoHeight));
+        w.SetPhotoPicture(BlankPhoto(w.BlankPhotoWidth, w.BlankPhotoHeight));
     }
     QRect PhotoViewGeometry() const override { return w.FotoView->geometry(); }
     int AspectWidth() const override { return w.PhotoCanvas ? w.PhotoCanvas->GetAspectWidth() : 0; }

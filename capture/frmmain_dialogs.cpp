@@ -9,9 +9,12 @@
 #include "capture/settingsdialog.h"
 #include "capture/settingsguard.h"
 #include "capture/settingshost.h"
+#include "common/langfile.h"
+#include "platform/messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 
 namespace vimago {
 
@@ -70,6 +73,9 @@ public:
         }
         return nullptr;
     }
+    // The file of the picture the browser handed over last.
+    QString browserFile;
+
     QComboBox* list(RemoteList l) const
     {
         if (!m_w.FormRemote)
@@ -189,13 +195,27 @@ void TfrmMain::ConnectDialogs()
             return false;
         picture = frmReadImage->Picture();
         rotation = frmReadImage->TotalRotation();
+        m_dialogs->browserFile = frmReadImage->Logic().PictureFile();
         return true;
     };
     PhotoAreaCalls.RestoreBrowserPicture = [this] {
         frmReadImage->SetCanvas(PhotoCanvas.get());
-        frmReadImage->ReselectPicture();
+        // The file handed over, also when the browser has moved on to another since.
+        const QString file = m_dialogs->browserFile;
+        frmReadImage->ReselectPicture(file);
+        if (frmReadImage->Picture().isNull()) {
+            // Renamed, deleted or damaged since it was taken over: the photo shown stays.
+            const QString reason = frmReadImage->Logic().Controls().statusWarning;
+            showMessage(LangText(QStringLiteral("Nie można przywrócić zdjęcia z pliku: "),
+                                 QStringLiteral("PhotoNotRestored")) +
+                            QDir::toNativeSeparators(file) +
+                            (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
+                        MsgKind::Error);
+            return false;
+        }
         frmReadImage->RotatePreview(BrowserRotation, true);
-        FotoView->setPicture(frmReadImage->Picture());
+        SetPhotoPicture(frmReadImage->Picture());
+        return true;
     };
 }
 

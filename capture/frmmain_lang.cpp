@@ -108,7 +108,7 @@ public:
     TPhotoSources& Sources() { return m_sources; }
 
     void ClearPhotoArea() override { m_w.btnClearClick(); }
-    void SetPhoto(const QImage& picture) override { m_w.FotoView->setPicture(picture); }
+    void SetPhoto(const QImage& picture) override { m_w.SetPhotoPicture(picture); }
     void SetPhotoFile(const QString& fileOrMarker) override { m_w.PhotoFile = fileOrMarker; }
     void SetExifSource(const QString& path) override
     {

@@ -203,6 +203,7 @@ void TfrmMain::ConnectOutput()
 
     PhotoAreaCalls.ShowPixelColor = [this](int x, int y) { ShowPixelColor(x, y); };
     PhotoAreaCalls.RestoreWorkingBitmap = [this] { RestoreWorkingBitmap(); };
+    PhotoAreaCalls.DropWorkingBitmap = [this] { DropWorkingBitmap(); };
     PhotoAreaCalls.btnRGBClick = [this] { btnRGBClick(); };
     LanguageCalls.LoadPrintouts = [this] { LoadPrintouts(); };
     LanguageCalls.cbPrintoutsChange = [this] { cbPrintoutsChange(); };
@@ -355,19 +356,36 @@ void TfrmMain::ShowSelection()
     FotoView->PictureChanged();
 }
 
+// Ends the selection view, the probe or the marking: the working copy comes back, or with
+// `restore` false it is dropped because another photo takes its place.
+static void endPhotoView(TfrmMain& w, BackgroundLayers& layers, bool restore)
+{
+    if (w.FotoView->Tag != 2 && w.FotoView->Tag != 3)
+        return;
+    w.sr->show();
+    w.srRGB->hide();
+    w.btnRGB->setChecked(false);
+    if (restore) {
+        layers.Leave(w.FotoView->PictureForEdit());
+        w.FotoView->PictureChanged();
+    } else {
+        layers.Discard();
+    }
+    w.FotoView->Tag = 1;
+    w.btnShowBackgr->setChecked(false);
+    w.btnSelection->setChecked(false);
+}
+
 void TfrmMain::RestoreWorkingBitmap()
 {
     ConnectOutput();
-    if (FotoView->Tag != 2 && FotoView->Tag != 3)
-        return;
-    sr->show();
-    srRGB->hide();
-    btnRGB->setChecked(false);
-    m_output->layers.Leave(FotoView->PictureForEdit());
-    FotoView->Tag = 1;
-    FotoView->PictureChanged();
-    btnShowBackgr->setChecked(false);
-    btnSelection->setChecked(false);
+    endPhotoView(*this, m_output->layers, true);
+}
+
+void TfrmMain::DropWorkingBitmap()
+{
+    ConnectOutput();
+    endPhotoView(*this, m_output->layers, false);
 }
 
 void TfrmMain::MarkBackground()

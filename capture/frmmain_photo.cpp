@@ -93,6 +93,13 @@ void TfrmMain::LoadPhoto(const QString& fileName, int angle)
     Foto->setPicture(LoadPhotoFile(fileName, angle));
 }
 
+void TfrmMain::SetPhotoPicture(const QImage& picture)
+{
+    if (PhotoAreaCalls.DropWorkingBitmap)
+        PhotoAreaCalls.DropWorkingBitmap();
+    FotoView->setPicture(picture);
+}
+
 void TfrmMain::PhotoTaken()
 {
     auto last = [this] {
@@ -107,7 +114,7 @@ void TfrmMain::PhotoTaken()
             CameraOrientation, PhotoCanvas ? PhotoCanvas->ExifPhoto.get() : nullptr);
         PhotoFile = photo.File;
         Foto->setPicture(photo.Picture);
-        FotoView->setPicture(photo.Picture);
+        SetPhotoPicture(photo.Picture);
         ResetEyePoints();
         btnZatwierdz->setEnabled(true);
         btnZatwierdzExt->setEnabled(!PhotoCanvas || PhotoCanvas->GetPrintDest() != kExifOutputKind);
@@ -244,7 +251,7 @@ void TfrmMain::btnClearClick()
         const QSize blank = BlankPhotoSize(CameraOrientation);
         BlankPhotoWidth = blank.width();
         BlankPhotoHeight = blank.height();
-        FotoView->setPicture(BlankPhoto(BlankPhotoWidth, BlankPhotoHeight));
+        SetPhotoPicture(BlankPhoto(BlankPhotoWidth, BlankPhotoHeight));
         FormResize();
     } catch (...) {
         last();
@@ -264,11 +271,11 @@ void TfrmMain::mnuPrzywrocZdjecieClick()
         return;
     }
     if (PhotoFile == kBrowserPicture) {
-        if (PhotoAreaCalls.RestoreBrowserPicture)
-            PhotoAreaCalls.RestoreBrowserPicture();
+        if (PhotoAreaCalls.RestoreBrowserPicture && !PhotoAreaCalls.RestoreBrowserPicture())
+            return;
     } else {
         LoadPhoto(PhotoFile, CameraOrientation);
-        FotoView->setPicture(Foto->Picture());
+        SetPhotoPicture(Foto->Picture());
     }
     ResetEyePoints();
     UpdateEyeControls(true);

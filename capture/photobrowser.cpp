@@ -349,9 +349,9 @@ void TfrmReadImage::itemSelected(const QModelIndex& index)
     render();
 }
 
-void TfrmReadImage::ReselectPicture()
+void TfrmReadImage::ReselectPicture(const QString& file)
 {
-    m_logic.Reselect();
+    m_logic.Reselect(file);
     render();
 }
 

@@ -78,8 +78,9 @@ public:
     bool SelectFile(const QString& path);
 
     void FormShow();
-    // The restore command of the main window: the selected picture loaded anew.
-    void ReselectPicture();
+    // The restore command of the main window: the picture of that file (by default the one
+    // selected) loaded anew.
+    void ReselectPicture(const QString& file = QString());
     void RotatePreview(int angle, bool refresh = true);
     void btnReadFileClick();
     // The list's view: 0 icons, 1 small icons, 2 details.

@@ -3,6 +3,7 @@
 #include "capture/tiffbitmap.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
+#include "printout/bitmaprotate.h"
 #include "printout/bmpread.h"
 #include "printout/exifphoto.h"
 #include "printout/jpegcodec.h"
@@ -10,8 +11,6 @@
 
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
-#include <QTransform>
 #include <cmath>
 
 namespace vimago {
@@ -102,20 +101,8 @@ QImage RotatedCopy(const QImage& picture, int degrees)
 {
     if (picture.isNull())
         return picture;
-    const int quarter = ((degrees % 360) + 360) % 360;
-    // On a screen, whose y axis points down, a negative angle turns counter-clockwise.
-    const QTransform turn = QTransform().rotate(-degrees);
-    if (quarter % 90 == 0)
-        return picture.transformed(turn).convertToFormat(QImage::Format_BGR888);
-    const QRect bounds = turn.mapRect(picture.rect());
-    QImage turned(bounds.size(), QImage::Format_BGR888);
-    turned.fill(Qt::black);
-    QPainter painter(&turned);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.translate(-bounds.topLeft());
-    painter.setTransform(turn, true);
-    painter.drawImage(0, 0, picture);
-    return turned;
+    // The turns add up past a whole turn; only what is left of it turns the picture.
+    return RotateBitmap(picture, ((degrees % 360) + 360) % 360, 0);
 }
 
 TReadImageLogic::TReadImageLogic(TPhotoCanvas* canvas) : m_canvas(canvas) {}
@@ -287,8 +274,13 @@ void TReadImageLogic::FormShow()
         Reselect();
 }
 
-void TReadImageLogic::Reselect()
+void TReadImageLogic::Reselect(const QString& file)
 {
+    if (!file.isEmpty()) {
+        m_c.statusPath.clear();
+        ItemSelected(file, QFileInfo(file).fileName(), true);
+        return;
+    }
     if (m_selectedPath.isEmpty())
         return;
     m_c.statusPath.clear();

@@ -20,8 +20,8 @@ struct LoadedPicture {
 };
 LoadedPicture LoadPictureFile(const QString& path, PictureKind kind);
 
-// A copy turned counter-clockwise by the angle in degrees; uncovered pixels are black.
-// Quarter turns are exact and swap the sides.
+// A copy turned counter-clockwise by the angle in degrees, any number of turns; uncovered
+// pixels are black. Quarter turns are exact and swap the sides.
 QImage RotatedCopy(const QImage& picture, int degrees);
 
 // What the browser's preview side and status bar show; the window mirrors it.
@@ -81,8 +81,9 @@ public:
     // Showing again: the item still shown is selected anew, so it comes back unturned. The
     // canvas's EXIF source is remembered for a cancel.
     void FormShow();
-    // The restore of a browser picture: the selected item loaded anew, unturned.
-    void Reselect();
+    // The restore of a browser picture: that file (by default the item selected last) loaded
+    // anew, unturned.
+    void Reselect(const QString& file = QString());
     // Closing with Cancel gives the EXIF source back to the photo it had before.
     void FormClosed(bool accepted);
 

@@ -12,6 +12,7 @@
 #include "printout/reportbuild.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 #include <cmath>
 
@@ -161,27 +162,44 @@ QString FooterFromSetting(const QString& setting)
 
 // ---------------------------------------------------------------- file writers
 
-void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi)
+void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi, BitmapFileUse use)
 {
     if (bitmap.isNull())
         throw OutputError((LangText(QStringLiteral("Brak obrazu do zapisania w pliku: "),
                                     "sNoPictureToWrite") +
                            fileName)
                               .toStdString());
-    QImage picture = bitmap.format() == QImage::Format_BGR888
-                         ? bitmap
-                         : bitmap.convertToFormat(QImage::Format_BGR888);
+    QImage picture = bitmap;
     if (dpi > 0) {
         // A viewer then shows the sheet at its printed size.
         const int dotsPerMeter = int(std::lround(dpi / 0.0254));
         picture.setDotsPerMeterX(dotsPerMeter);
         picture.setDotsPerMeterY(dotsPerMeter);
     }
+    auto failed = [&](const QFileDevice& file) {
+        return OutputError((LangText(QStringLiteral("Nie można zapisać pliku: "), "sCannotWriteFile") +
+                            fileName + QStringLiteral(" (") + file.errorString() + QLatin1Char(')'))
+                               .toStdString());
+    };
+    if (use == BitmapFileUse::Scratch) {
+        QFile file(fileName);
+        bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) &&
+                       writePlainBmp24(file, picture);
+        if (written) {
+            file.close();
+            written = file.error() == QFileDevice::NoError;
+        }
+        if (!written) {
+            const OutputError error = failed(file);
+            file.close();
+            file.remove();  // half a picture must not be taken for the whole
+            throw error;
+        }
+        return;
+    }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "BMP") || !file.commit())
-        throw OutputError((LangText(QStringLiteral("Nie można zapisać pliku: "), "sCannotWriteFile") +
-                           fileName + QStringLiteral(" (") + file.errorString() + QLatin1Char(')'))
-                              .toStdString());
+    if (!file.open(QIODevice::WriteOnly) || !writePlainBmp24(file, picture) || !file.commit())
+        throw failed(file);
 }
 
 QImage ReadBmp24(const QString& path)

@@ -51,8 +51,13 @@ QString FooterFromSetting(const QString& setting);
 
 // ---------------------------------------------------------------- file writers
 
-// 24-bit BMP carrying its resolution, through a temporary file. Throws OutputError.
-void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi = 0);
+// How a BMP file is kept: a saved photo or sheet goes through a temporary file and reaches
+// the disk before it replaces the old one; a scratch file of the running program (the photo
+// view's working copy) is written straight and dropped when it cannot be written whole.
+enum class BitmapFileUse { Saved, Scratch };
+// 24-bit BMP carrying its resolution. Throws OutputError.
+void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi = 0,
+                    BitmapFileUse use = BitmapFileUse::Saved);
 // A BMP file as a 24-bit picture; null when it does not read whole.
 QImage ReadBmp24(const QString& path);
 // Baseline JPEG at the quality, optimised Huffman tables. Throws on failure. Returns 0.

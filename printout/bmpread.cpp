@@ -1,10 +1,12 @@
 #include "printout/bmpread.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QImageReader>
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -34,6 +36,16 @@ bool withinLibraryLimit(qint64 w, qint64 h)
         return false;
     const qint64 limitMb = QImageReader::allocationLimit();
     return limitMb <= 0 || 4 * w * h <= (limitMb << 20) / 2;
+}
+
+void putLe32(uchar* p, quint32 v)
+{
+    qToLittleEndian<quint32>(v, p);
+}
+
+void putLe16(uchar* p, quint16 v)
+{
+    qToLittleEndian<quint16>(v, p);
 }
 
 }  // namespace
@@ -97,6 +109,50 @@ QImage readPlainBmp24(const QString& path, bool& truncated)
     image.setDotsPerMeterX(qint32(le32(info + 24)));
     image.setDotsPerMeterY(qint32(le32(info + 28)));
     return image;
+}
+
+bool writePlainBmp24(QIODevice& device, const QImage& picture)
+{
+    const QImage image = picture.format() == QImage::Format_BGR888
+                             ? picture
+                             : picture.convertToFormat(QImage::Format_BGR888);
+    if (image.isNull())
+        return false;
+    const qint64 w = image.width(), rows = image.height();
+    const qint64 stride = (3 * w + 3) & ~qint64(3);
+    const qint64 pixelBytes = stride * rows;
+    if (kFileHeader + 40 + pixelBytes > qint64(UINT32_MAX))
+        return false;
+    uchar h[kFileHeader + 40] = {};
+    h[0] = 'B';
+    h[1] = 'M';
+    putLe32(h + 2, quint32(sizeof h + pixelBytes));
+    putLe32(h + 10, sizeof h);
+    uchar* const info = h + kFileHeader;
+    putLe32(info, 40);
+    putLe32(info + 4, quint32(w));
+    putLe32(info + 8, quint32(rows));
+    putLe16(info + 12, 1);   // planes
+    putLe16(info + 14, 24);  // bits per pixel
+    putLe32(info + 20, quint32(pixelBytes));
+    putLe32(info + 24, quint32(std::max(0, image.dotsPerMeterX())));
+    putLe32(info + 28, quint32(std::max(0, image.dotsPerMeterY())));
+    if (device.write(reinterpret_cast<const char*>(h), sizeof h) != qint64(sizeof h))
+        return false;
+    // Rows gathered bottom first into chunks that stay in the cache, each written at once.
+    const qint64 chunkRows = std::clamp<qint64>(kChunkBytes / stride, 1, std::max<qint64>(rows, 1));
+    std::vector<char> chunk(size_t(chunkRows * stride), 0);
+    const size_t used = size_t(3 * w);
+    for (qint64 done = 0; done < rows;) {
+        const qint64 n = std::min(chunkRows, rows - done);
+        for (qint64 i = 0; i < n; ++i)
+            std::memcpy(chunk.data() + i * stride, image.constScanLine(int(rows - 1 - (done + i))),
+                        used);  // the padding stays zero
+        if (device.write(chunk.data(), n * stride) != n * stride)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 }  // namespace vimago

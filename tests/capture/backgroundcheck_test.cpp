@@ -1,4 +1,5 @@
 #include "capture/backgroundcheck.h"
+#include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,16 @@ TEST_F(Layers, LeavingBringsTheWorkingCopyBack)
     EXPECT_TRUE(QFileInfo::exists(layers.WorkingCopyFile()));  // it stays
 }
 
+TEST_F(Layers, DroppedWorkingCopyIsGone)
+{
+    layers.EnterSelection(picture, frame);
+    const QImage greyed = picture.copy();
+    layers.Discard();
+    EXPECT_EQ(layers.State(), 1);
+    EXPECT_FALSE(QFileInfo::exists(layers.WorkingCopyFile()));
+    EXPECT_EQ(picture, greyed);  // the caller puts the next photo in
+}
+
 TEST_F(Layers, MarkingAgainStartsFromTheRestoredCopy)
 {
     // Colour 250 marks; the mark itself is outside the range, so a second marking on an
@@ -190,6 +201,38 @@ TEST_F(Layers, MarkingAgainStartsFromTheRestoredCopy)
     layers.EnterSelection(picture, frame);
     EXPECT_EQ(layers.Mark(picture, frame, grey(250), grey(255)), first);
     EXPECT_EQ(first, 30 * 30);
+}
+
+// The working copy is a 24-bit BMP file as other programs read it, whatever the padding of
+// its rows: the bottom row stored first, each pixel in its place.
+TEST_F(Layers, WorkingCopyIsABitmapOtherProgramsRead)
+{
+    if (!test::haveTool("identify"))
+        GTEST_SKIP() << "identify is needed";
+    for (const int width : {60, 61, 62, 63}) {
+        QImage p = filled(width, 7, QColor(252, 252, 252));
+        p.setPixelColor(width - 1, 0, QColor(1, 2, 3));
+        p.setPixelColor(0, 6, QColor(200, 100, 50));
+        p.setPixelColor(width / 2, 3, QColor(9, 180, 255));
+        const QImage original = p.copy();
+        layers.EnterSelection(p, FrameInPhoto{0, 0, width, 7});  // the frame over all of it
+        QByteArray out;
+        ASSERT_EQ(test::runTool("identify",
+                                {"-format",
+                                 QStringLiteral("%m %wx%h %z|%[pixel:p{%1,0}]|%[pixel:p{0,6}]|"
+                                                "%[pixel:p{%2,3}]|%[pixel:p{1,1}]")
+                                     .arg(width - 1)
+                                     .arg(width / 2),
+                                 layers.WorkingCopyFile()},
+                                &out),
+                  0);
+        EXPECT_EQ(QString::fromLatin1(out),
+                  QStringLiteral("BMP3 %1x7 8|srgb(1,2,3)|srgb(200,100,50)|srgb(9,180,255)|"
+                                 "srgb(252,252,252)")
+                      .arg(width));
+        layers.Leave(p);
+        EXPECT_EQ(p, original) << width;
+    }
 }
 
 TEST_F(Layers, UnwritableWorkingCopyLeavesPictureAndState)

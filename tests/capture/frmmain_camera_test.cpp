@@ -3,6 +3,7 @@
 #include "camera/camdefines.h"
 #include "camera/camremote.h"
 #include "camera/cameralibrary.h"
+#include "camera/edsdk.h"
 #include "camera/formremote.h"
 #include "capture/camerarules.h"
 #include "capture/frmmain.h"
@@ -10,13 +11,16 @@
 #include "capture/imagebox.h"
 #include "capture/camerasession.h"
 #include "platform/messages.h"
+#include "printout/jpegcodec.h"
 #include "tests/camera/componenttest.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -210,6 +214,50 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
     EXPECT_NEAR(placed.center().y(), frame->center().y(), 2);
     EXPECT_NEAR(placed.width(), frame->width(), 2);
     EXPECT_NEAR(placed.height(), frame->height(), 2);
+}
+
+// The camera's own shutter while the selection view is open on a sample: the shot ends the
+// view, and the sheet written next holds the shot, not the sample the view was made on.
+TEST_F(MainWindowCamera, ShotArrivingDuringAViewEndsIt)
+{
+    QImage sample(600, 800, QImage::Format_BGR888);
+    sample.fill(QColor(220, 30, 30));
+    ASSERT_TRUE(sample.save(folder.file(QStringLiteral("P_paszport.bmp")), "BMP"));
+    QImage shot(1200, 800, QImage::Format_BGR888);
+    shot.fill(QColor(30, 40, 220));
+    JpegEncodeOptions options;
+    options.quality = 95;
+    encodeJpegFile(shot, folder.file(QStringLiteral("SimPhoto.jpg")), options);
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }));
+
+    main->Zdjcietestowe1->trigger();
+    main->btnSelection->click();
+    ASSERT_EQ(main->FotoView->Tag, 2);
+    ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoReceived; }, 20000));
+    EXPECT_EQ(main->FotoView->Tag, 1);
+    EXPECT_FALSE(main->btnSelection->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("_WorkingBitmap.bmp"))));
+
+    const int index = main->cbPrintouts->findText(QStringLiteral("Plik BMP 35x45 (2x2) 300 dpi"));
+    ASSERT_GE(index, 0);
+    main->cbPrintouts->setCurrentIndex(index);
+    main->btnZatwierdz->click();
+    const QStringList sheets = QDir(folder.file(QStringLiteral("photos")))
+                                   .entryList({QStringLiteral("FSET_*.bmp")}, QDir::Files);
+    ASSERT_EQ(sheets.size(), 1) << main->StatusText(1).toStdString();
+    const QImage sheet =
+        QImage(folder.file(QStringLiteral("photos/") + sheets[0])).convertToFormat(QImage::Format_RGB32);
+    int red = 0, blue = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) {
+            const QColor c = sheet.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            blue += c.blue() > 180 && c.red() < 80 && c.green() < 80;
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(blue, 0);
 }
 
 TEST_F(MainWindowCamera, ZarvLedShotWritesOneSixtiethBeforeTheRelease)

@@ -7,16 +7,21 @@
 #include "common/langfile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "printout/jpegcodec.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -88,23 +93,91 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
     ASSERT_TRUE(window->frmReadImage);
     EXPECT_EQ(window->frmReadImage->parent(), window.get());
     window->PhotoFolder = folder.path() + "/";
+    // Left, left and right come to one quarter turn to the left.
+    const QImage leftOnce = decodeJpegFile(folder.file("FExifTest.jpg"))
+                                .transformed(QTransform().rotate(-90))
+                                .convertToFormat(QImage::Format_BGR888);
+    ASSERT_EQ(leftOnce.size(), QSize(615, 480));
     test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
         EXPECT_EQ(browser.CurrentFolder(), QDir(folder.path()).absolutePath());
         ASSERT_TRUE(browser.SelectFile(folder.file("FExifTest.jpg")));
         browser.btnRotateLeft->click();
+        browser.btnRotateLeft->click();
+        browser.btnRotateRight->click();
         browser.btnReadFile->click();
     });
     window->btnReadFile->click();
     EXPECT_EQ(window->PhotoFile, "Plik");
-    EXPECT_EQ(window->BrowserRotation, 90);
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(615, 480));
+    EXPECT_EQ(window->BrowserRotation, 450);
+    EXPECT_EQ(window->FotoView->Picture(), leftOnce);
     EXPECT_EQ(window->PhotoCanvas->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
 
-    // The restore reloads the browser's picture and turns it again.
+    // The restore reloads the browser's picture and turns it again: the same picture, with
+    // no edge of the turn left over.
     window->FotoView->setPicture(QImage(10, 10, QImage::Format_BGR888));
     window->mnuPrzywrocZdjecieClick();
     EXPECT_EQ(window->FotoView->Picture().size(), QSize(615, 480));
-    EXPECT_EQ(window->frmReadImage->TotalRotation(), 90);
+    EXPECT_EQ(window->FotoView->Picture(), leftOnce);
+    EXPECT_EQ(window->frmReadImage->TotalRotation(), 450);
+
+    // Another picture looked at in the browser and left there: the restore still brings the
+    // one that was taken over.
+    QImage other(700, 900, QImage::Format_BGR888);
+    other.fill(Qt::darkCyan);
+    ASSERT_TRUE(other.save(folder.file("Inny.bmp"), "BMP"));
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(folder.file("Inny.bmp")));
+        browser.btnCancel->click();
+    });
+    window->btnReadFile->click();
+    EXPECT_EQ(window->PhotoFile, "Plik");
+    window->mnuPrzywrocZdjecieClick();
+    EXPECT_EQ(window->FotoView->Picture(), leftOnce);
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
+}
+
+// The browser's file deleted in the browser after the picture was taken over: the restore
+// says so and the photo on screen stays, ready to be printed.
+TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
+{
+    const QString file = folder.file("Klient.jpg");
+    ASSERT_TRUE(QFile::copy(folder.file("FExifTest.jpg"), file));
+    window->PhotoFolder = folder.path() + "/";
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(file));
+        browser.btnReadFile->click();
+    });
+    window->btnReadFile->click();
+    ASSERT_EQ(window->PhotoFile, "Plik");
+    ASSERT_TRUE(window->btnZatwierdz->isEnabled());
+
+    // Shift+Delete on the list deletes it for good, once confirmed.
+    recorder.answers = {MsgResult::Yes};
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(file));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::ShiftModifier);
+        QApplication::sendEvent(browser.StShellListView, &release);
+        browser.btnCancel->click();
+    });
+    window->btnReadFile->click();
+    ASSERT_FALSE(QFileInfo::exists(file));
+    recorder.shown.clear();
+
+    // The photo as it is now, after an eye levelling (which enables the restore).
+    QImage levelled = window->FotoView->Picture().copy();
+    levelled.fill(Qt::darkGreen);
+    window->FotoView->setPicture(levelled);
+    window->mnuPrzywrocZdjecie->setEnabled(true);
+    window->mnuPrzywrocZdjecie->trigger();
+    ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+    EXPECT_TRUE(recorder.shown[0].text.startsWith(
+        QString::fromUtf8("Nie można przywrócić zdjęcia z pliku: ") + file))
+        << recorder.shown[0].text.toStdString();
+    EXPECT_EQ(window->FotoView->Picture(), levelled);
+    EXPECT_EQ(window->PhotoFile, "Plik");
+    EXPECT_TRUE(window->btnZatwierdz->isEnabled());
+    EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled());
 }
 
 }  // namespace

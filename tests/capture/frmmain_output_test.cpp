@@ -3,9 +3,11 @@
 #include "capture/frmmain.h"
 #include "capture/imagebox.h"
 #include "capture/photobrowser.h"
+#include "capture/photoreception.h"
 #include "capture/sizerect.h"
 #include "printout/jpegcodec.h"
 #include "tests/capture/printoutoutput_test.h"
+#include "tests/support/testsupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -95,7 +97,7 @@ protected:
     }
 
     ProgramFolder folder{{QStringLiteral("installation.ini"), QStringLiteral("Podstawowy.wmf"),
-                          QStringLiteral("FExifTest.jpg")}};
+                          QStringLiteral("FExifTest.jpg"), QStringLiteral("VimagoKal.frf")}};
     RecordingMessages recorder;
     ScopedMessageService service{&recorder};
     std::unique_ptr<TfrmMain> window;
@@ -428,3 +430,149 @@ TEST_F(OutputWindow, ClosedWindowFreesTheEngineSafely)
 }
 
 }  // namespace
+
+namespace {
+
+// A photo of one colour.
+QImage plainPhoto(QColor colour)
+{
+    QImage img(600, 800, QImage::Format_BGR888);
+    img.fill(colour);
+    return img;
+}
+
+// How many pixels lie within a JPEG's rounding of the colour.
+int pixelsNear(const QImage& picture, QColor colour)
+{
+    const QImage p = picture.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(p.constScanLine(y));
+        for (int x = 0; x < p.width(); ++x)
+            n += std::abs(qRed(row[x]) - colour.red()) <= 24 &&
+                 std::abs(qGreen(row[x]) - colour.green()) <= 24 &&
+                 std::abs(qBlue(row[x]) - colour.blue()) <= 24;
+    }
+    return n;
+}
+
+const QColor kFirstCustomer(220, 30, 30);
+const QColor kNextCustomer(30, 40, 220);
+
+// Where the next customer's photo comes from while the first one's view is open.
+enum class Road { Browser, Camera, PassportSample, Calibration, Clear };
+// The view left open on the first photo.
+enum class View { Selection, Probe };
+
+struct RoadCase {
+    const char* name;
+    Road road;
+    View view;
+};
+
+void PrintTo(const RoadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NewPhotoDuringAView : public OutputWindow, public ::testing::WithParamInterface<RoadCase> {
+protected:
+    void bringNextPhoto(Road road)
+    {
+        TfrmMain& w = *window;
+        const QImage next = plainPhoto(kNextCustomer);
+        switch (road) {
+        case Road::Browser:
+            ASSERT_TRUE(next.save(folder.file("Klient.bmp"), "BMP"));
+            test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+                browser.ShowFolder(folder.path());
+                ASSERT_TRUE(browser.SelectFile(folder.file("Klient.bmp")));
+                browser.btnReadFile->click();
+            });
+            w.btnReadFile->click();
+            EXPECT_EQ(w.PhotoFile, "Plik");
+            break;
+        case Road::Camera: {
+            JpegEncodeOptions options;
+            options.quality = 95;
+            encodeJpegFile(next, folder.file(kCameraDownloadFile), options);
+            w.PhotoTaken();
+            EXPECT_TRUE(w.PhotoReceived);
+            break;
+        }
+        case Road::PassportSample:
+            ASSERT_TRUE(next.save(folder.file("P_paszport.bmp"), "BMP"));
+            w.Zdjcietestowe1->trigger();
+            EXPECT_EQ(w.PhotoFile, "P_paszport.bmp");
+            break;
+        case Road::Calibration:
+            ASSERT_TRUE(next.save(folder.file("PhotoKal.bmp"), "BMP"));
+            w.Kalibracjadrukrki1->trigger();
+            EXPECT_EQ(previews, 1);
+            break;
+        case Road::Clear:
+            w.btnClear->click();
+            // With a camera connected, the camera panel ends any view too.
+            w.CameraReady = 1;
+            w.btnCameraControl->click();
+            EXPECT_EQ(w.StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+            break;
+        }
+        settle();
+    }
+};
+
+}  // namespace
+
+// The view's working copy belongs to the photo it was made from: a new photo ends the view,
+// so neither the screen nor anything printed or saved brings the previous customer back.
+TEST_P(NewPhotoDuringAView, EndsTheViewAndOnlyTheNewPhotoIsOutput)
+{
+    const RoadCase& c = GetParam();
+    TfrmMain& w = *window;
+    select("Sheet BMP");
+    showPhoto(plainPhoto(kFirstCustomer));
+    (c.view == View::Selection ? w.btnSelection : w.btnRGB)->click();
+    ASSERT_EQ(w.FotoView->Tag, 2);
+    ASSERT_TRUE(QFileInfo::exists(folder.file("_WorkingBitmap.bmp")));
+
+    bringNextPhoto(c.road);
+    EXPECT_EQ(w.FotoView->Tag, 1);
+    EXPECT_FALSE(w.btnSelection->isChecked());
+    EXPECT_FALSE(w.btnRGB->isChecked());
+    EXPECT_FALSE(w.srRGB->isVisibleTo(&w));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("_WorkingBitmap.bmp")));
+    const QImage shown = w.FotoView->Picture();
+    EXPECT_EQ(pixelsNear(shown, kFirstCustomer), 0);
+    if (c.road != Road::Clear)
+        EXPECT_EQ(pixelsNear(shown, kNextCustomer), shown.width() * shown.height());
+
+    if (w.btnZatwierdz->isEnabled()) {
+        // The sheet file of the printout: the new photo on it, not a trace of the previous.
+        w.btnZatwierdz->click();
+        const QStringList sheets = photoFiles().filter(QRegularExpression("^FSET_.*\\.bmp$"));
+        ASSERT_EQ(sheets.size(), 1) << w.StatusText(1).toStdString();
+        const QImage sheet(folder.file("Foto/" + sheets[0]));
+        ASSERT_FALSE(sheet.isNull());
+        EXPECT_GT(pixelsNear(sheet, kNextCustomer), 0);
+        EXPECT_EQ(pixelsNear(sheet, kFirstCustomer), 0);
+    } else {
+        // Only the frame's menu is left: it saves the selection of what is on screen.
+        w.mnuTylkozapisdopliku1->trigger();
+    }
+    const QImage selection(w.SelectionFile);
+    ASSERT_FALSE(selection.isNull()) << w.SelectionFile.toStdString();
+    EXPECT_EQ(pixelsNear(selection, kFirstCustomer), 0);
+    if (c.road != Road::Clear)
+        EXPECT_GT(pixelsNear(selection, kNextCustomer), selection.width() * selection.height() / 2);
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, NewPhotoDuringAView,
+    ::testing::Values(RoadCase{"browser", Road::Browser, View::Selection},
+                      RoadCase{"camera", Road::Camera, View::Probe},
+                      RoadCase{"passportSample", Road::PassportSample, View::Selection},
+                      RoadCase{"calibration", Road::Calibration, View::Probe},
+                      RoadCase{"clear", Road::Clear, View::Selection}),
+    [](const ::testing::TestParamInfo<RoadCase>& info) { return std::string(info.param.name); });

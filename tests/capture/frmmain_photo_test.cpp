@@ -445,7 +445,10 @@ TEST_F(PhotoWindow, RestoreAsksTheSourceOfASampleOrBrowserPicture)
 {
     QStringList asked;
     window->PhotoAreaCalls.RestoreSample = [&](const QString& marker) { asked << marker; };
-    window->PhotoAreaCalls.RestoreBrowserPicture = [&] { asked << "browser"; };
+    window->PhotoAreaCalls.RestoreBrowserPicture = [&] {
+        asked << "browser";
+        return true;
+    };
     for (const char* marker : {"P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "Plik"}) {
         window->PhotoFile = QLatin1String(marker);
         window->mnuPrzywrocZdjecie->setEnabled(true);

@@ -5,6 +5,7 @@
 #include "printout/photocanvas.h"
 #include "tests/support/testsupport.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -168,6 +169,31 @@ TEST(BmpReadFile, QtsOwnFileIsReadDirectly)
     bool truncated = true;
     EXPECT_TRUE(readPlainBmp24(path, truncated) == img);
     EXPECT_FALSE(truncated);
+}
+
+// The direct write gives the bytes the picture library writes for the same picture, for every
+// padding of the rows and with the picture's resolution; other formats are taken as 24-bit.
+TEST(BmpWrite, WritesWhatThePictureLibraryWrites)
+{
+    for (const int width : {1, 2, 3, 4, 5, 33}) {
+        QImage img(width, 9, QImage::Format_BGR888);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb(x * 7, y * 13, x ^ y));
+        img.setDotsPerMeterX(11811);  // 300 dpi
+        img.setDotsPerMeterY(5906);
+        for (const QImage& picture : {img, img.convertToFormat(QImage::Format_RGB32)}) {
+            QByteArray library, direct;
+            QBuffer libraryOut(&library), directOut(&direct);
+            ASSERT_TRUE(libraryOut.open(QIODevice::WriteOnly) && picture.save(&libraryOut, "BMP"));
+            ASSERT_TRUE(directOut.open(QIODevice::WriteOnly));
+            ASSERT_TRUE(writePlainBmp24(directOut, picture));
+            EXPECT_EQ(direct.toHex(), library.toHex()) << width;
+        }
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_FALSE(writePlainBmp24(out, QImage()));
 }
 
 TEST(BmpReadFile, MissingFileOrFolderIsLeftToTheLibrary)
