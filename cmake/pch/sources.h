@@ -25,8 +25,11 @@
 #include <QFileInfo>
 #include <QList>
 #include <QObject>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #endif
 #if __has_include(<QImage>)
 #include <QColor>
@@ -34,10 +37,20 @@
 #include <QPainter>
 #endif
 #if __has_include(<QWidget>)
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 #endif

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #if __has_include(<QWidget>)
-#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #endif
