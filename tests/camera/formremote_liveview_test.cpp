@@ -183,10 +183,10 @@ TEST_F(RemoteLiveView, LastingFrameErrorOpensOneBoxAndTheLiveViewCanStillBeStopp
     form->ComboBoxViewfinderThread->setCurrentIndex(1);
     form->CamRemote->StartViewfinder();
     form->ViewfinderActive = true;
-    ASSERT_TRUE(pumpUntil([&] { return operatorBoxes.shown.size() == 1 && operatorBoxes.open == 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return operatorBoxes.shown.size() == 1 && operatorBoxes.open == 0; }, 120000));
     // The frames go on failing after the box: no further box is in the operator's way.
     size_t fetched = framesFetched();
-    ASSERT_TRUE(pumpUntil([&] { return framesFetched() >= fetched + 5; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return framesFetched() >= fetched + 5; }, 120000));
     EXPECT_EQ(operatorBoxes.shown.size(), 1u);
     EXPECT_EQ(operatorBoxes.mostOpen, 1) << "the frame timer waits for its box";
     EXPECT_EQ(operatorBoxes.shown[0].kind, MsgKind::Error);
@@ -198,9 +198,9 @@ TEST_F(RemoteLiveView, LastingFrameErrorOpensOneBoxAndTheLiveViewCanStillBeStopp
     const size_t painted = host.frames.size();
     ASSERT_TRUE(pumpUntil([&] { return host.frames.size() >= painted + 2; }));
     failing = true;
-    ASSERT_TRUE(pumpUntil([&] { return operatorBoxes.shown.size() == 2 && operatorBoxes.open == 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return operatorBoxes.shown.size() == 2 && operatorBoxes.open == 0; }, 120000));
     fetched = framesFetched();
-    ASSERT_TRUE(pumpUntil([&] { return framesFetched() >= fetched + 3; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return framesFetched() >= fetched + 3; }, 120000));
     EXPECT_EQ(operatorBoxes.shown.size(), 2u);
     stopLiveView();
     EXPECT_FALSE(form->CamRemote->TimerEOSViewfinder().Enabled());

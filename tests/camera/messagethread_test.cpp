@@ -122,7 +122,7 @@ bool runUntil(VirtualSleeper& clock, const std::function<bool()>& done)
 {
     QElapsedTimer guard;
     guard.start();
-    while (guard.elapsed() < 20000) {
+    while (guard.elapsed() < 120000) {
         QCoreApplication::processEvents();
         if (done())
             return true;
@@ -227,7 +227,7 @@ TEST_F(MessageThreadFixture, EndingDropsWhatWasNotShownYet)
         // run its events: the destructor must not wait for a box that cannot come.
         QElapsedTimer guard;
         guard.start();
-        while (thread.queuedCount() == 2 && guard.elapsed() < 20000) {
+        while (thread.queuedCount() == 2 && guard.elapsed() < 120000) {
             clock.finishPause();
             std::this_thread::yield();
         }

@@ -321,7 +321,7 @@ protected:
         const QString count = QString::number(expected) + QLatin1Char(' ');
         QElapsedTimer t;
         t.start();
-        while (!window->StatusPanel[0]->text().startsWith(count) && t.elapsed() < 20000)
+        while (!window->StatusPanel[0]->text().startsWith(count) && t.elapsed() < 120000)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 

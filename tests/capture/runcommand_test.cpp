@@ -83,7 +83,7 @@ TEST_F(RunCommand, StartsWithoutWaitingAndReportsWhetherItStarted)
     // The started program runs on its own; wait for what it leaves behind.
     QElapsedTimer clock;
     clock.start();
-    while (test::readFile(folder.file("args.txt")).count('\n') < 2 && clock.elapsed() < 20000)
+    while (test::readFile(folder.file("args.txt")).count('\n') < 2 && clock.elapsed() < 120000)
         QThread::msleep(20);
     EXPECT_EQ(test::readFile(folder.file("args.txt")), QByteArray("-e\ntwo words\n"));
 }

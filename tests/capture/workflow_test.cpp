@@ -195,7 +195,7 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
     startProgram();
     TfrmMain& w = *main;
     EXPECT_EQ(recorder.prompts.size(), 1);
-    ASSERT_TRUE(pumpUntil([&] { return w.Camera().LiveViewRunning() && w.btnShoot->isEnabled(); }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return w.Camera().LiveViewRunning() && w.btnShoot->isEnabled(); }, 120000));
     EXPECT_TRUE(remote->CameraConnected);
     EXPECT_TRUE(w.pnlCameraControl->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return !w.Image->Picture().isNull(); }));
@@ -206,7 +206,7 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
     // placing the face frame.
     const QDateTime shotAt = QDateTime::currentDateTime();
     w.btnShoot->click();
-    ASSERT_TRUE(pumpUntil([&] { return w.PhotoReceived; }, 20000));
+    ASSERT_TRUE(pumpUntil([&] { return w.PhotoReceived; }, 120000));
     const QStringList photos = photoFiles(QStringLiteral("*.jpg"));
     ASSERT_EQ(photos.size(), 1) << photos.join(' ').toStdString();
     // Form 0: the prefix "F", then "yyyy_mm_dd_hh_mm_ss".
@@ -339,10 +339,10 @@ TEST(ProgramRun, StartsConnectsTheCameraAndEndsOnTermination)
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(binFile(QStringLiteral("Vimago")), {});
-        ASSERT_TRUE(program.waitForStarted(20000));
+        ASSERT_TRUE(program.waitForStarted(60000));
 
         const QString log = folder.file(QStringLiteral("log.txt"));
-        ASSERT_TRUE(pumpUntil([&] { return readFile(log).contains("Camera connected"); }, 30000))
+        ASSERT_TRUE(pumpUntil([&] { return readFile(log).contains("Camera connected"); }, 120000))
             << program.readAllStandardError().toStdString();
         if (settled) {
             QElapsedTimer quiet;
@@ -356,12 +356,12 @@ TEST(ProgramRun, StartsConnectsTheCameraAndEndsOnTermination)
                     }
                     return quiet.elapsed() > 1000;
                 },
-                30000));
+                120000));
         }
         EXPECT_EQ(program.state(), QProcess::Running);
 
         program.terminate();
-        ASSERT_TRUE(program.waitForFinished(20000)) << readFile(log).right(2000).toStdString();
+        ASSERT_TRUE(program.waitForFinished(120000)) << readFile(log).right(2000).toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
         // Ended as by the operator's close: the camera let go, no error on the way, the

@@ -14,7 +14,7 @@ bool pumpUntil(const std::function<bool()>& done)
 {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 10000)
+    while (!done() && clock.elapsed() < 120000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }

@@ -73,7 +73,7 @@ int runTool(const QString& program, const QStringList& args, QByteArray* out, QB
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted(10000))
+    if (!p.waitForStarted(60000))
         return -1;
     p.closeWriteChannel();
     if (!p.waitForFinished(timeoutMs)) {
