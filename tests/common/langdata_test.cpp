@@ -32,7 +32,8 @@ const char* const kMiscKeys[] = {
     "LoginCloseFailure", "LoginOpenFailure", "Elements", "Hidden", "sBurn", "sNoExif",
     "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn", "HelpFileMissing",
     "HelpFileUnreadable", "PassNotSaved", "PictureUnreadable", "sConfirmDelete",
-    "sConfirmDeleteForever", "sCannotDelete"};
+    "sConfirmDeleteForever", "sCannotDelete", "QualityUnreadable", "DebugLogUnavailable",
+    "InstanceLockFailed"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
