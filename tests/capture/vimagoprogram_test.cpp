@@ -241,6 +241,9 @@ protected:
         });
         watch.start(20);
         exitCode = RunFirstCopy(QStringLiteral("PREVINST:VimagoFirstCopyTest"));
+        // The application object outlives the program here: a quit the last window's close
+        // left queued must not end the next run.
+        QCoreApplication::removePostedEvents(qApp, QEvent::Quit);
     }
     QString boxes() const { return recorder.texts().join(QLatin1Char('|')); }
 
