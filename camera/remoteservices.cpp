@@ -16,8 +16,12 @@ TRemoteServices::TRemoteServices(Setup setup) : m_setup(std::move(setup)), m_log
         m_setup.logFileName.isEmpty() ? TDebugLog::GetLogFileName() : m_setup.logFileName;
     QString error;
     if (!m_log.open(m_debug, file, &error)) {
-        finish();
-        throw EInOutError(error);
+        if (!m_setup.logUnavailable) {
+            finish();
+            throw EInOutError(error);
+        }
+        m_setup.logUnavailable(error);
+        return;
     }
     m_log.writeStartLines(GetVersionText(programFileVersion()), queryOsVersion());
 }

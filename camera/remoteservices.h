@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace vimago {
@@ -19,6 +20,9 @@ struct RemoteServicesSetup {
     TDebugLog::Clock clock;     // empty: the system clock
     Sleeper* sleeper = nullptr; // the worker's pause; empty: the system clock
     QString logFileName;        // empty: "log.txt" in the program folder
+    // When set, a log that cannot be opened is handed to it (the reason names the file) and
+    // the window works on without a log instead of failing its creation.
+    std::function<void(const QString& error)> logUnavailable;
 };
 
 class TRemoteServices {
@@ -27,7 +31,8 @@ public:
 
     // Installs AppException as the application-wide handler, opens the registry key, reads
     // the debug switch and, with it on, opens the log and writes the start lines. Raises
-    // EInOutError when the log cannot be opened or created.
+    // EInOutError when the log cannot be opened or created, unless the setup takes the
+    // failure (logUnavailable).
     explicit TRemoteServices(Setup setup = {});
     // Ends what end() has not ended, without writing the registry.
     ~TRemoteServices();

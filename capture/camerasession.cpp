@@ -478,7 +478,9 @@ void TMainCamera::AutoFocusStop()
 
 void TMainCamera::LensMouseDown(bool farther, int x, int width)
 {
-    if (!m_settings.UseCamera || !m_remote)
+    // A disabled button (no live view) still hears presses; it must not drive the lens.
+    if (!m_settings.UseCamera || !m_remote
+        || !m_host.ButtonEnabled(farther ? Host::Farther : Host::Nearer))
         return;
     m_remote->Camera().DriveLensEvf(LensDriveStep(farther, x, width));
 }

@@ -171,6 +171,11 @@ QString DecryptText(const QString& text)
     return fromCp1250(plain.left(plain.size() - B + count));
 }
 
+bool CipherKeyReady()
+{
+    return instance() && instance()->cSzyfr.hasKey();
+}
+
 QString Sha1Hex(const QString& text)
 {
     const TSha1Hash spare;

@@ -48,6 +48,8 @@ bool ShellFileOperation(const QString& source, const QString& destination, int k
 // raises "Invalid Base64 Character" and "Invalid file format" on malformed input.
 QString EncryptText(const QString& text);
 QString DecryptText(const QString& text);
+// True when the data module exists and its cipher has a key.
+bool CipherKeyReady();
 
 // SHA-1 of the text's Windows-1250 bytes, as 40 upper-case hexadecimal digits.
 QString Sha1Hex(const QString& text);

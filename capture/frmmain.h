@@ -191,6 +191,9 @@ public:
     // Closes the window now, or right after its showing when that is under way (a close in
     // the middle of the camera start would leave the start to fail on a closed camera).
     void RequestClose();
+    // Closes the window, and so ends the program, once the current events are handled and no
+    // question is open.
+    void EndProgramSoon();
     // Called once the window has closed; the program ends its message loop there.
     std::function<void()> OnClosed;
 

@@ -270,8 +270,8 @@ private:
 namespace {
 
 // The pointer's comings and goings on the shoot button and presses on the lens buttons. The
-// buttons still send events while the window takes them down, after its camera side has gone:
-// those are left alone.
+// buttons still send events while the window takes them down, after its camera side has gone,
+// and presses while they are disabled: those are left alone.
 class CameraControlEvents : public QObject {
 public:
     CameraControlEvents(TfrmMain& w, std::weak_ptr<TMainCamera> camera)
@@ -291,7 +291,8 @@ protected:
             else if (event->type() == QEvent::Leave)
                 w.btnShootMouseLeave();
         } else if (event->type() == QEvent::MouseButtonPress
-                   && (watched == farther || watched == nearer)) {
+                   && (watched == farther || watched == nearer)
+                   && static_cast<QWidget*>(watched)->isEnabled()) {
             const auto* press = static_cast<QMouseEvent*>(event);
             const QPoint at = press->position().toPoint();
             if (watched == farther)

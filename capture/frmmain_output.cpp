@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QToolButton>
 
 namespace vimago {
@@ -234,11 +235,6 @@ void TfrmMain::LoadPrintouts()
     if (!PhotoCanvas)
         return;
     const PrintoutList list = LoadPrintoutList(*PhotoCanvas);
-    if (list.tooNew) {
-        // The list is still filled and shown; the program ends when the events come round.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
-    }
     {
         const QSignalBlocker quiet(cbPrintouts);
         cbPrintouts->clear();
@@ -247,6 +243,21 @@ void TfrmMain::LoadPrintouts()
     }
     QCoreApplication::processEvents();
     cbPrintoutsChange();
+    // The list is still filled and shown; the program ends when the events come round, by
+    // the window's close, which also ends a start whose message loop does not run yet.
+    if (list.tooNew)
+        EndProgramSoon();
+}
+
+void TfrmMain::EndProgramSoon()
+{
+    QTimer::singleShot(0, this, [this] {
+        // A question still open gets its answer first.
+        if (QApplication::activeModalWidget())
+            QTimer::singleShot(50, this, [this] { EndProgramSoon(); });
+        else
+            RequestClose();
+    });
 }
 
 void TfrmMain::cbPrintoutsChange()

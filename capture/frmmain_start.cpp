@@ -93,7 +93,17 @@ bool TfrmMain::FormShow()
         srRGB->hide();
         LoadQualitySettings();
         Image->setVisible(OnlineViewEnabled);
-        showStartPanel(startCamera());
+        bool cameraStarted = false;
+        try {
+            cameraStarted = startCamera();
+        } catch (...) {
+            // A camera that fails halfway is reported; the window still ends its start, with
+            // the connect button telling whether the camera stayed connected.
+            handleApplicationException(this, std::current_exception());
+            cameraStarted = FormRemote && FormRemote->RemoteProcessStarted;
+            btnInitCamera->setChecked(cameraStarted);
+        }
+        showStartPanel(cameraStarted);
         QCoreApplication::processEvents();
         clearPhotoArea();
     } catch (...) {

@@ -2,6 +2,8 @@
 
 #include "capture/datamodule.h"
 #include "capture/photonames.h"
+#include "common/langfile.h"
+#include "platform/messages.h"
 #include "platform/programfolder.h"
 
 #include <cstdlib>
@@ -133,11 +135,44 @@ QString TMainSettings::QualityPlainText(int quality)
            QStringLiteral("00000") + digits;
 }
 
+std::optional<int> DecipheredQuality(const QString& stored, QString* error)
+{
+    try {
+        if (!stored.isEmpty())
+            return StrToInt(DecryptText(stored));
+    } catch (const EDataModuleError& e) {
+        if (error)
+            *error = e.message();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+        return std::nullopt;
+    }
+    if (error)
+        error->clear();
+    return std::nullopt;
+}
+
 bool TMainSettings::LoadQualitySettings()
 {
     SetIniFileName();
     const QString text = stored(QStringLiteral("FQuality"));
-    JpegQuality = text.isEmpty() ? kDefaultJpegQuality : StrToInt(DecryptText(text));
+    JpegQuality = kDefaultJpegQuality;
+    // Without a key the data module has said so already; nothing is enciphered then.
+    if (!CipherKeyReady())
+        return true;
+    QString error;
+    if (const std::optional<int> quality = DecipheredQuality(text, &error)) {
+        JpegQuality = *quality;
+    } else if (!text.isEmpty()) {
+        // Reported once: the default written back below makes the next start clean.
+        showMessage(MiscText(QString::fromUtf8("Zapisanej jakości JPEG (FQuality) nie można "
+                                               "odczytać, przyjęto wartość domyślną 78: "),
+                             QStringLiteral("QualityUnreadable"))
+                        + error,
+                    MsgKind::Error);
+    }
     return SaveQualitySettings();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include "common/profile.h"
 
 #include <QString>
@@ -16,6 +17,10 @@ public:
 
 // Decimal text with optional leading blanks and sign; EConvertError on anything else.
 int StrToInt(const QString& text);
+
+// The number an enciphered "FQuality" text holds; nullopt, with the reason in *error, when it
+// is empty or does not decipher to a number (another installation's key, an earlier cipher).
+std::optional<int> DecipheredQuality(const QString& stored, QString* error = nullptr);
 
 // The settings of "vimago.ini", section "Ustawienia", that the main window mirrors in
 // fields, with the accessors the other windows use. Runs without a screen.
@@ -63,8 +68,9 @@ public:
     // strict key that holds no number raises EConvertError; the keys after it keep their
     // values.
     void LoadSettings();
-    // "FQuality": deciphered into JpegQuality (78 when missing), then written back. Raises
-    // when the stored text does not decipher to a number.
+    // "FQuality": deciphered into JpegQuality, then written back. A text that does not
+    // decipher to a number is reported and counts as missing (78). Without a cipher key
+    // JpegQuality is 78 and nothing is written.
     bool LoadQualitySettings();
     bool SaveQualitySettings();
     void SaveApertureIndex();

@@ -99,8 +99,11 @@ void TUstawieniaLogic::FormShow()
         m_c.lblVersion = m_services.versionText();
     m_c.eFotoPath = f.PhotoFolder;
 
-    const int quality = StrToInt(
-        DecryptText(m_host.ReadSettingText(QStringLiteral("FQuality"), QString(), false)));
+    // A value that does not decipher counts as missing, as at the program's start: the
+    // dialog opens with the default and its close stores it enciphered.
+    const int quality =
+        DecipheredQuality(m_host.ReadSettingText(QStringLiteral("FQuality"), QString(), false))
+            .value_or(TMainSettings::kDefaultJpegQuality);
     f.JpegQuality = quality;
     m_c.jtKompresja = quality >= 0 && quality <= 100 ? quality : kDesignQuality;
 

@@ -2,11 +2,14 @@
 
 #include "camera/appexception.h"
 #include "camera/formremote.h"
+#include "camera/remoteservices.h"
 #include "camera/formselectcamera.h"
 #include "camera/styleshiftforms.h"
 #include "capture/datamodule.h"
 #include "capture/frmmain.h"
+#include "common/langfile.h"
 #include "common/widgetmessages.h"
+#include "platform/messages.h"
 #include "platform/singleinstance.h"
 #include "platform/termination.h"
 
@@ -15,6 +18,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <cstdio>
 #include <memory>
 
 namespace vimago {
@@ -54,13 +58,84 @@ void BringProgramToFront(QWidget* mainWindow)
     target->activateWindow();
 }
 
+int RunFirstCopy(const QString& lockName)
+{
+    {
+        auto main = std::make_unique<TfrmMain>();
+        TfrmMain* window = main.get();
+        // A logout or a kill request ends the program as the operator's close does, also
+        // while the start is still making its windows. Nobody answers questions any more:
+        // open ones are cancelled, later ones get their default.
+        bool endRequested = false;
+        TerminationRequests termination([window, &endRequested] {
+            endRequested = true;
+            setMessageService(nullptr);
+            CancelOpenDialogs();
+            window->RequestClose();
+        });
+        // Without a receiver a second start finds no copy and simply ends.
+        if (main->StWMDataCopy1->Listen(lockName))
+            main->StWMDataCopy1->OnBringToFront = [window] { BringProgramToFront(window); };
+        // The photo file browser came with the window; next the remote-control window with
+        // the camera component (its creation installs the application's error handler). A
+        // debug log that cannot be opened is reported, and the program works without it.
+        RemoteServicesSetup setup;
+        setup.logUnavailable = [](const QString& error) {
+            showMessage(MiscText(QString::fromUtf8("Nie można otworzyć dziennika diagnostycznego, "
+                                                   "program działa bez niego: "),
+                                 QStringLiteral("DebugLogUnavailable"))
+                            + error,
+                        MsgKind::Error);
+        };
+        auto remote = std::make_unique<TFormRemote>(nullptr, nullptr, std::move(setup));
+        main->FormRemote = remote.get();
+        auto pictureStyle = std::make_unique<TFormPictureStyle>(main->LanguageFile);
+        auto selectCamera = std::make_unique<TFormSelectCamera>();
+        auto whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->LanguageFile);
+        remote->FormPictureStyle = pictureStyle.get();
+        remote->FormSelectCamera = selectCamera.get();
+        // The main window's close ends the program, whatever other window is still open.
+        main->OnClosed = [] { QCoreApplication::quit(); };
+        if (!endRequested)
+            main->show();
+        // The showing may already have ended the program (an end request during one of its
+        // questions); the loop runs only for a window still open.
+        if (main->isVisible())
+            QApplication::exec();
+        main->FormClose();
+        main->FormRemote = nullptr;
+    }
+    DestroyDataModule();
+    return 0;
+}
+
 int RunVimago(int argc, char** argv)
 {
     const QStringList arguments = rawArguments(argc, argv);
-    const QString lockName =
-        InstanceLockName(ApplicationTitle(arguments.value(0, QStringLiteral("Vimago"))));
+    // Keyed by the executable's own file: a start through a link of another name is a
+    // second start all the same.
+    const QString lockName = InstanceLockName(
+        ApplicationTitle(RunningExecutableFile(arguments.value(0, QStringLiteral("Vimago")))));
     // Taken before any window exists and held until the process ends.
     SingleInstanceLock lock(lockName);
+    if (lock.failed()) {
+        // Neither a first copy nor a second one can be told apart: the operator must know.
+        VimagoApplication app(argc, argv);
+        WidgetMessages widgetMessages;
+        ScopedMessageService messageService(&widgetMessages);
+        TerminationRequests termination([] {
+            setMessageService(nullptr);
+            CancelOpenDialogs();
+        });
+        const QString text = MiscText(QString::fromUtf8("Nie można sprawdzić, czy program już "
+                                                        "działa; program kończy pracę: "),
+                                      QStringLiteral("InstanceLockFailed"))
+                             + lock.error();
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        showMessage(text, MsgKind::Error);
+        return 1;
+    }
     if (!lock.firstInstance()) {
         QCoreApplication forwarding(argc, argv);
         ForwardToRunningCopy(lockName, ForwardedCommandLine(arguments));
@@ -70,41 +145,7 @@ int RunVimago(int argc, char** argv)
     VimagoApplication app(argc, argv);
     WidgetMessages widgetMessages;
     ScopedMessageService messageService(&widgetMessages);
-    {
-        auto main = std::make_unique<TfrmMain>();
-        // Without a receiver a second start finds no copy and simply ends.
-        if (main->StWMDataCopy1->Listen(lockName)) {
-            TfrmMain* window = main.get();
-            main->StWMDataCopy1->OnBringToFront = [window] { BringProgramToFront(window); };
-        }
-        // The photo file browser came with the window; next the remote-control window with
-        // the camera component (its creation installs the application's error handler).
-        auto remote = std::make_unique<TFormRemote>();
-        main->FormRemote = remote.get();
-        auto pictureStyle = std::make_unique<TFormPictureStyle>(main->LanguageFile);
-        auto selectCamera = std::make_unique<TFormSelectCamera>();
-        auto whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->LanguageFile);
-        remote->FormPictureStyle = pictureStyle.get();
-        remote->FormSelectCamera = selectCamera.get();
-        // A logout or a kill request ends the program as the operator's close does. Nobody
-        // answers questions any more: open ones are cancelled, later ones get their default.
-        TerminationRequests termination([window = main.get()] {
-            setMessageService(nullptr);
-            CancelOpenDialogs();
-            window->RequestClose();
-        });
-        // The main window's close ends the program, whatever other window is still open.
-        main->OnClosed = [] { QCoreApplication::quit(); };
-        main->show();
-        // The showing may already have ended the program (an end request during one of its
-        // questions); the loop runs only for a window still open.
-        if (main->isVisible())
-            app.exec();
-        main->FormClose();
-        main->FormRemote = nullptr;
-    }
-    DestroyDataModule();
-    return 0;
+    return RunFirstCopy(lockName);
 }
 
 }  // namespace vimago

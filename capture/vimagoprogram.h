@@ -6,8 +6,14 @@ namespace vimago {
 class TfrmMain;
 
 // The capture program: single instance, its windows in their order, the message loop.
-// Returns the exit code (0 in both the first and a forwarding start).
+// Returns the exit code: 0 for the first copy and for a forwarding start, 1 when the
+// single-instance lock could not be made.
 int RunVimago(int argc, char** argv);
+
+// The first copy's part, on the application object that exists: the windows in their order,
+// the message loop until the main window closes, the windows' end. The message service in
+// use answers the questions. Returns the exit code.
+int RunFirstCopy(const QString& lockName);
 
 // Brings the program to the front for a second start: the main window restored when it was
 // minimised, or an open modal dialog in its place.

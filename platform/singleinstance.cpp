@@ -7,6 +7,8 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -111,11 +113,27 @@ QString InstanceFilePath(const QString& lockName, const QString& suffix)
 
 SingleInstanceLock::SingleInstanceLock(const QString& lockName) : m_name(lockName)
 {
-    const QByteArray path = QFile::encodeName(InstanceFilePath(lockName, QStringLiteral(".lock")));
+    const QString file = InstanceFilePath(lockName, QStringLiteral(".lock"));
+    const QByteArray path = QFile::encodeName(file);
     m_fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0)
+    if (m_fd < 0) {
+        m_error = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
         return;
-    m_first = ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+        m_first = true;
+    } else if (errno != EWOULDBLOCK) {
+        m_error = file + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
+    }
+}
+
+QString RunningExecutableFile(const QString& argument0)
+{
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!self.isEmpty())
+        return self;
+    const QString given = QFileInfo(argument0).canonicalFilePath();
+    return given.isEmpty() ? argument0 : given;
 }
 
 SingleInstanceLock::~SingleInstanceLock()

@@ -20,6 +20,9 @@ constexpr int kForwardedCommandLineMax = 1024;
 QString ApplicationTitle(const QString& executablePath);
 // "PREVINST:" and the title.
 QString InstanceLockName(const QString& title);
+// The running executable's own file, links resolved, so that a start through a link of
+// another name meets the same lock; argument 0 when the system does not tell.
+QString RunningExecutableFile(const QString& argument0);
 // All arguments, the program path first, joined by single blanks and cut to 1024 characters.
 QString ForwardedCommandLine(const QStringList& arguments);
 
@@ -46,13 +49,17 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // True when this process holds the lock. A lock that could not be made counts as held
-    // by a running copy.
+    // True when this process holds the lock.
     bool firstInstance() const { return m_first; }
+    // True when the lock could not be made at all (the runtime folder unusable): neither a
+    // first copy nor a second one. The reason, naming the lock file, in error().
+    bool failed() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error; }
     QString lockName() const { return m_name; }
 
 private:
     QString m_name;
+    QString m_error;
     int m_fd = -1;
     bool m_first = false;
 };

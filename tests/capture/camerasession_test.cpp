@@ -477,6 +477,8 @@ TEST_F(MainCameraSession, LensButtonsDriveByThirds)
     startCamera();
     zarvStudio();
     ASSERT_TRUE(camera.InitCamera(false));
+    host.SetButtonEnabled(Host::Nearer, true);
+    host.SetButtonEnabled(Host::Farther, true);
     struct Case {
         bool farther;
         int x;
@@ -491,9 +493,13 @@ TEST_F(MainCameraSession, LensButtonsDriveByThirds)
                                            + " = 0x00000000"})
             << c.x;
     }
-    settings.UseCamera = false;
+    // A disabled button drives nothing, nor does any button without the camera in use.
+    host.SetButtonEnabled(Host::Farther, false);
     clearLog();
     camera.LensMouseDown(true, 10, 100);
+    EXPECT_TRUE(cameraCalls("EdsSendCommand 0x103").empty());
+    settings.UseCamera = false;
+    camera.LensMouseDown(false, 10, 100);
     EXPECT_TRUE(cameraCalls("EdsSendCommand 0x103").empty());
 }
 

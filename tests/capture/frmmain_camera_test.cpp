@@ -15,7 +15,9 @@
 #include "tests/camera/componenttest.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QDir>
@@ -41,7 +43,7 @@ protected:
         "LiveViewWidth=320\nLiveViewHeight=208\n"
         "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\n";
 
-    void startWindow(const QByteArray& settings = QByteArray())
+    void startWindow(const QByteArray& settings = QByteArray(), const QByteArray& script = kOneBody)
     {
         // The test's own keys first: the first of two equal keys counts.
         folder.write(QStringLiteral("vimago.ini"),
@@ -52,7 +54,7 @@ protected:
         // The data module's cipher needs the installation's key text.
         folder.write(QStringLiteral("installation.ini"),
                      readFile(sourceDataFile(QStringLiteral("installation.ini"))));
-        start(kOneBody);
+        start(script);
         main = std::make_unique<TfrmMain>();
         main->CameraPause = [this](int ms) { pauses.push_back(ms); };
         RemoteServicesSetup setup;
@@ -80,12 +82,16 @@ protected:
     // The window shown as the program shows it, which connects and starts the live view.
     void startShownWindow()
     {
+        showWindow();
+        ASSERT_TRUE(pumpUntil([&] { return main->Camera().LiveViewRunning(); }));
+    }
+    void showWindow(const QByteArray& script = kOneBody)
+    {
         for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
             folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
-        startWindow("Language=Polish.ini\n");
+        startWindow("Language=Polish.ini\n", script);
         main->resize(1280, 1024);
         main->show();
-        ASSERT_TRUE(pumpUntil([&] { return main->Camera().LiveViewRunning(); }));
     }
 
     // The connection at the program's start and the live view the window then starts.
@@ -177,6 +183,29 @@ TEST_F(MainWindowCamera, RelativePhotoFolderIsTheDownloadFolderToo)
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
         << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
     QDir::setCurrent(before);
+}
+
+TEST_F(MainWindowCamera, CameraErrorDuringTheShowingStillClearsThePhotoArea)
+{
+    // The live view refused at the connection's own start: the camera stays connected.
+    for (const char* fault : {"EdsSetPropertyData.0x501=0x2,1"}) {
+        SCOPED_TRACE(fault);
+        boxes.shown.clear();
+        showWindow(QByteArray(kOneBody) + "[Faults]\n" + fault + "\n");
+        ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_TRUE(boxes.texts().join(QLatin1Char('|')).contains(QLatin1String("0x00000002")))
+            << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(main->Camera().LiveViewRunning());
+        // The photo area got its first layout and the status its text.
+        EXPECT_EQ(main->StatusText(1), QStringLiteral("Brak zdjęcia"));
+        EXPECT_TRUE(main->PhotoAreaReady);
+        EXPECT_GT(main->FotoView->width(), 100);
+        EXPECT_GT(main->FotoView->height(), 30);
+        // The connect button tells the connection as it is.
+        EXPECT_TRUE(form->RemoteProcessStarted);
+        EXPECT_TRUE(main->btnInitCamera->isChecked());
+        TearDown();
+    }
 }
 
 TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
@@ -331,6 +360,44 @@ TEST_F(MainWindowCamera, ConnectToggleAndLensButtonsDriveTheCamera)
     EXPECT_FALSE(form->RemoteProcessStarted);
     EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 1);
     EXPECT_FALSE(main->btnDalej->isEnabled());
+}
+
+TEST_F(MainWindowCamera, LensButtonsDriveTheLensOnlyWhileEnabled)
+{
+    startWindow();
+    main->resize(1280, 1024);
+    main->btnInitCamera->click();
+    ASSERT_TRUE(form->RemoteProcessStarted);
+    auto press = [&](QPushButton* button) {
+        const QPointF at(button->width() / 6.0, button->height() / 2.0);
+        QMouseEvent down(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &up);
+    };
+    auto lensCalls = [&] {
+        press(main->btnDalej);
+        press(main->btnBlizej);
+        return calls("EdsSendCommand 0x103");
+    };
+    struct Step {
+        const char* what;
+        bool liveView;
+        size_t lensCalls;
+    };
+    for (const Step& step : {Step{"live view", true, 2}, Step{"live view ended", false, 0},
+                             Step{"live view again", true, 2}, Step{"ended again", false, 0}}) {
+        SCOPED_TRACE(step.what);
+        if (main->BtnVideo->isChecked() != step.liveView)
+            main->BtnVideo->click();
+        ASSERT_EQ(main->Camera().LiveViewRunning(), step.liveView);
+        EXPECT_EQ(main->btnDalej->isEnabled(), step.liveView);
+        EXPECT_EQ(main->btnBlizej->isEnabled(), step.liveView);
+        clearLog();
+        EXPECT_EQ(lensCalls().size(), step.lensCalls);
+    }
 }
 
 }  // namespace

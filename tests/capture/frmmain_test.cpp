@@ -184,17 +184,38 @@ TEST_F(MainWindow, ShowingStoresDepthAddressAndQuality)
     window->close();
 }
 
-TEST_F(MainWindow, QualityThatDoesNotDecipherStopsTheShowing)
+TEST_F(MainWindow, QualityThatDoesNotDecipherIsReportedOnceAndReplacedByTheDefault)
 {
-    auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\nOnlineView=2\nFQuality=@@@@\n");
-    window->Image->hide();
-    window->show();
-    ASSERT_EQ(recorder.shown.size(), 1u);
-    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
-    // The steps after the quality were skipped.
-    EXPECT_FALSE(window->Image->isVisible());
-    EXPECT_EQ(stored("FQuality"), QStringLiteral("@@@@"));
-    window->close();
+    ASSERT_TRUE(CreateDataModule());
+    // Not Base64, another installation's key, a number that is none.
+    const QString notAQuality = EncryptText(QStringLiteral("   +00000x7"));
+    for (const QString& bad : {QStringLiteral("@@@@"), QStringLiteral("AAAAAAAAAAA="), notAQuality}) {
+        SCOPED_TRACE(bad.toStdString());
+        recorder.shown.clear();
+        auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\nOnlineView=2\nFQuality=" +
+                             bad.toLatin1() + "\n");
+        window->Image->hide();
+        window->show();
+        ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
+        EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+        EXPECT_TRUE(recorder.shown[0].text.contains(QLatin1String("FQuality")))
+            << recorder.shown[0].text.toStdString();
+        // The showing went on to its end.
+        EXPECT_FALSE(window->Image->isHidden());
+        EXPECT_TRUE(window->PhotoAreaReady);
+        EXPECT_EQ(window->StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+        EXPECT_EQ(window->JpegQuality, 78);
+        EXPECT_EQ(DecryptText(stored("FQuality")), QStringLiteral("   +0000078"));
+        window->close();
+
+        // The next start is clean.
+        recorder.shown.clear();
+        TfrmMain next;
+        next.show();
+        EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
+        EXPECT_EQ(next.JpegQuality, 78);
+        next.close();
+    }
 }
 
 TEST_F(MainWindow, ClosingStopsTheFrameTimerAndFreesTheEngine)
@@ -272,9 +293,12 @@ TEST(MainWindowInstallation, MissingCipherKeyIsReportedAndNothingIsEnciphered)
             << recorder.shown[0].text.toStdString();
         EXPECT_EQ(window.GuideXPercent, 40);
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
+        // Reported once, at the creation: the showing goes on to its end without the cipher.
         window.show();
-        ASSERT_EQ(recorder.shown.size(), 2u);
-        EXPECT_EQ(recorder.shown[1].kind, MsgKind::Error);
+        EXPECT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
+        EXPECT_TRUE(window.PhotoAreaReady);
+        EXPECT_EQ(window.StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+        EXPECT_EQ(window.JpegQuality, 78);
         window.close();
     }
     DestroyDataModule();

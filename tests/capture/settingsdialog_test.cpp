@@ -1,3 +1,4 @@
+#include "capture/datamodule.h"
 #include "capture/settingsdialog.h"
 #include "common/langfile.h"
 #include "common/radiogroup.h"
@@ -189,13 +190,22 @@ TEST_F(SettingsDialog, PasswordTypedAndChangedThroughTheWindow)
 
 TEST_F(SettingsDialog, OpeningFailuresAreReported)
 {
-    // A quality entry that is no number, then no dialog at all.
+    // A quality entry that is no number does not keep the dialog shut: it opens with the
+    // default, which its close stores enciphered.
     setStored("FQuality", "garbage");
-    EXPECT_FALSE(ShowSettingsDialog(true));
+    int shownQuality = -1;
+    showWith(true, [&](TfrmUstawienia& dlg) {
+        shownQuality = dlg.jtKompresja->value();
+        dlg.close();
+    });
+    EXPECT_EQ(shownQuality, 78);
+    EXPECT_EQ(DecryptText(stored("FQuality").value_or(QString())), QStringLiteral("   +0000078"));
+    EXPECT_TRUE(box.texts().isEmpty()) << box.texts().join('|').toStdString();
+    // No dialog at all.
     setSettingsDialogFactory(nullptr);
     FreeSettingsDialog();
     EXPECT_FALSE(ShowSettingsDialog(true));
-    ASSERT_EQ(box.texts().size(), 2);
+    ASSERT_EQ(box.texts().size(), 1);
     for (const QString& text : box.texts())
         EXPECT_EQ(text, "Niepowodzenie przy otwarciu formularza z ustawieniami użytkownika!");
     EXPECT_FALSE(QApplication::overrideCursor());

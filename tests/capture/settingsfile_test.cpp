@@ -1,6 +1,7 @@
 #include "capture/datamodule.h"
 #include "capture/settingsfile.h"
 #include "platform/inifile.h"
+#include "platform/messages.h"
 #include "tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
@@ -358,16 +359,26 @@ TEST_F(SettingsFile, JpegQualityIsStoredEnciphered)
               QStringLiteral("   +0000095"));
 }
 
-TEST_F(SettingsFile, JpegQualityThatDoesNotDecipherToANumberIsAnError)
+TEST_F(SettingsFile, JpegQualityThatDoesNotDecipherToANumberIsReportedAndReplaced)
 {
-    writeIni("FQuality=" + EncryptText(QStringLiteral("high")).toLatin1() + "\n");
-    settings.JpegQuality = 60;
-    EXPECT_THROW(settings.LoadQualitySettings(), EConvertError);
-    EXPECT_EQ(settings.JpegQuality, 60);
-    writeIni("FQuality=***\n");
-    EXPECT_THROW(settings.LoadQualitySettings(), EDataModuleError);
-    // Nothing was written over the stored text.
-    EXPECT_EQ(storedText("FQuality"), "***");
+    RecordingMessages recorder;
+    ScopedMessageService service{&recorder};
+    for (const QString& bad : {EncryptText(QStringLiteral("high")), QStringLiteral("***")}) {
+        SCOPED_TRACE(bad.toStdString());
+        recorder.shown.clear();
+        writeIni("FQuality=" + bad.toLatin1() + "\n");
+        settings.JpegQuality = 60;
+        EXPECT_TRUE(settings.LoadQualitySettings());
+        EXPECT_EQ(settings.JpegQuality, 78);
+        ASSERT_EQ(recorder.shown.size(), 1u);
+        EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+        // The default went back enciphered: the next load is clean.
+        EXPECT_EQ(DecryptText(QString::fromStdString(storedText("FQuality"))),
+                  QStringLiteral("   +0000078"));
+        recorder.shown.clear();
+        settings.LoadQualitySettings();
+        EXPECT_TRUE(recorder.shown.empty());
+    }
 }
 
 }  // namespace

@@ -210,18 +210,21 @@ TEST_F(SettingsLogic, QualityOutsideTheSliderRangeKeepsItsDesignValue)
     }
 }
 
-TEST_F(SettingsLogic, QualityThatIsNoNumberStopsTheOpening)
+TEST_F(SettingsLogic, QualityThatIsNoNumberOpensWithTheDefaultAndIsStoredAtTheClose)
 {
-    for (const char* bad : {"", "not base64!", "AAAAAAAAAAA="}) {
-        setStored("FQuality", QString::fromLatin1(bad));
-        if (QByteArray(bad).isEmpty())
+    for (const QString& bad : {QString(), QStringLiteral("not base64!"), QStringLiteral("AAAAAAAAAAA="),
+                               EncryptText(QStringLiteral("   +00000x7"))}) {
+        SCOPED_TRACE(bad.toStdString());
+        setStored("FQuality", bad);
+        if (bad.isEmpty())
             deleteProfileKey("Ustawienia", "FQuality", folder.file("vimago.ini"));
         logic = std::make_unique<TUstawieniaLogic>(refs(), host, remote, services);
-        EXPECT_ANY_THROW(logic->FormShow()) << bad;
+        ASSERT_NO_THROW(logic->FormShow());
+        EXPECT_EQ(c().jtKompresja, 78);
+        EXPECT_EQ(fields.JpegQuality, 78);
+        logic->FormClose();
+        EXPECT_EQ(DecryptText(value("FQuality")), QStringLiteral("   +0000078"));
     }
-    setStored("FQuality", EncryptText("   +00000x7"));
-    logic = std::make_unique<TUstawieniaLogic>(refs(), host, remote, services);
-    EXPECT_ANY_THROW(logic->FormShow());
 }
 
 TEST_F(SettingsLogic, FileNameFormatAndStructure)

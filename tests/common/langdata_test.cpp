@@ -35,7 +35,8 @@ const char* const kMiscKeys[] = {
     "sConfirmDeleteForever", "sCannotDelete", "sCameraPhotoMissing", "sCameraPhotoNotStored",
     "sWorkingCopyUnreadable", "sWindowClosing", "sNoPictureToWrite", "sCannotWriteFile",
     "sCannotReadBack", "sFrameOutsidePhoto", "sSelectionNoMemory", "sNotAPictureFile",
-    "sPictureFileTruncated"};
+    "sPictureFileTruncated", "QualityUnreadable", "DebugLogUnavailable", "InstanceLockFailed",
+    "PhotoNotRestored"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

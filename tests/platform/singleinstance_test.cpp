@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -114,12 +115,31 @@ TEST_F(InstanceLock, ProgramsStartedByTheFirstCopyDoNotKeepItsLock)
     child.waitForFinished();
 }
 
-TEST_F(InstanceLock, LockThatCannotBeMadeCountsAsARunningCopy)
+TEST_F(InstanceLock, LockThatCannotBeMadeIsAFailureNamingItsFile)
 {
     // A folder where the lock file should be: it cannot be opened as one.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("PREVINST:Test.lock")));
     SingleInstanceLock lock(QStringLiteral("PREVINST:Test"));
     EXPECT_FALSE(lock.firstInstance());
+    EXPECT_TRUE(lock.failed());
+    EXPECT_TRUE(lock.error().contains(QDir(m_dir.path()).filePath(QStringLiteral("PREVINST:Test.lock"))))
+        << lock.error().toStdString();
+
+    // A lock held by another copy is no failure.
+    SingleInstanceLock first(QStringLiteral("PREVINST:Other"));
+    SingleInstanceLock second(QStringLiteral("PREVINST:Other"));
+    EXPECT_TRUE(first.firstInstance());
+    EXPECT_FALSE(first.failed());
+    EXPECT_FALSE(second.firstInstance());
+    EXPECT_FALSE(second.failed()) << second.error().toStdString();
+}
+
+TEST(SingleInstance, TheExecutableIsItsRealFileWhateverItWasStartedAs)
+{
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    ASSERT_FALSE(self.isEmpty());
+    for (const char* given : {"", "vimago", "/usr/bin/some-link"})
+        EXPECT_EQ(RunningExecutableFile(QLatin1String(given)), self) << given;
 }
 
 TEST_F(InstanceLock, RunningCopyComesToTheFrontAndTakesTheText)
