@@ -868,3 +868,30 @@ GP2_EXPORT EdsError EdsFormatVolume(EdsVolumeRef volume)
         return e;
     return EDS_ERR_NOT_SUPPORTED;
 }
+
+// ---- test control ----
+
+// Sets a libgphoto2 widget of the first camera with an open session to a text, through the
+// library's own thread: the tests send the virtual camera's event opcode with it
+// ("opcode" = "0x9999,0x0,0x64": a new picture after 100 ms). 0 or the library's error code.
+GP2_EXPORT uint32_t VimagoGp2_SetWidget(const char* name, const char* value)
+{
+    if (!name || !value)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    return l.run([&]() -> EdsError {
+        int slot = -1;
+        {
+            std::lock_guard<std::mutex> lk(l.mutex);
+            for (size_t i = 0; i < l.cameras.size() && slot < 0; ++i)
+                if (l.cameras[i].session && l.cameras[i].camera)
+                    slot = int(i);
+        }
+        if (slot < 0)
+            return EDS_ERR_SESSION_NOT_OPEN;
+        EdsError e = EDS_ERR_OK;
+        if (!driveWidget(l, slot, name, value, std::atoi(value), &e))
+            return EDS_ERR_PROPERTIES_UNAVAILABLE;
+        return e;
+    });
+}

@@ -360,6 +360,39 @@ TEST_F(VirtualCamera, ReleaseAndDownloadIntoAFileWithProgress)
     eds().EdsRelease(camera);
 }
 
+// A picture the camera announces by itself (the virtual camera's event opcode) arrives as the
+// transfer request and downloads like a released one.
+TEST_F(VirtualCamera, APictureTheCameraAnnouncesArrivesAsATransferRequest)
+{
+    using SetWidget = uint32_t(const char*, const char*);
+    auto* setWidget = reinterpret_cast<SetWidget*>(cameraLibrarySymbol("VimagoGp2_SetWidget"));
+    ASSERT_NE(setWidget, nullptr);
+    EXPECT_EQ(setWidget("opcode", "0x9999,0x0,0x64"), EDS_ERR_SESSION_NOT_OPEN);
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    ASSERT_EQ(setWidget("opcode", "0x9999,0x0,0x64"), 0u);
+    ASSERT_TRUE(events.waitFor([&] { return !events.items.empty(); }));
+    EdsDirectoryItemRef item = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(events.mutex);
+        EXPECT_EQ(events.objectEvents.front(), kEdsObjectEvent_DirItemRequestTransfer);
+        item = events.items.front();
+    }
+    EdsStreamRef stream = nullptr;
+    ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+    ASSERT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), 0u);
+    void* data = nullptr;
+    uint64_t length = 0;
+    ASSERT_EQ(eds().EdsGetPointer(stream, &data), 0u);
+    ASSERT_EQ(eds().EdsGetLength(stream, &length), 0u);
+    EXPECT_EQ(QByteArray(static_cast<const char*>(data), qsizetype(length)), picture);
+    EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    EXPECT_EQ(eds().EdsRelease(item), 0u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
 TEST_F(VirtualCamera, LiveViewIsNotSupportedAndTheSessionGoesOn)
 {
     EdsCameraRef camera = open();
