@@ -22,6 +22,13 @@
 using namespace vimago;
 using namespace vimago::test;
 
+// libgphoto2's virtual port driver keeps its emulated camera's allocations for the life of the
+// process; they are libgphoto2's, reached only through its port library.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgphoto2_port.so\n";
+}
+
 namespace {
 
 struct Events {
@@ -125,6 +132,8 @@ protected:
         // ids from the file named after the port path, in the working folder.
         iolibs.emplace("IOLIBS", QFile::encodeName(vusb + QStringLiteral("/iolibs")));
         port.emplace("VIMAGO_GPHOTO2_PORT", QByteArray("usb:>rec"));
+        if (QFile::exists(vusb + QStringLiteral("/camlibs/ptp2.so")))
+            camlibs.emplace("CAMLIBS", QFile::encodeName(vusb + QStringLiteral("/camlibs")));
         ASSERT_TRUE(work.isValid());
         ASSERT_TRUE(QFile::copy(vusb + QStringLiteral("/work/>rec"), work.filePath(QStringLiteral(">rec"))));
         before = QDir::currentPath();
@@ -200,7 +209,7 @@ protected:
         return events.items.back();
     }
 
-    std::optional<ScopedEnv> iolibs, port;
+    std::optional<ScopedEnv> iolibs, port, camlibs;
     QTemporaryDir work;
     QString before;
     QByteArray picture;
