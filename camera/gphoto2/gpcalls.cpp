@@ -316,10 +316,7 @@ void announce(Library& l, int slot, const CameraFilePath& path)
 EdsError release(Library& l, int slot)
 {
     Camera* camera = cameraOf(l, slot);
-    const char* override = std::getenv("VIMAGO_GPHOTO2_CAPTURE");  // "capture": no trigger
-    int r = GP_ERROR_NOT_SUPPORTED;
-    if (!override || std::strcmp(override, "capture") != 0)
-        r = gp_camera_trigger_capture(camera, l.context);
+    int r = gp_camera_trigger_capture(camera, l.context);
     if (r == GP_ERROR_NOT_SUPPORTED) {
         CameraFilePath path{};
         r = gp_camera_capture(camera, GP_CAPTURE_IMAGE, &path, l.context);
