@@ -124,6 +124,11 @@ class VirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // vusb.so, libgphoto2's own test driver, reads past its buffer while it records
+        // (vcamera.c, vcam_read): AddressSanitizer stops the process inside libgphoto2.
+        GTEST_SKIP() << "libgphoto2's virtual port driver does not run under AddressSanitizer";
+#endif
         const QString vusb = vusbFolder();
         if (!QFile::exists(vusb + QStringLiteral("/iolibs/vusb.so")))
             GTEST_SKIP() << "libgphoto2's virtual camera is not built in " << vusb.toStdString()
