@@ -47,6 +47,7 @@ inline constexpr EdsError EDS_ERR_STREAM_NOT_OPEN = 0x000000A1;
 inline constexpr EdsError EDS_ERR_STREAM_SEEK_ERROR = 0x000000A5;
 inline constexpr EdsError EDS_ERR_STREAM_WRITE_ERROR = 0x000000A8;
 inline constexpr EdsError EDS_ERR_STREAM_END_OF_STREAM = 0x000000AC;
+inline constexpr EdsError EDS_ERR_COMM_PORT_IS_IN_USE = 0x000000C0;
 inline constexpr EdsError EDS_ERR_COMM_DISCONNECTED = 0x000000C1;
 inline constexpr EdsError EDS_ERR_SESSION_NOT_OPEN = 0x00002003;
 inline constexpr EdsError EDS_ERR_INVALID_DEVICEPROP_VALUE = 0x0000201C;

@@ -2,6 +2,7 @@
 
 #include "camera/cameralibrary.h"
 #include "camera/camerrors.h"
+#include "common/langfile.h"
 #include "platform/codepage.h"
 
 #include <QFile>
@@ -166,7 +167,16 @@ ConnectInfoType TEDSDK::Connect(int32_t cameraNumber)
     CheckEdsError(l.EdsSetCameraStateEventHandler(m_camera, kEdsStateEvent_All,
                                                   Handlers.StateHandler, Context()),
                   QStringLiteral("EdsSetCameraStateEventHandler"));
-    CheckEdsError(l.EdsOpenSession(m_camera), QStringLiteral("EdsOpenSession"));
+    const EdsError opened = l.EdsOpenSession(m_camera);
+    // Another program holds the camera, mostly the desktop's file manager: say what to do.
+    if (opened == EDS_ERR_COMM_PORT_IS_IN_USE) {
+        throw ECamException(MiscText(
+            QStringLiteral("Aparat jest używany przez inny program (np. menedżer plików). "
+                           "Odmontuj lub wysuń aparat w menedżerze plików albo zamknij program "
+                           "do importu zdjęć i połącz ponownie."),
+            QStringLiteral("CameraInUse")));
+    }
+    CheckEdsError(opened, QStringLiteral("EdsOpenSession"));
     m_info.CameraModel = 2;
 
     EdsDeviceInfo info{};

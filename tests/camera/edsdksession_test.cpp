@@ -91,13 +91,17 @@ TEST_F(CameraSession, CheckedCallsNameTheCallAndTheCode)
         {"EdsGetPropertyData.0x8=0x50,0",
          "EdsGetPropertyData, kEdsPropID_BatteryLevel errorcode 0x00000050, Properties unavailable", 2},
         {"EdsSetObjectEventHandler=0x2,0", "EdsSetObjectEventHandler errorcode 0x00000002, Internal error", 0},
+        // another program holds the camera: what to do, in the default language
+        {"EdsOpenSession=0xC0,0",
+         "Aparat jest używany przez inny program (np. menedżer plików). Odmontuj lub wysuń aparat "
+         "w menedżerze plików albo zamknij program do importu zdjęć i połącz ponownie.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         start(QByteArray("[Faults]\n") + c.fault + "\n");
         QStringList names;
         session.EnumerateCameras(names);
-        EXPECT_EQ(camError([&] { session.Connect(0); }), QString::fromLatin1(c.text));
+        EXPECT_EQ(camError([&] { session.Connect(0); }), QString::fromUtf8(c.text));
         EXPECT_EQ(session.ConnectionInfo().CameraModel, c.model);
         TearDown();
     }

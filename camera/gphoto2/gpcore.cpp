@@ -1,0 +1,304 @@
+#include "camera/gphoto2/gpcore.h"
+
+#include <chrono>
+#include <future>
+
+namespace gp2 {
+
+Library& Library::instance()
+{
+    static Library l;
+    return l;
+}
+
+Library::~Library()
+{
+    stop();
+}
+
+EdsBaseRef Library::add(std::unique_ptr<Object> o)
+{
+    const uintptr_t key = nextHandle;
+    nextHandle += 0x10;
+    objects[key] = std::move(o);
+    return reinterpret_cast<EdsBaseRef>(key);
+}
+
+Object* Library::find(EdsBaseRef ref)
+{
+    auto it = objects.find(reinterpret_cast<uintptr_t>(ref));
+    return it == objects.end() ? nullptr : it->second.get();
+}
+
+Object* Library::find(EdsBaseRef ref, Kind kind)
+{
+    Object* o = find(ref);
+    return o && o->kind == kind ? o : nullptr;
+}
+
+CameraSlot* Library::slotOf(EdsBaseRef ref)
+{
+    Object* o = find(ref);
+    if (!o || o->camera < 0 || o->camera >= int(cameras.size()))
+        return nullptr;
+    return &cameras[size_t(o->camera)];
+}
+
+void Library::destroy(uintptr_t key)
+{
+    auto it = objects.find(key);
+    if (it == objects.end())
+        return;
+    Object& o = *it->second;
+    if (o.file)
+        std::fclose(o.file);
+    if (o.kind == Kind::Camera && o.camera >= 0 && o.camera < int(cameras.size()))
+        cameras[size_t(o.camera)].handle = nullptr;
+    const EdsBaseRef stream = o.stream;
+    objects.erase(it);
+    if (stream) {  // a live-view image holds its stream
+        Object* s = find(stream);
+        if (s && --s->refs <= 0)
+            destroy(reinterpret_cast<uintptr_t>(stream));
+    }
+}
+
+void Library::start()
+{
+    std::lock_guard<std::mutex> lk(mutex);
+    if (m_worker.joinable())
+        return;
+    m_stop = false;
+    std::promise<void> started;
+    std::future<void> ready = started.get_future();
+    m_worker = std::thread([this, &started] {
+        m_workerId = std::this_thread::get_id();
+        started.set_value();
+        loop();
+    });
+    ready.wait();
+}
+
+void Library::stop()
+{
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lk(mutex);
+        if (!m_worker.joinable())
+            return;
+        m_stop = true;
+        worker = std::move(m_worker);
+    }
+    m_wake.notify_all();
+    if (worker.get_id() == std::this_thread::get_id())
+        worker.detach();  // ended from inside a handler: the loop ends on its own
+    else
+        worker.join();
+    std::lock_guard<std::mutex> lk(mutex);
+    m_workerId = std::thread::id();
+}
+
+EdsError Library::run(const std::function<EdsError()>& fn)
+{
+    if (onWorker())
+        return fn();
+    std::promise<EdsError> done;
+    std::future<EdsError> result = done.get_future();
+    {
+        std::lock_guard<std::mutex> lk(mutex);
+        if (!m_worker.joinable() || m_stop)
+            return EDS_ERR_INTERNAL_ERROR;
+        m_tasks.push_back([&fn, &done] { done.set_value(fn()); });
+    }
+    m_wake.notify_all();
+    return result.get();
+}
+
+void Library::post(std::function<void()> fn)
+{
+    if (!m_worker.joinable() || m_stop)
+        return;
+    m_tasks.push_back(std::move(fn));
+    m_wake.notify_all();
+}
+
+void Library::loop()
+{
+    std::unique_lock<std::mutex> lk(mutex);
+    for (;;) {
+        if (!m_tasks.empty()) {
+            std::function<void()> fn = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lk.unlock();
+            fn();
+            lk.lock();
+            continue;
+        }
+        if (m_stop)
+            break;
+        bool open = false;
+        for (const CameraSlot& c : cameras)
+            open = open || (c.session && c.camera);
+        if (open) {
+            lk.unlock();
+            pollEvents();
+            lk.lock();
+        } else {
+            m_wake.wait(lk, [this] { return m_stop || !m_tasks.empty(); });
+        }
+    }
+    // Sessions left open when the library ends are closed by the thread that owns them.
+    std::vector<Camera*> open;
+    for (CameraSlot& c : cameras) {
+        if (c.camera)
+            open.push_back(c.camera);
+        c.camera = nullptr;
+        c.session = false;
+    }
+    lk.unlock();
+    for (Camera* camera : open) {
+        gp_camera_exit(camera, context);
+        gp_camera_unref(camera);
+    }
+}
+
+EdsError errorOf(int r)
+{
+    switch (r) {
+    case GP_OK: return EDS_ERR_OK;
+    case GP_ERROR_NOT_SUPPORTED: return EDS_ERR_NOT_SUPPORTED;
+    case GP_ERROR_CAMERA_BUSY: return EDS_ERR_DEVICE_BUSY;
+    case GP_ERROR_IO_USB_CLAIM:
+    case GP_ERROR_IO_LOCK: return EDS_ERR_COMM_PORT_IS_IN_USE;
+    case GP_ERROR_MODEL_NOT_FOUND:
+    case GP_ERROR_IO_USB_FIND:
+    case GP_ERROR_UNKNOWN_PORT: return EDS_ERR_DEVICE_NOT_FOUND;
+    case GP_ERROR_BAD_PARAMETERS: return EDS_ERR_INVALID_PARAMETER;
+    case GP_ERROR_NO_MEMORY: return 0x00000003;  // memory allocation failed
+    case GP_ERROR_CANCEL: return 0x00000005;     // operation cancelled
+    case GP_ERROR_FILE_NOT_FOUND:
+    case GP_ERROR_DIRECTORY_NOT_FOUND: return 0x00000022;  // file not found
+    case GP_ERROR_NO_SPACE: return 0x00000084;             // device memory full
+    case GP_ERROR_TIMEOUT: return 0x000000F4;              // wait timeout
+    default:
+        return isLostResult(r) ? EDS_ERR_COMM_DISCONNECTED : EDS_ERR_INTERNAL_ERROR;
+    }
+}
+
+bool isLostResult(int r)
+{
+    return r == GP_ERROR_IO || r == GP_ERROR_IO_READ || r == GP_ERROR_IO_WRITE
+        || r == GP_ERROR_IO_INIT || r == GP_ERROR_IO_UPDATE || r == GP_ERROR_IO_USB_FIND;
+}
+
+void cameraLost(Library& l, int slot)
+{
+    CameraSlot& c = l.cameras[size_t(slot)];
+    if (c.gone)
+        return;
+    c.gone = true;
+    c.session = false;
+    l.post([slot] { deliverState(slot, kEdsStateEvent_Shutdown); });
+}
+
+void deliverItem(int slot, const std::string& folder, const std::string& name)
+{
+    Library& l = Library::instance();
+    Camera* camera = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        camera = l.cameras[size_t(slot)].camera;
+    }
+    uint64_t size = 0;
+    CameraFileInfo info{};
+    if (camera && gp_camera_file_get_info(camera, folder.c_str(), name.c_str(), &info, l.context) == GP_OK
+        && (info.file.fields & GP_FILE_INFO_SIZE))
+        size = info.file.size;
+
+    EdsObjectEventHandler handler = nullptr;
+    void* context = nullptr;
+    EdsBaseRef item = nullptr;
+    EdsObjectEvent event = kEdsObjectEvent_DirItemRequestTransfer;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        CameraSlot& c = l.cameras[size_t(slot)];
+        if (!c.session || c.gone || !c.objectHandler)
+            return;
+        handler = c.objectHandler;
+        context = c.objectContext;
+        // Saved on the card only: a new item, not a transfer request.
+        if (!(c.saveTo & kEdsSaveTo_Host))
+            event = kEdsObjectEvent_DirItemCreated;
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::Item;
+        o->camera = slot;
+        o->folder = folder;
+        o->name = name;
+        o->size = size;
+        item = l.add(std::move(o));
+    }
+    handler(event, item, context);
+}
+
+void deliverProperty(int slot, EdsPropertyID property)
+{
+    Library& l = Library::instance();
+    EdsPropertyEventHandler handler = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        CameraSlot& c = l.cameras[size_t(slot)];
+        if (!c.session || c.gone || !c.propertyHandler)
+            return;
+        handler = c.propertyHandler;
+        context = c.propertyContext;
+    }
+    handler(kEdsPropertyEvent_PropertyChanged, property, 0, context);
+}
+
+void deliverState(int slot, EdsStateEvent event)
+{
+    Library& l = Library::instance();
+    EdsStateEventHandler handler = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        CameraSlot& c = l.cameras[size_t(slot)];
+        if (!c.stateHandler)
+            return;
+        handler = c.stateHandler;
+        context = c.stateContext;
+    }
+    handler(event, 0, context);
+}
+
+void pollEvents()
+{
+    Library& l = Library::instance();
+    std::vector<std::pair<int, Camera*>> open;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        for (size_t i = 0; i < l.cameras.size(); ++i)
+            if (l.cameras[i].session && l.cameras[i].camera)
+                open.emplace_back(int(i), l.cameras[i].camera);
+    }
+    for (const auto& [slot, camera] : open) {
+        CameraEventType type = GP_EVENT_UNKNOWN;
+        void* data = nullptr;
+        const int r = gp_camera_wait_for_event(camera, 20, &type, &data, l.context);
+        if (r < GP_OK) {
+            if (isLostResult(r)) {
+                std::lock_guard<std::mutex> lk(l.mutex);
+                cameraLost(l, slot);
+            }
+            continue;
+        }
+        if (type == GP_EVENT_FILE_ADDED && data) {
+            const auto* path = static_cast<CameraFilePath*>(data);
+            deliverItem(slot, path->folder, path->name);
+        }
+        std::free(data);
+    }
+}
+
+}  // namespace gp2

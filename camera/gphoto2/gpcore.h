@@ -1,0 +1,125 @@
+#pragma once
+// Inner state of the libgphoto2 camera library. libgphoto2 is called only from the library's
+// own thread, which owns every open camera: the exported calls hand their work to it and wait,
+// and between calls it waits for the cameras' events. Event handlers and progress callbacks
+// run on that thread without any lock of the library held, so they may call back in.
+#include "camera/edsdk.h"
+
+#include <gphoto2/gphoto2.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#define GP2_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace gp2 {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Kind { CameraList, Camera, Volume, Item, FileStream, MemoryStream, EvfImage };
+
+struct Object {
+    Kind kind;
+    int refs = 1;
+    int camera = -1;            // camera, volume and item: index of the camera slot
+    std::vector<int> children;  // camera list: the slots listed
+    // item: the file on the camera
+    std::string folder, name;
+    uint64_t size = 0;
+    // streams
+    FILE* file = nullptr;
+    Bytes memory;
+    uint64_t position = 0;
+    EdsProgressCallback progress = nullptr;
+    uint32_t progressOption = 0;
+    void* progressContext = nullptr;
+    // live-view image
+    EdsBaseRef stream = nullptr;
+    bool filled = false;
+    int32_t width = 0, height = 0;
+};
+
+struct CameraSlot {
+    std::string model, port;
+    EdsBaseRef handle = nullptr;  // the camera object while someone holds it
+    Camera* camera = nullptr;     // while the session is open; touched only by the worker
+    bool session = false;
+    bool gone = false;
+    uint32_t saveTo = kEdsSaveTo_Host;
+    EdsObjectEventHandler objectHandler = nullptr;
+    void* objectContext = nullptr;
+    EdsPropertyEventHandler propertyHandler = nullptr;
+    void* propertyContext = nullptr;
+    EdsStateEventHandler stateHandler = nullptr;
+    void* stateContext = nullptr;
+};
+
+class Library {
+public:
+    static Library& instance();
+
+    std::mutex mutex;  // guards everything below but the libgphoto2 objects
+    bool initialized = false;
+    std::vector<CameraSlot> cameras;
+    std::map<uintptr_t, std::unique_ptr<Object>> objects;
+    uintptr_t nextHandle = 0x20000;
+
+    EdsBaseRef add(std::unique_ptr<Object> o);
+    Object* find(EdsBaseRef ref);
+    Object* find(EdsBaseRef ref, Kind kind);
+    CameraSlot* slotOf(EdsBaseRef ref);
+    void destroy(uintptr_t key);
+
+    // ---- the worker; libgphoto2 state below is the worker's only ----
+    GPContext* context = nullptr;
+    GPPortInfoList* ports = nullptr;
+    CameraAbilitiesList* abilities = nullptr;
+
+    void start();
+    void stop();
+    bool onWorker() const { return std::this_thread::get_id() == m_workerId; }
+    // Runs fn on the worker and gives its result; inline when already there. Call without the
+    // mutex held. EDS_ERR_INTERNAL_ERROR when the library is not running.
+    EdsError run(const std::function<EdsError()>& fn);
+    // Queues fn for the worker, e.g. an event delivery after the current call. Mutex held.
+    void post(std::function<void()> fn);
+
+private:
+    Library() = default;
+    ~Library();
+    void loop();
+
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stop = false;
+    std::condition_variable m_wake;
+    std::thread m_worker;
+    std::atomic<std::thread::id> m_workerId{};
+};
+
+// libgphoto2's result as the library's error code.
+EdsError errorOf(int gpResult);
+// A libgphoto2 failure that means the camera is gone: marks the slot, queues the shut-down
+// state event. Mutex held.
+void cameraLost(Library& l, int slot);
+bool isLostResult(int gpResult);
+
+// Event delivery on the worker, mutex not held.
+void deliverItem(int slot, const std::string& folder, const std::string& name);
+void deliverProperty(int slot, EdsPropertyID property);
+void deliverState(int slot, EdsStateEvent event);
+// Waits briefly for one event of each open camera; on the worker, mutex not held.
+void pollEvents();
+
+// Streams (gpstreams.cpp); mutex held.
+EdsError writeStream(Object& stream, const uint8_t* data, size_t size);
+
+}  // namespace gp2

@@ -1,0 +1,57 @@
+#pragma once
+// The camera library's property codes and libgphoto2's configuration widgets: which widgets
+// stand for a property, and how a widget's text turns into the library's value and back.
+// Pure functions, no libgphoto2 calls, so the tables are tested on their own.
+#include "camera/edsdk.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gp2 {
+
+enum class Value {
+    Aperture,      // "f/5.6", "5.6"
+    ShutterSpeed,  // "1/125", "30", "0.0100s", "bulb"
+    Iso,           // "100", "Auto"
+    ExposureComp,  // "+1 1/3", "-0.5", "0.3"
+    AEMode,
+    WhiteBalance,
+    PictureStyle,
+    ImageQuality,  // "RAW + Large Fine JPEG"
+    DriveMode,
+    Metering,
+    AFMode,
+    SaveTo,        // "Internal RAM" (the computer), "Memory card"
+    EvfOutput,
+    EvfMode,
+    Zoom,
+    Battery,       // "50%", "Low"
+    Number,        // a whole number as text or in a range widget
+    Text,          // the text itself
+    DateTime,      // a date widget
+};
+
+struct PropertyMap {
+    EdsPropertyID id;
+    Value value;
+    std::vector<const char*> widgets;  // Canon EOS names first, then the generic PTP ones
+};
+
+// The property's widgets, or nullptr for a property libgphoto2 does not offer.
+const PropertyMap* propertyMap(EdsPropertyID id);
+const std::vector<PropertyMap>& propertyMaps();
+
+// The library's code of a widget text; none for a text the table does not know.
+std::optional<uint32_t> codeOfText(Value value, std::string_view text);
+// The text that sets `code`: the choice of the widget that reads as the code, else (a widget
+// without choices) the table's own text. None when no text gives the code.
+std::optional<std::string> textOfCode(Value value, uint32_t code,
+                                      const std::vector<std::string>& choices);
+
+// Lens drive parameters of the drive-lens command: 1-3 near, 0x8001-0x8003 far, small to large.
+std::optional<std::string> lensDriveText(int32_t param);
+
+}  // namespace gp2

@@ -1,0 +1,475 @@
+// The streams, downloads and live-view frames of the libgphoto2 camera library.
+#include "camera/gphoto2/gpcore.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace gp2;
+
+namespace gp2 {
+
+EdsError writeStream(Object& o, const uint8_t* data, size_t size)
+{
+    if (o.kind == Kind::MemoryStream) {
+        if (o.position + size > o.memory.size())
+            o.memory.resize(size_t(o.position) + size);
+        if (size)
+            std::memcpy(o.memory.data() + o.position, data, size);
+        o.position += size;
+        return EDS_ERR_OK;
+    }
+    if (!o.file)
+        return EDS_ERR_STREAM_NOT_OPEN;
+    if (size && std::fwrite(data, 1, size, o.file) != size)
+        return EDS_ERR_STREAM_WRITE_ERROR;
+    o.position += size;
+    return EDS_ERR_OK;
+}
+
+}  // namespace gp2
+
+namespace {
+
+bool isStream(const Object* o)
+{
+    return o && (o->kind == Kind::FileStream || o->kind == Kind::MemoryStream);
+}
+
+uint64_t streamLength(Object& o)
+{
+    if (o.kind == Kind::MemoryStream)
+        return o.memory.size();
+    if (!o.file)
+        return 0;
+    std::fflush(o.file);
+    const long here = std::ftell(o.file);
+    std::fseek(o.file, 0, SEEK_END);
+    const long end = std::ftell(o.file);
+    std::fseek(o.file, here, SEEK_SET);
+    return end < 0 ? 0 : uint64_t(end);
+}
+
+// Width and height from a JPEG's frame header; 0 when there is none.
+void jpegSize(const Bytes& b, int32_t* width, int32_t* height)
+{
+    *width = *height = 0;
+    size_t i = 2;
+    while (i + 9 < b.size() && b[0] == 0xFF && b[1] == 0xD8) {
+        if (b[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        const uint8_t marker = b[i + 1];
+        const size_t length = size_t(b[i + 2]) << 8 | b[i + 3];
+        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            *height = int32_t(b[i + 5]) << 8 | b[i + 6];
+            *width = int32_t(b[i + 7]) << 8 | b[i + 8];
+            return;
+        }
+        i += 2 + length;
+    }
+}
+
+// The download under way on the worker: libgphoto2's transfer progress goes to its stream.
+struct Transfer {
+    EdsBaseRef stream = nullptr;
+    float target = 0;
+    uint32_t last = 0;
+};
+thread_local Transfer* t_transfer = nullptr;
+
+void report(EdsBaseRef stream, uint32_t percent, bool last, bool* cancelled)
+{
+    Library& l = Library::instance();
+    EdsProgressCallback callback = nullptr;
+    void* context = nullptr;
+    uint32_t option = 0;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        Object* o = l.find(stream);
+        if (!isStream(o))
+            return;
+        callback = o->progress;
+        context = o->progressContext;
+        option = o->progressOption;
+    }
+    if (!callback || option == kEdsProgressOption_NoReport
+        || (option == kEdsProgressOption_Done && !last))
+        return;
+    EdsBool cancel = 0;
+    callback(percent, context, &cancel);
+    if (cancel && cancelled)
+        *cancelled = true;
+}
+
+unsigned int progressStart(GPContext*, float target, const char*, void*)
+{
+    if (t_transfer)
+        t_transfer->target = target;
+    return 1;
+}
+
+void progressUpdate(GPContext*, unsigned int, float current, void*)
+{
+    Transfer* t = t_transfer;
+    if (!t || t->target <= 0)
+        return;
+    // 100 is kept for the complete file in the stream.
+    const uint32_t percent = std::min<uint32_t>(99, uint32_t(current * 100 / t->target));
+    if (percent > t->last) {
+        t->last = percent;
+        report(t->stream, percent, false, nullptr);
+    }
+}
+
+void progressStop(GPContext*, unsigned int, void*) {}
+
+// A file of the camera into a stream, with the stream's progress reports; on the worker.
+EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64_t size,
+               EdsStreamRef stream)
+{
+    int slot = -1;
+    Camera* camera = nullptr;
+    std::string folder, name;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        Object* o = l.find(item, Kind::Item);
+        if (!o || !isStream(l.find(stream)))
+            return EDS_ERR_INVALID_HANDLE;
+        CameraSlot& c = l.cameras[size_t(o->camera)];
+        if (c.gone)
+            return EDS_ERR_COMM_DISCONNECTED;
+        if (!c.session || !c.camera)
+            return EDS_ERR_SESSION_NOT_OPEN;
+        if (type == GP_FILE_TYPE_NORMAL && o->size && size > o->size)
+            return EDS_ERR_INVALID_PARAMETER;
+        slot = o->camera;
+        camera = c.camera;
+        folder = o->folder;
+        name = o->name;
+    }
+    CameraFile* file = nullptr;
+    gp_file_new(&file);
+    Transfer transfer;
+    transfer.stream = stream;
+    t_transfer = &transfer;
+    gp_context_set_progress_funcs(l.context, progressStart, progressUpdate, progressStop, nullptr);
+    const int r = gp_camera_file_get(camera, folder.c_str(), name.c_str(), type, file, l.context);
+    gp_context_set_progress_funcs(l.context, nullptr, nullptr, nullptr, nullptr);
+    t_transfer = nullptr;
+    if (r < GP_OK) {
+        gp_file_unref(file);
+        std::lock_guard<std::mutex> lk(l.mutex);
+        if (isLostResult(r))
+            cameraLost(l, slot);
+        return errorOf(r);
+    }
+    const char* data = nullptr;
+    unsigned long length = 0;
+    gp_file_get_data_and_size(file, &data, &length);
+    EdsError e = EDS_ERR_OK;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        Object* s = l.find(stream);
+        e = isStream(s) ? writeStream(*s, reinterpret_cast<const uint8_t*>(data), length)
+                        : EDS_ERR_STREAM_NOT_OPEN;
+        if (!e && s->file && std::fflush(s->file) != 0)
+            e = EDS_ERR_STREAM_WRITE_ERROR;
+        if (Object* o = l.find(item, Kind::Item); o && type == GP_FILE_TYPE_NORMAL)
+            o->size = length;
+    }
+    gp_file_unref(file);
+    if (!e) {
+        bool cancelled = false;
+        report(stream, 100, true, &cancelled);
+        if (cancelled)
+            e = 0x00000005;  // operation cancelled
+    }
+    return e;
+}
+
+}  // namespace
+
+GP2_EXPORT EdsError EdsGetDirectoryItemInfo(EdsDirectoryItemRef item, EdsDirectoryItemInfo* info)
+{
+    if (!info)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(item, Kind::Item);
+    if (!o)
+        return EDS_ERR_INVALID_HANDLE;
+    std::memset(info, 0, sizeof *info);
+    info->size = o->size;
+    std::strncpy(info->szFileName, o->name.c_str(), sizeof info->szFileName - 1);
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsCreateFileStream(const char* fileName, uint32_t disposition, uint32_t access,
+                                        EdsStreamRef* stream)
+{
+    if (!fileName || !stream)
+        return EDS_ERR_INVALID_POINTER;
+    const char* mode = nullptr;
+    switch (disposition) {
+    case kEdsFileCreateDisposition_CreateNew: mode = access == kEdsAccess_ReadWrite ? "w+bx" : "wbx"; break;
+    case kEdsFileCreateDisposition_CreateAlways: mode = access == kEdsAccess_ReadWrite ? "w+b" : "wb"; break;
+    case kEdsFileCreateDisposition_OpenExisting: mode = access == kEdsAccess_Read ? "rb" : "r+b"; break;
+    default: return EDS_ERR_INVALID_PARAMETER;
+    }
+    FILE* f = std::fopen(fileName, mode);
+    if (!f)
+        return EDS_ERR_FILE_OPEN_ERROR;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    auto o = std::make_unique<Object>();
+    o->kind = Kind::FileStream;
+    o->file = f;
+    *stream = l.add(std::move(o));
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsCreateMemoryStream(uint64_t size, EdsStreamRef* stream)
+{
+    if (!stream)
+        return EDS_ERR_INVALID_POINTER;
+    if (size > (uint64_t(1) << 31))
+        return EDS_ERR_INVALID_PARAMETER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    auto o = std::make_unique<Object>();
+    o->kind = Kind::MemoryStream;
+    o->memory.assign(size_t(size), 0);
+    *stream = l.add(std::move(o));
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsGetPointer(EdsStreamRef stream, void** pointer)
+{
+    if (!pointer)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(stream);
+    if (!isStream(o))
+        return EDS_ERR_INVALID_HANDLE;
+    if (o->kind != Kind::MemoryStream)
+        return EDS_ERR_NOT_SUPPORTED;
+    *pointer = o->memory.data();
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsGetLength(EdsStreamRef stream, uint64_t* length)
+{
+    if (!length)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(stream);
+    if (!isStream(o))
+        return EDS_ERR_INVALID_HANDLE;
+    *length = streamLength(*o);
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsGetPosition(EdsStreamRef stream, uint64_t* position)
+{
+    if (!position)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(stream);
+    if (!isStream(o))
+        return EDS_ERR_INVALID_HANDLE;
+    *position = o->position;
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsSeek(EdsStreamRef stream, int64_t offset, uint32_t origin)
+{
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(stream);
+    if (!isStream(o))
+        return EDS_ERR_INVALID_HANDLE;
+    const int64_t base = origin == kEdsSeek_Begin ? 0
+        : origin == kEdsSeek_End                  ? int64_t(streamLength(*o))
+                                                  : int64_t(o->position);
+    const int64_t to = base + offset;
+    if (origin > kEdsSeek_End || to < 0)
+        return EDS_ERR_STREAM_SEEK_ERROR;
+    if (o->file && std::fseek(o->file, long(to), SEEK_SET) != 0)
+        return EDS_ERR_STREAM_SEEK_ERROR;
+    o->position = uint64_t(to);
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsRead(EdsStreamRef stream, uint64_t size, void* buffer, uint64_t* read)
+{
+    if (!buffer || !read)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(stream);
+    if (!isStream(o))
+        return EDS_ERR_INVALID_HANDLE;
+    if (o->kind == Kind::MemoryStream) {
+        const uint64_t n = o->position >= o->memory.size()
+            ? 0 : std::min<uint64_t>(size, o->memory.size() - o->position);
+        if (n)
+            std::memcpy(buffer, o->memory.data() + o->position, size_t(n));
+        o->position += n;
+        *read = n;
+    } else {
+        *read = std::fread(buffer, 1, size_t(size), o->file);
+        o->position += *read;
+    }
+    return EDS_ERR_OK;
+}
+
+GP2_EXPORT EdsError EdsWrite(EdsStreamRef stream, uint64_t size, const void* buffer, uint64_t* written)
+{
+    if (!buffer || !written)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(stream);
+    if (!isStream(o))
+        return EDS_ERR_INVALID_HANDLE;
+    const EdsError e = writeStream(*o, static_cast<const uint8_t*>(buffer), size_t(size));
+    *written = e ? 0 : size;
+    return e;
+}
+
+GP2_EXPORT EdsError EdsSetProgressCallback(EdsBaseRef ref, EdsProgressCallback callback,
+                                           uint32_t option, void* context)
+{
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* o = l.find(ref);
+    if (!isStream(o))
+        return EDS_ERR_INVALID_HANDLE;
+    if (option > kEdsProgressOption_Periodically)
+        return EDS_ERR_INVALID_PARAMETER;
+    o->progress = callback;
+    o->progressOption = option;
+    o->progressContext = context;
+    return EDS_ERR_OK;
+}
+
+// Returns with the file complete in the stream; progress reports run on the library's thread.
+GP2_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStreamRef stream)
+{
+    Library& l = Library::instance();
+    return l.run([&] { return fetch(l, item, GP_FILE_TYPE_NORMAL, size, stream); });
+}
+
+GP2_EXPORT EdsError EdsDownloadCancel(EdsDirectoryItemRef item)
+{
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    return l.find(item, Kind::Item) ? EDS_ERR_OK : EDS_ERR_INVALID_HANDLE;
+}
+
+// A picture taken to the computer only leaves the camera's memory once it is downloaded.
+GP2_EXPORT EdsError EdsDownloadComplete(EdsDirectoryItemRef item)
+{
+    Library& l = Library::instance();
+    return l.run([&]() -> EdsError {
+        Camera* camera = nullptr;
+        std::string folder, name;
+        {
+            std::lock_guard<std::mutex> lk(l.mutex);
+            Object* o = l.find(item, Kind::Item);
+            if (!o)
+                return EDS_ERR_INVALID_HANDLE;
+            const CameraSlot& c = l.cameras[size_t(o->camera)];
+            if (c.saveTo != kEdsSaveTo_Host || !c.session || !c.camera)
+                return EDS_ERR_OK;
+            camera = c.camera;
+            folder = o->folder;
+            name = o->name;
+        }
+        gp_camera_file_delete(camera, folder.c_str(), name.c_str(), l.context);
+        return EDS_ERR_OK;  // the photo is on the computer; a left-over copy harms nobody
+    });
+}
+
+GP2_EXPORT EdsError EdsDownloadThumbnail(EdsDirectoryItemRef item, EdsStreamRef stream)
+{
+    Library& l = Library::instance();
+    return l.run([&] { return fetch(l, item, GP_FILE_TYPE_PREVIEW, 0, stream); });
+}
+
+GP2_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* image)
+{
+    if (!image)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    Object* st = l.find(stream);
+    if (!isStream(st))
+        return EDS_ERR_INVALID_HANDLE;
+    ++st->refs;
+    auto o = std::make_unique<Object>();
+    o->kind = Kind::EvfImage;
+    o->stream = stream;
+    *image = l.add(std::move(o));
+    return EDS_ERR_OK;
+}
+
+// One live-view frame: libgphoto2's preview capture, a JPEG, into the image's stream.
+GP2_EXPORT EdsError EdsDownloadEvfImage(EdsCameraRef camera, EdsEvfImageRef image)
+{
+    Library& l = Library::instance();
+    return l.run([&]() -> EdsError {
+        int slot = -1;
+        Camera* cam = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(l.mutex);
+            if (!l.find(camera, Kind::Camera) || !l.find(image, Kind::EvfImage))
+                return EDS_ERR_INVALID_HANDLE;
+            CameraSlot& c = *l.slotOf(camera);
+            if (c.gone)
+                return EDS_ERR_COMM_DISCONNECTED;
+            if (!c.session || !c.camera)
+                return EDS_ERR_SESSION_NOT_OPEN;
+            slot = l.find(camera)->camera;
+            cam = c.camera;
+        }
+        CameraFile* file = nullptr;
+        gp_file_new(&file);
+        const int r = gp_camera_capture_preview(cam, file, l.context);
+        Bytes jpeg;
+        if (r >= GP_OK) {
+            const char* data = nullptr;
+            unsigned long length = 0;
+            gp_file_get_data_and_size(file, &data, &length);
+            jpeg.assign(reinterpret_cast<const uint8_t*>(data), reinterpret_cast<const uint8_t*>(data) + length);
+        }
+        gp_file_unref(file);
+        std::lock_guard<std::mutex> lk(l.mutex);
+        if (r < GP_OK) {
+            if (isLostResult(r))
+                cameraLost(l, slot);
+            // A body that is busy gives no frame now; the caller asks again.
+            return r == GP_ERROR_CAMERA_BUSY ? EDS_ERR_OBJECT_NOTREADY : errorOf(r);
+        }
+        Object* evf = l.find(image, Kind::EvfImage);
+        Object* st = evf ? l.find(evf->stream) : nullptr;
+        if (!isStream(st))
+            return EDS_ERR_INVALID_HANDLE;
+        EdsError e = EDS_ERR_OK;
+        if (st->kind == Kind::MemoryStream) {
+            st->memory = jpeg;
+            st->position = st->memory.size();
+        } else {
+            e = writeStream(*st, jpeg.data(), jpeg.size());
+        }
+        if (!e) {
+            evf->filled = true;
+            jpegSize(jpeg, &evf->width, &evf->height);
+        }
+        return e;
+    });
+}

@@ -1,0 +1,434 @@
+// The libgphoto2 camera library through the real run-time binding, on libgphoto2's own virtual
+// camera (an emulated Nikon D750 on the "vusb" port driver, scripts/vusb-camera).
+#ifdef VIMAGO_HAVE_GPHOTO2
+#include "camera/cameralibrary.h"
+#include "camera/camerrors.h"
+#include "tests/camera/camtest.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace vimago;
+using namespace vimago::test;
+
+// libgphoto2's virtual port driver keeps its emulated camera's allocations for the life of the
+// process; they are libgphoto2's, reached only through its port library.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgphoto2_port.so\n";
+}
+
+namespace {
+
+struct Events {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<uint32_t> objectEvents, stateEvents, propertyEvents;
+    std::vector<EdsBaseRef> items;
+    std::vector<uint32_t> percents;
+    std::vector<std::thread::id> threads;
+
+    template <typename Pred>
+    bool waitFor(Pred pred, int ms = 60000)
+    {
+        std::unique_lock<std::mutex> lk(mutex);
+        return changed.wait_for(lk, std::chrono::milliseconds(ms), pred);
+    }
+};
+
+EdsError onObject(EdsObjectEvent event, EdsBaseRef item, void* context)
+{
+    auto* e = static_cast<Events*>(context);
+    // A handler may call back into the library: it holds no lock of the library meanwhile.
+    EdsDirectoryItemInfo info{};
+    eds().EdsGetDirectoryItemInfo(item, &info);
+    std::lock_guard<std::mutex> lk(e->mutex);
+    e->objectEvents.push_back(event);
+    e->items.push_back(item);
+    e->threads.push_back(std::this_thread::get_id());
+    e->changed.notify_all();
+    return 0;
+}
+
+EdsError onState(EdsStateEvent event, uint32_t, void* context)
+{
+    auto* e = static_cast<Events*>(context);
+    std::lock_guard<std::mutex> lk(e->mutex);
+    e->stateEvents.push_back(event);
+    e->threads.push_back(std::this_thread::get_id());
+    e->changed.notify_all();
+    return 0;
+}
+
+EdsError onProperty(EdsPropertyEvent event, EdsPropertyID property, uint32_t, void* context)
+{
+    auto* e = static_cast<Events*>(context);
+    std::lock_guard<std::mutex> lk(e->mutex);
+    e->propertyEvents.push_back(event << 16 | property);
+    e->threads.push_back(std::this_thread::get_id());
+    e->changed.notify_all();
+    return 0;
+}
+
+EdsError onProgress(uint32_t percent, void* context, EdsBool*)
+{
+    auto* e = static_cast<Events*>(context);
+    std::lock_guard<std::mutex> lk(e->mutex);
+    e->percents.push_back(percent);
+    e->threads.push_back(std::this_thread::get_id());
+    return 0;
+}
+
+// The virtual camera's folder: VIMAGO_VUSB_DIR, else the build folder's own.
+QString vusbFolder()
+{
+    const QByteArray dir = qgetenv("VIMAGO_VUSB_DIR");
+    return dir.isEmpty() ? QStringLiteral(VIMAGO_VUSB_DEFAULT) : QString::fromLocal8Bit(dir);
+}
+
+// Sets an environment variable for the test's life.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value) : m_name(name)
+    {
+        m_had = qEnvironmentVariableIsSet(name);
+        m_old = qgetenv(name);
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+    bool m_had = false;
+};
+
+class VirtualCamera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        // vusb.so, libgphoto2's own test driver, reads past its buffer while it records
+        // (vcamera.c, vcam_read): AddressSanitizer stops the process inside libgphoto2.
+        GTEST_SKIP() << "libgphoto2's virtual port driver does not run under AddressSanitizer";
+#endif
+        const QString vusb = vusbFolder();
+        if (!QFile::exists(vusb + QStringLiteral("/iolibs/vusb.so")))
+            GTEST_SKIP() << "libgphoto2's virtual camera is not built in " << vusb.toStdString()
+                         << " (scripts/vusb-camera failed or was not run)";
+        // libgphoto2 may see only the virtual port driver; the driver reads the camera's USB
+        // ids from the file named after the port path, in the working folder.
+        iolibs.emplace("IOLIBS", QFile::encodeName(vusb + QStringLiteral("/iolibs")));
+        port.emplace("VIMAGO_GPHOTO2_PORT", QByteArray("usb:>rec"));
+        if (QFile::exists(vusb + QStringLiteral("/camlibs/ptp2.so")))
+            camlibs.emplace("CAMLIBS", QFile::encodeName(vusb + QStringLiteral("/camlibs")));
+        ASSERT_TRUE(work.isValid());
+        ASSERT_TRUE(QFile::copy(vusb + QStringLiteral("/work/>rec"), work.filePath(QStringLiteral(">rec"))));
+        before = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(work.path()));
+        picture = readFile(vusb + QStringLiteral("/vcamera/DCIM/100VIMAG/IMG_0001.JPG"));
+        ASSERT_FALSE(picture.isEmpty());
+
+        const QString lib = QStringLiteral(VIMAGO_GPHOTO2_DIR);
+        linkFile(folder.path(), QString::fromLatin1(kEdsdkFileName),
+                 QFileInfo(lib + QLatin1Char('/') + QLatin1String(kEdsdkFileName)).canonicalFilePath());
+        linkFile(folder.path(), QString::fromLatin1(kEdsImageFileName),
+                 QFileInfo(lib + QLatin1Char('/') + QLatin1String(kEdsImageFileName)).canonicalFilePath());
+        FreeCameraLibrary();
+        ASSERT_NO_THROW(LoadCameraLibrary());
+        ASSERT_EQ(eds().EdsInitializeSDK(), 0u);
+        started = true;
+    }
+
+    void TearDown() override
+    {
+        if (started) {
+            eds().EdsTerminateSDK();
+            FreeCameraLibrary();
+        }
+        if (!before.isEmpty())
+            QDir::setCurrent(before);
+    }
+
+    EdsCameraRef open()
+    {
+        EdsCameraListRef list = nullptr;
+        EXPECT_EQ(eds().EdsGetCameraList(&list), 0u);
+        EdsCameraRef camera = nullptr;
+        EXPECT_EQ(eds().EdsGetChildAtIndex(list, 0, &camera), 0u);
+        EXPECT_EQ(eds().EdsRelease(list), 0u);
+        EXPECT_EQ(eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, onObject, &events), 0u);
+        EXPECT_EQ(eds().EdsSetPropertyEventHandler(camera, kEdsPropertyEvent_All, onProperty, &events), 0u);
+        EXPECT_EQ(eds().EdsSetCameraStateEventHandler(camera, kEdsStateEvent_All, onState, &events), 0u);
+        EXPECT_EQ(eds().EdsOpenSession(camera), 0u);
+        return camera;
+    }
+
+    uint32_t word(EdsBaseRef ref, EdsPropertyID id, EdsError* error = nullptr)
+    {
+        uint32_t v = 0;
+        const EdsError e = eds().EdsGetPropertyData(ref, id, 0, 4, &v);
+        if (error)
+            *error = e;
+        return v;
+    }
+
+    EdsError setWord(EdsBaseRef ref, EdsPropertyID id, uint32_t v)
+    {
+        return eds().EdsSetPropertyData(ref, id, 0, 4, &v);
+    }
+
+    std::vector<int32_t> described(EdsBaseRef ref, EdsPropertyID id)
+    {
+        EdsPropertyDesc desc{};
+        EXPECT_EQ(eds().EdsGetPropertyDesc(ref, id, &desc), 0u);
+        return std::vector<int32_t>(desc.propDesc, desc.propDesc + desc.numElements);
+    }
+
+    // Releases and waits for the picture's transfer request; nullptr without one.
+    EdsDirectoryItemRef shoot(EdsCameraRef camera)
+    {
+        const size_t seen = events.items.size();
+        EXPECT_EQ(eds().EdsSendCommand(camera, kEdsCameraCommand_TakePicture, 0), 0u);
+        if (!events.waitFor([&] { return events.items.size() > seen; }))
+            return nullptr;
+        std::lock_guard<std::mutex> lk(events.mutex);
+        EXPECT_EQ(events.objectEvents.back(), kEdsObjectEvent_DirItemRequestTransfer);
+        return events.items.back();
+    }
+
+    std::optional<ScopedEnv> iolibs, port, camlibs;
+    QTemporaryDir work;
+    QString before;
+    QByteArray picture;
+    ProgramFolder folder;
+    Events events;
+    bool started = false;
+};
+
+TEST_F(VirtualCamera, ConnectsAndTellsItsIdentityAndBattery)
+{
+    EdsCameraListRef list = nullptr;
+    ASSERT_EQ(eds().EdsGetCameraList(&list), 0u);
+    int32_t count = 0;
+    ASSERT_EQ(eds().EdsGetChildCount(list, &count), 0u);
+    ASSERT_EQ(count, 1);
+    EdsCameraRef camera = nullptr;
+    ASSERT_EQ(eds().EdsGetChildAtIndex(list, 0, &camera), 0u);
+    EdsDeviceInfo info{};
+    ASSERT_EQ(eds().EdsGetDeviceInfo(camera, &info), 0u);
+    EXPECT_STREQ(info.szDeviceDescription, "Nikon DSC D750");
+    EXPECT_STREQ(info.szPortName, "usb:>rec");
+    EXPECT_NE(info.deviceSubType, 0u);
+    EXPECT_EQ(eds().EdsRelease(list), 0u);
+
+    EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel), 0u) << "no session yet";
+    ASSERT_EQ(eds().EdsOpenSession(camera), 0u);
+    EXPECT_EQ(eds().EdsOpenSession(camera), EDS_ERR_SESSION_ALREADY_OPEN);
+    EdsError e = 0;
+    EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel, &e), 49u) << "the camera's 50 %: half";
+    EXPECT_EQ(e, 0u);
+    char serial[64] = {};
+    EXPECT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_BodyIDEx, 0, sizeof serial, serial), 0u);
+    EXPECT_STRNE(serial, "");
+    char owner[64] = "x";  // the body has no owner: an empty name
+    EXPECT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_OwnerName, 0, sizeof owner, owner), 0u);
+    EXPECT_STREQ(owner, "");
+    // What libgphoto2 cannot give is not supported; what this body lacks is unavailable.
+    EdsDataType type = 0;
+    uint32_t size = 0;
+    EXPECT_EQ(eds().EdsGetPropertySize(camera, kEdsPropID_FocusInfo, 0, &type, &size), EDS_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(word(camera, kEdsPropID_PictureStyle), 0u);
+    EXPECT_EQ(eds().EdsGetPropertySize(camera, kEdsPropID_PictureStyle, 0, &type, &size),
+              EDS_ERR_PROPERTIES_UNAVAILABLE);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), EDS_ERR_SESSION_NOT_OPEN);
+    EXPECT_EQ(eds().EdsRelease(camera), 0u);
+}
+
+TEST_F(VirtualCamera, DateAndTime)
+{
+    EdsCameraRef camera = open();
+    EdsDataType type = 0;
+    uint32_t size = 0;
+    ASSERT_EQ(eds().EdsGetPropertySize(camera, kEdsPropID_DateTime, 0, &type, &size), 0u);
+    EXPECT_EQ(type, kEdsDataType_Time);
+    ASSERT_EQ(size, sizeof(EdsTime));
+    const time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    const EdsTime set{uint32_t(tm.tm_year + 1900), uint32_t(tm.tm_mon + 1), uint32_t(tm.tm_mday),
+                      uint32_t(tm.tm_hour), uint32_t(tm.tm_min), uint32_t(tm.tm_sec), 0};
+    EXPECT_EQ(eds().EdsSetPropertyData(camera, kEdsPropID_DateTime, 0, sizeof set, &set), 0u);
+    // The virtual camera takes the time and keeps its own clock, the computer's in UTC: the time
+    // read back is the clock's, within the day of the time set.
+    EdsTime read{};
+    ASSERT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_DateTime, 0, sizeof read, &read), 0u);
+    std::tm back{};
+    back.tm_year = int(read.year) - 1900;
+    back.tm_mon = int(read.month) - 1;
+    back.tm_mday = int(read.day);
+    back.tm_hour = int(read.hour);
+    back.tm_min = int(read.minute);
+    back.tm_sec = int(read.second);
+    back.tm_isdst = -1;
+    EXPECT_LT(std::abs(double(std::mktime(&back) - now)), 14 * 3600.0 + 120);
+    EXPECT_EQ(eds().EdsSetPropertyData(camera, kEdsPropID_DateTime, 0, 4, &set),
+              EDS_ERR_INVALID_LENGTH);
+    eds().EdsCloseSession(camera);
+    eds().EdsRelease(camera);
+}
+
+TEST_F(VirtualCamera, ApertureAndShutterSpeedWithTheirLists)
+{
+    EdsCameraRef camera = open();
+    // f/2.8 to f/22 in thirds where the camera offers them
+    const std::vector<int32_t> apertures = described(camera, kEdsPropID_Av);
+    ASSERT_FALSE(apertures.empty());
+    EXPECT_EQ(apertures.front(), 0x20);  // f/2.8
+    EXPECT_EQ(apertures.back(), 0x50);   // f/22
+    EXPECT_NE(std::find(apertures.begin(), apertures.end(), 0x30), apertures.end());  // f/5.6
+    EXPECT_EQ(word(camera, kEdsPropID_Av), 0x20u);
+    ASSERT_EQ(setWord(camera, kEdsPropID_Av, 0x30), 0u);
+    EXPECT_EQ(word(camera, kEdsPropID_Av), 0x30u);
+    EXPECT_EQ(setWord(camera, kEdsPropID_Av, 0x08), EDS_ERR_INVALID_DEVICEPROP_VALUE) << "f/1.0";
+    EXPECT_EQ(word(camera, kEdsPropID_Av), 0x30u);
+    EXPECT_TRUE(events.waitFor([&] {
+        return std::find(events.propertyEvents.begin(), events.propertyEvents.end(),
+                         kEdsPropertyEvent_PropertyChanged << 16 | kEdsPropID_Av)
+            != events.propertyEvents.end();
+    }));
+
+    // the camera's seconds: 1 s, 1/10, 1/20, 1/50, 1/100, 1/200, 1/400, 1/800, 1/10000
+    const std::vector<int32_t> speeds = described(camera, kEdsPropID_Tv);
+    EXPECT_EQ(speeds, (std::vector<int32_t>{0x38, 0x53, 0x5B, 0x65, 0x6D, 0x75, 0x7D, 0x85, 0xA3}));
+    EXPECT_EQ(word(camera, kEdsPropID_Tv), 0x6Du);
+    ASSERT_EQ(setWord(camera, kEdsPropID_Tv, 0x75), 0u);
+    EXPECT_EQ(word(camera, kEdsPropID_Tv), 0x75u);
+    EXPECT_EQ(setWord(camera, kEdsPropID_Tv, 0x10), EDS_ERR_INVALID_DEVICEPROP_VALUE) << "30 s";
+
+    // exposure compensation in halves, -3 to +3
+    const std::vector<int32_t> comps = described(camera, kEdsPropID_ExposureCompensation);
+    ASSERT_EQ(comps.size(), 13u);
+    EXPECT_EQ(comps.front(), 0xE8);
+    EXPECT_EQ(comps.back(), 0x18);
+    ASSERT_EQ(setWord(camera, kEdsPropID_ExposureCompensation, 0x0C), 0u);  // +1 1/2
+    EXPECT_EQ(word(camera, kEdsPropID_ExposureCompensation), 0x0Cu);
+    eds().EdsCloseSession(camera);
+    eds().EdsRelease(camera);
+}
+
+TEST_F(VirtualCamera, ReleaseAndDownloadIntoAFileWithProgress)
+{
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    EXPECT_EQ(word(camera, kEdsPropID_SaveTo), kEdsSaveTo_Host);
+    EXPECT_EQ(eds().EdsSendStatusCommand(camera, kEdsCameraStatusCommand_UILock, 0), 0u);
+    EdsDirectoryItemRef item = shoot(camera);
+    ASSERT_NE(item, nullptr);
+    EdsDirectoryItemInfo info{};
+    ASSERT_EQ(eds().EdsGetDirectoryItemInfo(item, &info), 0u);
+    EXPECT_EQ(info.size, uint64_t(picture.size()));
+
+    const QString target = folder.file(QStringLiteral("G7.jpg"));
+    EdsStreamRef stream = nullptr;
+    ASSERT_EQ(eds().EdsCreateFileStream(QFile::encodeName(target).constData(),
+                                        kEdsFileCreateDisposition_CreateAlways, kEdsAccess_ReadWrite,
+                                        &stream), 0u);
+    ASSERT_EQ(eds().EdsSetProgressCallback(stream, onProgress, kEdsProgressOption_Periodically, &events), 0u);
+    ASSERT_EQ(eds().EdsDownload(item, info.size, stream), 0u);
+    ASSERT_EQ(eds().EdsDownloadComplete(item), 0u);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    EXPECT_EQ(eds().EdsRelease(item), 0u);
+    EXPECT_EQ(readFile(target), picture) << "byte for byte the camera's picture";
+    {
+        std::lock_guard<std::mutex> lk(events.mutex);
+        ASSERT_FALSE(events.percents.empty());
+        EXPECT_EQ(events.percents.back(), 100u);
+        EXPECT_TRUE(std::is_sorted(events.percents.begin(), events.percents.end()));
+        // every handler and progress report came from one thread of the library, not ours
+        for (const std::thread::id& t : events.threads) {
+            EXPECT_EQ(t, events.threads.front());
+            EXPECT_NE(t, std::this_thread::get_id());
+        }
+    }
+    EXPECT_EQ(eds().EdsSendStatusCommand(camera, kEdsCameraStatusCommand_UIUnLock, 0), 0u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
+// A picture the camera announces by itself (the virtual camera's event opcode) arrives as the
+// transfer request and downloads like a released one.
+TEST_F(VirtualCamera, APictureTheCameraAnnouncesArrivesAsATransferRequest)
+{
+    using SetWidget = uint32_t(const char*, const char*);
+    auto* setWidget = reinterpret_cast<SetWidget*>(cameraLibrarySymbol("VimagoGp2_SetWidget"));
+    ASSERT_NE(setWidget, nullptr);
+    EXPECT_EQ(setWidget("opcode", "0x9999,0x0,0x64"), EDS_ERR_SESSION_NOT_OPEN);
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    ASSERT_EQ(setWidget("opcode", "0x9999,0x0,0x64"), 0u);
+    ASSERT_TRUE(events.waitFor([&] { return !events.items.empty(); }));
+    EdsDirectoryItemRef item = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(events.mutex);
+        EXPECT_EQ(events.objectEvents.front(), kEdsObjectEvent_DirItemRequestTransfer);
+        item = events.items.front();
+    }
+    EdsStreamRef stream = nullptr;
+    ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+    ASSERT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), 0u);
+    void* data = nullptr;
+    uint64_t length = 0;
+    ASSERT_EQ(eds().EdsGetPointer(stream, &data), 0u);
+    ASSERT_EQ(eds().EdsGetLength(stream, &length), 0u);
+    EXPECT_EQ(QByteArray(static_cast<const char*>(data), qsizetype(length)), picture);
+    EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    EXPECT_EQ(eds().EdsRelease(item), 0u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
+TEST_F(VirtualCamera, LiveViewIsNotSupportedAndTheSessionGoesOn)
+{
+    EdsCameraRef camera = open();
+    EdsStreamRef stream = nullptr;
+    ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+    EdsEvfImageRef image = nullptr;
+    ASSERT_EQ(eds().EdsCreateEvfImageRef(stream, &image), 0u);
+    EXPECT_EQ(eds().EdsDownloadEvfImage(camera, image), EDS_ERR_NOT_SUPPORTED);
+    uint32_t zoom = 0;
+    EXPECT_EQ(eds().EdsGetPropertyData(image, kEdsPropID_Evf_Zoom, 0, 4, &zoom),
+              EDS_ERR_PROPERTIES_UNAVAILABLE);
+    EXPECT_EQ(word(camera, kEdsPropID_Evf_OutputDevice, nullptr), 0u);
+    EXPECT_EQ(eds().EdsSendCommand(camera, kEdsCameraCommand_DriveLensEvf, 0x8002), EDS_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(eds().EdsSendCommand(camera, kEdsCameraCommand_DoClickWBEvf, 0), EDS_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(eds().EdsRelease(image), 0u);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    // the camera still answers
+    EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel), 49u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
+}  // namespace
+
+#endif  // VIMAGO_HAVE_GPHOTO2
