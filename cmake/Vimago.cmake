@@ -47,8 +47,8 @@ function(vimago_test_module module)
   set(target test_${module})
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vimago_test_support GTest::gtest GTest::gmock)
+  # The same definitions in every test program, so they share one precompiled header.
   target_compile_definitions(${target} PRIVATE
-    VIMAGO_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     VIMAGO_BIN_DIR="${VIMAGO_BIN_DIR}"
     VIMAGO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${target} vimago_data)

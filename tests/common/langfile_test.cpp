@@ -23,7 +23,7 @@ using namespace vimago;
 
 namespace {
 
-const QString kFixtures = QStringLiteral(VIMAGO_TEST_SOURCE_DIR "/fixtures/");
+const QString kFixtures = QStringLiteral(VIMAGO_SOURCE_DIR "/tests/common/fixtures/");
 
 // Every test leaves no language file open behind it.
 struct LangFixture : ::testing::Test {

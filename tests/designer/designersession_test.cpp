@@ -15,7 +15,7 @@ namespace {
 
 QString fixture(const char* name)
 {
-    return QStringLiteral(VIMAGO_TEST_SOURCE_DIR "/fixtures/") + QLatin1String(name);
+    return QStringLiteral(VIMAGO_SOURCE_DIR "/tests/designer/fixtures/") + QLatin1String(name);
 }
 
 QString attributeOf(pugi::xml_node template_, const char* property)

@@ -23,7 +23,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(VIMAGO_TEST_SOURCE_DIR "/fixtures/") + name;
+    return QStringLiteral(VIMAGO_SOURCE_DIR "/tests/designer/fixtures/") + name;
 }
 
 const QByteArray kBom("\xEF\xBB\xBF");

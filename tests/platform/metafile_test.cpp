@@ -675,7 +675,7 @@ TEST(MetafileCrossCheck, RendersAnEmfWrittenByFig2dev)
     QByteArray err;
     ASSERT_EQ(runTool(QStringLiteral("fig2dev"),
                       {QStringLiteral("-L"), QStringLiteral("emf"),
-                       QStringLiteral(VIMAGO_TEST_SOURCE_DIR "/contour.fig"), emf},
+                       QStringLiteral(VIMAGO_SOURCE_DIR "/tests/platform/contour.fig"), emf},
                       nullptr, &err), 0) << err.toStdString();
     MetafilePicture pic;
     QString error;

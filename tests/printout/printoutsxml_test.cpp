@@ -14,7 +14,7 @@ namespace {
 
 QString fixture(const QString& name)
 {
-    return QStringLiteral(VIMAGO_TEST_SOURCE_DIR "/fixtures/") + name;
+    return QStringLiteral(VIMAGO_SOURCE_DIR "/tests/printout/fixtures/") + name;
 }
 
 // One printouts file from printouts given as inner XML, "Defa1.0.000" first.
