@@ -32,7 +32,7 @@ const char* const kMiscKeys[] = {
     "LoginCloseFailure", "LoginOpenFailure", "Elements", "Hidden", "sBurn", "sNoExif",
     "SpaceLoad", "SpacePrint", "TooLowResolution", "sFileToBurn", "HelpFileMissing",
     "HelpFileUnreadable", "PassNotSaved", "PictureUnreadable", "sConfirmDelete",
-    "sConfirmDeleteForever", "sCannotDelete"};
+    "sConfirmDeleteForever", "sCannotDelete", "sBurnCancelOnClose", "sBurnCancelled"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
