@@ -294,7 +294,7 @@ TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
     // The close button, answered No: the dialog and the burn go on.
     said.answers = {MsgResult::No};
     dlg.btnClose->click();
-    EXPECT_EQ(said.texts(), QStringList{question});
+    ASSERT_EQ(said.texts(), QStringList{question});
     EXPECT_EQ(said.shown[0].buttons, MsgButtons::YesNoDefaultNo);
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(burner.busy());
