@@ -6,6 +6,7 @@
 #include "common/langfile.h"
 #include "common/logo.h"
 #include "platform/codepage.h"
+#include "platform/messages.h"
 #include "platform/programfolder.h"
 #include "printout/exifphoto.h"
 
@@ -86,6 +87,7 @@ TFrmBurning::TFrmBurning(QWidget* parent)
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(PanelBurner1, &TPanelBurnerX::OnDebugMsg, this, &TFrmBurning::PanelBurner1DebugMsg);
+    connect(PanelBurner1, &TPanelBurnerX::OnBurnFinished, this, &TFrmBurning::burnFinished);
 }
 
 TFrmBurning::~TFrmBurning() = default;
@@ -116,6 +118,43 @@ void TFrmBurning::PanelBurner1DebugMsg(const QString& message, quint8 /*mType*/)
 {
     if (TBurningSession::ShowsMessage(message))
         mBurnMsg->appendPlainText(fromCp1250(toCp1250(message)));
+}
+
+void TFrmBurning::done(int result)
+{
+    if (m_closeAfterBurn) return;  // cancelling: the dialog closes when the burn has ended
+    if (!PanelBurner1->burner().busy()) {
+        QDialog::done(result);
+        return;
+    }
+    const MsgResult answer = messages().show(
+        MsgKind::Confirmation, QString(),
+        LangText(QStringLiteral("Trwa nagrywanie płyty. Przerwać nagrywanie i zamknąć okno?"),
+                 QStringLiteral("sBurnCancelOnClose")),
+        MsgButtons::YesNoDefaultNo);
+    if (answer != MsgResult::Yes) return;
+    // The burn may have ended while the question was open.
+    if (!PanelBurner1->burner().busy()) {
+        QDialog::done(result);
+        return;
+    }
+    m_closeAfterBurn = true;
+    m_closeResult = result;
+    btnClose->setEnabled(false);
+    PanelBurner1->Cancel();
+}
+
+void TFrmBurning::burnFinished(TBurner::Result result)
+{
+    if (!m_closeAfterBurn) return;
+    m_closeAfterBurn = false;
+    btnClose->setEnabled(true);
+    if (result == TBurner::Result::Cancelled)
+        messages().show(MsgKind::Information, QString(),
+                        LangText(QStringLiteral("Nagrywanie zostało przerwane."),
+                                 QStringLiteral("sBurnCancelled")),
+                        MsgButtons::Ok);
+    QDialog::done(m_closeResult);
 }
 
 void TFrmBurning::showEvent(QShowEvent* event)

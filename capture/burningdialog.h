@@ -1,5 +1,6 @@
 #pragma once
 #include "capture/burning.h"
+#include "platform/burner.h"
 
 #include <QDialog>
 #include <QImage>
@@ -48,13 +49,22 @@ public:
     void FormShow();
     void PanelBurner1DebugMsg(const QString& message, quint8 mType);
 
+    // Every way of closing (the close button, Esc, the window's own close) comes here: while
+    // a burn runs the operator is asked first, and a Yes cancels the burn in order and closes
+    // once it has ended.
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void burnFinished(TBurner::Result result);
+
     TBurningSession m_session{QString()};
     std::unique_ptr<TExifPhoto> m_exif;
     std::function<QString()> m_language;
+    bool m_closeAfterBurn = false;
+    int m_closeResult = QDialog::Rejected;
 };
 
 // Opens the dialog modally on the file (with its preview, or none) and frees it afterwards;

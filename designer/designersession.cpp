@@ -8,6 +8,7 @@
 #include "platform/programfolder.h"
 #include "printout/printouttexts.h"
 #include "printout/reportbuild.h"
+#include "printout/reporttexts.h"
 #include "printout/xmlfile.h"
 
 #include <QDir>
@@ -73,6 +74,9 @@ TDesignerSession::StartResult TDesignerSession::Start(const QString& executable)
     m_canvas.XmlFileName = m_printoutsFile;
     m_languageFile = files.languageFile;
     if (!m_languageFile.isEmpty()) OpenLanguageFile(m_languageFile);
+    // The print dialog speaks the edition's language: the Polish edition's own texts, the
+    // others' from their language file.
+    SetReportTextsFromLanguageFile(m_edition != Edition::Polish);
     m_view->statusChanged();
 
     const int loaded = LoadPrintoutsFile();
@@ -297,8 +301,10 @@ void TDesignerSession::buildPreview()
         const int paper = ReadIniInt(QStringLiteral("PrinterPaperSize"), -1, true);
         PrintPage(m_canvas, paper, printer, orientation);
     } catch (const std::exception& e) {
-        // The previous page stays in the preview; the status tells why it is not renewed.
+        // The previous page stays in the preview; the status tells why it is not renewed,
+        // and the report is not printed as the template's page.
         m_status1 = QString::fromUtf8(e.what());
+        if (m_report.BuildError.isEmpty()) m_report.BuildError = m_status1;
     }
 }
 

@@ -285,10 +285,17 @@ void TfrmMainDruk::bindControl(QWidget* control)
         connect(edit, &QLineEdit::textEdited, this,
                 [this, name](const QString& t) { m_session.EditText(name, t); });
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-        connect(list, &QComboBox::currentIndexChanged, this, [this, name](int i) {
-            m_session.EditSelection(name, i);
-            if (name == QLatin1String("elPrintDPI")) m_controls["ePrintDPI"]->setFocus();
-        });
+        if (name == QLatin1String("elPrintDPI")) {
+            // Each choice counts, the entry already shown too: the number typed since then
+            // gives way to it.
+            connect(list, &QComboBox::activated, this, [this, name](int i) {
+                m_session.EditSelection(name, i);
+                m_controls["ePrintDPI"]->setFocus();
+            });
+        } else {
+            connect(list, &QComboBox::currentIndexChanged, this,
+                    [this, name](int i) { m_session.EditSelection(name, i); });
+        }
     } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
         connect(spin, &QSpinBox::valueChanged, this,
                 [this, name](int v) { m_session.EditSpin(name, v); });

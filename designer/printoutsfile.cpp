@@ -1,5 +1,7 @@
 #include "designer/printoutsfile.h"
 
+#include "printout/xmlfile.h"
+
 #include <QFile>
 
 #include <sstream>
@@ -34,7 +36,7 @@ bool LoadPrintoutsDocument(pugi::xml_document& document, const QString& path, QS
         return fail(error, QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
     const pugi::xml_parse_result r =
         document.load_buffer(bytes.constData(), size_t(bytes.size()),
-                             pugi::parse_default | pugi::parse_declaration, pugi::encoding_auto);
+                             PrintoutsParseOptions(), pugi::encoding_auto);
     if (!r) {
         document.reset();
         return fail(error, QStringLiteral("\"%1\": %2 (at byte %3)")

@@ -2,6 +2,7 @@
 
 #include "designer/designertexts.h"
 #include "printout/photocanvas.h"
+#include "printout/reportpage.h"
 #include "printout/xmlfile.h"
 
 #include <QFile>
@@ -173,7 +174,7 @@ int TemplateOperations::LoadTemplateFile(const QString& path)
     }
     const QByteArray bytes = file.readAll();
     const pugi::xml_parse_result parsed = m_import.load_buffer(
-        bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration);
+        bytes.constData(), size_t(bytes.size()), PrintoutsParseOptions());
     if (!parsed) {
         m_import.reset();
         say(failureText(m_host.edition(), Failure::TemplateFile)
@@ -257,11 +258,24 @@ bool TemplateOperations::Delete()
     return true;
 }
 
+bool TemplateOperations::hasCurrentTemplate() const
+{
+    return bool(m_host.templates().EntryElement(m_host.selectedEntry()));
+}
+
 bool TemplateOperations::TestPrint()
 {
+    // Without a current template there is no page of the operator's to test.
+    if (!hasCurrentTemplate()) return false;
     m_host.refresh();
     if (m_host.canvas().GetPrintDest() == 4) {
         say(text(OnlyGraphicFile));
+        return false;
+    }
+    // A page the preview could not build is refused with the build's reason; the report
+    // would hold only the empty page it started.
+    if (const TReport* report = m_host.canvas().Report; report && !report->BuildError.isEmpty()) {
+        say(failureText(m_host.edition(), Failure::Print).arg(report->BuildError), MsgKind::Error);
         return false;
     }
     QString error;
@@ -306,6 +320,8 @@ bool TemplateOperations::writeTestOutput(const QString& path, QString* error)
 
 bool TemplateOperations::TestGraphicFile()
 {
+    // The engine's own defaults are no template of the operator's.
+    if (!hasCurrentTemplate()) return false;
     if (m_host.refreshPending()) m_host.refresh();
     TPhotoCanvas& canvas = m_host.canvas();
     const bool photo = canvas.GetPrintDest() == 4;

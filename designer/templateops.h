@@ -33,6 +33,7 @@ public:
 
 private:
     QString text(int id) const;
+    bool hasCurrentTemplate() const;
     void say(const QString& message, MsgKind kind = MsgKind::Plain) const;
     // The parent the imported copies go under.
     pugi::xml_node importParent();

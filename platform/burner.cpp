@@ -73,6 +73,11 @@ TBurner::TBurner(QObject* parent) : QObject(parent)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_stall.setSingleShot(true);
+    m_killAfterGrace.setSingleShot(true);
+    connect(&m_killAfterGrace, &QTimer::timeout, this, [this] {
+        if (m_process.state() != QProcess::NotRunning)
+            m_process.kill();
+    });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &TBurner::readOutput);
     connect(&m_process, &QProcess::finished, this, &TBurner::processFinished);
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -90,9 +95,13 @@ TBurner::TBurner(QObject* parent) : QObject(parent)
 TBurner::~TBurner()
 {
     if (m_process.state() != QProcess::NotRunning) {
+        // Ended as the cancel ends it: a killed burn can leave a write-once disc unusable.
         m_process.disconnect(this);
-        m_process.kill();
-        m_process.waitForFinished(5000);
+        m_process.terminate();
+        if (!m_process.waitForFinished(m_graceMs)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
     if (!m_tempImage.isEmpty())
         QFile::remove(m_tempImage);
@@ -192,10 +201,8 @@ void TBurner::cancel()
     // xorriso ends a burn it is asked to end in order and lets the drive go; a program that
     // does not answer is stopped after a while.
     m_process.terminate();
-    QTimer::singleShot(10000, &m_process, [this] {
-        if (m_process.state() != QProcess::NotRunning)
-            m_process.kill();
-    });
+    // A timer of the burner's own: it must not outlive this burn and kill the next one.
+    m_killAfterGrace.start(m_graceMs);
 }
 
 void TBurner::readOutput()
@@ -232,6 +239,7 @@ void TBurner::readOutput()
 void TBurner::processFinished(int exitCode, QProcess::ExitStatus status)
 {
     m_starting = false;
+    m_killAfterGrace.stop();
     m_stall.stop();
     m_pending += '\n';
     readOutput();

@@ -54,7 +54,12 @@ public:
 
     // Starts the burn; false (with finished() already sent) when it cannot start.
     bool burn(const QString& target);
+    // Asks xorriso to end the burn in order; one that has not ended after the grace time is
+    // killed. finished() reports the cancel. A burner destroyed while burning ends it the
+    // same way, waiting for it.
     void cancel();
+    void setCancelGrace(int ms) { m_graceMs = ms > 0 ? ms : 10000; }
+    int cancelGrace() const { return m_graceMs; }
     bool busy() const { return m_process.state() != QProcess::NotRunning || m_starting; }
 
 signals:
@@ -72,9 +77,11 @@ private:
     QString m_program = QStringLiteral("xorriso");
     int m_stallMs = 60000;
     int m_scanMs = 5000;
+    int m_graceMs = 10000;
     std::vector<BurnEntry> m_entries;
     QProcess m_process;
     QTimer m_stall;
+    QTimer m_killAfterGrace;  // a cancelled burn that has not ended by then is killed
     QByteArray m_pending;
     QString m_imageFile;  // the image file a stdio: target names
     QString m_tempImage;  // where it is written until the burn succeeds

@@ -280,7 +280,7 @@ pugi::xml_document* TPhotoCanvas::EnsureXmlModel(pugi::xml_document* document,
     const QByteArray bytes = file.readAll();
     auto doc = std::make_unique<pugi::xml_document>();
     const pugi::xml_parse_result r = doc->load_buffer(
-        bytes.constData(), size_t(bytes.size()), pugi::parse_default | pugi::parse_declaration);
+        bytes.constData(), size_t(bytes.size()), PrintoutsParseOptions());
     if (!r) {
         XmlError = XmlFileName + QStringLiteral(": ") + QString::fromUtf8(r.description());
         return nullptr;

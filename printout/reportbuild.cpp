@@ -97,6 +97,8 @@ int PrintPage(TPhotoCanvas& canvas, int paperCode, const QString& printerName, i
     if (!report) throw PrintoutError("The printout has no report page to print on.");
     report->Clear();
     TReportPage& page = report->AddPage();
+    // Until the page is whole it must not be printed; the empty page stays, as before.
+    report->BuildError = QStringLiteral("The page has not been built.");
 
     // A name that is not installed leaves the current printer.
     if (!printerName.isEmpty()) setCurrentPrinter(printerName);
@@ -104,7 +106,13 @@ int PrintPage(TPhotoCanvas& canvas, int paperCode, const QString& printerName, i
     page.ChangePaper(code < 0 ? paper::Custom : code, MmToTenths(kMm, canvas.PageWidth),
                      MmToTenths(kMm, canvas.PageHeight), orientation);
 
-    BuildReportPage(*canvas.Group, page);
+    try {
+        BuildReportPage(*canvas.Group, page);
+    } catch (const std::exception& e) {
+        report->BuildError = QString::fromUtf8(e.what());
+        throw;
+    }
+    report->BuildError.clear();
     report->Title = canvas.PrintoutName;
     report->ShowReport();
     if (report->Preview) {

@@ -155,6 +155,7 @@ TReport::TReport() = default;
 void TReport::Clear()
 {
     Pages.clear();
+    BuildError.clear();
 }
 
 TReportPage& TReport::AddPage()

@@ -121,6 +121,9 @@ public:
 
     QString Title;
     std::vector<std::unique_ptr<TReportPage>> Pages;
+    // Why the last build of the pages stopped part way; empty when the pages are whole. A
+    // report that was not built whole is never printed.
+    QString BuildError;
     // The embedded preview the report shows in, if any (the designer's); not owned.
     QPointer<TReportPreview> Preview;
     // Replaces the report's own preview window when set (tests, batch printing).

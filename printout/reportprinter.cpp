@@ -5,9 +5,15 @@
 #include "printout/reportpdfbox.h"
 #include "printout/reporttexts.h"
 
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryFile>
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +107,11 @@ std::vector<QSizeF> pageSizesPt(const TReport& report, int first, int last)
 
 bool PrintReport(const TReport& report, QPrinter& printer, QString* error)
 {
+    // A page whose build stopped part way would print blank or half made.
+    if (!report.BuildError.isEmpty()) {
+        setError(error, report.BuildError);
+        return false;
+    }
     if (report.Pages.empty()) {
         setError(error, QStringLiteral("The report has no page to print."));
         return false;
@@ -188,8 +199,65 @@ bool PrintReportToPdf(const TReport& report, const QString& path, QString* error
     return true;
 }
 
+namespace {
+
+template <class T>
+T* dialogChild(QPrintDialog& dialog, const char* name)
+{
+    return dialog.findChild<T*>(QString::fromLatin1(name));
+}
+
+// The print dialog's texts from the language file under the report component's numbers. The
+// widgets are those of the platform's print dialog, found by their names; one that is not
+// there keeps its text.
+void applyDialogTexts(QPrintDialog& dialog)
+{
+    dialog.setWindowTitle(ReportText(QStringLiteral("53040")));
+    if (auto* group = dialogChild<QGroupBox>(dialog, "printerGroup"))
+        group->setTitle(ReportText(QStringLiteral("53041")));
+    if (auto* properties = dialogChild<QAbstractButton>(dialog, "properties"))
+        properties->setText(ReportText(QStringLiteral("53042")));
+    const QString copiesText = ReportText(QStringLiteral("53043"));
+    if (auto* copies = dialogChild<QSpinBox>(dialog, "copies")) {
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (label->buddy() == copies) label->setText(copiesText);
+        }
+    }
+    if (auto* tabs = dialogChild<QTabWidget>(dialog, "tabs")) {
+        if (QWidget* page = dialogChild<QWidget>(dialog, "copiesTab")) {
+            const int index = tabs->indexOf(page);
+            // The tab carries no accelerator of its own: the copies label has it.
+            if (index >= 0) tabs->setTabText(index, QString(copiesText).remove(QLatin1Char('&')));
+        }
+    }
+    if (auto* range = dialogChild<QGroupBox>(dialog, "gbPrintRange"))
+        range->setTitle(ReportText(QStringLiteral("53044")));
+    if (auto* all = dialogChild<QAbstractButton>(dialog, "printAll"))
+        all->setText(ReportText(QStringLiteral("53045")));
+    if (auto* current = dialogChild<QAbstractButton>(dialog, "printCurrentPage"))
+        current->setText(ReportText(QStringLiteral("53046")));
+    if (auto* numbers = dialogChild<QAbstractButton>(dialog, "pagesRadioButton"))
+        numbers->setText(ReportText(QStringLiteral("53047")));
+    if (auto* pages = dialogChild<QLineEdit>(dialog, "pagesLineEdit"))
+        pages->setToolTip(ReportText(QStringLiteral("53048")));
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
+            ok->setText(ReportText(QStringLiteral("SOk")));
+        }
+        if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) {
+            cancel->setText(ReportText(QStringLiteral("SCancel")));
+        }
+    }
+}
+
+}  // namespace
+
 bool PrintReportWithDialog(const TReport& report, QWidget* parent)
 {
+    if (!report.BuildError.isEmpty()) {
+        showMessage(report.BuildError, MsgKind::Error);
+        return false;
+    }
     if (report.Pages.empty()) return false;
     const PrinterEntry entry = currentPrinter();
     QPrinter printer(QPrinter::HighResolution);
@@ -199,18 +267,10 @@ bool PrintReportWithDialog(const TReport& report, QWidget* parent)
 
     QPrintDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("frPrintForm"));
-    dialog.setWindowTitle(ReportText(QStringLiteral("53040")));
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, report.Pages.size() > 1);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, report.Pages.size() > 1);
     dialog.setMinMax(1, int(report.Pages.size()));
-    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
-        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) {
-            ok->setText(ReportText(QStringLiteral("SOk")));
-        }
-        if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) {
-            cancel->setText(ReportText(QStringLiteral("SCancel")));
-        }
-    }
+    applyDialogTexts(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     QString error;
     if (!PrintReport(report, printer, &error)) {

@@ -1,5 +1,7 @@
 #include "printout/reporttexts.h"
 
+#include "common/langfile.h"
+
 #include <utility>
 
 namespace vimago {
@@ -33,6 +35,8 @@ const std::pair<const char*, const char*> kDefaults[] = {
     {"53023", "Zamknij podgląd"},
 };
 
+bool g_fromLanguageFile = true;
+
 }  // namespace
 
 QString ReportDefaultText(const QString& key)
@@ -45,7 +49,13 @@ QString ReportDefaultText(const QString& key)
 
 QString ReportText(const QString& key)
 {
-    return ReportDefaultText(key);
+    const QString builtIn = ReportDefaultText(key);
+    return g_fromLanguageFile ? LangText(builtIn, key) : builtIn;
+}
+
+void SetReportTextsFromLanguageFile(bool on)
+{
+    g_fromLanguageFile = on;
 }
 
 }  // namespace vimago

@@ -20,6 +20,14 @@ struct ByteWriter : pugi::xml_writer {
 
 }  // namespace
 
+unsigned PrintoutsParseOptions()
+{
+    // pugixml reads no document type definition and expands only the predefined entities
+    // and character references, whatever the document type declares.
+    return pugi::parse_default | pugi::parse_declaration | pugi::parse_comments |
+           pugi::parse_pi | pugi::parse_doctype;
+}
+
 void WriteXmlDocument(const pugi::xml_document& document, const QString& path,
                       bool byteOrderMark)
 {

@@ -7,6 +7,11 @@ class xml_document;
 
 namespace vimago {
 
+// How a printouts or template file is read into a document: with its declaration, comments,
+// processing instructions and document type kept, so that writing it back loses none of a
+// studio's notes. No document type definition is read and no entity of one is expanded.
+unsigned PrintoutsParseOptions();
+
 // Writes a printouts document indented, in UTF-8, with a byte-order mark when asked (the
 // designer's files carry one, the capture program's upgrade writes none). The bytes go to a
 // temporary file renamed over `path`, so a failed write leaves the old file whole; a file

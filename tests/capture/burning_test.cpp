@@ -2,12 +2,19 @@
 #include "capture/burningdialog.h"
 #include "capture/panelburner.h"
 #include "common/langfile.h"
+#include "platform/messages.h"
 #include "printout/exifphoto.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -236,4 +243,78 @@ TEST(BurnerPanel, RefusesAMissingFileAndSaysSo)
     EXPECT_TRUE(panel.burner().entries().empty());
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().contains(QLatin1String("/nonexistent/x.jpg")));
+}
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return condition();
+}
+
+}  // namespace
+
+// Closing the dialog while a burn runs asks first. No keeps the dialog and the burn; Yes
+// cancels the burn as the cancel button does (the burning program is asked to end, not
+// killed), reports it, and closes the dialog once the burn has ended.
+TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
+{
+    QTemporaryDir marks;
+    ASSERT_TRUE(marks.isValid());
+    // A burning program that writes until it is asked to end, and notes that it was.
+    const QString fake = QDir(marks.path()).filePath(QStringLiteral("slow-xorriso"));
+    test::writeFile(fake, "#!/bin/sh\n"
+                          "trap 'echo ended > \"" + QFile::encodeName(marks.path()) +
+                              "/ended\"; exit 143' TERM\n"
+                          "[ \"$1\" = -devices ] && exit 0\n"
+                          "echo 'xorriso : UPDATE : Writing:   1s   1.0%'\n"
+                          "echo started > \"" + QFile::encodeName(marks.path()) + "/started\"\n"
+                          "while :; do sleep 0.05; done\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+    RecordingMessages said;
+    ScopedMessageService service(&said);
+    const QString question = QStringLiteral("A disc is being burned. Cancel the burn and close the window?");
+
+    TFrmBurning dlg;
+    dlg.setLanguageFileName([] { return QStringLiteral("English.ini"); });
+    dlg.SetFile(folder.file("FExifTest.jpg"), nullptr);
+    dlg.show();
+    TBurner& burner = dlg.PanelBurner1->burner();
+    burner.setProgram(fake);
+    dlg.PanelBurner1->setTarget(QStringLiteral("/dev/fake-drive"));
+    dlg.PanelBurner1->btnBurn->click();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marks.filePath("started")); }));
+
+    // The close button, answered No: the dialog and the burn go on.
+    said.answers = {MsgResult::No};
+    dlg.btnClose->click();
+    ASSERT_EQ(said.texts(), QStringList{question});
+    EXPECT_EQ(said.shown[0].buttons, MsgButtons::YesNoDefaultNo);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(burner.busy());
+
+    // Esc, answered Yes: cancelled in order, reported, then closed.
+    said.shown.clear();
+    said.answers = {MsgResult::Yes};
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dlg, &esc);
+    ASSERT_TRUE(waitUntil([&] { return !dlg.isVisible(); }));
+    EXPECT_FALSE(burner.busy());
+    EXPECT_TRUE(QFileInfo::exists(marks.filePath("ended"))) << "the burning program was killed";
+    EXPECT_EQ(said.texts(), (QStringList{question, QStringLiteral("The burn was cancelled.")}));
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+    EXPECT_TRUE(lines(dlg.mBurnMsg).contains(QStringLiteral("The burn was cancelled.")));
+
+    // Without a burn the dialog closes at once, without a question.
+    said.shown.clear();
+    dlg.show();
+    dlg.btnClose->click();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_TRUE(said.shown.empty());
 }

@@ -46,6 +46,26 @@ TEST_F(PrintoutList_, OlderFileIsUpgradedAndSavedFirst)
     EXPECT_TRUE(home.read(QStringLiteral("VimagoPrintouts.xml")).contains("version=\"01.60.000\""));
 }
 
+// The studio's notes in the file (comments, a processing instruction, a document type) stay
+// through the upgrade that rewrites it.
+TEST_F(PrintoutList_, UpgradeKeepsTheStudiosNotes)
+{
+    QByteArray xml = printoutsFile(everyKind(), QStringLiteral("01.50.000"));
+    xml.insert(xml.indexOf("<VimagoPrint"),
+               "<!DOCTYPE VimagoPrint>\n<!-- studio: sheets for the Kraków lab -->\n"
+               "<?studio-note checked=\"2026\"?>\n");
+    xml.insert(xml.indexOf("<Printout", xml.indexOf("<Printout") + 1), "<!-- for passports -->\n");
+    home.write(QStringLiteral("VimagoPrintouts.xml"), xml);
+    const PrintoutList list = LoadPrintoutList(canvas);
+    EXPECT_TRUE(list.upgraded);
+    EXPECT_EQ(list.names.size(), 5);
+    const QByteArray saved = home.read(QStringLiteral("VimagoPrintouts.xml"));
+    EXPECT_TRUE(saved.contains("version=\"01.60.000\"")) << saved.constData();
+    for (const char* note : {"<!DOCTYPE VimagoPrint>", "<!-- studio: sheets for the Kraków lab -->",
+                             "<?studio-note checked=\"2026\"?>", "<!-- for passports -->"})
+        EXPECT_TRUE(saved.contains(note)) << note;
+}
+
 TEST_F(PrintoutList_, UnreadableFileIsReportedAndLeftAlone)
 {
     struct Case {

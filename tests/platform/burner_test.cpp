@@ -1,8 +1,12 @@
 #include "platform/burner.h"
 #include "tests/support/testsupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -182,17 +186,97 @@ TEST(BurnerDevices, AScanWithoutDrivesOrProgramGivesNoneAndSaysSo)
     }
 }
 
+// A stand-in for xorriso that writes a part of the image it is given, notes that it runs,
+// and then writes until it is stopped; `onTerm` is its answer to a request to end.
+static QString slowBurner(const QString& folder, const char* onTerm)
+{
+    const QString fake = QDir(folder).filePath(QStringLiteral("slow-xorriso"));
+    vimago::test::writeFile(
+        fake, QByteArray("#!/bin/sh\n"
+                         "trap '") + onTerm + "' TERM\n"
+                         "[ \"$1\" = -devices ] && exit 0\n"
+                         "while [ $# -gt 0 ]; do [ \"$1\" = -dev ] && target=\"${2#stdio:}\"; shift; done\n"
+                         "[ -n \"$target\" ] && echo partial > \"$target\"\n"
+                         "echo 'xorriso : UPDATE : Writing:   1s   1.0%'\n"
+                         "echo started > \"" + QFile::encodeName(folder) + "/started\"\n"
+                         "while :; do sleep 0.05; done\n");
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+    return fake;
+}
+
+static bool waitForFile(const QString& path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFileInfo::exists(path) && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+    return QFileInfo::exists(path);
+}
+
+// Destroyed while burning, the burner ends the burn as its cancel does: it asks the program
+// to end and waits; a program that does not answer within the grace time is killed. Either
+// way no part of the image is left.
 TEST_F(BurnerTest, ABurnerDestroyedWhileBurningLeavesNoFiles)
 {
     const QString photo = copyPhoto(QStringLiteral("photo.jpg"));
+    const QString image = QStringLiteral("stdio:") + dir.filePath(QStringLiteral("x.iso"));
     {
-        TBurner burner;
+        TBurner burner;  // the real program
         ASSERT_TRUE(burner.addFile(QStringLiteral("\\"), photo));
-        ASSERT_TRUE(burner.burn(QStringLiteral("stdio:") + dir.filePath(QStringLiteral("x.iso"))));
+        ASSERT_TRUE(burner.burn(image));
         EXPECT_TRUE(burner.busy());
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("photo.jpg")});
+
+    const struct {
+        const char* what;
+        const char* onTerm;
+        bool endsInOrder;
+    } cases[] = {
+        {"ends when asked", "echo ended > \"$(dirname \"$0\")/ended\"; exit 143", true},
+        {"does not answer", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir marks;
+        ASSERT_TRUE(marks.isValid());
+        {
+            TBurner burner;
+            burner.setProgram(slowBurner(marks.path(), c.onTerm));
+            burner.setCancelGrace(500);
+            ASSERT_TRUE(burner.addFile(QStringLiteral("\\"), photo));
+            ASSERT_TRUE(burner.burn(image));
+            ASSERT_TRUE(waitForFile(marks.filePath(QStringLiteral("started"))));
+            EXPECT_TRUE(burner.busy());
+        }
+        EXPECT_EQ(QFileInfo::exists(marks.filePath(QStringLiteral("ended"))), c.endsInOrder);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("photo.jpg")});
+    }
+}
+
+// The cancel's grace ends with its burn: a later burn is not killed by it.
+TEST_F(BurnerTest, ACancelledBurnsGraceDoesNotReachTheNextBurn)
+{
+    const QString photo = copyPhoto(QStringLiteral("photo.jpg"));
+    QTemporaryDir marks;
+    ASSERT_TRUE(marks.isValid());
+    TBurner burner;
+    burner.setProgram(slowBurner(marks.path(), "exit 143"));
+    burner.setCancelGrace(300);
+    ASSERT_TRUE(burner.addFile(QStringLiteral("\\"), photo));
+    EXPECT_EQ(burnTo(burner, QStringLiteral("/dev/fake-drive"), true).result,
+              TBurner::Result::Cancelled);
+    // The next burn outlasts the grace and ends by itself.
+    const QString quick = marks.filePath(QStringLiteral("quick-xorriso"));
+    vimago::test::writeFile(quick, QByteArray("#!/bin/sh\nsleep 1\necho 'xorriso : UPDATE : 100% done'\n"));
+    QFile::setPermissions(quick, QFile::ReadOwner | QFile::ExeOwner);
+    burner.setProgram(quick);
+    const Outcome out = burnTo(burner, QStringLiteral("/dev/fake-drive"));
+    EXPECT_EQ(out.result, TBurner::Result::Done) << out.error.toStdString();
 }
 
 TEST_F(BurnerTest, ASecondBurnAddsASessionAndKeepsTheFirstFile)

@@ -1,3 +1,8 @@
+#include "common/langfile.h"
+#include "platform/inifile.h"
+#include "platform/messages.h"
+#include "printout/photocanvas.h"
+#include "printout/reportbuild.h"
 #include "printout/reportpage.h"
 #include "printout/reportpdfbox.h"
 #include "printout/reportpreview.h"
@@ -8,8 +13,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vimago;
@@ -257,4 +274,156 @@ TEST(ReportTexts, PolishDefaults)
     EXPECT_EQ(ReportDefaultText("SCancel"), "Anuluj");
     EXPECT_EQ(ReportDefaultText("53021"), "&Cała strona");
     EXPECT_EQ(ReportDefaultText("99999"), "99999");
+}
+
+namespace {
+
+// The texts the print dialog shows, by the report component's numbers.
+QMap<QString, QString> printDialogTexts(QPrintDialog& dialog)
+{
+    QMap<QString, QString> t;
+    t["53040"] = dialog.windowTitle();
+    if (auto* g = dialog.findChild<QGroupBox*>("printerGroup")) t["53041"] = g->title();
+    if (auto* b = dialog.findChild<QAbstractButton*>("properties")) t["53042"] = b->text();
+    if (auto* copies = dialog.findChild<QSpinBox*>("copies")) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->buddy() == copies) t["53043"] = label->text();
+    }
+    if (auto* g = dialog.findChild<QGroupBox*>("gbPrintRange")) t["53044"] = g->title();
+    if (auto* b = dialog.findChild<QAbstractButton*>("printAll")) t["53045"] = b->text();
+    if (auto* b = dialog.findChild<QAbstractButton*>("printCurrentPage")) t["53046"] = b->text();
+    if (auto* b = dialog.findChild<QAbstractButton*>("pagesRadioButton")) t["53047"] = b->text();
+    if (auto* e = dialog.findChild<QLineEdit*>("pagesLineEdit")) t["53048"] = e->toolTip();
+    for (QDialogButtonBox* box : dialog.findChildren<QDialogButtonBox*>()) {
+        if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) t["SOk"] = ok->text();
+        if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) t["SCancel"] = cancel->text();
+    }
+    return t;
+}
+
+struct ClosesLanguageFile {
+    ~ClosesLanguageFile() { OpenLanguageFile(QString()); }
+};
+
+}  // namespace
+
+// With each shipped language file in force, the preview window and the print dialog it opens
+// speak that language: every text under the report component's numbers comes from section
+// "Misc" of the file.
+TEST(ReportTexts, PreviewAndPrintDialogSpeakTheLanguageFileInForce)
+{
+    struct Case {
+        const char* file;
+        const char* print;   // 53027 and 53040
+        const char* close;   // 53023
+        const char* copies;  // 53043
+        const char* cancel;  // SCancel
+    } cases[] = {
+        {"Polish.ini", "Drukuj", "Zamknij podgląd", "&Kopie", "Anuluj"},
+        {"English.ini", "Print", "Close preview", "&Copies", "Cancel"},
+        {"French.ini", "Imprimer", "Fermer l'aperçu", "&Copies", "Annuler"},
+        {"Dutch.ini", "Afdrukken", "Voorbeeld sluiten", "&Exemplaren", "Annuleren"},
+    };
+    const ClosesLanguageFile closes;
+    const QStringList dialogKeys = {"53040", "53041", "53042", "53043", "53044", "53045",
+                                    "53046", "53047", "53048", "SOk", "SCancel"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ProgramFolder folder({c.file});
+        ASSERT_TRUE(OpenLanguageFile(c.file));
+        const IniDocument file = IniDocument::load(folder.file(c.file));
+        auto expected = [&](const char* key) { return file.value("Misc", key).value_or("missing"); };
+
+        TReport report;
+        buildSheet(report);
+        TReportPreviewWindow window(report);
+        window.show();
+        auto* zoom = window.findChild<QToolButton*>("ZoomB");
+        auto* print = window.findChild<QToolButton*>("PrintB");
+        auto* close = window.findChild<QToolButton*>("ExitB");
+        ASSERT_TRUE(zoom && print && close);
+        EXPECT_EQ(print->text(), c.print);
+        EXPECT_EQ(print->toolTip(), c.print);
+        EXPECT_EQ(close->text(), c.close);
+        EXPECT_EQ(close->toolTip(), c.close);
+        EXPECT_EQ(zoom->text(), expected("53024"));
+        EXPECT_EQ(zoom->toolTip(), expected("53024"));
+        ASSERT_TRUE(zoom->menu());
+        QStringList menuTexts;
+        for (const char* name : {"N1", "N2", "N3"})
+            for (QAction* a : zoom->menu()->actions())
+                if (a->objectName() == name) menuTexts << a->text();
+        EXPECT_EQ(menuTexts, (QStringList{expected("53020"), expected("53021"), expected("53022")}));
+
+        // The print button's dialog, read once it is up and then cancelled.
+        QMap<QString, QString> shown;
+        bool dialogShown = false;
+        QTimer operatorHand;
+        operatorHand.setInterval(10);
+        QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                if (!dialog->isVisible() || dialogShown) return;
+                dialogShown = true;
+                shown = printDialogTexts(*dialog);
+                dialog->reject();
+            }
+        });
+        operatorHand.start();
+        print->click();
+        operatorHand.stop();
+        ASSERT_TRUE(dialogShown);
+        EXPECT_EQ(shown["53040"], c.print);
+        EXPECT_EQ(shown["53043"], c.copies);
+        EXPECT_EQ(shown["SCancel"], c.cancel);
+        for (const QString& key : dialogKeys)
+            EXPECT_EQ(shown.value(key, "not shown"), expected(key.toLatin1().constData()))
+                << key.toStdString();
+        close->click();
+    }
+}
+
+// A page whose build stopped part way is never printed: the report keeps the empty page it
+// started, and every printing road refuses it with the build's reason.
+TEST(ReportPrinting, APageThatWasNotBuiltWholeIsRefused)
+{
+    TPhotoCanvas canvas(Edition::Capture);
+    TReport report;
+    canvas.SetReport(&report);
+    report.OnShowOwnPreview = [](TReport&) {};
+    canvas.Group->PhotoFile = QStringLiteral("/nonexistent/photo.bmp");
+    EXPECT_THROW(PrintPage(canvas, -1, QString(), 0), PrintoutError);
+    ASSERT_EQ(report.Pages.size(), 1u);
+    ASSERT_FALSE(report.BuildError.isEmpty());
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    EXPECT_FALSE(PrintReportToPdf(report, dir.filePath("blank.pdf"), &error));
+    EXPECT_EQ(error, report.BuildError);
+    EXPECT_FALSE(QFile::exists(dir.filePath("blank.pdf")));
+    RecordingMessages said;
+    ScopedMessageService service(&said);
+    bool dialogShown = false;
+    QTimer operatorHand;
+    operatorHand.setInterval(10);
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
+    operatorHand.start();
+    EXPECT_FALSE(PrintReportWithDialog(report));
+    operatorHand.stop();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(said.texts(), QStringList{report.BuildError});
+
+    // Built whole again, the same report prints.
+    QImage photo(70, 90, QImage::Format_BGR888);
+    photo.fill(Qt::gray);
+    ASSERT_TRUE(photo.save(dir.filePath("photo.bmp"), "BMP"));
+    canvas.Group->PhotoFile = dir.filePath("photo.bmp");
+    PrintPage(canvas, -1, QString(), 0);
+    EXPECT_TRUE(report.BuildError.isEmpty());
+    EXPECT_TRUE(PrintReportToPdf(report, dir.filePath("sheet.pdf"), &error)) << error.toStdString();
 }
