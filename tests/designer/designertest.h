@@ -2,7 +2,11 @@
 #include "designer/designersession.h"
 #include "tests/support/testsupport.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 
@@ -12,6 +16,22 @@ namespace vimago::test {
 inline QStringList englishDesignerFiles()
 {
     return {"VimagoPrintoutsEN.xml", "English.ini", "P_PaszportIcon.bmp", "Podstawowy.wmf"};
+}
+
+// Types `text` into `target` key by key, as the operator does.
+inline void type(QWidget* target, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+    }
+}
+
+// The focus leaves `control`, which commits what was typed.
+inline void leave(QWidget* control)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(control, &out);
 }
 
 // A view that records what the session asks it to show.

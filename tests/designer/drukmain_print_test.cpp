@@ -71,21 +71,10 @@ struct Window {
     bool ok = false;
 };
 
-void type(QWidget* target, const QString& text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-    }
-}
+using vimago::test::leave;
+using vimago::test::type;
 
-void leave(QWidget* control)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(control, &out);
-}
-
-void replaceText(QLineEdit* edit, const QString& text)
+void replaceAndLeave(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
     type(edit, text);
@@ -181,8 +170,8 @@ TEST(DesignerPrintDialog, APageThatCouldNotBeBuiltIsNotPrinted)
         std::function<void(Window&)> mend;
     } cases[] = {
         {"RefusedZeroWidth", 0,
-         [](Window& w) { replaceText(w.child<QLineEdit>("ePhotoWidth"), "0"); },
-         [](Window& w) { replaceText(w.child<QLineEdit>("ePhotoWidth"), "35"); }},
+         [](Window& w) { replaceAndLeave(w.child<QLineEdit>("ePhotoWidth"), "0"); },
+         [](Window& w) { replaceAndLeave(w.child<QLineEdit>("ePhotoWidth"), "35"); }},
         {"RefusedDpi", 4,  // "BMP sheet": a file kind, printed on paper too
          [](Window& w) {
              auto* dpi = w.child<QSpinBox>("ePrintDPI");
@@ -208,7 +197,7 @@ TEST(DesignerPrintDialog, APageThatCouldNotBeBuiltIsNotPrinted)
         });
         ASSERT_TRUE(w.ok);
         w.child<QComboBox>("cbPrintouts")->setCurrentIndex(c.entry);
-        replaceText(w.child<QLineEdit>("ePrintName"), c.title);
+        replaceAndLeave(w.child<QLineEdit>("ePrintName"), c.title);
         ASSERT_EQ(w.window.session().report().Title, c.title);
         const QStringList before = server ? test::pdfFilesIn(server->outputDir) : QStringList();
 
@@ -336,7 +325,7 @@ TEST(DesignerPrintoutsFile, NotesSurviveTheUpgradeAndASave)
             EXPECT_TRUE(saved.contains("version=\"01.60.000\"")) << when;
         };
         if (QByteArray(version) != "01.60.000") notesKept("upgraded at the start");
-        replaceText(w.child<QLineEdit>("eMargin"), "4.5");
+        replaceAndLeave(w.child<QLineEdit>("eMargin"), "4.5");
         w.trigger("actnZapiszDoPliku");
         EXPECT_FALSE(w.window.session().Unsaved());
         notesKept("saved");

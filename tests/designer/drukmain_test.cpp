@@ -57,19 +57,8 @@ T* child(QWidget& w, const char* name)
     return c;
 }
 
-void type(QWidget* target, const QString& text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-    }
-}
-
-void leave(QWidget* control)
-{
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(control, &out);
-}
+using vimago::test::leave;
+using vimago::test::type;
 
 void replaceText(QLineEdit* edit, const QString& text)
 {
