@@ -136,9 +136,13 @@ TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
     EXPECT_FALSE(main->TrackBarLight->toolTip().isEmpty());
 
     // The direct preview paints every frame itself.
-    ASSERT_TRUE(pumpUntil([&] { return !main->Image->Picture().isNull(); }));
+    // The frame and its status line come on the same tick; a busy machine may see the picture of
+    // an earlier tick first.
+    ASSERT_TRUE(pumpUntil([&] {
+        return !main->Image->Picture().isNull() &&
+               main->StatusText(1).startsWith(QStringLiteral("Podgląd "));
+    })) << main->StatusText(1).toStdString();
     EXPECT_EQ(main->Image->Picture().size(), QSize(320, 208));
-    EXPECT_TRUE(main->StatusText(1).startsWith(QStringLiteral("Podgląd ")));
     EXPECT_TRUE(main->btnShoot->isEnabled());
 
     // The safe preview leaves the copy to the window's 50 ms timer, turned by the orientation.
