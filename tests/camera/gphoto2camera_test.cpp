@@ -124,10 +124,10 @@ class VirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // vusb.so, libgphoto2's own test driver, reads past its buffer while it records
-        // (vcamera.c, vcam_read): AddressSanitizer stops the process inside libgphoto2.
-        GTEST_SKIP() << "libgphoto2's virtual port driver does not run under AddressSanitizer";
+        // (vcamera.c, vcam_read): the sanitizers stop the process inside libgphoto2.
+        GTEST_SKIP() << "libgphoto2's virtual port driver does not run under the sanitizers";
 #endif
         const QString vusb = vusbFolder();
         if (!QFile::exists(vusb + QStringLiteral("/iolibs/vusb.so")))
