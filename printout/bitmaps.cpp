@@ -14,7 +14,7 @@ namespace vimago {
 namespace {
 
 // The fixed-point steps of the resize hold a coordinate times 32768 in 32 bits.
-constexpr int kMaxSide = 65536;
+constexpr int kMaxBitmapSide = 65536;
 
 void requireBgr888(const QImage& picture, const char* routine)
 {
@@ -24,7 +24,7 @@ void requireBgr888(const QImage& picture, const char* routine)
 
 void requireResizeLimit(const QImage& picture, const char* which)
 {
-    if (picture.width() >= kMaxSide || picture.height() >= kMaxSide)
+    if (picture.width() >= kMaxBitmapSide || picture.height() >= kMaxBitmapSide)
         throw BitmapError(std::string("ResampleBilinear: the ") + which
                           + " picture is 65536 pixels or more in one direction");
 }

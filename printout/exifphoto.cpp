@@ -25,7 +25,7 @@ const QByteArray kUnicodeCode("UNICODE\0", 8);
 const QByteArray kJisCode("JIS\0\0\0\0\0", 8);
 const char* const kCommentKey = "Exif.Photo.UserComment";
 // Larger files are no photos of ours; reading them whole could exhaust memory.
-constexpr qint64 kMaxFileSize = qint64(1) << 30;
+constexpr qint64 kMaxExifFileSize = qint64(1) << 30;
 
 enum class Kind { None, Jpeg, Tiff };
 
@@ -293,7 +293,7 @@ bool TExifReader::ProcessFile(const QString& path)
     if (kind == Kind::None)
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxExifFileSize)
         return false;
     const QByteArray data = file.readAll();
     auto fresh = std::make_unique<Impl>();

@@ -21,10 +21,10 @@ namespace {
 
 // Pictures larger than this are refused before anything is allocated (a header can claim
 // 65500 x 65500).
-constexpr unsigned long long kMaxPixels = 200ull * 1000 * 1000;
+constexpr unsigned long long kMaxJpegPixels = 200ull * 1000 * 1000;
 // A progressive stream with endless scans would keep the decoder busy for minutes.
 constexpr int kMaxScans = 1000;
-constexpr qint64 kMaxFileSize = qint64(1) << 30;
+constexpr qint64 kMaxJpegFileSize = qint64(1) << 30;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -150,7 +150,7 @@ bool runDecode(DecodeJob* job)
         jpeg_destroy_decompress(cinfo);
         return true;
     }
-    if (static_cast<unsigned long long>(cinfo->image_width) * cinfo->image_height > kMaxPixels) {
+    if (static_cast<unsigned long long>(cinfo->image_width) * cinfo->image_height > kMaxJpegPixels) {
         std::snprintf(job->err.message, sizeof job->err.message,
                       "JPEG picture too large (%u x %u)", cinfo->image_width,
                       cinfo->image_height);
@@ -342,7 +342,7 @@ QImage decodeJpegFile(const QString& path, const JpegDecodeOptions& options)
     if (!file.open(QIODevice::ReadOnly))
         throw JpegError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString())
                             .toStdString());
-    if (file.size() > kMaxFileSize)
+    if (file.size() > kMaxJpegFileSize)
         throw JpegError(QStringLiteral("%1 is too large for a JPEG picture").arg(path).toStdString());
     return decodeJpeg(file.readAll(), options);
 }

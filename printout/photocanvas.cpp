@@ -28,8 +28,8 @@ constexpr double kClearance = 0.5;        // between a marker and the photo edge
 constexpr double kMaxLengthMm = 2000.0;
 constexpr int kMaxDpi = 2400;
 constexpr int kMaxCopies = 10000;
-constexpr int kMaxSide = 20000;
-constexpr long long kMaxPixels = 150'000'000;
+constexpr int kMaxCanvasSide = 20000;
+constexpr long long kMaxCanvasPixels = 150'000'000;
 
 int px(int dpi, double mm)
 {
@@ -48,7 +48,7 @@ void requireLength(double v, const char* what, bool positive)
 
 void requirePicture(long long w, long long h, const char* what)
 {
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
+    if (w < 1 || h < 1 || w > kMaxCanvasSide || h > kMaxCanvasSide || w * h > kMaxCanvasPixels)
         throw PrintoutError(QStringLiteral("The %1 of %2 x %3 pixels is out of range.")
                                 .arg(QLatin1String(what))
                                 .arg(w)
@@ -466,8 +466,8 @@ QImage TPhotoGroup::CropToAspect(const QImage& source) const
         h = RoundHalfEven((long double)PhotoHeight * W / PhotoWidth);
         y0 = (H - h) / 2;
     }
-    QImage dst = newPicture(int(std::min<long long>(w, kMaxSide + 1)),
-                            int(std::min<long long>(h, kMaxSide + 1)), "cut photo");
+    QImage dst = newPicture(int(std::min<long long>(w, kMaxCanvasSide + 1)),
+                            int(std::min<long long>(h, kMaxCanvasSide + 1)), "cut photo");
     // Only the part of the cut that lies on the source is copied; the rest is white.
     const long long sx0 = std::max<long long>(x0, 0);
     const long long sx1 = std::min<long long>(x0 + w, W);
