@@ -55,6 +55,11 @@ function(vimago_test_module module)
     VIMAGO_BIN_DIR="${VIMAGO_BIN_DIR}"
     VIMAGO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(${target} vimago_data)
+  # The test code itself needs no optimiser, which takes half its compile time at -O2; the
+  # libraries under test keep the build's own level.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
   vimago_precompile(${target} tests.h)
   # The test files are many small ones that parse the same headers: compiled in batches.
   if(VIMAGO_UNITY)
