@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QStringList names = canvas.PrintoutNames;
     for (qsizetype i = 0; i < names.size() && i < 4; ++i) {
         canvas.PrintoutName = names[i];
-        canvas.LoadPrintout();
+        // A value that does not convert ends the load with PrintoutError, as documented.
         try {
+            canvas.LoadPrintout();
             canvas.CheckSizes();
         } catch (const PrintoutError&) {
         }
