@@ -54,7 +54,9 @@ bool MetafilePicture::load(const QString& path, QString* error)
             *error = QStringLiteral("%1: the file is too large for a contour picture").arg(shown);
         return false;
     }
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
+    // Read by what the file holds: read(kMaxFileSize + 1) would first make a buffer that large,
+    // 32 MB for every contour.
+    const QByteArray bytes = file.readAll();
     if (bytes.size() > kMaxFileSize) {
         if (error)
             *error = QStringLiteral("%1: the file is too large for a contour picture").arg(shown);

@@ -1,0 +1,50 @@
+// Feeds arbitrary bytes to the BMP reader: the plain 24-bit reader, whose pictures are written
+// again and must read back the same, and the photo of a printout (cut and turned) as a sheet
+// loads it.
+#include "printout/bmpread.h"
+#include "printout/photocanvas.h"
+#include "tests/fuzz/fuzzsupport.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    vimago::fuzz::ensureApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace vimago;
+    fuzz::QuietMessages quiet;
+    const QString path = fuzz::writeInput(QStringLiteral("photo.bmp"), fuzz::bytesOf(data, size));
+    if (path.isEmpty())
+        return 0;
+    bool truncated = false;
+    const QImage plain = readPlainBmp24(path, truncated);
+    if (!plain.isNull()) {
+        if (truncated || plain.format() != QImage::Format_BGR888)
+            std::abort();
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        if (!writePlainBmp24(out, plain))
+            std::abort();
+        const QString again = fuzz::writeInput(QStringLiteral("again.bmp"), out.data());
+        bool cut = false;
+        if (!again.isEmpty() && readPlainBmp24(again, cut) != plain)
+            std::abort();
+    }
+
+    TPhotoCanvas canvas(Edition::Capture);
+    canvas.ShowWarnings = false;
+    canvas.CropToAspect = size % 2 == 0;
+    canvas.Group->PhotoFile = path;
+    canvas.Group->Rotation = std::uint8_t(size % 3);
+    try {
+        canvas.Group->LoadPhoto();
+    } catch (const PrintoutError&) {
+    }
+    return 0;
+}
