@@ -5,6 +5,11 @@
 
 namespace gp2 {
 
+namespace {
+constexpr int kPollMs = 1;        // one wait for a camera's events
+constexpr int kPollPauseMs = 30;  // between the waits, unless a call comes
+}  // namespace
+
 Library& Library::instance()
 {
     static Library l;
@@ -96,6 +101,10 @@ void Library::loop()
             lk.unlock();
             pollEvents();
             lk.lock();
+            // Between the short polls the thread waits on its tasks, so that a call (a live-view
+            // frame above all) is served at once rather than after a long wait for events.
+            m_wake.wait_for(lk, std::chrono::milliseconds(kPollPauseMs),
+                            [this] { return m_stop || !m_tasks.empty(); });
         } else {
             m_wake.wait(lk, [this] { return m_stop || !m_tasks.empty(); });
         }
@@ -286,7 +295,7 @@ void pollEvents()
     for (const auto& [slot, camera] : open) {
         CameraEventType type = GP_EVENT_UNKNOWN;
         void* data = nullptr;
-        const int r = gp_camera_wait_for_event(camera, 20, &type, &data, l.context);
+        const int r = gp_camera_wait_for_event(camera, kPollMs, &type, &data, l.context);
         if (r < GP_OK) {
             if (isLostResult(r)) {
                 std::lock_guard<std::mutex> lk(l.mutex);
