@@ -1,6 +1,7 @@
 // Speed of one live-view frame (960 x 640 JPEG) on its way into the main window: the direct
 // preview (decode, turn by the camera orientation, autofocus frames, paint) and the safe one
 // (decode only). Both run inside the 100 ms tick of the frame timer, on the main thread.
+#include "bench/livesink.h"
 #include "camera/liveframes.h"
 #include "printout/jpegcodec.h"
 
@@ -26,30 +27,6 @@ const QByteArray& frame()
     }();
     return jpeg;
 }
-
-// A main window that only takes the picture.
-class Sink : public TRemoteHost {
-public:
-    int orientation = 0;
-    int focusMode = 0;
-    QImage shown;
-    void PhotoTaken() override {}
-    void SetProgressPosition(int) override {}
-    int ProgressPosition() const override { return 0; }
-    int ReadSettingInt(const QString&, int d) override { return d; }
-    void WriteSettingInt(const QString&, int) override {}
-    bool UseZarvDevice() const override { return false; }
-    bool UseZarvLEDDevice() const override { return false; }
-    bool UseOtherFlash() const override { return false; }
-    void SetUseOtherFlash(bool) override {}
-    int CameraOrientation() const override { return orientation; }
-    int FocusMode() const override { return focusMode; }
-    void SetCameraFaceRect(const CameraFaceRectType&) override {}
-    void ShowLiveFrame(const QImage& f) override { shown = f; }
-    QRect LiveImageGeometry() const override { return {0, 0, 640, 960}; }
-    void SetLiveStatusText(const QString&) override {}
-    void EnableShootButton() override {}
-};
 
 void focusInfo(FocusInfoType& info)
 {

@@ -58,6 +58,7 @@ inline constexpr EdsError EDS_ERR_OBJECT_NOTREADY = 0x0000A102;
 enum : EdsPropertyID {
     kEdsPropID_OwnerName = 0x00000004,
     kEdsPropID_DateTime = 0x00000006,
+    kEdsPropID_FirmwareVersion = 0x00000007,
     kEdsPropID_BatteryLevel = 0x00000008,
     kEdsPropID_SaveTo = 0x0000000B,
     kEdsPropID_BodyIDEx = 0x00000015,

@@ -5,6 +5,11 @@
 
 namespace gp2 {
 
+namespace {
+constexpr int kPollMs = 1;        // one wait for a camera's events
+constexpr int kPollPauseMs = 30;  // between the waits, unless a call comes
+}  // namespace
+
 Library& Library::instance()
 {
     static Library l;
@@ -14,53 +19,6 @@ Library& Library::instance()
 Library::~Library()
 {
     stop();
-}
-
-EdsBaseRef Library::add(std::unique_ptr<Object> o)
-{
-    const uintptr_t key = nextHandle;
-    nextHandle += 0x10;
-    objects[key] = std::move(o);
-    return reinterpret_cast<EdsBaseRef>(key);
-}
-
-Object* Library::find(EdsBaseRef ref)
-{
-    auto it = objects.find(reinterpret_cast<uintptr_t>(ref));
-    return it == objects.end() ? nullptr : it->second.get();
-}
-
-Object* Library::find(EdsBaseRef ref, Kind kind)
-{
-    Object* o = find(ref);
-    return o && o->kind == kind ? o : nullptr;
-}
-
-CameraSlot* Library::slotOf(EdsBaseRef ref)
-{
-    Object* o = find(ref);
-    if (!o || o->camera < 0 || o->camera >= int(cameras.size()))
-        return nullptr;
-    return &cameras[size_t(o->camera)];
-}
-
-void Library::destroy(uintptr_t key)
-{
-    auto it = objects.find(key);
-    if (it == objects.end())
-        return;
-    Object& o = *it->second;
-    if (o.file)
-        std::fclose(o.file);
-    if (o.kind == Kind::Camera && o.camera >= 0 && o.camera < int(cameras.size()))
-        cameras[size_t(o.camera)].handle = nullptr;
-    const EdsBaseRef stream = o.stream;
-    objects.erase(it);
-    if (stream) {  // a live-view image holds its stream
-        Object* s = find(stream);
-        if (s && --s->refs <= 0)
-            destroy(reinterpret_cast<uintptr_t>(stream));
-    }
 }
 
 void Library::start()
@@ -143,6 +101,10 @@ void Library::loop()
             lk.unlock();
             pollEvents();
             lk.lock();
+            // Between the short polls the thread waits on its tasks, so that a call (a live-view
+            // frame above all) is served at once rather than after a long wait for events.
+            m_wake.wait_for(lk, std::chrono::milliseconds(kPollPauseMs),
+                            [this] { return m_stop || !m_tasks.empty(); });
         } else {
             m_wake.wait(lk, [this] { return m_stop || !m_tasks.empty(); });
         }
@@ -199,6 +161,54 @@ void cameraLost(Library& l, int slot)
     c.gone = true;
     c.session = false;
     l.post([slot] { deliverState(slot, kEdsStateEvent_Shutdown); });
+}
+
+EdsError sessionSlot(Library& l, EdsBaseRef ref, int* slot)
+{
+    Object* o = l.find(ref);
+    if (!o || (o->kind != Kind::Camera && o->kind != Kind::Volume && o->kind != Kind::Item))
+        return EDS_ERR_INVALID_HANDLE;
+    CameraSlot* c = l.slotOf(ref);
+    if (!c)
+        return EDS_ERR_INVALID_HANDLE;
+    if (c->gone)
+        return EDS_ERR_COMM_DISCONNECTED;
+    if (!c->session || !c->camera)
+        return EDS_ERR_SESSION_NOT_OPEN;
+    *slot = o->camera;
+    return EDS_ERR_OK;
+}
+
+EdsError onCameraSession(Library& l, EdsBaseRef camera, const std::function<EdsError(int slot)>& fn)
+{
+    return l.run([&]() -> EdsError {
+        int slot = -1;
+        {
+            std::lock_guard<std::mutex> lk(l.mutex);
+            if (!l.find(camera, Kind::Camera))
+                return EDS_ERR_INVALID_HANDLE;
+            if (const EdsError e = sessionSlot(l, camera, &slot))
+                return e;
+        }
+        return fn(slot);
+    });
+}
+
+EdsError checked(Library& l, int slot, int r)
+{
+    if (r >= GP_OK)
+        return EDS_ERR_OK;
+    if (isLostResult(r)) {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        cameraLost(l, slot);
+    }
+    return errorOf(r);
+}
+
+Camera* cameraOf(Library& l, int slot)
+{
+    std::lock_guard<std::mutex> lk(l.mutex);
+    return l.cameras[size_t(slot)].camera;
 }
 
 void deliverItem(int slot, const std::string& folder, const std::string& name)
@@ -285,7 +295,7 @@ void pollEvents()
     for (const auto& [slot, camera] : open) {
         CameraEventType type = GP_EVENT_UNKNOWN;
         void* data = nullptr;
-        const int r = gp_camera_wait_for_event(camera, 20, &type, &data, l.context);
+        const int r = gp_camera_wait_for_event(camera, kPollMs, &type, &data, l.context);
         if (r < GP_OK) {
             if (isLostResult(r)) {
                 std::lock_guard<std::mutex> lk(l.mutex);

@@ -4,6 +4,7 @@
 // and between calls it waits for the cameras' events. Event handlers and progress callbacks
 // run on that thread without any lock of the library held, so they may call back in.
 #include "camera/edsdk.h"
+#include "camera/library/edsobjects.h"
 
 #include <gphoto2/gphoto2.h>
 
@@ -23,27 +24,15 @@
 
 namespace gp2 {
 
-using Bytes = std::vector<uint8_t>;
+using edsobj::Bytes;
 
-enum class Kind { CameraList, Camera, Volume, Item, FileStream, MemoryStream, EvfImage };
+using edsobj::Kind;
 
-struct Object {
-    Kind kind;
-    int refs = 1;
-    int camera = -1;            // camera, volume and item: index of the camera slot
-    std::vector<int> children;  // camera list: the slots listed
+struct Object : edsobj::ObjectBase {
     // item: the file on the camera
     std::string folder, name;
     uint64_t size = 0;
-    // streams
-    FILE* file = nullptr;
-    Bytes memory;
-    uint64_t position = 0;
-    EdsProgressCallback progress = nullptr;
-    uint32_t progressOption = 0;
-    void* progressContext = nullptr;
     // live-view image
-    EdsBaseRef stream = nullptr;
     bool filled = false;
     int32_t width = 0, height = 0;
 };
@@ -55,6 +44,7 @@ struct CameraSlot {
     bool session = false;
     bool gone = false;
     uint32_t saveTo = kEdsSaveTo_Host;
+    uint32_t evfMode = 0, evfOutput = 0;  // a body without live-view widgets: the library's own
     EdsObjectEventHandler objectHandler = nullptr;
     void* objectContext = nullptr;
     EdsPropertyEventHandler propertyHandler = nullptr;
@@ -63,21 +53,17 @@ struct CameraSlot {
     void* stateContext = nullptr;
 };
 
-class Library {
+// The handle table is guarded by the mutex too.
+class Library : public edsobj::Handles<Object> {
 public:
     static Library& instance();
 
     std::mutex mutex;  // guards everything below but the libgphoto2 objects
     bool initialized = false;
     std::vector<CameraSlot> cameras;
-    std::map<uintptr_t, std::unique_ptr<Object>> objects;
-    uintptr_t nextHandle = 0x20000;
 
-    EdsBaseRef add(std::unique_ptr<Object> o);
-    Object* find(EdsBaseRef ref);
-    Object* find(EdsBaseRef ref, Kind kind);
-    CameraSlot* slotOf(EdsBaseRef ref);
-    void destroy(uintptr_t key);
+    CameraSlot* slotOf(EdsBaseRef ref) { return cameraEntry(ref, cameras); }
+    void destroy(uintptr_t key) { Handles::destroy(key, cameras); }
 
     // ---- the worker; libgphoto2 state below is the worker's only ----
     GPContext* context = nullptr;
@@ -94,7 +80,7 @@ public:
     void post(std::function<void()> fn);
 
 private:
-    Library() = default;
+    Library() : Handles(0x20000) {}
     ~Library();
     void loop();
 
@@ -112,6 +98,16 @@ EdsError errorOf(int gpResult);
 void cameraLost(Library& l, int slot);
 bool isLostResult(int gpResult);
 
+// The camera slot of a camera, volume or item reference with an open session, or the error to
+// give. Mutex held.
+EdsError sessionSlot(Library& l, EdsBaseRef ref, int* slot);
+// Runs fn on the worker with the camera slot of a camera reference that has an open session;
+// else the error to give.
+EdsError onCameraSession(Library& l, EdsBaseRef camera, const std::function<EdsError(int slot)>& fn);
+// A libgphoto2 call's result; a lost camera becomes the shut-down event. On the worker.
+EdsError checked(Library& l, int slot, int gpResult);
+Camera* cameraOf(Library& l, int slot);
+
 // Event delivery on the worker, mutex not held.
 void deliverItem(int slot, const std::string& folder, const std::string& name);
 void deliverProperty(int slot, EdsPropertyID property);
@@ -119,7 +115,5 @@ void deliverState(int slot, EdsStateEvent event);
 // Waits briefly for one event of each open camera; on the worker, mutex not held.
 void pollEvents();
 
-// Streams (gpstreams.cpp); mutex held.
-EdsError writeStream(Object& stream, const uint8_t* data, size_t size);
 
 }  // namespace gp2

@@ -314,6 +314,8 @@ std::optional<std::string> ownText(Value value, uint32_t code)
     case Value::Zoom:
     case Value::Number:
         return std::to_string(code);
+    case Value::Shift:
+        return std::to_string(int32_t(code));
     default:
         return std::nullopt;
     }
@@ -329,9 +331,13 @@ const std::vector<PropertyMap>& propertyMaps()
         {kEdsPropID_BatteryLevel, Value::Battery, {"batterylevel"}},
         {kEdsPropID_SaveTo, Value::SaveTo, {"capturetarget"}},
         {kEdsPropID_BodyIDEx, Value::Text, {"eosserialnumber", "serialnumber"}},
+        {kEdsPropID_FirmwareVersion, Value::Text, {"firmwareversion", "deviceversion"}},
         {kEdsPropID_ImageQuality, Value::ImageQuality, {"imageformat"}},
         {kEdsPropID_WhiteBalance, Value::WhiteBalance, {"whitebalance"}},
         {kEdsPropID_ColorTemperature, Value::Number, {"colortemperature"}},
+        // amber-blue, then green-magenta: Canon EOS, then other bodies' names
+        {kEdsPropID_WhiteBalanceShift, Value::Shift, {"whitebalanceadjusta", "whitebalanceadjustab"},
+         {"whitebalanceadjustb", "whitebalanceadjustgm"}},
         {kEdsPropID_PictureStyle, Value::PictureStyle, {"picturestyle"}},
         {kEdsPropID_AEMode, Value::AEMode, {"autoexposuremode", "expprogram"}},
         {kEdsPropID_DriveMode, Value::DriveMode, {"drivemode", "capturemode"}},
@@ -396,6 +402,12 @@ std::optional<uint32_t> codeOfText(Value value, std::string_view text)
         if (!v || *v < 0 || *v > 4294967295.0 || *v != std::floor(*v))
             return std::nullopt;
         return uint32_t(*v);
+    }
+    case Value::Shift: {
+        const auto v = decimal(text);
+        if (!v || *v < -2147483648.0 || *v > 2147483647.0 || *v != std::floor(*v))
+            return std::nullopt;
+        return uint32_t(int32_t(*v));
     }
     default: return std::nullopt;
     }

@@ -30,6 +30,7 @@ enum class Value {
     Zoom,
     Battery,       // "50%", "Low"
     Number,        // a whole number as text or in a range widget
+    Shift,         // a signed step: "-9" .. "9"
     Text,          // the text itself
     DateTime,      // a date widget
 };
@@ -38,6 +39,8 @@ struct PropertyMap {
     EdsPropertyID id;
     Value value;
     std::vector<const char*> widgets;  // Canon EOS names first, then the generic PTP ones
+    // a pair of values (the white balance shift): the second value's widgets, as `widgets`
+    std::vector<const char*> second = {};
 };
 
 // The property's widgets, or nullptr for a property libgphoto2 does not offer.

@@ -5,49 +5,10 @@
 #include <cstring>
 
 using namespace gp2;
-
-namespace gp2 {
-
-EdsError writeStream(Object& o, const uint8_t* data, size_t size)
-{
-    if (o.kind == Kind::MemoryStream) {
-        if (o.position + size > o.memory.size())
-            o.memory.resize(size_t(o.position) + size);
-        if (size)
-            std::memcpy(o.memory.data() + o.position, data, size);
-        o.position += size;
-        return EDS_ERR_OK;
-    }
-    if (!o.file)
-        return EDS_ERR_STREAM_NOT_OPEN;
-    if (size && std::fwrite(data, 1, size, o.file) != size)
-        return EDS_ERR_STREAM_WRITE_ERROR;
-    o.position += size;
-    return EDS_ERR_OK;
-}
-
-}  // namespace gp2
+using edsobj::isStream;
+using edsobj::writeStream;
 
 namespace {
-
-bool isStream(const Object* o)
-{
-    return o && (o->kind == Kind::FileStream || o->kind == Kind::MemoryStream);
-}
-
-uint64_t streamLength(Object& o)
-{
-    if (o.kind == Kind::MemoryStream)
-        return o.memory.size();
-    if (!o.file)
-        return 0;
-    std::fflush(o.file);
-    const long here = std::ftell(o.file);
-    std::fseek(o.file, 0, SEEK_END);
-    const long end = std::ftell(o.file);
-    std::fseek(o.file, here, SEEK_SET);
-    return end < 0 ? 0 : uint64_t(end);
-}
 
 // Width and height from a JPEG's frame header; 0 when there is none.
 void jpegSize(const Bytes& b, int32_t* width, int32_t* height)
@@ -210,16 +171,9 @@ GP2_EXPORT EdsError EdsCreateFileStream(const char* fileName, uint32_t dispositi
 {
     if (!fileName || !stream)
         return EDS_ERR_INVALID_POINTER;
-    const char* mode = nullptr;
-    switch (disposition) {
-    case kEdsFileCreateDisposition_CreateNew: mode = access == kEdsAccess_ReadWrite ? "w+bx" : "wbx"; break;
-    case kEdsFileCreateDisposition_CreateAlways: mode = access == kEdsAccess_ReadWrite ? "w+b" : "wb"; break;
-    case kEdsFileCreateDisposition_OpenExisting: mode = access == kEdsAccess_Read ? "rb" : "r+b"; break;
-    default: return EDS_ERR_INVALID_PARAMETER;
-    }
-    FILE* f = std::fopen(fileName, mode);
-    if (!f)
-        return EDS_ERR_FILE_OPEN_ERROR;
+    FILE* f = nullptr;
+    if (const EdsError e = edsobj::openFileStream(fileName, disposition, access, &f))
+        return e;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
     auto o = std::make_unique<Object>();
@@ -246,99 +200,44 @@ GP2_EXPORT EdsError EdsCreateMemoryStream(uint64_t size, EdsStreamRef* stream)
 
 GP2_EXPORT EdsError EdsGetPointer(EdsStreamRef stream, void** pointer)
 {
-    if (!pointer)
-        return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(stream);
-    if (!isStream(o))
-        return EDS_ERR_INVALID_HANDLE;
-    if (o->kind != Kind::MemoryStream)
-        return EDS_ERR_NOT_SUPPORTED;
-    *pointer = o->memory.data();
-    return EDS_ERR_OK;
+    return edsobj::streamPointer(l.find(stream), pointer);
 }
 
 GP2_EXPORT EdsError EdsGetLength(EdsStreamRef stream, uint64_t* length)
 {
-    if (!length)
-        return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(stream);
-    if (!isStream(o))
-        return EDS_ERR_INVALID_HANDLE;
-    *length = streamLength(*o);
-    return EDS_ERR_OK;
+    return edsobj::streamLengthOf(l.find(stream), length);
 }
 
 GP2_EXPORT EdsError EdsGetPosition(EdsStreamRef stream, uint64_t* position)
 {
-    if (!position)
-        return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(stream);
-    if (!isStream(o))
-        return EDS_ERR_INVALID_HANDLE;
-    *position = o->position;
-    return EDS_ERR_OK;
+    return edsobj::streamPosition(l.find(stream), position);
 }
 
 GP2_EXPORT EdsError EdsSeek(EdsStreamRef stream, int64_t offset, uint32_t origin)
 {
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(stream);
-    if (!isStream(o))
-        return EDS_ERR_INVALID_HANDLE;
-    const int64_t base = origin == kEdsSeek_Begin ? 0
-        : origin == kEdsSeek_End                  ? int64_t(streamLength(*o))
-                                                  : int64_t(o->position);
-    const int64_t to = base + offset;
-    if (origin > kEdsSeek_End || to < 0)
-        return EDS_ERR_STREAM_SEEK_ERROR;
-    if (o->file && std::fseek(o->file, long(to), SEEK_SET) != 0)
-        return EDS_ERR_STREAM_SEEK_ERROR;
-    o->position = uint64_t(to);
-    return EDS_ERR_OK;
+    return edsobj::seekStream(l.find(stream), offset, origin);
 }
 
 GP2_EXPORT EdsError EdsRead(EdsStreamRef stream, uint64_t size, void* buffer, uint64_t* read)
 {
-    if (!buffer || !read)
-        return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(stream);
-    if (!isStream(o))
-        return EDS_ERR_INVALID_HANDLE;
-    if (o->kind == Kind::MemoryStream) {
-        const uint64_t n = o->position >= o->memory.size()
-            ? 0 : std::min<uint64_t>(size, o->memory.size() - o->position);
-        if (n)
-            std::memcpy(buffer, o->memory.data() + o->position, size_t(n));
-        o->position += n;
-        *read = n;
-    } else {
-        *read = std::fread(buffer, 1, size_t(size), o->file);
-        o->position += *read;
-    }
-    return EDS_ERR_OK;
+    return edsobj::readStream(l.find(stream), size, buffer, read);
 }
 
 GP2_EXPORT EdsError EdsWrite(EdsStreamRef stream, uint64_t size, const void* buffer, uint64_t* written)
 {
-    if (!buffer || !written)
-        return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(stream);
-    if (!isStream(o))
-        return EDS_ERR_INVALID_HANDLE;
-    const EdsError e = writeStream(*o, static_cast<const uint8_t*>(buffer), size_t(size));
-    *written = e ? 0 : size;
-    return e;
+    return edsobj::writeToStream(l.find(stream), size, buffer, written);
 }
 
 GP2_EXPORT EdsError EdsSetProgressCallback(EdsBaseRef ref, EdsProgressCallback callback,
@@ -346,15 +245,7 @@ GP2_EXPORT EdsError EdsSetProgressCallback(EdsBaseRef ref, EdsProgressCallback c
 {
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(ref);
-    if (!isStream(o))
-        return EDS_ERR_INVALID_HANDLE;
-    if (option > kEdsProgressOption_Periodically)
-        return EDS_ERR_INVALID_PARAMETER;
-    o->progress = callback;
-    o->progressOption = option;
-    o->progressContext = context;
-    return EDS_ERR_OK;
+    return edsobj::setProgress(l.find(ref), callback, option, context);
 }
 
 // Returns with the file complete in the stream; progress reports run on the library's thread.

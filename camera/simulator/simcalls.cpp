@@ -240,18 +240,7 @@ SIM_EXPORT EdsError EdsGetChildAtIndex(EdsBaseRef ref, int32_t index, EdsBaseRef
         if (o->kind == Kind::CameraList) {
             if (index < 0 || index >= int32_t(o->children.size()))
                 return EDS_ERR_INVALID_INDEX;
-            const int cam = o->children[size_t(index)];
-            CameraState& c = s.cameras[size_t(cam)];
-            if (Object* existing = c.handle ? s.find(c.handle) : nullptr) {
-                ++existing->refs;  // one object per camera: handlers and state stay with it
-                *child = c.handle;
-                return EDS_ERR_OK;
-            }
-            auto cameraObject = std::make_unique<Object>();
-            cameraObject->kind = Kind::Camera;
-            cameraObject->camera = cam;
-            c.handle = s.add(std::move(cameraObject));
-            *child = c.handle;
+            *child = s.cameraObject(s.cameras, o->children[size_t(index)]);
             return EDS_ERR_OK;
         }
         if (o->kind == Kind::Camera) {

@@ -27,53 +27,6 @@ Simulator::~Simulator()
             std::fclose(o->file);
 }
 
-EdsBaseRef Simulator::add(std::unique_ptr<Object> o)
-{
-    const uintptr_t key = nextHandle;
-    nextHandle += 0x10;
-    objects[key] = std::move(o);
-    return reinterpret_cast<EdsBaseRef>(key);
-}
-
-Object* Simulator::find(EdsBaseRef ref)
-{
-    auto it = objects.find(reinterpret_cast<uintptr_t>(ref));
-    return it == objects.end() ? nullptr : it->second.get();
-}
-
-Object* Simulator::find(EdsBaseRef ref, Kind kind)
-{
-    Object* o = find(ref);
-    return o && o->kind == kind ? o : nullptr;
-}
-
-CameraState* Simulator::cameraOf(EdsBaseRef ref)
-{
-    Object* o = find(ref);
-    if (!o || o->camera < 0 || o->camera >= int(cameras.size()))
-        return nullptr;
-    return &cameras[size_t(o->camera)];
-}
-
-void Simulator::destroy(uintptr_t key)
-{
-    auto it = objects.find(key);
-    if (it == objects.end())
-        return;
-    Object& o = *it->second;
-    if (o.file)
-        std::fclose(o.file);
-    if (o.kind == Kind::Camera && o.camera >= 0 && o.camera < int(cameras.size()))
-        cameras[size_t(o.camera)].handle = nullptr;
-    const EdsBaseRef stream = o.stream;
-    objects.erase(it);
-    if (stream) {  // a live-view image holds its stream
-        Object* s = find(stream);
-        if (s && --s->refs <= 0)
-            destroy(reinterpret_cast<uintptr_t>(stream));
-    }
-}
-
 void Simulator::freeAll()
 {
     for (auto& [key, o] : objects)

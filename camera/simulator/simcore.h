@@ -3,6 +3,7 @@
 // events and progress reports are delivered by the simulator's own thread with the mutex
 // released, so a handler may call back into the library.
 #include "camera/edsdk.h"
+#include "camera/library/edsobjects.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -18,7 +19,7 @@
 
 namespace sim {
 
-using Bytes = std::vector<uint8_t>;
+using edsobj::Bytes;
 
 struct Property {
     EdsDataType type = kEdsDataType_UInt32;
@@ -70,7 +71,7 @@ struct Script {
     std::vector<Fault> faults;
 };
 
-enum class Kind { CameraList, Camera, Volume, Item, FileStream, MemoryStream, EvfImage };
+using edsobj::Kind;
 
 struct EvfMeta {
     bool filled = false;
@@ -82,23 +83,11 @@ struct EvfMeta {
     Bytes histogram;
 };
 
-struct Object {
-    Kind kind;
-    int refs = 1;
-    int camera = -1;  // camera, volume and item: index of the camera
-    std::vector<int> children;  // camera list: the cameras listed
+struct Object : edsobj::ObjectBase {
     // item
     std::string fileName;
     std::shared_ptr<const Bytes> content;
-    // streams
-    FILE* file = nullptr;
-    Bytes memory;
-    uint64_t position = 0;
-    EdsProgressCallback progress = nullptr;
-    uint32_t progressOption = 0;
-    void* progressContext = nullptr;
     // live-view image
-    EdsBaseRef stream = nullptr;
     EvfMeta meta;
 };
 
@@ -120,7 +109,8 @@ struct CameraState {
     bool locked = false;
 };
 
-class Simulator {
+// The handle table is guarded by the mutex too.
+class Simulator : public edsobj::Handles<Object> {
 public:
     static Simulator& instance();
 
@@ -130,20 +120,14 @@ public:
     bool scriptLoaded = false;
     Script script;
     std::vector<CameraState> cameras;
-    std::map<uintptr_t, std::unique_ptr<Object>> objects;
-    uintptr_t nextHandle = 0x10000;
     std::deque<std::string> log;
     std::map<std::string, int> callCounts;
     bool initialized = false;
     std::shared_ptr<const Bytes> pictureBytes;  // the delivered picture
     long long scriptStamp = 0;                  // modification time of the script read
 
-    // References: opaque numbers, never reused, so a stale one is only an unknown key.
-    EdsBaseRef add(std::unique_ptr<Object> o);
-    Object* find(EdsBaseRef ref);
-    Object* find(EdsBaseRef ref, Kind kind);
-    CameraState* cameraOf(EdsBaseRef ref);  // a camera, volume or item reference
-    void destroy(uintptr_t key);
+    CameraState* cameraOf(EdsBaseRef ref) { return cameraEntry(ref, cameras); }  // a camera, volume or item reference
+    void destroy(uintptr_t key) { Handles::destroy(key, cameras); }
     void freeAll();  // every object, whatever its count
 
     void record(const std::string& call, const std::string& args, EdsError result);
@@ -165,7 +149,7 @@ public:
     void reset();
 
 private:
-    Simulator() = default;
+    Simulator() : Handles(0x10000) {}
     ~Simulator();
     void workerLoop();
 

@@ -3,7 +3,7 @@
 #ifdef VIMAGO_HAVE_GPHOTO2
 #include "camera/cameralibrary.h"
 #include "camera/camerrors.h"
-#include "tests/camera/camtest.h"
+#include "tests/camera/vusbtest.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -90,67 +91,14 @@ EdsError onProgress(uint32_t percent, void* context, EdsBool*)
     return 0;
 }
 
-// The virtual camera's folder: VIMAGO_VUSB_DIR, else the build folder's own.
-QString vusbFolder()
-{
-    const QByteArray dir = qgetenv("VIMAGO_VUSB_DIR");
-    return dir.isEmpty() ? QStringLiteral(VIMAGO_VUSB_DEFAULT) : QString::fromLocal8Bit(dir);
-}
-
-// Sets an environment variable for the test's life.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value) : m_name(name)
-    {
-        m_had = qEnvironmentVariableIsSet(name);
-        m_old = qgetenv(name);
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had = false;
-};
-
 class VirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        // vusb.so, libgphoto2's own test driver, reads past its buffer while it records
-        // (vcamera.c, vcam_read): the sanitizers stop the process inside libgphoto2.
-        GTEST_SKIP() << "libgphoto2's virtual port driver does not run under the sanitizers";
-#endif
-        const QString vusb = vusbFolder();
-        if (!QFile::exists(vusb + QStringLiteral("/iolibs/vusb.so")))
-            GTEST_SKIP() << "libgphoto2's virtual camera is not built in " << vusb.toStdString()
-                         << " (scripts/vusb-camera failed or was not run)";
-        // libgphoto2 may see only the virtual port driver; the driver reads the camera's USB
-        // ids from the file named after the port path, in the working folder.
-        iolibs.emplace("IOLIBS", QFile::encodeName(vusb + QStringLiteral("/iolibs")));
-        port.emplace("VIMAGO_GPHOTO2_PORT", QByteArray("usb:>rec"));
-        if (QFile::exists(vusb + QStringLiteral("/camlibs/ptp2.so")))
-            camlibs.emplace("CAMLIBS", QFile::encodeName(vusb + QStringLiteral("/camlibs")));
-        ASSERT_TRUE(work.isValid());
-        ASSERT_TRUE(QFile::copy(vusb + QStringLiteral("/work/>rec"), work.filePath(QStringLiteral(">rec"))));
-        before = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(work.path()));
-        picture = readFile(vusb + QStringLiteral("/vcamera/DCIM/100VIMAG/IMG_0001.JPG"));
-        ASSERT_FALSE(picture.isEmpty());
-
-        const QString lib = QStringLiteral(VIMAGO_GPHOTO2_DIR);
-        linkFile(folder.path(), QString::fromLatin1(kEdsdkFileName),
-                 QFileInfo(lib + QLatin1Char('/') + QLatin1String(kEdsdkFileName)).canonicalFilePath());
-        linkFile(folder.path(), QString::fromLatin1(kEdsImageFileName),
-                 QFileInfo(lib + QLatin1Char('/') + QLatin1String(kEdsImageFileName)).canonicalFilePath());
+        if (const QString why = vusb.prepare(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        picture = vusb.picture;
+        linkGphoto2(folder.path());
         FreeCameraLibrary();
         ASSERT_NO_THROW(LoadCameraLibrary());
         ASSERT_EQ(eds().EdsInitializeSDK(), 0u);
@@ -163,8 +111,6 @@ protected:
             eds().EdsTerminateSDK();
             FreeCameraLibrary();
         }
-        if (!before.isEmpty())
-            QDir::setCurrent(before);
     }
 
     EdsCameraRef open()
@@ -214,9 +160,7 @@ protected:
         return events.items.back();
     }
 
-    std::optional<ScopedEnv> iolibs, port, camlibs;
-    QTemporaryDir work;
-    QString before;
+    VirtualCameraSetup vusb;
     QByteArray picture;
     ProgramFolder folder;
     Events events;
@@ -248,6 +192,13 @@ TEST_F(VirtualCamera, ConnectsAndTellsItsIdentityAndBattery)
     char serial[64] = {};
     EXPECT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_BodyIDEx, 0, sizeof serial, serial), 0u);
     EXPECT_STRNE(serial, "");
+    char firmware[64] = {};
+    EXPECT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_FirmwareVersion, 0, sizeof firmware, firmware), 0u);
+    EXPECT_STRNE(firmware, "");
+    // a body without libgphoto2's shift widgets has no white balance shift
+    uint32_t shift[2] = {};
+    EXPECT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_WhiteBalanceShift, 0, sizeof shift, shift),
+              EDS_ERR_PROPERTIES_UNAVAILABLE);
     char owner[64] = "x";  // the body has no owner: an empty name
     EXPECT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_OwnerName, 0, sizeof owner, owner), 0u);
     EXPECT_STREQ(owner, "");
@@ -410,6 +361,12 @@ TEST_F(VirtualCamera, APictureTheCameraAnnouncesArrivesAsATransferRequest)
 TEST_F(VirtualCamera, LiveViewIsNotSupportedAndTheSessionGoesOn)
 {
     EdsCameraRef camera = open();
+    // The body has no live-view widgets: the mode is the library's own, and the output to the
+    // computer is refused as libgphoto2 refuses the preview.
+    EXPECT_EQ(setWord(camera, kEdsPropID_Evf_Mode, 1), 0u);
+    EXPECT_EQ(word(camera, kEdsPropID_Evf_Mode), 1u);
+    EXPECT_EQ(setWord(camera, kEdsPropID_Evf_OutputDevice, kEdsEvfOutputDevice_PC), EDS_ERR_NOT_SUPPORTED);
+    EXPECT_EQ(setWord(camera, kEdsPropID_Evf_OutputDevice, 0), 0u);
     EdsStreamRef stream = nullptr;
     ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
     EdsEvfImageRef image = nullptr;
@@ -427,6 +384,94 @@ TEST_F(VirtualCamera, LiveViewIsNotSupportedAndTheSessionGoesOn)
     EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel), 49u);
     EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
     eds().EdsRelease(camera);
+}
+
+// A body whose driver gives previews (here the virtual camera's driver answering with a recorded
+// preview JPEG): the output to the computer is taken, and each frame arrives whole in the
+// live-view image's stream with the frame's size as its coordinates.
+TEST_F(VirtualCamera, ARecordedPreviewComesThroughTheLiveViewStream)
+{
+    using Recorded = uint32_t(const char*);
+    auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
+    ASSERT_NE(recorded, nullptr);
+    const QString fixture = QStringLiteral(VIMAGO_SOURCE_DIR "/tests/camera/fixtures/preview.jpg");
+    const QByteArray jpeg = readFile(fixture);
+    ASSERT_FALSE(jpeg.isEmpty());
+    EdsCameraRef camera = open();
+    ASSERT_EQ(recorded(QFile::encodeName(fixture).constData()), 0u);
+    ASSERT_EQ(setWord(camera, kEdsPropID_Evf_Mode, 1), 0u);
+    ASSERT_EQ(setWord(camera, kEdsPropID_Evf_OutputDevice, kEdsEvfOutputDevice_PC), 0u);
+    EXPECT_EQ(word(camera, kEdsPropID_Evf_OutputDevice), uint32_t(kEdsEvfOutputDevice_PC));
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        EdsStreamRef stream = nullptr;
+        ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+        EdsEvfImageRef image = nullptr;
+        ASSERT_EQ(eds().EdsCreateEvfImageRef(stream, &image), 0u);
+        ASSERT_EQ(eds().EdsDownloadEvfImage(camera, image), 0u);
+        void* data = nullptr;
+        uint64_t length = 0;
+        ASSERT_EQ(eds().EdsGetPointer(stream, &data), 0u);
+        ASSERT_EQ(eds().EdsGetLength(stream, &length), 0u);
+        EXPECT_EQ(QByteArray(static_cast<const char*>(data), qsizetype(length)), jpeg);
+        int32_t size[2] = {};
+        ASSERT_EQ(eds().EdsGetPropertyData(image, kEdsPropID_Evf_CoordinateSystem, 0, sizeof size, size), 0u);
+        EXPECT_EQ(size[0], 640);
+        EXPECT_EQ(size[1], 424);
+        EXPECT_EQ(eds().EdsRelease(image), 0u);
+        EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    }
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
+// The camera unplugged mid-session: the library's thread notices on its next wait for events
+// and gives the shut-down state event; every call on the camera then answers with the
+// communication error, and the picture downloaded before stays whole.
+TEST_F(VirtualCamera, UnpluggedMidSessionShutsDownAndKeepsWhatWasDownloaded)
+{
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    EdsDirectoryItemRef item = shoot(camera);
+    ASSERT_NE(item, nullptr);
+    const QString target = folder.file(QStringLiteral("G7.jpg"));
+    EdsStreamRef stream = nullptr;
+    ASSERT_EQ(eds().EdsCreateFileStream(QFile::encodeName(target).constData(),
+                                        kEdsFileCreateDisposition_CreateAlways, kEdsAccess_ReadWrite,
+                                        &stream), 0u);
+    ASSERT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), 0u);
+    ASSERT_EQ(eds().EdsDownloadComplete(item), 0u);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+
+    ASSERT_TRUE(vusb.unplug());
+    ASSERT_TRUE(events.waitFor([&] {
+        return std::find(events.stateEvents.begin(), events.stateEvents.end(),
+                         kEdsStateEvent_Shutdown) != events.stateEvents.end();
+    }));
+    {
+        std::lock_guard<std::mutex> lk(events.mutex);
+        EXPECT_EQ(std::count(events.stateEvents.begin(), events.stateEvents.end(), kEdsStateEvent_Shutdown), 1);
+        for (const std::thread::id& t : events.threads)
+            EXPECT_NE(t, std::this_thread::get_id());
+    }
+    EXPECT_EQ(eds().EdsSendCommand(camera, kEdsCameraCommand_TakePicture, 0), EDS_ERR_COMM_DISCONNECTED);
+    EdsError e = 0;
+    word(camera, kEdsPropID_BatteryLevel, &e);
+    EXPECT_EQ(e, EDS_ERR_COMM_DISCONNECTED);
+    ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+    EXPECT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), EDS_ERR_COMM_DISCONNECTED);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    EXPECT_EQ(eds().EdsRelease(item), 0u);
+    EXPECT_EQ(readFile(target), picture);
+    eds().EdsCloseSession(camera);
+    EXPECT_EQ(eds().EdsRelease(camera), 0u);
+    // Gone from libgphoto2's detection too.
+    EdsCameraListRef list = nullptr;
+    ASSERT_EQ(eds().EdsGetCameraList(&list), 0u);
+    int32_t count = -1;
+    EXPECT_EQ(eds().EdsGetChildCount(list, &count), 0u);
+    EXPECT_EQ(count, 0);
+    eds().EdsRelease(list);
 }
 
 }  // namespace

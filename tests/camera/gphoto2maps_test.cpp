@@ -20,7 +20,7 @@ const char* nameOf(Value v)
     static const char* names[] = {"Aperture", "ShutterSpeed", "Iso", "ExposureComp", "AEMode",
                                   "WhiteBalance", "PictureStyle", "ImageQuality", "DriveMode",
                                   "Metering", "AFMode", "SaveTo", "EvfOutput", "EvfMode", "Zoom",
-                                  "Battery", "Number", "Text", "DateTime"};
+                                  "Battery", "Number", "Shift", "Text", "DateTime"};
     return names[int(v)];
 }
 
@@ -89,6 +89,9 @@ TEST(Gphoto2Maps, WidgetTextsAndCodesBothWays)
         {Value::Battery, "Unknown value", std::nullopt}, {Value::Battery, "150%", std::nullopt},
         {Value::Number, "312", 312}, {Value::Number, "-1", std::nullopt},
         {Value::Number, "", std::nullopt},
+        // white balance shift steps, Canon EOS's "-9" .. "9"
+        {Value::Shift, "-9", uint32_t(-9)}, {Value::Shift, "0", 0}, {Value::Shift, "+3", 3},
+        {Value::Shift, "9", 9}, {Value::Shift, "1.5", std::nullopt}, {Value::Shift, "A3", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(nameOf(c.value)) + " \"" + c.text + "\"");
@@ -152,13 +155,20 @@ TEST(Gphoto2Maps, PropertiesAndTheirWidgets)
         {kEdsPropID_DateTime, "datetime"}, {kEdsPropID_BatteryLevel, "batterylevel"},
         {kEdsPropID_BodyIDEx, "eosserialnumber"}, {kEdsPropID_AvailableShots, "availableshots"},
         {kEdsPropID_SaveTo, "capturetarget"}, {kEdsPropID_Evf_OutputDevice, "output"},
-        {kEdsPropID_Evf_Mode, "evfmode"}, {kEdsPropID_Evf_Zoom, "eoszoom"}};
+        {kEdsPropID_Evf_Mode, "evfmode"}, {kEdsPropID_Evf_Zoom, "eoszoom"},
+        {kEdsPropID_FirmwareVersion, "firmwareversion"},
+        {kEdsPropID_WhiteBalanceShift, "whitebalanceadjusta"}};
     for (const auto& [id, widget] : firsts) {
         const PropertyMap* map = propertyMap(id);
         ASSERT_NE(map, nullptr) << id;
         EXPECT_STREQ(map->widgets.front(), widget);
     }
     EXPECT_EQ(std::string(propertyMap(kEdsPropID_Av)->widgets.back()), "f-number");
+    EXPECT_EQ(std::string(propertyMap(kEdsPropID_FirmwareVersion)->widgets.back()), "deviceversion");
+    // the shift's second value, green-magenta
+    ASSERT_FALSE(propertyMap(kEdsPropID_WhiteBalanceShift)->second.empty());
+    EXPECT_STREQ(propertyMap(kEdsPropID_WhiteBalanceShift)->second.front(), "whitebalanceadjustb");
+    EXPECT_TRUE(propertyMap(kEdsPropID_Av)->second.empty());
     for (EdsPropertyID none : {kEdsPropID_FocusInfo, kEdsPropID_Evf_Histogram,
                                kEdsPropID_Evf_AFMode, kEdsPropID_Evf_DepthOfFieldPreview})
         EXPECT_EQ(propertyMap(none), nullptr) << none;

@@ -1,0 +1,316 @@
+// Speed of the camera library for real cameras (libgphoto2) beside libgphoto2's own command-line
+// program `gphoto2`, both driving libgphoto2's virtual camera (scripts/vusb-camera; the folder in
+// VIMAGO_VUSB_DIR, else the build folder's vusb-camera), whose pictures folder is here one of the
+// benchmark's own holding a 20 MB JPEG:
+//   - a release to "G7.jpg" (connection, session, release, download, end, as the tool does it)
+//     against `gphoto2 --capture-image-and-download`;
+//   - the download of the 20 MB JPEG against `gphoto2 --get-file`, and against the same less
+//     the tool's own start (`gphoto2 --summary`: the connection alone), measured in the run;
+//   - one live-view frame from the camera's preview data to the main window (the preview through
+//     libgphoto2 into the library's live-view stream, then the window's direct preview) against
+//     the bare decode of the same JPEG.
+#include "bench/livesink.h"
+#include "bench/ratioreporter.h"
+#include "camera/cameralibrary.h"
+#include "camera/liveframes.h"
+#include "printout/jpegcodec.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+using namespace vimago;
+
+namespace {
+
+constexpr const char* kTool = "gphoto2 --port 'usb:>rec' --camera 'Nikon DSC D750' --quiet";
+
+QString g_work;     // the working folder, holding ">rec"
+QString g_preview;  // the recorded preview JPEG
+QByteArray g_previewJpeg;
+
+// The picture events of the open camera.
+struct Items {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<EdsBaseRef> items;
+} g_items;
+
+EdsError onObject(EdsObjectEvent event, EdsBaseRef item, void*)
+{
+    std::lock_guard<std::mutex> lk(g_items.mutex);
+    if (event == kEdsObjectEvent_DirItemRequestTransfer)
+        g_items.items.push_back(item);
+    else
+        eds().EdsRelease(item);
+    g_items.changed.notify_all();
+    return 0;
+}
+
+EdsCameraRef openCamera()
+{
+    EdsCameraListRef list = nullptr;
+    EdsCameraRef camera = nullptr;
+    if (eds().EdsGetCameraList(&list) || eds().EdsGetChildAtIndex(list, 0, &camera))
+        return nullptr;
+    eds().EdsRelease(list);
+    eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, onObject, nullptr);
+    uint32_t host = kEdsSaveTo_Host;
+    if (eds().EdsOpenSession(camera)
+        || eds().EdsSetPropertyData(camera, kEdsPropID_SaveTo, 0, 4, &host)) {
+        eds().EdsRelease(camera);
+        return nullptr;
+    }
+    return camera;
+}
+
+void closeCamera(EdsCameraRef camera)
+{
+    eds().EdsCloseSession(camera);
+    eds().EdsRelease(camera);
+}
+
+// Releases and waits for the picture's transfer request.
+EdsBaseRef release(EdsCameraRef camera)
+{
+    std::unique_lock<std::mutex> lk(g_items.mutex);
+    g_items.items.clear();
+    lk.unlock();
+    if (eds().EdsSendCommand(camera, kEdsCameraCommand_TakePicture, 0))
+        return nullptr;
+    lk.lock();
+    if (!g_items.changed.wait_for(lk, std::chrono::minutes(2), [] { return !g_items.items.empty(); }))
+        return nullptr;
+    return g_items.items.back();
+}
+
+bool download(EdsBaseRef item, const char* name)
+{
+    EdsDirectoryItemInfo info{};
+    EdsStreamRef stream = nullptr;
+    const QByteArray path = QFile::encodeName(QDir(g_work).filePath(QString::fromLatin1(name)));
+    const bool ok = !eds().EdsGetDirectoryItemInfo(item, &info)
+        && !eds().EdsCreateFileStream(path.constData(), kEdsFileCreateDisposition_CreateAlways,
+                                      kEdsAccess_ReadWrite, &stream)
+        && !eds().EdsDownload(item, info.size, stream) && !eds().EdsDownloadComplete(item);
+    if (stream)
+        eds().EdsRelease(stream);
+    return ok;
+}
+
+bool tool(const char* args)
+{
+    const std::string command = std::string(kTool) + " " + args + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+void ours_release_to_g7(benchmark::State& state)
+{
+    for (auto _ : state) {
+        EdsCameraRef camera = openCamera();
+        EdsBaseRef item = camera ? release(camera) : nullptr;
+        if (!item || !download(item, "G7.jpg")) {
+            state.SkipWithError("the release on the virtual camera failed");
+            break;
+        }
+        eds().EdsRelease(item);
+        closeCamera(camera);
+    }
+}
+
+void gphoto2_capture_image_and_download(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!tool("--capture-image-and-download --filename G7tool.jpg --force-overwrite")) {
+            state.SkipWithError("gphoto2 --capture-image-and-download failed");
+            break;
+        }
+}
+
+void ours_download_20mb(benchmark::State& state)
+{
+    EdsCameraRef camera = openCamera();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EdsBaseRef item = camera ? release(camera) : nullptr;
+        state.ResumeTiming();
+        if (!item || !download(item, "big.jpg")) {
+            state.SkipWithError("the download on the virtual camera failed");
+            break;
+        }
+        eds().EdsRelease(item);
+    }
+    if (camera)
+        closeCamera(camera);
+}
+
+void gphoto2_get_file_20mb(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!tool("--folder /store_00010001/DCIM/100VIMAG --get-file 1 --filename bigtool.jpg --force-overwrite")) {
+            state.SkipWithError("gphoto2 --get-file failed");
+            break;
+        }
+}
+
+void gphoto2_summary(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!tool("--summary")) {
+            state.SkipWithError("gphoto2 --summary failed");
+            break;
+        }
+}
+
+void ours_liveview_frame(benchmark::State& state)
+{
+    using Recorded = uint32_t(const char*);
+    auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
+    EdsCameraRef camera = openCamera();
+    if (!camera || !recorded || recorded(QFile::encodeName(g_preview).constData())) {
+        state.SkipWithError("no live view on the virtual camera");
+        return;
+    }
+    Sink host;
+    host.geometry = {0, 0, 960, 640};
+    QImage work;
+    for (auto _ : state) {
+        EdsStreamRef stream = nullptr;
+        EdsEvfImageRef image = nullptr;
+        eds().EdsCreateMemoryStream(0, &stream);
+        eds().EdsCreateEvfImageRef(stream, &image);
+        void* data = nullptr;
+        uint64_t length = 0;
+        if (eds().EdsDownloadEvfImage(camera, image) || eds().EdsGetPointer(stream, &data)
+            || eds().EdsGetLength(stream, &length)) {
+            state.SkipWithError("the live-view frame failed");
+            break;
+        }
+        directPreview(QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(length)),
+                      work, host, [](FocusInfoType&) {});
+        benchmark::DoNotOptimize(host.shown.constBits());
+        eds().EdsRelease(image);
+        eds().EdsRelease(stream);
+    }
+    closeCamera(camera);
+}
+
+void bare_jpeg_decode(benchmark::State& state)
+{
+    for (auto _ : state) {
+        // the same fast decode the frame path uses
+        QImage img = decodeJpeg(g_previewJpeg, JpegDecodeOptions{true, 1});
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+QImage noisePicture(int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(15);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<quint32*>(img.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = random.generate() | 0xFF000000u;
+    }
+    return img;
+}
+
+QImage previewFrame()
+{
+    QImage img(960, 640, QImage::Format_RGB32);
+    img.fill(QColor(90, 110, 130));
+    QPainter p(&img);
+    p.setBrush(QColor(220, 180, 150));
+    p.drawEllipse(QPoint(480, 300), 150, 200);
+    return img;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const QByteArray vusbEnv = qgetenv("VIMAGO_VUSB_DIR");
+    const QString vusb = vusbEnv.isEmpty() ? QStringLiteral(VIMAGO_VUSB_DEFAULT) : QString::fromLocal8Bit(vusbEnv);
+    if (!QFile::exists(vusb + QStringLiteral("/iolibs/vusb.so"))) {
+        std::fprintf(stderr, "no virtual camera in %s (scripts/vusb-camera)\n", qPrintable(vusb));
+        return 1;
+    }
+    QTemporaryDir temp;
+    const QString pictures = temp.filePath(QStringLiteral("pictures/DCIM/100VIMAG"));
+    g_work = temp.filePath(QStringLiteral("work"));
+    QDir().mkpath(pictures);
+    QDir().mkpath(g_work);
+    QFile::copy(vusb + QStringLiteral("/work/>rec"), g_work + QStringLiteral("/>rec"));
+    // About 20 MB: noise keeps the JPEG large.
+    JpegEncodeOptions best;
+    best.quality = 100;
+    best.optimizeCoding = false;
+    encodeJpegFile(noisePicture(3400, 2600), pictures + QStringLiteral("/IMG_0001.JPG"), best);
+    std::printf("the camera's picture: %lld bytes\n",
+                static_cast<long long>(QFileInfo(pictures + QStringLiteral("/IMG_0001.JPG")).size()));
+    g_preview = temp.filePath(QStringLiteral("preview.jpg"));
+    encodeJpegFile(previewFrame(), g_preview);
+    {
+        QFile f(g_preview);
+        f.open(QIODevice::ReadOnly);
+        g_previewJpeg = f.readAll();
+    }
+
+    qputenv("IOLIBS", QFile::encodeName(vusb + QStringLiteral("/iolibs")));
+    if (QFile::exists(vusb + QStringLiteral("/camlibs/ptp2.so")))
+        qputenv("CAMLIBS", QFile::encodeName(vusb + QStringLiteral("/camlibs")));
+    qputenv("VCAMERADIR", QFile::encodeName(temp.filePath(QStringLiteral("pictures"))));
+    qputenv("VIMAGO_GPHOTO2_PORT", "usb:>rec");
+    qputenv("VIMAGO_HOME", VIMAGO_GPHOTO2_DIR);
+    QDir::setCurrent(g_work);
+    LoadCameraLibrary();
+    if (eds().EdsInitializeSDK()) {
+        std::fprintf(stderr, "the camera library did not start\n");
+        return 1;
+    }
+
+    for (auto* b : {benchmark::RegisterBenchmark("ours_release_to_g7", ours_release_to_g7),
+                    benchmark::RegisterBenchmark("gphoto2_capture_image_and_download",
+                                                 gphoto2_capture_image_and_download),
+                    benchmark::RegisterBenchmark("ours_download_20mb", ours_download_20mb),
+                    benchmark::RegisterBenchmark("gphoto2_get_file_20mb", gphoto2_get_file_20mb),
+                    benchmark::RegisterBenchmark("gphoto2_summary", gphoto2_summary)})
+        Repeated(b)->Iterations(1);
+    for (auto* b : {benchmark::RegisterBenchmark("ours_liveview_frame", ours_liveview_frame),
+                    benchmark::RegisterBenchmark("bare_jpeg_decode", bare_jpeg_decode)})
+        Repeated(b);
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    eds().EdsTerminateSDK();
+    std::printf("\nratio (ours / reference, best of 3)\n");
+    reporter.printRatio("release to G7.jpg", "ours_release_to_g7",
+                        "gphoto2_capture_image_and_download", 1.2);
+    reporter.printRatio("download of 20 MB", "ours_download_20mb",
+                        "gphoto2_get_file_20mb", 1.1);
+    const double ours = reporter.timeOf("ours_download_20mb");
+    const double transfer = reporter.timeOf("gphoto2_get_file_20mb")
+        - reporter.timeOf("gphoto2_summary");
+    if (ours > 0 && transfer > 0)
+        std::printf("%-34s %7.3f  (the tool's get-file less its start)\n", "download of 20 MB, transfer",
+                    ours / transfer);
+    reporter.printRatio("live-view frame to the window", "ours_liveview_frame",
+                        "bare_jpeg_decode", 1.5);
+    return 0;
+}

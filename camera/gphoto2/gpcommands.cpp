@@ -1,0 +1,210 @@
+// The command calls of the libgphoto2 camera library: the release, the lens and autofocus
+// drives, and the controls the tests drive the virtual camera with.
+#include "camera/gphoto2/gpcore.h"
+#include "camera/gphoto2/gpmaps.h"
+
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using namespace gp2;
+
+namespace {
+
+// The new picture of a capture: announced after the current call, from the worker.
+void announce(Library& l, int slot, const CameraFilePath& path)
+{
+    const std::string folder = path.folder, name = path.name;
+    std::lock_guard<std::mutex> lk(l.mutex);
+    l.post([slot, folder, name] { deliverItem(slot, folder, name); });
+}
+
+// A release: triggered where the body can, the picture then arrives as the camera's event;
+// otherwise libgphoto2's capture call, which returns with the picture.
+EdsError release(Library& l, int slot)
+{
+    Camera* camera = cameraOf(l, slot);
+    int r = gp_camera_trigger_capture(camera, l.context);
+    if (r == GP_ERROR_NOT_SUPPORTED) {
+        CameraFilePath path{};
+        r = gp_camera_capture(camera, GP_CAPTURE_IMAGE, &path, l.context);
+        if (r == GP_OK)
+            announce(l, slot, path);
+    }
+    return checked(l, slot, r);
+}
+
+// Sets a toggle or text widget that drives the camera; false when the body has none.
+bool driveWidget(Library& l, int slot, const char* name, const char* textValue, int toggle,
+                 EdsError* error)
+{
+    Camera* camera = cameraOf(l, slot);
+    CameraWidget* widget = nullptr;
+    if (gp_camera_get_single_config(camera, name, &widget, l.context) != GP_OK || !widget)
+        return false;
+    CameraWidgetType type;
+    gp_widget_get_type(widget, &type);
+    int r = type == GP_WIDGET_TOGGLE ? gp_widget_set_value(widget, &toggle)
+                                     : gp_widget_set_value(widget, textValue);
+    if (r == GP_OK)
+        r = gp_camera_set_single_config(camera, name, widget, l.context);
+    gp_widget_free(widget);
+    *error = checked(l, slot, r);
+    return true;
+}
+
+}  // namespace
+
+GP2_EXPORT EdsError EdsSendCommand(EdsCameraRef camera, EdsCameraCommand command, int32_t param)
+{
+    Library& l = Library::instance();
+    return onCameraSession(l, camera, [&](int slot) -> EdsError {
+        EdsError e = EDS_ERR_OK;
+        switch (command) {
+        case kEdsCameraCommand_TakePicture:
+            return release(l, slot);
+        case kEdsCameraCommand_ExtendShutDownTimer:
+            return EDS_ERR_OK;
+        case kEdsCameraCommand_PressShutterButton:
+            switch (param) {
+            case kEdsShutterButton_OFF:
+            case kEdsShutterButton_Halfway_NonAF:
+                return EDS_ERR_OK;
+            case kEdsShutterButton_Halfway:
+                driveWidget(l, slot, "autofocusdrive", "1", 1, &e);
+                return e;
+            case kEdsShutterButton_Completely:
+            case kEdsShutterButton_Completely_NonAF:
+                return release(l, slot);
+            default:
+                return EDS_ERR_INVALID_PARAMETER;
+            }
+        case kEdsCameraCommand_DoEvfAf:
+            if (param != 0 && param != 1)
+                return EDS_ERR_INVALID_PARAMETER;
+            if (param == 1 && !driveWidget(l, slot, "autofocusdrive", "1", 1, &e))
+                return EDS_ERR_NOT_SUPPORTED;
+            return e;
+        case kEdsCameraCommand_DriveLensEvf: {
+            const auto text = lensDriveText(param);
+            if (!text)
+                return EDS_ERR_INVALID_PARAMETER;
+            if (!driveWidget(l, slot, "manualfocusdrive", text->c_str(), 0, &e))
+                return EDS_ERR_NOT_SUPPORTED;
+            return e;
+        }
+        default:
+            return EDS_ERR_NOT_SUPPORTED;
+        }
+    });
+}
+
+GP2_EXPORT EdsError EdsSendStatusCommand(EdsCameraRef camera, EdsCameraStatusCommand command,
+                                         int32_t)
+{
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    if (!l.find(camera, Kind::Camera))
+        return EDS_ERR_INVALID_HANDLE;
+    int slot = -1;
+    if (const EdsError e = sessionSlot(l, camera, &slot))
+        return e;
+    // libgphoto2 locks the body's controls itself while it drives the camera.
+    return command == kEdsCameraStatusCommand_UILock || command == kEdsCameraStatusCommand_UIUnLock
+        ? EDS_ERR_OK
+        : EDS_ERR_NOT_SUPPORTED;
+}
+
+GP2_EXPORT EdsError EdsSetCapacity(EdsCameraRef camera, EdsCapacity)
+{
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    if (!l.find(camera, Kind::Camera))
+        return EDS_ERR_INVALID_HANDLE;
+    int slot = -1;
+    return sessionSlot(l, camera, &slot);  // libgphoto2 asks for no host capacity
+}
+
+GP2_EXPORT EdsError EdsFormatVolume(EdsVolumeRef volume)
+{
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    if (!l.find(volume, Kind::Volume))
+        return EDS_ERR_INVALID_HANDLE;
+    int slot = -1;
+    if (const EdsError e = sessionSlot(l, volume, &slot))
+        return e;
+    return EDS_ERR_NOT_SUPPORTED;
+}
+
+// ---- test control ----
+
+namespace {
+
+// The first camera with an open session; -1 without one. On the worker.
+int firstOpenSlot(Library& l)
+{
+    std::lock_guard<std::mutex> lk(l.mutex);
+    for (size_t i = 0; i < l.cameras.size(); ++i)
+        if (l.cameras[i].session && l.cameras[i].camera)
+            return int(i);
+    return -1;
+}
+
+// The recorded preview the camera driver answers with; the worker's only.
+std::string g_recordedPreview;
+
+int recordedPreview(Camera*, CameraFile* file, GPContext*)
+{
+    FILE* f = std::fopen(g_recordedPreview.c_str(), "rb");
+    if (!f)
+        return GP_ERROR_FILE_NOT_FOUND;
+    Bytes jpeg;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        jpeg.insert(jpeg.end(), chunk, chunk + n);
+    std::fclose(f);
+    gp_file_set_mime_type(file, GP_MIME_JPEG);
+    return gp_file_append(file, reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+}
+
+}  // namespace
+
+// Sets a libgphoto2 widget of the first camera with an open session to a text, through the
+// library's own thread: the tests send the virtual camera's event opcode with it
+// ("opcode" = "0x9999,0x0,0x64": a new picture after 100 ms). 0 or the library's error code.
+GP2_EXPORT uint32_t VimagoGp2_SetWidget(const char* name, const char* value)
+{
+    if (!name || !value)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    return l.run([&]() -> EdsError {
+        const int slot = firstOpenSlot(l);
+        if (slot < 0)
+            return EDS_ERR_SESSION_NOT_OPEN;
+        EdsError e = EDS_ERR_OK;
+        if (!driveWidget(l, slot, name, value, std::atoi(value), &e))
+            return EDS_ERR_PROPERTIES_UNAVAILABLE;
+        return e;
+    });
+}
+
+// From now on the camera driver of the first camera with an open session answers libgphoto2's
+// preview capture with a recorded preview JPEG, as the driver of a body with live view does: the
+// tests give the virtual camera, which has none, a live view through libgphoto2 with it.
+// 0 or the library's error code.
+GP2_EXPORT uint32_t VimagoGp2_RecordedPreview(const char* jpegFile)
+{
+    if (!jpegFile)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    return l.run([&]() -> EdsError {
+        const int slot = firstOpenSlot(l);
+        if (slot < 0)
+            return EDS_ERR_SESSION_NOT_OPEN;
+        g_recordedPreview = jpegFile;
+        cameraOf(l, slot)->functions->capture_preview = recordedPreview;
+        return EDS_ERR_OK;
+    });
+}

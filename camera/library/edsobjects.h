@@ -1,0 +1,125 @@
+#pragma once
+// What the two camera libraries (the simulated camera and the one on libgphoto2) share: the
+// objects behind their references, the handle table, and the streams' calls. Compiled into each
+// library; nothing here is exported.
+#include "camera/edsdk.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace edsobj {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class Kind { CameraList, Camera, Volume, Item, FileStream, MemoryStream, EvfImage };
+
+// The part of an object both libraries have; each adds its own.
+struct ObjectBase {
+    Kind kind;
+    int refs = 1;
+    int camera = -1;            // camera, volume and item: index of the camera
+    std::vector<int> children;  // camera list: the cameras listed
+    // streams
+    FILE* file = nullptr;
+    Bytes memory;
+    uint64_t position = 0;
+    EdsProgressCallback progress = nullptr;
+    uint32_t progressOption = 0;
+    void* progressContext = nullptr;
+    // live-view image: the stream it fills, which it holds
+    EdsBaseRef stream = nullptr;
+};
+
+// References: opaque numbers, never reused, so a stale one is only an unknown key. The caller
+// guards the table.
+template <class Object>
+class Handles {
+public:
+    explicit Handles(uintptr_t first) : nextHandle(first) {}
+
+    EdsBaseRef add(std::unique_ptr<Object> o)
+    {
+        const uintptr_t key = nextHandle;
+        nextHandle += 0x10;
+        objects[key] = std::move(o);
+        return reinterpret_cast<EdsBaseRef>(key);
+    }
+    Object* find(EdsBaseRef ref)
+    {
+        auto it = objects.find(reinterpret_cast<uintptr_t>(ref));
+        return it == objects.end() ? nullptr : it->second.get();
+    }
+    Object* find(EdsBaseRef ref, Kind kind)
+    {
+        Object* o = find(ref);
+        return o && o->kind == kind ? o : nullptr;
+    }
+    // The camera's entry of a camera, volume or item reference; nullptr for another.
+    template <class Cameras>
+    typename Cameras::value_type* cameraEntry(EdsBaseRef ref, Cameras& cameras)
+    {
+        Object* o = find(ref);
+        if (!o || o->camera < 0 || o->camera >= int(cameras.size()))
+            return nullptr;
+        return &cameras[size_t(o->camera)];
+    }
+    // The camera's one object, held once more, or made: handlers and state stay with it.
+    template <class Cameras>
+    EdsBaseRef cameraObject(Cameras& cameras, int index)
+    {
+        auto& c = cameras[size_t(index)];
+        if (Object* existing = c.handle ? find(c.handle) : nullptr) {
+            ++existing->refs;
+            return c.handle;
+        }
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::Camera;
+        o->camera = index;
+        c.handle = add(std::move(o));
+        return c.handle;
+    }
+    // Ends the object: its file closed, its camera's handle cleared (each camera has one object
+    // while someone holds it), and the stream a live-view image holds let go.
+    template <class Cameras>
+    void destroy(uintptr_t key, Cameras& cameras)
+    {
+        auto it = objects.find(key);
+        if (it == objects.end())
+            return;
+        Object& o = *it->second;
+        if (o.file)
+            std::fclose(o.file);
+        if (o.kind == Kind::Camera && o.camera >= 0 && o.camera < int(cameras.size()))
+            cameras[size_t(o.camera)].handle = nullptr;
+        const EdsBaseRef stream = o.stream;
+        objects.erase(it);
+        if (stream) {
+            Object* s = find(stream);
+            if (s && --s->refs <= 0)
+                destroy(reinterpret_cast<uintptr_t>(stream), cameras);
+        }
+    }
+
+    std::map<uintptr_t, std::unique_ptr<Object>> objects;
+    uintptr_t nextHandle;
+};
+
+bool isStream(const ObjectBase* o);
+EdsError writeStream(ObjectBase& stream, const uint8_t* data, size_t size);
+uint64_t streamLength(ObjectBase& stream);
+
+// The stream calls on the object found for the reference (nullptr: none); the caller holds
+// its library's lock.
+EdsError openFileStream(const char* fileName, uint32_t disposition, uint32_t access, FILE** file);
+EdsError streamPointer(ObjectBase* o, void** pointer);
+EdsError streamLengthOf(ObjectBase* o, uint64_t* length);
+EdsError streamPosition(ObjectBase* o, uint64_t* position);
+EdsError seekStream(ObjectBase* o, int64_t offset, uint32_t origin);
+EdsError readStream(ObjectBase* o, uint64_t size, void* buffer, uint64_t* read);
+EdsError writeToStream(ObjectBase* o, uint64_t size, const void* buffer, uint64_t* written);
+EdsError setProgress(ObjectBase* o, EdsProgressCallback callback, uint32_t option, void* context);
+
+}  // namespace edsobj
