@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 #include <vector>
@@ -178,9 +179,10 @@ SoakResult soak(const Studio& studio, int shots, int intervalMs)
     QObject::connect(&hand, &QTimer::timeout, [&] {
         TfrmMain* w = mainWindow();
         if (waiting.elapsed() > 120000)
-            return end(shooting ? QStringLiteral("no photo arrived after shot %1").arg(r.shots)
-                                : QStringLiteral("the camera was not ready"));
-        if (!w || !w->isVisible() || !w->Camera().LiveViewRunning() || !w->btnShoot->isEnabled())
+            return end((shooting ? QStringLiteral("no photo arrived after shot %1").arg(r.shots)
+                                 : QStringLiteral("the live view did not run after shot %1").arg(r.shots)) +
+                       (w ? QStringLiteral(", status \"%1\"").arg(w->StatusText(1)) : QString()));
+        if (!w || !w->isVisible())
             return;
         if (shooting) {
             if (w->PhotoFile.isEmpty() || w->PhotoFile == lastPhoto)
@@ -205,7 +207,14 @@ SoakResult soak(const Studio& studio, int shots, int intervalMs)
             waiting.start();
             return;
         }
-        if (r.shots > 0 && sinceShot.elapsed() < intervalMs)
+        // A shot stops the live view; the operator starts it again for the next one.
+        if (!w->Camera().LiveViewRunning()) {
+            if (!w->BtnVideo->isChecked() && w->BtnVideo->isEnabled())
+                w->BtnVideo->click();
+            return;
+        }
+        if (!w->btnShoot->isEnabled() ||
+            (r.shots > 0 && sinceShot.elapsed() < intervalMs))
             return;
         sinceShot.start();
         waiting.start();
@@ -232,6 +241,8 @@ void studioDay(benchmark::State& state)
         g_result = soak(studio, shots, interval);
     }
     const SoakResult& r = g_result;
+    for (const QString& text : messages.first)
+        std::printf("message: %s\n", text.toLocal8Bit().constData());
     if (!r.failure.isEmpty()) {
         state.SkipWithError(r.failure.toStdString().c_str());
         return;
@@ -242,8 +253,6 @@ void studioDay(benchmark::State& state)
     state.counters["fds_growth"] = r.last.fds - r.warm.fds;
     state.counters["threads_growth"] = r.last.threads - r.warm.threads;
     state.counters["messages"] = messages.count;
-    for (const QString& text : messages.first)
-        std::printf("message: %s\n", text.toLocal8Bit().constData());
 }
 BENCHMARK(studioDay)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
