@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-TEST(KillDuringSave, CameraParameterFileIsOldOrNew)
+TEST(KillDuringCameraSave, CameraParameterFileIsOldOrNew)
 {
     vimago::test::expectSavesSurviveKills(QStringLiteral("camera-parameters"));
 }
 
-TEST(KillDuringSave, ProbeCacheIsOldOrNew)
+TEST(KillDuringCameraSave, ProbeCacheIsOldOrNew)
 {
     vimago::test::expectSavesSurviveKills(QStringLiteral("probe-cache"));
 }
@@ -54,7 +54,7 @@ QString wholeLog(const QByteArray& bytes)
     return QString();
 }
 
-TEST(KillDuringSave, DebugLogCutBackLeavesWholeLines)
+TEST(KillDuringCameraSave, DebugLogCutBackLeavesWholeLines)
 {
     vimago::test::expectSavesSurviveKills(QStringLiteral("debug-log"), 50, wholeLog);
 }

@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-class KillDuringSave : public ::testing::TestWithParam<const char*> {};
+class KillDuringCaptureSave : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(KillDuringSave, FileIsOldOrNew)
+TEST_P(KillDuringCaptureSave, FileIsOldOrNew)
 {
     vimago::test::expectSavesSurviveKills(QString::fromLatin1(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, KillDuringSave,
+INSTANTIATE_TEST_SUITE_P(Writers, KillDuringCaptureSave,
                          ::testing::Values("vimago.ini", "password.ini", "ColorCor.INI", "bmp",
                                            "jpeg", "tiff"),
                          [](const ::testing::TestParamInfo<const char*>& info) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(KillDuringSave, PrintoutsFileIsOldOrNew)
+TEST(KillDuringDesignerSave, PrintoutsFileIsOldOrNew)
 {
     vimago::test::expectSavesSurviveKills(QStringLiteral("designer-xml"));
 }

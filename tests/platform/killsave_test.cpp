@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(KillDuringSave, RegistryFileIsOldOrNew)
+TEST(KillDuringRegistrySave, RegistryFileIsOldOrNew)
 {
     vimago::test::expectSavesSurviveKills(QStringLiteral("registry"));
 }

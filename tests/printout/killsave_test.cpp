@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-TEST(KillDuringSave, UpgradedPrintoutsFileIsOldOrNew)
+TEST(KillDuringPrintoutSave, UpgradedPrintoutsFileIsOldOrNew)
 {
     vimago::test::expectSavesSurviveKills(QStringLiteral("upgrade-xml"));
 }
 
-TEST(KillDuringSave, JpegWithExifIsOldOrNew)
+TEST(KillDuringPrintoutSave, JpegWithExifIsOldOrNew)
 {
     vimago::test::expectSavesSurviveKills(QStringLiteral("jpeg-exif"));
 }
