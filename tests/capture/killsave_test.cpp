@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 class KillDuringCaptureSave : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(KillDuringCaptureSave, FileIsOldOrNew)

@@ -32,6 +32,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 using namespace vimago;
