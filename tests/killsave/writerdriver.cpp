@@ -1,0 +1,397 @@
+// Saves one file over and over through the programs' own writer, alternating two contents,
+// so that the kill tests can stop it at any moment and look at what is left.
+//
+//   vimago_writer_driver WRITER ROOT prepare   seeds ROOT, keeps the two versions in ROOT/ref
+//   vimago_writer_driver WRITER ROOT loop      saves without end, "saved N" after each save
+//
+// ROOT/home is the program folder, ROOT/config and ROOT/cache the user's folders.
+#include "camera/camremote.h"
+#include "camera/cameralibrary.h"
+#include "camera/debuglog.h"
+#include "camera/probecache.h"
+#include "capture/colorcorrection.h"
+#include "capture/printoutoutput.h"
+#include "capture/settingsfile.h"
+#include "common/profile.h"
+#include "platform/messages.h"
+#include "platform/registry.h"
+#include "printout/exifphoto.h"
+#include "printout/photocanvas.h"
+#include "printout/xmlfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+using namespace vimago;
+
+namespace {
+
+QString g_home;
+QString g_config;
+QString g_cache;
+
+QString home(const QString& name) { return QDir(g_home).filePath(name); }
+
+void say(const QByteArray& line)
+{
+    const QByteArray text = line + '\n';
+    // Straight to the descriptor: a killed driver leaves nothing in a buffer.
+    if (::write(1, text.constData(), size_t(text.size())) != text.size())
+        std::_Exit(3);
+}
+
+[[noreturn]] void fail(const QString& why)
+{
+    std::fprintf(stderr, "writer driver: %s\n", why.toLocal8Bit().constData());
+    std::_Exit(2);
+}
+
+void copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        fail(QStringLiteral("cannot copy %1 to %2").arg(from, to));
+    QFile(to).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A sheet-sized picture that differs from the other version everywhere.
+QImage picture(int version)
+{
+    QImage image(1200, 1800, QImage::Format_RGB888);
+    image.fill(version ? QColor(30, 90, 200) : QColor(220, 180, 40));
+    QPainter p(&image);
+    for (int y = 0; y < image.height(); y += 60)
+        p.fillRect(0, y, image.width(), 20, QColor((y * 7) % 256, version * 120, 255 - y % 256));
+    return image;
+}
+
+// One writer: what `prepare` seeds, the file it saves, and one save of version 0 or 1.
+struct Writer {
+    std::function<void()> seed;
+    std::function<QString()> target;
+    std::function<void(int)> save;
+};
+
+// --------------------------------------------------------------------- the ini files
+
+void seedMainSettings()
+{
+    QByteArray text = "[Ustawienia]\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "Key" + QByteArray::number(i) + "=value of the setting number " +
+                QByteArray::number(i) + "\r\n";
+    QFile file(home(QStringLiteral("vimago.ini")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        fail(QStringLiteral("cannot seed vimago.ini"));
+}
+
+Writer mainSettings()
+{
+    auto settings = std::make_shared<TMainSettings>();
+    return {seedMainSettings, [] { return home(QStringLiteral("vimago.ini")); },
+            [settings](int v) {
+                settings->SetIniFileName();
+                settings->WriteSettingText(QStringLiteral("PhotoFolder"),
+                                           v ? QStringLiteral("Zdjecia B") : QStringLiteral("A"));
+            }};
+}
+
+Writer password()
+{
+    auto profile = std::make_shared<TProfile>();
+    profile->setFileName(QStringLiteral("password.ini"));
+    profile->setSection(QStringLiteral("Autoryzacja"));
+    profile->setEntry(QStringLiteral("Haslo"));
+    return {[] {}, [] { return home(QStringLiteral("password.ini")); },
+            [profile](int v) {
+                if (!profile->setText(v ? QStringLiteral("da39a3ee5e6b4b0d3255bfef95601890afd80709")
+                                        : QStringLiteral("7c4a8d09ca3762af61e59520943dc26494f8941b")))
+                    fail(profile->lastError());
+            }};
+}
+
+ColorValues schemeValues(int version, int i)
+{
+    ColorValues values;
+    values.RBrightness = version ? i : -i;
+    values.GGamma = version ? 1.5 : 0.8;
+    values.Saturation = version * 10 + i;
+    return values;
+}
+
+// Many schemes stored before; each save stores one, so the file is one version or the other.
+Writer colourSchemes()
+{
+    const QString target = home(QStringLiteral("ColorCor.INI"));
+    auto store = [target](const QString& name, const ColorValues& values) {
+        ColorSchemes schemes(target);
+        QString error;
+        if (schemes.AddSchema(name, values, &error).slot < 0)
+            fail(error);
+    };
+    return {[store] {
+                for (int i = 0; i < 60; ++i)
+                    store(QStringLiteral("Schemat %1").arg(i), schemeValues(0, i));
+            },
+            [target] { return target; },
+            [store](int v) { store(QStringLiteral("Bieżący"), schemeValues(v, 7)); }};
+}
+
+Writer registry()
+{
+    auto write = [](const QString& name, const QString& value) {
+        RegistryKey key;
+        QString error;
+        if (!key.open(QStringLiteral("Software\\VuvuviZedavado")) || !key.writeString(name, value, &error))
+            fail(error);
+    };
+    return {[write] {
+                for (int i = 0; i < 200; ++i)
+                    write(QStringLiteral("Value%1").arg(i), QStringLiteral("stored value %1").arg(i));
+            },
+            [] { return registryFileName(); },
+            [write](int v) {
+                write(QStringLiteral("EditPCDirectory"),
+                      v ? QStringLiteral("/home/studio/B") : QStringLiteral("/a"));
+            }};
+}
+
+// --------------------------------------------------------------------- the printouts file
+
+Writer designerXml()
+{
+    auto doc = std::make_shared<pugi::xml_document>();
+    return {[] {}, [] { return home(QStringLiteral("VimagoPrintouts.xml")); },
+            [doc](int v) {
+                if (!doc->first_child() &&
+                    !doc->load_file(VIMAGO_SOURCE_DIR "/data/VimagoPrintouts.xml",
+                                    PrintoutsParseOptions()))
+                    fail(QStringLiteral("cannot read the shipped printouts"));
+                pugi::xml_node name = doc->select_node("//PrintName").node();
+                name.attribute("Value").set_value(v ? "Sheet B" : "Sheet A");
+                WriteXmlDocument(*doc, home(QStringLiteral("VimagoPrintouts.xml")), true);
+            }};
+}
+
+// Version 0 puts the old file back (the printouts save), version 1 upgrades it in place.
+Writer upgradeXml()
+{
+    const QString target = home(QStringLiteral("VimagoPrintouts.xml"));
+    return {[] {}, [target] { return target; },
+            [target](int v) {
+                if (v == 0) {
+                    pugi::xml_document old;
+                    if (!old.load_file(VIMAGO_SOURCE_DIR "/tests/printout/fixtures/upgrade-0150.xml",
+                                       PrintoutsParseOptions()))
+                        fail(QStringLiteral("cannot read the old printouts"));
+                    WriteXmlDocument(old, target, false);
+                    return;
+                }
+                TPhotoCanvas canvas(Edition::Capture);
+                canvas.XmlFileName = target;
+                if (canvas.UpgradeXml() == 0)
+                    fail(QStringLiteral("nothing upgraded"));
+            }};
+}
+
+// --------------------------------------------------------------------- the camera's files
+
+Writer cameraParameters()
+{
+    auto cam = std::make_shared<TCamRemote>();
+    const QString target = home(QStringLiteral("Canon EOS 1100D v3RemoteParamFile.dta"));
+    return {[] {}, [target] { return target; },
+            [cam, target](int v) {
+                if (!cam->Session().Camera()) {
+                    QFile script(home(QStringLiteral("simcamera.ini")));
+                    if (!script.open(QIODevice::WriteOnly))
+                        fail(QStringLiteral("cannot write the camera script"));
+                    script.write("[Simulator]\nCameras=1\nTransferDelay=0\n"
+                                 "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\nBattery=80\n");
+                    script.close();
+                    QFile::remove(home(QString::fromLatin1(kEdsdkFileName)));
+                    QFile::remove(home(QString::fromLatin1(kEdsImageFileName)));
+                    QFile::link(QStringLiteral(VIMAGO_SIM_EDSDK), home(QString::fromLatin1(kEdsdkFileName)));
+                    QFile::link(QStringLiteral(VIMAGO_SIM_EDSIMAGE),
+                                home(QString::fromLatin1(kEdsImageFileName)));
+                    LoadCameraLibrary();
+                    RemoteCapabilitiesType caps{};
+                    cam->OpenCameraEnumeration();
+                    cam->Connect(CamModEOS, 0);
+                    cam->OpenRemoteMode(ReleaseModeOnlyToPC, ReleaseDataKingTakeBothThumbAndPic, caps,
+                                        QString(), false);
+                }
+                RemoteParametersType params{};
+                cam->GetRemoteParameters(params);
+                params.Av = v ? RemoteFormatAV4_0 : RemoteFormatAV8_0;
+                cam->SetRemoteParameters(params);
+                cam->SaveParametersToFile(target);
+            }};
+}
+
+Writer probeCache()
+{
+    const QString target = ProbeCachePath(ProbeCacheFolder(), QStringLiteral("Canon EOS 1100D"),
+                                          RemoteFormatShootingModeManual);
+    return {[] {}, [target] { return target; },
+            [target](int v) {
+                RemoteCapabilitiesType caps{};
+                std::memset(reinterpret_cast<char*>(&caps) + kProbeCacheFlagsOffset, v ? 1 : 0,
+                            size_t(kProbeCacheFlagsSize));
+                if (!SaveProbeCache(target, caps))
+                    fail(QStringLiteral("cannot save the probe cache"));
+            }};
+}
+
+// The log grows past the size at which the next start cuts it back, then starts again.
+Writer debugLog()
+{
+    const QString target = home(QStringLiteral("log.txt"));
+    return {[] {}, [target] { return target; },
+            [target](int) {
+                TDebugLog log([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)); });
+                log.setShortDateFormat(QStringLiteral("yyyy-MM-dd"));
+                log.setLongTimeFormat(QStringLiteral("HH:mm:ss"));
+                QString error;
+                if (!log.open(true, target, &error))
+                    fail(error);
+                log.writeStartLines(QStringLiteral("1.0.0 Build:1"), std::nullopt);
+                for (int i = 0; QFileInfo(target).size() <= kDebugLogRestartSize; ++i)
+                    log.WriteDebugLog(QStringLiteral("Shot %1 taken, picture received").arg(i));
+            }};
+}
+
+// --------------------------------------------------------------------- the sheet outputs
+
+Writer sheetBmp()
+{
+    return {[] {}, [] { return home(QStringLiteral("sheet.bmp")); },
+            [](int v) { SaveBitmapFile(home(QStringLiteral("sheet.bmp")), picture(v), 300); }};
+}
+
+Writer sheetJpeg()
+{
+    return {[] {}, [] { return home(QStringLiteral("sheet.jpg")); },
+            [](int v) { SaveAsJpeg(home(QStringLiteral("sheet.jpg")), picture(v), 78); }};
+}
+
+Writer sheetTiff()
+{
+    return {[] {}, [] { return home(QStringLiteral("sheet.tif")); },
+            [](int v) {
+                QImage image = picture(v);
+                if (SaveAsTiff(home(QStringLiteral("sheet.tif")), image) != 0)
+                    fail(QStringLiteral("cannot save the TIFF"));
+            }};
+}
+
+Writer photoExif()
+{
+    return {[] { copyFile(QStringLiteral(VIMAGO_SOURCE_DIR "/data/FExifTest.jpg"),
+                          home(QStringLiteral("camera.jpg"))); },
+            [] { return home(QStringLiteral("photo.jpg")); },
+            [](int v) {
+                TExifPhoto exif;
+                exif.FileName = home(QStringLiteral("camera.jpg"));
+                if (exif.ReadExif(false, false) != 0)
+                    fail(QStringLiteral("the source photo has no EXIF block"));
+                const QImage image = picture(v).copy(0, 0, 480, 615);
+                exif.Bitmap = &image;
+                exif.UserComment = v ? QStringLiteral("Studio B") : QStringLiteral("Studio A");
+                if (exif.SaveJpegWithExif(home(QStringLiteral("photo.jpg"))) != 0)
+                    fail(QStringLiteral("nothing written"));
+            }};
+}
+
+const std::map<QString, std::function<Writer()>>& writers()
+{
+    static const std::map<QString, std::function<Writer()>> all = {
+        {QStringLiteral("vimago.ini"), mainSettings},
+        {QStringLiteral("password.ini"), password},
+        {QStringLiteral("ColorCor.INI"), colourSchemes},
+        {QStringLiteral("registry"), registry},
+        {QStringLiteral("designer-xml"), designerXml},
+        {QStringLiteral("upgrade-xml"), upgradeXml},
+        {QStringLiteral("camera-parameters"), cameraParameters},
+        {QStringLiteral("probe-cache"), probeCache},
+        {QStringLiteral("debug-log"), debugLog},
+        {QStringLiteral("bmp"), sheetBmp},
+        {QStringLiteral("jpeg"), sheetJpeg},
+        {QStringLiteral("tiff"), sheetTiff},
+        {QStringLiteral("jpeg-exif"), photoExif},
+    };
+    return all;
+}
+
+// Messages the writers show are of no interest here.
+class QuietMessages : public MessageService {
+public:
+    MsgResult show(MsgKind, const QString&, const QString&, MsgButtons) override
+    {
+        return MsgResult::Ok;
+    }
+    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override
+    {
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4 || !writers().count(QString::fromLocal8Bit(argv[1])))
+        fail(QStringLiteral("usage: vimago_writer_driver WRITER ROOT prepare|loop"));
+    const QDir root(QString::fromLocal8Bit(argv[2]));
+    g_home = root.filePath(QStringLiteral("home"));
+    g_config = root.filePath(QStringLiteral("config"));
+    g_cache = root.filePath(QStringLiteral("cache"));
+    for (const QString& dir : {g_home, g_config, g_cache, root.filePath(QStringLiteral("ref"))})
+        QDir().mkpath(dir);
+    qputenv("VIMAGO_HOME", QFile::encodeName(g_home));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_config));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(g_cache));
+    QuietMessages quiet;
+    ScopedMessageService messagesOff(&quiet);
+
+    const Writer writer = writers().at(QString::fromLocal8Bit(argv[1]))();
+    const QByteArray mode = argv[3];
+    try {
+        if (mode == "prepare") {
+            writer.seed();
+            // The third and fourth saves: an in-place edit is the same from then on.
+            for (int i = 0; i < 4; ++i) {
+                writer.save(i % 2);
+                if (i >= 2)
+                    copyFile(writer.target(),
+                             root.filePath(QStringLiteral("ref/%1").arg(i == 2 ? 'A' : 'B')));
+            }
+            say("prepared " + QFile::encodeName(writer.target()));
+            // Without the teardown: the camera's threads are of no interest here.
+            std::_Exit(0);
+        }
+        if (mode != "loop")
+            fail(QStringLiteral("unknown mode"));
+        for (int i = 0;; ++i) {
+            writer.save(i % 2);
+            say("saved " + QByteArray::number(i));
+        }
+    } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+}

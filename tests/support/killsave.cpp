@@ -1,0 +1,109 @@
+#include "tests/support/killsave.h"
+
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <random>
+#include <thread>
+
+namespace vimago::test {
+namespace {
+
+QSet<QString> entries(const QString& folder)
+{
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+// The name a temporary file beside `name` gets from the writers: the name, a dot and six
+// random letters and digits. No reader opens it: each reads its file by its exact name, and
+// the six letters stand where a file type would be.
+bool isTemporaryOf(const QString& leftover, const QString& name)
+{
+    static const QRegularExpression random(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    return leftover.startsWith(name) && random.match(leftover.mid(name.size())).hasMatch();
+}
+
+}  // namespace
+
+void expectSavesSurviveKills(const QString& writer, int kills, const WholeFile& whole)
+{
+    const QString driver = binFile(QStringLiteral("vimago_writer_driver"));
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(runTool(driver, {writer, root.path(), QStringLiteral("prepare")}, &out, &err), 0)
+        << err.constData();
+    ASSERT_TRUE(out.startsWith("prepared ")) << out.constData();
+    const QString target = QString::fromLocal8Bit(out.mid(9).trimmed());
+    const QByteArray versionA = readFile(root.filePath(QStringLiteral("ref/A")));
+    const QByteArray versionB = readFile(root.filePath(QStringLiteral("ref/B")));
+    if (!whole) {
+        ASSERT_FALSE(versionA.isEmpty());
+        ASSERT_NE(versionA, versionB) << "the two versions must differ";
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    const QSet<QString> seeded = entries(folder);
+    ASSERT_TRUE(seeded.contains(QFileInfo(target).fileName()));
+
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE(testing::Message() << writer.toStdString() << ", random seed " << seed);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> savesBeforeKill(1, 3);
+    std::uniform_int_distribution<int> extraMicroseconds(0, 20000);
+    int leftovers = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE(testing::Message() << "kill " << kill + 1);
+        QProcess p;
+        p.setStandardErrorFile(root.filePath(QStringLiteral("driver-errors.txt")), QIODevice::Append);
+        p.start(driver, {writer, root.path(), QStringLiteral("loop")});
+        ASSERT_TRUE(p.waitForStarted(60000));
+        // Killed mid-loop: after some saves it reported, then at a random moment.
+        const int wanted = savesBeforeKill(random);
+        int saved = 0;
+        while (saved < wanted) {
+            ASSERT_TRUE(p.state() == QProcess::Running && p.waitForReadyRead(120000))
+                << "the driver stopped before saving: "
+                << readFile(root.filePath(QStringLiteral("driver-errors.txt"))).constData();
+            saved += int(p.readAllStandardOutput().count('\n'));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds(random)));
+        p.kill();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit)
+            << "the driver ended by itself: "
+            << readFile(root.filePath(QStringLiteral("driver-errors.txt"))).constData();
+
+        const QByteArray left = readFile(target);
+        if (whole) {
+            const QString wrong = whole(left);
+            ASSERT_TRUE(wrong.isEmpty()) << wrong.toStdString();
+        } else {
+            ASSERT_TRUE(left == versionA || left == versionB)
+                << "neither version, " << left.size() << " bytes (versions of " << versionA.size()
+                << " and " << versionB.size() << ")";
+        }
+        for (const QString& name : entries(folder) - seeded) {
+            bool temporary = false;
+            for (const QString& file : seeded)
+                temporary = temporary || isTemporaryOf(name, file);
+            ASSERT_TRUE(temporary) << "a file no writer leaves: " << name.toStdString();
+            ++leftovers;
+        }
+        // What is left is cleared, so each kill shows its own.
+        for (const QString& name : entries(folder) - seeded)
+            QFile::remove(QDir(folder).filePath(name));
+    }
+    testing::Test::RecordProperty("kills", kills);
+    testing::Test::RecordProperty("temporaries_left", leftovers);
+}
+
+}  // namespace vimago::test
