@@ -8,21 +8,17 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <dlfcn.h>
-#include <mutex>
 #include <vector>
 
 namespace vimago {
 
 namespace {
 
-std::recursive_mutex g_lock;
-bool g_bound = false;
-void* g_handle = nullptr;
-EdsLibrary g_library;
-bool g_exitHookRegistered = false;
-bool g_exitHookActive = false;
+thread_local int t_callsBarred = 0;
 
 struct Export {
     const char* name;
@@ -99,18 +95,7 @@ std::vector<Export> exportsOf(EdsLibrary& l)
 
 void exitHook()
 {
-    if (g_exitHookActive)
-        FreeCameraLibrary();
-}
-
-void unbindLocked()
-{
-    g_exitHookActive = false;
-    if (g_handle)
-        dlclose(g_handle);
-    g_handle = nullptr;
-    g_library = EdsLibrary{};
-    g_bound = false;
+    CameraLibrary::instance().Unbind();
 }
 
 }  // namespace
@@ -147,10 +132,16 @@ void CheckLibraryVersion(const QString& path, int major, int minor, int release,
     }
 }
 
-void LoadCameraLibrary()
+CameraLibrary& CameraLibrary::instance()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    if (g_bound)
+    static CameraLibrary library;
+    return library;
+}
+
+void CameraLibrary::Bind()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (Bound())
         return;
     const int* v = kCameraLibraryVersion;
     const QString edsdk = cameraLibraryPath(kEdsdkFileName);
@@ -163,16 +154,13 @@ void LoadCameraLibrary()
     if (!handle)
         throw EInOutError(QLatin1String(kEdsdkFileName) + QLatin1String(" could not be loaded"));
 
-    g_handle = handle;
-    g_bound = true;
-    if (!g_exitHookRegistered) {
+    m_handle = handle;
+    if (!m_exitHookRegistered) {
         std::atexit(exitHook);
-        g_exitHookRegistered = true;
+        m_exitHookRegistered = true;
     }
-    g_exitHookActive = true;
-
     QString missing;
-    for (const Export& e : exportsOf(g_library)) {
+    for (const Export& e : exportsOf(m_calls)) {
         *e.slot = dlsym(handle, e.name);
         if (!*e.slot && e.required && missing.isEmpty())
             missing = QString::fromLatin1(e.name);
@@ -182,29 +170,119 @@ void LoadCameraLibrary()
         throw EInOutError(QLatin1String(kEdsdkFileName) + QLatin1String(" lacks the export ")
                           + missing);
     }
+    m_bound.store(true, std::memory_order_release);
 }
 
-void FreeCameraLibrary()
+void CameraLibrary::Unbind()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    Stop();
     unbindLocked();
 }
 
-bool cameraLibraryBound()
+void CameraLibrary::unbindLocked()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return g_bound;
+    m_bound.store(false, std::memory_order_release);
+    if (m_handle)
+        dlclose(m_handle);
+    m_handle = nullptr;
+    m_calls = EdsLibrary{};
 }
 
-void* cameraLibrarySymbol(const char* name)
+void CameraLibrary::Start()
 {
-    std::lock_guard<std::recursive_mutex> guard(g_lock);
-    return g_handle ? dlsym(g_handle, name) : nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (Started())
+        return;
+    Bind();
+    CheckEdsError(Calls().EdsInitializeSDK(), QStringLiteral("EdsInitializeSDK"));
+    m_started.store(true, std::memory_order_release);
 }
 
-const EdsLibrary& eds()
+void CameraLibrary::Stop()
 {
-    return g_library;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!Started())
+        return;
+    // The library frees its objects at terminate: whatever is still held is released first,
+    // and nothing is left to be released afterwards.
+    releaseLocked();
+    m_started.store(false, std::memory_order_release);
+    Calls().EdsTerminateSDK();
+}
+
+void CameraLibrary::releaseLocked()
+{
+    for (CameraLibraryUser* user : m_users)
+        user->ReleaseBeforeTerminate();
+    ReleaseCameraReferences();
+}
+
+const EdsLibrary& CameraLibrary::Calls() const
+{
+    if (t_callsBarred > 0)
+        throw ECamException(
+            QStringLiteral("The camera library was called under the camera registry's lock"));
+    return m_calls;
+}
+
+void* CameraLibrary::Symbol(const char* name) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_handle ? dlsym(m_handle, name) : nullptr;
+}
+
+void CameraLibrary::AdoptCameraReference(EdsCameraRef camera)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!Started()) {
+        // Not the library's any more once it stopped; nothing may keep it.
+        throw ECamException(QStringLiteral("The camera library is not started"));
+    }
+    m_cameras.push_back(camera);
+}
+
+size_t CameraLibrary::CameraReferenceCount() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_cameras.size();
+}
+
+EdsCameraRef CameraLibrary::CameraReference(size_t number) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return number < m_cameras.size() ? m_cameras[number] : nullptr;
+}
+
+void CameraLibrary::ReleaseCameraReferences()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (Bound())
+        for (EdsCameraRef camera : m_cameras)
+            Calls().EdsRelease(camera);
+    m_cameras.clear();
+}
+
+void CameraLibrary::AddUser(CameraLibraryUser* user)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_users.push_back(user);
+}
+
+void CameraLibrary::RemoveUser(CameraLibraryUser* user)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_users.erase(std::remove(m_users.begin(), m_users.end(), user), m_users.end());
+}
+
+CameraLibrary::CallsBarred::CallsBarred()
+{
+    ++t_callsBarred;
+}
+
+CameraLibrary::CallsBarred::~CallsBarred()
+{
+    --t_callsBarred;
 }
 
 }  // namespace vimago

@@ -1,5 +1,6 @@
 #include "camera/camremote.h"
 
+#include "camera/cameralibrary.h"
 #include "camera/camerrors.h"
 #include "camera/camremoteregistry.h"
 #include "common/langfile.h"
@@ -10,11 +11,8 @@ namespace vimago {
 
 namespace {
 
-// Process-wide, main thread only.
-bool g_sdkStarted = false;
-std::unique_ptr<CameraEnumerationType> g_cameraNames;
+// One connection at a time in the process.
 std::mutex g_connectLock;
-std::mutex g_destroyLock;
 
 // The operating system must tell what it is before the SDK starts.
 bool systemVersionKnown()
@@ -42,11 +40,9 @@ TCamRemote::TCamRemote(QObject* owner)
 
 TCamRemote::~TCamRemote()
 {
-    {
-        std::lock_guard<std::mutex> guard(g_destroyLock);
-        if (camremote::unregisterInstance(m_session->InstanceIndex))
-            ReleaseCameraReferences();
-    }
+    // The last component leaves the library running but holding no camera.
+    if (camremote::unregisterInstance(m_session->InstanceIndex))
+        cameraLibrary().ReleaseCameraReferences();
     m_session.reset();
     m_viewfinderTimer.reset();
 }
@@ -58,7 +54,7 @@ int TCamRemote::InstanceRegistrySize()
 
 bool TCamRemote::SDKStarted()
 {
-    return g_sdkStarted;
+    return cameraLibrary().Started();
 }
 
 // ---- guards ----
@@ -95,24 +91,14 @@ void TCamRemote::StartTheSDKs()
     if (!systemVersionKnown())
         throw EInOutError(QStringLiteral(
             "Could not detect windows version, which is required for EOS-support (StartTheSDKs)"));
-    if (g_sdkStarted)
-        return;
-    g_cameraNames = std::make_unique<CameraEnumerationType>();
-    try {
-        m_session->InitializeSDK();
-    } catch (...) {
-        g_cameraNames.reset();
-        throw;
-    }
-    g_sdkStarted = true;
+    m_session->InitializeSDK();
 }
 
 CameraEnumerationType TCamRemote::OpenCameraEnumeration()
 {
     StartTheSDKs();
-    g_cameraNames->PowerShotCameras.clear();
-    g_cameraNames->EOSCameras.clear();
-    m_session->EnumerateCameras(g_cameraNames->EOSCameras);
+    CameraEnumerationType names;
+    m_session->EnumerateCameras(names.EOSCameras);
     if (!m_dispatchTimer) {
         {
             std::lock_guard<std::mutex> guard(m_queueLock);
@@ -122,7 +108,7 @@ CameraEnumerationType TCamRemote::OpenCameraEnumeration()
         m_dispatchTimer = std::make_unique<TTimer>(kDispatchIntervalMs, true);
         m_dispatchTimer->SetHandler([this] { onDispatchTick(); });
     }
-    return *g_cameraNames;
+    return names;
 }
 
 ConnectInfoType TCamRemote::Connect(uint8_t cameraMode, int32_t cameraNumber)
@@ -148,11 +134,7 @@ void TCamRemote::Disconnect()
 
 void TCamRemote::StopTheSDKs()
 {
-    if (g_sdkStarted) {
-        g_cameraNames.reset();
-        m_session->TerminateSDK();
-        g_sdkStarted = false;
-    }
+    m_session->TerminateSDK();
     if (m_dispatchTimer) {
         m_dispatchTimer.reset();
         freeQueue();

@@ -208,8 +208,8 @@ public:
     // The dispatch timer; null before the first enumeration and after StopTheSDKs.
     const TTimer* DispatchTimer() const { return m_dispatchTimer.get(); }
 
-    // Process-wide: the cells of the instance registry (0 when it does not exist) and the
-    // SDK-started flag.
+    // Process-wide: the cells of the instance registry (0 when it does not exist), and
+    // whether the camera library is started (CameraLibrary, which every component shares).
     static int InstanceRegistrySize();
     static bool SDKStarted();
 

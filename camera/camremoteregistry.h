@@ -11,11 +11,13 @@ namespace camremote {
 
 // Appends a cell holding the component (creating the registry when needed); its position.
 int registerInstance(TCamRemote* component);
-// Empties the cell. True when every cell is empty: the registry is freed then.
+// Empties the cell, once no handler body runs with its component. True when every cell is
+// empty: the registry is freed then.
 bool unregisterInstance(int index);
 int registrySize();
-// Runs `body` with the component whose session gave `context`, under the registry's lock, so
-// the component cannot go away meanwhile. False, without running it, when there is none: the
+// Runs `body` with the component whose session gave `context`; the component cannot go away
+// meanwhile (its unregistering waits), yet the registry's lock is not held while the body runs,
+// so the body may call the library. False, without running it, when there is none: the
 // context of a destroyed component is only compared, never read.
 bool withInstance(void* context, const std::function<void(TCamRemote&)>& body);
 

@@ -256,6 +256,19 @@ typedef struct {
 enum : uint32_t { kEdsEvfHistogramSize = 4096 };
 
 // ---- callbacks ----
+// The library's own thread. The library calls the handlers of EdsSet...Handler and the
+// progress callback of EdsSetProgressCallback there, with the context given when they were set.
+// A handler answers 0 and then:
+// - may call the library: a call made on the library's thread runs there and never waits for
+//   another thread; an item handed to an object handler is the handler's to keep or release;
+// - must not wait for another thread that may itself be inside a library call, nor for a lock
+//   such a thread holds across one (the camera components' registry lock, a component's own
+//   locks): a call from another thread may wait for the library's thread, which would then
+//   never get back to it.
+// No handler is called after EdsTerminateSDK, which waits for a running handler to return
+// (unless the handler itself calls it); terminate frees every object the library handed out,
+// so what the camera code still holds is released before it (CameraLibrary::Stop).
+// EdsDownload reports progress from the library's thread while the calling thread waits.
 typedef EdsError (*EdsObjectEventHandler)(EdsObjectEvent event, EdsBaseRef ref, void* context);
 typedef EdsError (*EdsPropertyEventHandler)(EdsPropertyEvent event, EdsPropertyID property,
                                             uint32_t param, void* context);

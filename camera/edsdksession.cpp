@@ -16,8 +16,6 @@ namespace vimago {
 
 namespace {
 
-std::vector<EdsCameraRef> g_cameraReferences;
-
 constexpr int kShutterRetryMs = 200;
 constexpr int kShutterRepeats = 25;
 constexpr int kMaxFileNameLength = 254;
@@ -54,32 +52,27 @@ void withCleanup(Body body, std::initializer_list<std::function<void()>> cleanup
 
 const EdsLibrary& TEDSDK::library()
 {
-    LoadCameraLibrary();
+    if (!cameraLibrary().Started())
+        throw ECamException(QStringLiteral("The camera library is not started"));
     return eds();
-}
-
-
-std::vector<EdsCameraRef>& CameraReferences()
-{
-    return g_cameraReferences;
-}
-
-void ReleaseCameraReferences()
-{
-    if (cameraLibraryBound())
-        for (EdsCameraRef ref : g_cameraReferences)
-            eds().EdsRelease(ref);
-    g_cameraReferences.clear();
 }
 
 TEDSDK::TEDSDK()
     : m_wait([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
 {
+    cameraLibrary().AddUser(this);
 }
 
 TEDSDK::~TEDSDK()
 {
+    cameraLibrary().RemoveUser(this);
     releasePending();
+}
+
+void TEDSDK::ReleaseBeforeTerminate()
+{
+    releasePending();
+    m_camera = nullptr;
 }
 
 void TEDSDK::SetWaitFunction(WaitFunction wait)
@@ -89,26 +82,19 @@ void TEDSDK::SetWaitFunction(WaitFunction wait)
 
 void TEDSDK::InitializeSDK()
 {
-    LoadCameraLibrary();
-    CheckEdsError(eds().EdsInitializeSDK(), QStringLiteral("EdsInitializeSDK"));
+    cameraLibrary().Start();
 }
 
 void TEDSDK::TerminateSDK()
 {
-    if (!cameraLibraryBound())
-        return;
-    // The library frees its objects at terminate: whatever is still held is released first,
-    // and nothing is left to be released afterwards.
-    releasePending();
-    ReleaseCameraReferences();
-    m_camera = nullptr;
-    eds().EdsTerminateSDK();
+    cameraLibrary().Stop();
 }
 
 void TEDSDK::EnumerateCameras(QStringList& names)
 {
     names.clear();
-    ReleaseCameraReferences();
+    CameraLibrary& owner = cameraLibrary();
+    owner.ReleaseCameraReferences();
     const EdsLibrary& l = library();
     EdsCameraListRef list = nullptr;
     CheckEdsError(l.EdsGetCameraList(&list), QStringLiteral("EdsGetCameraList"));
@@ -126,7 +112,7 @@ void TEDSDK::EnumerateCameras(QStringList& names)
                     l.EdsRelease(camera);  // not listed, so nobody else would release it
                 CheckEdsError(e, QStringLiteral("EdsGetDeviceInfo"));
                 names.append(cameraText(info.szDeviceDescription, sizeof info.szDeviceDescription));
-                g_cameraReferences.push_back(camera);
+                owner.AdoptCameraReference(camera);
             }
         },
         {[&] { CheckEdsError(l.EdsRelease(list), QStringLiteral("EdsRelease")); }});
@@ -134,29 +120,30 @@ void TEDSDK::EnumerateCameras(QStringList& names)
 
 ConnectInfoType TEDSDK::Connect(int32_t cameraNumber)
 {
-    LoadCameraLibrary();
-    const EdsLibrary& l = eds();
+    const CameraLibrary& shared = cameraLibrary();
     if (cameraNumber < 0) {
         throw ECamException(
             QStringLiteral("Not valid value in parameter ConnectToCamera when calling Connect. "
                            "Value must be at least zero. Currently ConnectToCamera = ")
             + QString::number(cameraNumber));
     }
-    if (g_cameraReferences.empty()) {
+    const size_t cameras = shared.CameraReferenceCount();
+    if (cameras == 0) {
         throw ECamException(QStringLiteral(
             "There seems to be no connected EOS cameras connected. Have you called the "
             "EnumerateCameras function before calling Connect?"));
     }
-    if (cameraNumber > int32_t(g_cameraReferences.size()) - 1) {
+    if (cameraNumber > int32_t(cameras) - 1) {
         throw ECamException(
             QStringLiteral("Not valid value in parameter ConnectToCamera when calling Connect. "
                            "There are only ")
-            + QString::number(g_cameraReferences.size())
+            + QString::number(cameras)
             + QStringLiteral(" EOS cameras connected. Currently is parameter ConnectToCamera = ")
             + QString::number(cameraNumber));
     }
+    const EdsLibrary& l = library();
     m_info.CameraModel = 0;
-    m_camera = g_cameraReferences[size_t(cameraNumber)];
+    m_camera = shared.CameraReference(size_t(cameraNumber));
 
     CheckEdsError(l.EdsSetObjectEventHandler(m_camera, kEdsObjectEvent_All, Handlers.ObjectHandler,
                                              Context()),

@@ -4,6 +4,7 @@
 // shooting parameters as one record, and downloads released pictures. Every checked library
 // call goes through CheckEdsError with the call's text.
 #include "camera/camdefines.h"
+#include "camera/cameralibrary.h"
 #include "camera/edsdk.h"
 #include "camera/focusinfo.h"
 
@@ -19,8 +20,6 @@
 
 namespace vimago {
 
-struct EdsLibrary;
-
 // The handlers the owning component gives to the library. Each is called with the address of
 // the session's instance index as context.
 struct TEDSDKHandlers {
@@ -30,13 +29,9 @@ struct TEDSDKHandlers {
     EdsProgressCallback ProgressHandler = nullptr;
 };
 
-// The camera references of the last enumeration, shared by every session of the process;
-// camera number i of TEDSDK::Connect is entry i.
-std::vector<EdsCameraRef>& CameraReferences();
-// Releases (unchecked) and forgets them; the component calls it when its last instance goes.
-void ReleaseCameraReferences();
-
-class TEDSDK {
+// Camera number i of TEDSDK::Connect is the library owner's camera reference i, of the last
+// enumeration by any session of the process.
+class TEDSDK : public CameraLibraryUser {
 public:
     // Waits the given number of milliseconds; the retries and the older bodies' probing pause.
     using WaitFunction = std::function<void(int ms)>;
@@ -57,8 +52,12 @@ public:
     ProbeProgressFunction OnProbeProgress;
     void SetWaitFunction(WaitFunction wait);
 
+    // Start and stop the process's library (cameralibrary.h): the first start counts, and a
+    // stop releases every session's pictures and the camera references first.
     void InitializeSDK();
     void TerminateSDK();
+    // The library stops: the pending pictures are released and the camera is forgotten.
+    void ReleaseBeforeTerminate() override;
     void EnumerateCameras(QStringList& names);
     ConnectInfoType Connect(int32_t cameraNumber);
     void Disconnect();
@@ -112,7 +111,7 @@ public:
     EdsCameraRef Camera() const { return m_camera; }
 
 private:
-    // The bound library; binds it first when a caller reaches the session before the SDK start.
+    // The library's calls; raises ECamException while it is not started.
     static const EdsLibrary& library();
     bool newerBody();
     void probe(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved);

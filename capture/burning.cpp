@@ -7,6 +7,21 @@
 
 namespace vimago {
 
+TBurnJob::StopAnswer TBurnJob::AskToStop(const std::function<bool()>& agree,
+                                         const std::function<void()>& cancelling)
+{
+    if (!busy())
+        return StopAnswer::NotRunning;
+    if (!agree())
+        return StopAnswer::Kept;
+    if (!busy())
+        return StopAnswer::NotRunning;
+    if (cancelling)
+        cancelling();
+    m_burner.cancel();
+    return StopAnswer::Cancelling;
+}
+
 QStringList TBurningSession::StartLines() const
 {
     return {LangText(QStringLiteral("Plik do nagrania:"), QStringLiteral("sFileToBurn")),

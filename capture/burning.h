@@ -1,6 +1,10 @@
 #pragma once
+#include "platform/burner.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace vimago {
 
@@ -19,6 +23,30 @@ public:
     virtual void Initialize() = 0;
     virtual void Reset() = 0;
     virtual void setDebugMessages(bool on) = 0;
+};
+
+// The burn of the burning dialog. Whoever shows the dialog holds it besides the dialog's
+// burner control, so a running burn is not the widgets' to end: it outlives them, and it is
+// stopped only on the operator's word (the control's cancel button, or a Yes to the question
+// of AskToStop). The last holder to let go of a burn still running ends it as TBurner's
+// destructor does: in order, waiting for it.
+class TBurnJob {
+public:
+    enum class StopAnswer { NotRunning, Kept, Cancelling };
+
+    TBurner& burner() { return m_burner; }
+    bool busy() const { return m_burner.busy(); }
+    // Nothing running: NotRunning, without asking. Else `agree` is asked: false keeps the
+    // burn; true cancels it in order (the burner's finished() follows) unless it ended while
+    // the question was open. `cancelling` runs just before the cancel: the burner may report
+    // the end at once.
+    StopAnswer AskToStop(const std::function<bool()>& agree,
+                         const std::function<void()>& cancelling = {});
+    // The operator's own cancel: asks xorriso to end the burn.
+    void Cancel() { m_burner.cancel(); }
+
+private:
+    TBurner m_burner;
 };
 
 // What the burning dialog does, without its window.

@@ -29,8 +29,9 @@ TFrmBurning* g_frmBurning = nullptr;
 
 }  // namespace
 
-TFrmBurning::TFrmBurning(QWidget* parent)
+TFrmBurning::TFrmBurning(QWidget* parent, std::shared_ptr<TBurnJob> job)
     : QDialog(parent, kFixedDialogFlags),
+      m_job(job ? std::move(job) : std::make_shared<TBurnJob>()),
       m_exif(std::make_unique<TExifPhoto>(Edition::Capture)),
       m_language(CurrentLanguageFileName)
 {
@@ -70,7 +71,7 @@ TFrmBurning::TFrmBurning(QWidget* parent)
     grid->addWidget(BurnPhoto, 3, 1, Qt::AlignCenter);
 
     lblBurner = GroundLabel(QStringLiteral("Nagrywanie"), "lblBurner", bgMain);
-    PanelBurner1 = named(new TPanelBurnerX(bgMain), "PanelBurner1");
+    PanelBurner1 = named(new TPanelBurnerX(bgMain, m_job), "PanelBurner1");
     PanelBurner1->setFixedSize(265, 177);
     lblBurnMsg = GroundLabel(QStringLiteral("Komunikaty nagrywania"), "lblBurnMsg", bgMain);
     mBurnMsg = named(new QPlainTextEdit(bgMain), "mBurnMsg");
@@ -123,25 +124,21 @@ void TFrmBurning::PanelBurner1DebugMsg(const QString& message, quint8 /*mType*/)
 void TFrmBurning::done(int result)
 {
     if (m_closeAfterBurn) return;  // cancelling: the dialog closes when the burn has ended
-    if (!PanelBurner1->burner().busy()) {
+    const auto agree = [] {
+        return messages().show(
+                   MsgKind::Confirmation, QString(),
+                   LangText(QStringLiteral("Trwa nagrywanie płyty. Przerwać nagrywanie i zamknąć okno?"),
+                            QStringLiteral("sBurnCancelOnClose")),
+                   MsgButtons::YesNoDefaultNo)
+            == MsgResult::Yes;
+    };
+    const auto cancelling = [this, result] {
+        m_closeAfterBurn = true;
+        m_closeResult = result;
+        btnClose->setEnabled(false);
+    };
+    if (m_job->AskToStop(agree, cancelling) == TBurnJob::StopAnswer::NotRunning)
         QDialog::done(result);
-        return;
-    }
-    const MsgResult answer = messages().show(
-        MsgKind::Confirmation, QString(),
-        LangText(QStringLiteral("Trwa nagrywanie płyty. Przerwać nagrywanie i zamknąć okno?"),
-                 QStringLiteral("sBurnCancelOnClose")),
-        MsgButtons::YesNoDefaultNo);
-    if (answer != MsgResult::Yes) return;
-    // The burn may have ended while the question was open.
-    if (!PanelBurner1->burner().busy()) {
-        QDialog::done(result);
-        return;
-    }
-    m_closeAfterBurn = true;
-    m_closeResult = result;
-    btnClose->setEnabled(false);
-    PanelBurner1->Cancel();
 }
 
 void TFrmBurning::burnFinished(TBurner::Result result)
@@ -169,7 +166,8 @@ int ShowBurning(const QString& path, const QImage* picture, QWidget* owner)
     // Shown already: a second run would free the dialog under the first one.
     if (g_frmBurning)
         return QDialog::Rejected;
-    g_frmBurning = new TFrmBurning(owner ? owner : QApplication::activeWindow());
+    const auto job = std::make_shared<TBurnJob>();
+    g_frmBurning = new TFrmBurning(owner ? owner : QApplication::activeWindow(), job);
     const auto release = qScopeGuard([] {
         delete g_frmBurning;
         g_frmBurning = nullptr;

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QImage>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -19,11 +20,12 @@ class TExifPhoto;
 class TPanelBurnerX;
 
 // Shows one picture file with its EXIF data and writes it to a disc through the burner
-// control it hosts.
+// control it hosts, on a burn job it shares with whoever shows it (its own one when none is
+// given).
 class TFrmBurning : public QDialog {
     Q_OBJECT
 public:
-    explicit TFrmBurning(QWidget* parent = nullptr);
+    explicit TFrmBurning(QWidget* parent = nullptr, std::shared_ptr<TBurnJob> job = {});
     ~TFrmBurning() override;
 
     TBackground* bgTop;
@@ -46,6 +48,8 @@ public:
     // The program's language file name ("Polish.ini"); the current file's by default.
     void setLanguageFileName(std::function<QString()> source) { m_language = std::move(source); }
 
+    const std::shared_ptr<TBurnJob>& BurnJob() const { return m_job; }
+
     void FormShow();
     void PanelBurner1DebugMsg(const QString& message, quint8 mType);
 
@@ -60,6 +64,7 @@ protected:
 private:
     void burnFinished(TBurner::Result result);
 
+    std::shared_ptr<TBurnJob> m_job;
     TBurningSession m_session{QString()};
     std::unique_ptr<TExifPhoto> m_exif;
     std::function<QString()> m_language;
@@ -68,7 +73,8 @@ private:
 };
 
 // Opens the dialog modally on the file (with its preview, or none) and frees it afterwards;
-// returns its modal result. While the dialog is shown, a further call returns Rejected.
+// returns its modal result. The burn job is held here, beyond the dialog. While the dialog is
+// shown, a further call returns Rejected.
 int ShowBurning(const QString& path, const QImage* picture = nullptr, QWidget* owner = nullptr);
 // The dialog while ShowBurning shows it, else none.
 TFrmBurning* FrmBurning();

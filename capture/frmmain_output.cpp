@@ -319,7 +319,11 @@ int TfrmMain::SaveAsJpeg(const QString& fileName, const QImage& bitmap)
 
 int TfrmMain::SaveAsTiff(const QString& fileName, QImage& bitmap)
 {
-    return vimago::SaveAsTiff(fileName, bitmap);
+    QString error;
+    const int result = vimago::SaveAsTiff(fileName, bitmap, &error);
+    if (result != 0)
+        ShowTiffWriteError(error);
+    return result;
 }
 
 void TfrmMain::mnuDrukuj4zdjcia1Click()

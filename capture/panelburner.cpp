@@ -14,7 +14,10 @@
 
 namespace vimago {
 
-TPanelBurnerX::TPanelBurnerX(QWidget* parent) : QWidget(parent)
+TPanelBurnerX::TPanelBurnerX(QWidget* parent, std::shared_ptr<TBurnJob> job)
+    : QWidget(parent),
+      m_job(job ? std::move(job) : std::make_shared<TBurnJob>()),
+      m_burner(m_job->burner())
 {
     auto* outer = new QGridLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -61,8 +64,9 @@ TPanelBurnerX::TPanelBurnerX(QWidget* parent) : QWidget(parent)
 
 TPanelBurnerX::~TPanelBurnerX()
 {
-    // No messages to a dialog that is going away.
+    // No messages to a control that is going away; the burn itself goes on with its job.
     m_burner.disconnect(this);
+    m_burner.disconnect(pbProgress);
 }
 
 int TPanelBurnerX::SetTimeouts(int stallMs, int scanMs)
@@ -114,7 +118,11 @@ void TPanelBurnerX::Initialize()
 
 void TPanelBurnerX::Reset()
 {
-    m_burner.cancel();
+    // A running burn is not stopped unasked: it keeps its files.
+    if (m_burner.busy()) {
+        refreshState();
+        return;
+    }
     m_burner.clear();
     m_languageFile.clear();
     pbProgress->setValue(0);
@@ -145,7 +153,7 @@ void TPanelBurnerX::Burn()
 
 void TPanelBurnerX::Cancel()
 {
-    m_burner.cancel();
+    m_job->Cancel();
 }
 
 void TPanelBurnerX::refreshState()

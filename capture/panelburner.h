@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -13,11 +15,11 @@ namespace vimago {
 
 // The burner control of the burning dialog: a drive choice (a listed drive, or
 // "stdio:" + an image file typed in), the burn and cancel buttons and the progress, over
-// an xorriso burner.
+// the burn job it is given (its own one when none is).
 class TPanelBurnerX : public QWidget, public IPanelBurnerX {
     Q_OBJECT
 public:
-    explicit TPanelBurnerX(QWidget* parent = nullptr);
+    explicit TPanelBurnerX(QWidget* parent = nullptr, std::shared_ptr<TBurnJob> job = {});
     ~TPanelBurnerX() override;
 
     int SetTimeouts(int stallMs, int scanMs) override;
@@ -27,7 +29,8 @@ public:
     void Reset() override;
     void setDebugMessages(bool on) override { m_debug = on; }
 
-    TBurner& burner() { return m_burner; }
+    TBurner& burner() { return m_job->burner(); }
+    const std::shared_ptr<TBurnJob>& job() const { return m_job; }
     QString languageFile() const { return m_languageFile; }
     QString target() const;  // the drive chosen, or the image file typed in
     void setTarget(const QString& target);
@@ -50,7 +53,8 @@ private:
     void refreshState();
     void say(const QString& text, quint8 type);
 
-    TBurner m_burner;
+    std::shared_ptr<TBurnJob> m_job;
+    TBurner& m_burner;  // the job's
     QString m_languageFile;
     QString m_filesCaption;
     bool m_debug = false;

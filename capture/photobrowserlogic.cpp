@@ -2,13 +2,13 @@
 
 #include "capture/tiffbitmap.h"
 #include "common/langfile.h"
-#include "platform/messages.h"
 #include "printout/bitmaprotate.h"
 #include "printout/bmpread.h"
 #include "printout/exifphoto.h"
 #include "printout/jpegcodec.h"
 #include "printout/photocanvas.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <cmath>
@@ -25,21 +25,6 @@ LoadedPicture failed(const QString& reason)
 {
     return {QImage(), reason};
 }
-
-// Messages of the TIFF reader stay with the browser's own report.
-class SilentMessages : public MessageService {
-public:
-    MsgResult show(MsgKind, const QString&, const QString& text, MsgButtons) override
-    {
-        last = text;
-        return MsgResult::Ok;
-    }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override
-    {
-        return std::nullopt;
-    }
-    QString last;
-};
 
 }  // namespace
 
@@ -79,12 +64,17 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
         return {image.convertToFormat(QImage::Format_BGR888), QString()};
     }
     case PictureKind::Tiff: {
-        SilentMessages quiet;
-        ScopedMessageService guard(&quiet);
         TTIFFBitMap tiff;
-        if (!tiff.LoadFromTiffFile(path) || tiff.image().isNull())
-            return failed(quiet.last.isEmpty() ? QStringLiteral("Picture reading failed!")
-                                               : quiet.last);
+        QString error;
+        if (!tiff.LoadFromTiffFile(path, &error) || tiff.image().isNull()) {
+            if (error.isEmpty()) {
+                // A file that does not open at all beeps besides the report.
+                if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+                    QApplication::beep();
+                error = TTIFFBitMap::ReadingFailedText();
+            }
+            return failed(error);
+        }
         return {tiff.image().convertToFormat(QImage::Format_BGR888), QString()};
     }
     case PictureKind::Jpeg:

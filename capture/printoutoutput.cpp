@@ -220,7 +220,7 @@ int SaveAsJpeg(const QString& fileName, const QImage& bitmap, int quality)
     return 0;
 }
 
-int SaveAsTiff(const QString& fileName, QImage& bitmap)
+int SaveAsTiff(const QString& fileName, QImage& bitmap, QString* error)
 {
     const QString stage = folderWithSlash(programFolder()) + kTiffStage;
     SaveBitmapFile(stage, bitmap);
@@ -232,9 +232,14 @@ int SaveAsTiff(const QString& fileName, QImage& bitmap)
                               .toStdString());
     TTIFFBitMap tiff;
     tiff.setImage(staged);
-    const bool written = tiff.SaveToTiffFile(fileName, false);
+    const bool written = tiff.SaveToTiffFile(fileName, false, error);
     bitmap = QImage();
     return written ? 0 : -1;
+}
+
+void ShowTiffWriteError(const QString& error)
+{
+    messages().show(MsgKind::Error, QStringLiteral("Error"), error, MsgButtons::Ok);
 }
 
 // ---------------------------------------------------------------- the accept road
@@ -356,8 +361,10 @@ PrintoutOutput::Outcome PrintoutOutput::Output(QString* written)
             SaveBitmapFile(name, canvas.Bitmap, canvas.GetPrintDPI());
         else if (kind == 2)
             SaveAsJpeg(name, canvas.Bitmap, m_host.JpegQuality());
-        else if (SaveAsTiff(name, canvas.Bitmap) != 0)
-            return Outcome::Failed;  // the TIFF writer has told the user
+        else if (QString error; SaveAsTiff(name, canvas.Bitmap, &error) != 0) {
+            ShowTiffWriteError(error);
+            return Outcome::Failed;
+        }
         return saved(name, written);
     }
     if (kind == 4) {

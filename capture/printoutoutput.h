@@ -63,8 +63,11 @@ QImage ReadBmp24(const QString& path);
 // Baseline JPEG at the quality, optimised Huffman tables. Throws on failure. Returns 0.
 int SaveAsJpeg(const QString& fileName, const QImage& bitmap, int quality);
 // Uncompressed TIFF by way of "temp.bmp" in the program folder (which stays). The bitmap is
-// emptied. 0, or -1 when the TIFF could not be written (the user was told).
-int SaveAsTiff(const QString& fileName, QImage& bitmap);
+// emptied. 0, or -1 when the TIFF could not be written, with the reason in *error; the
+// caller tells the operator (ShowTiffWriteError).
+int SaveAsTiff(const QString& fileName, QImage& bitmap, QString* error = nullptr);
+// The operator's box for a TIFF file that could not be written.
+void ShowTiffWriteError(const QString& error);
 
 // ---------------------------------------------------------------- the accept road
 

@@ -26,20 +26,22 @@ public:
     int width() const { return m_image.width(); }
     int height() const { return m_image.height(); }
 
-    // Replaces the picture with the file's first image. On failure the user is told
-    // (except for a file that cannot be opened, which only beeps) and false is returned; the
-    // rows that could be read remain.
-    bool LoadFromTiffFile(const QString& fileName);
+    // Replaces the picture with the file's first image. False on failure, with the reason in
+    // *error ("Picture reading failed!"; left empty for a file that cannot be opened at all);
+    // the rows that could be read remain. Nothing is shown: the caller tells the operator.
+    bool LoadFromTiffFile(const QString& fileName, QString* error = nullptr);
+    static QString ReadingFailedText() { return QStringLiteral("Picture reading failed!"); }
     // Writes the picture: 1-, 4- and 8-bit pictures as such (4 and 8 as grey levels), all
-    // others as 24-bit RGB. The file is replaced only when the whole picture was written.
-    bool SaveToTiffFile(const QString& fileName, bool compress);
+    // others as 24-bit RGB. The file is replaced only when the whole picture was written;
+    // false otherwise, with the reason in *error.
+    bool SaveToTiffFile(const QString& fileName, bool compress, QString* error = nullptr);
 
     // The directory of the last load or save.
     const TIFD& ifd() const { return m_ifd; }
 
 private:
-    bool loadTiff(const QString& fileName);
-    bool saveTiff(const QString& fileName, bool compress);
+    bool loadTiff(const QString& fileName, QString& error);
+    bool saveTiff(const QString& fileName, bool compress, QString& error);
 
     QImage m_image;
     TPixelFormat m_format = TPixelFormat::pf24bit;

@@ -1,9 +1,7 @@
 // Reading of TIFF files into a TTIFFBitMap.
 #include "capture/tiffbitmap.h"
 #include "capture/tifflzw.h"
-#include "platform/messages.h"
 
-#include <QApplication>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
@@ -170,25 +168,29 @@ TPixelFormat pixelFormatOf(Layout layout)
     }
 }
 
-void readingFailed()
+bool readingFailed(QString& error)
 {
-    messages().show(MsgKind::Error, QStringLiteral("Error"),
-                    QStringLiteral("Picture reading failed!"), MsgButtons::Ok);
+    error = TTIFFBitMap::ReadingFailedText();
+    return false;
 }
 
 }  // namespace
 
-bool TTIFFBitMap::LoadFromTiffFile(const QString& fileName)
+bool TTIFFBitMap::LoadFromTiffFile(const QString& fileName, QString* error)
 {
+    QString reason;
+    bool loaded = false;
     try {
-        return loadTiff(fileName);
+        loaded = loadTiff(fileName, reason);
     } catch (const std::bad_alloc&) {
-        readingFailed();
-        return false;
+        loaded = readingFailed(reason);
     }
+    if (error)
+        *error = reason;
+    return loaded;
 }
 
-bool TTIFFBitMap::loadTiff(const QString& fileName)
+bool TTIFFBitMap::loadTiff(const QString& fileName, QString& error)
 {
     m_image = QImage(1, 1, QImage::Format_BGR888);
     m_image.fill(0);
@@ -196,44 +198,31 @@ bool TTIFFBitMap::loadTiff(const QString& fileName)
     m_ifd = TIFD();
 
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::beep();
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    }
     TTiffInput input(file, quint64(file.size()));
-    if (!m_ifd.read(input)) {
-        readingFailed();
-        return false;
-    }
+    if (!m_ifd.read(input))
+        return readingFailed(error);
     const TIFD& d = m_ifd;
     if (d.width == 0 || d.height == 0 || d.width > 65535 || d.height > 65535 ||
-        d.bitsPerSample <= 0 || d.samplesPerPixel <= 0 || d.bitsPerPixel > 64) {
-        readingFailed();
-        return false;
-    }
+        d.bitsPerSample <= 0 || d.samplesPerPixel <= 0 || d.bitsPerPixel > 64)
+        return readingFailed(error);
     const Layout layout = layoutOf(d);
     const quint64 w = d.width;
     const quint64 h = d.height;
     const quint64 rowBytes = (w * quint64(d.bitsPerPixel) + 7) / 8;
     // Checked before anything is allocated: no strip data of this file can fill more.
-    if (rowBytes * h > input.size() * kMaxExpansion || imageBytes(layout, w, h) > kMaxImageBytes) {
-        readingFailed();
-        return false;
-    }
+    if (rowBytes * h > input.size() * kMaxExpansion || imageBytes(layout, w, h) > kMaxImageBytes)
+        return readingFailed(error);
     QImage img = makeImage(layout, d);
-    if (img.isNull()) {
-        readingFailed();
-        return false;
-    }
+    if (img.isNull())
+        return readingFailed(error);
     m_image = std::move(img);  // a second reference would make scanLine() copy the picture
     m_format = pixelFormatOf(layout);
 
     const bool planar = d.planarConfiguration == 2 && d.samplesPerPixel > 1;
-    if (layout == Layout::Unsupported || planar || (d.compression != 1 && d.compression != 5)) {
-        readingFailed();
-        return false;
-    }
+    if (layout == Layout::Unsupported || planar || (d.compression != 1 && d.compression != 5))
+        return readingFailed(error);
 
     const quint64 rowsPerStrip = d.rowsPerStrip == 0 || d.rowsPerStrip > h ? h : d.rowsPerStrip;
     const std::size_t stride = d.bitsPerPixel == 24 ? 3 : d.bitsPerPixel == 32 ? 4 : 1;
@@ -273,10 +262,8 @@ bool TTIFFBitMap::loadTiff(const QString& fileName)
         }
         rowsRead += complete;
     }
-    if (rowsRead < h) {
-        readingFailed();
-        return false;
-    }
+    if (rowsRead < h)
+        return readingFailed(error);
     return true;
 }
 

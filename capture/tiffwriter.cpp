@@ -1,7 +1,6 @@
 // Writing of a TTIFFBitMap as a TIFF file.
 #include "capture/tiffbitmap.h"
 #include "capture/tifflzw.h"
-#include "platform/messages.h"
 
 #include <QSaveFile>
 #include <algorithm>
@@ -138,26 +137,27 @@ private:
     std::uint8_t m_grey[256] = {};
 };
 
-void writeFailed(const QString& text)
-{
-    messages().show(MsgKind::Error, QStringLiteral("Error"), text, MsgButtons::Ok);
-}
 
 }  // namespace
 
-bool TTIFFBitMap::SaveToTiffFile(const QString& fileName, bool compress)
+bool TTIFFBitMap::SaveToTiffFile(const QString& fileName, bool compress, QString* error)
 {
+    QString reason;
+    bool saved = false;
     // A QSaveFile left by the exception is discarded, so the target stays as it was.
     try {
-        return saveTiff(fileName, compress);
+        saved = saveTiff(fileName, compress, reason);
     } catch (const std::bad_alloc&) {
-        writeFailed(QString::fromLocal8Bit(std::strerror(ENOMEM)));
-        return false;
+        reason = QString::fromLocal8Bit(std::strerror(ENOMEM));
     }
+    if (error)
+        *error = saved ? QString() : reason;
+    return saved;
 }
 
-bool TTIFFBitMap::saveTiff(const QString& fileName, bool compress)
+bool TTIFFBitMap::saveTiff(const QString& fileName, bool compress, QString& error)
 {
+    const auto writeFailed = [&error](const QString& text) { error = text; };
     const QString failedText = QStringLiteral("Picture Write Failed");
     const int bits = fileBitsPerPixel(m_format);
     const int w = m_image.width();
@@ -189,7 +189,7 @@ bool TTIFFBitMap::saveTiff(const QString& fileName, bool compress)
     auto put = [&file](const void* data, qint64 size) {
         return file.write(static_cast<const char*>(data), size) == size;
     };
-    auto abandon = [&file](const QString& text) {
+    auto abandon = [&file, &writeFailed](const QString& text) {
         const QString why = text.isEmpty() ? file.errorString() : text;
         file.cancelWriting();
         writeFailed(why);

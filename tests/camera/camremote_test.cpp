@@ -22,7 +22,7 @@ TEST_F(CameraComponent, StartsWithItsPublishedDefaultsAndTakesTheNextRegistryCel
 
     startComponent();
     cam->OpenCameraEnumeration();
-    EXPECT_EQ(CameraReferences().size(), 2u);
+    EXPECT_EQ(cameraLibrary().CameraReferenceCount(), 2u);
 
     // Cells are never removed: the second component keeps its position when the first goes,
     // and the references of the enumeration stay until the last component is gone, which
@@ -32,11 +32,11 @@ TEST_F(CameraComponent, StartsWithItsPublishedDefaultsAndTakesTheNextRegistryCel
     cam.reset();
     EXPECT_EQ(TCamRemote::InstanceRegistrySize(), 2);
     EXPECT_EQ(second->InstanceIndex(), 1);
-    EXPECT_EQ(CameraReferences().size(), 2u);
+    EXPECT_EQ(cameraLibrary().CameraReferenceCount(), 2u);
     clearLog();
     second.reset();
     EXPECT_EQ(TCamRemote::InstanceRegistrySize(), 0);
-    EXPECT_TRUE(CameraReferences().empty());
+    EXPECT_EQ(cameraLibrary().CameraReferenceCount(), 0u);
     const std::vector<std::string> releases = calls("EdsRelease ");
     ASSERT_EQ(releases.size(), 2u);
     for (const std::string& line : releases)
@@ -85,7 +85,7 @@ TEST_F(CameraComponent, EveryReferenceIsReleasedOnceBeforeTheLibraryTerminates)
         connectComponent(camera);
         cam->Disconnect();
         cam->StopTheSDKs();
-        EXPECT_TRUE(CameraReferences().empty());
+        EXPECT_EQ(cameraLibrary().CameraReferenceCount(), 0u);
     }
     cam.reset();
     const std::vector<std::string> lines = log();
@@ -110,7 +110,7 @@ TEST(CameraComponentLibrary, MissingLibraryFailsTheStartAndTheNextStartTriesAgai
     EXPECT_EQ(cam.OpenCameraEnumeration().EOSCameras, QStringList(QStringLiteral("Canon EOS 1100D")));
     EXPECT_TRUE(TCamRemote::SDKStarted());
     cam.StopTheSDKs();
-    ReleaseCameraReferences();
+    cameraLibrary().ReleaseCameraReferences();
     reinterpret_cast<VimagoSim_Reset_t*>(cameraLibrarySymbol("VimagoSim_Reset"))();
     FreeCameraLibrary();
 }

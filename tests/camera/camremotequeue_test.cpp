@@ -2,9 +2,15 @@
 // delivery to the published events on the main thread, one entry a tick, oldest first.
 #include "tests/camera/componenttest.h"
 
+#include "camera/camerrors.h"
+#include "camera/camremoteregistry.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <future>
+#include <thread>
 
 using namespace vimago;
 using namespace vimago::test;
@@ -383,4 +389,51 @@ TEST_F(CameraComponent, HandlersIgnoreContextsOfNoLiveComponent)
     EXPECT_EQ(cam->QueuedEventCount(), 0);
     EXPECT_EQ(TCamRemote::HandleStateEvent(kEdsStateEvent_Shutdown, 0, cam->Session().Context()), 0u);
     EXPECT_EQ(cam->QueuedEventCount(), 1);
+}
+
+// A handler's body runs without the registry's lock: it may call the library, and meanwhile
+// components come and go on other threads. The library may wait for its own thread, so a body
+// holding the lock through a library call could stall every other handler and component.
+TEST_F(CameraComponent, HandlerBodiesRunWithoutTheRegistryLock)
+{
+    startComponent();
+    connectComponent();
+    void* context = cam->Session().Context();
+    clearLog();
+    EXPECT_TRUE(camremote::withInstance(context, [](TCamRemote& c) { c.ExtendShutDownTimer(); }));
+    EXPECT_EQ(calls("EdsSendCommand 0x1 0x0 = 0x00000000").size(), 1u);
+
+    // A body that waits, as a library call may: another component is made and freed meanwhile.
+    std::promise<void> entered;
+    std::future<void> inBody = entered.get_future();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread handler([&] {
+        camremote::withInstance(context, [&](TCamRemote&) {
+            entered.set_value();
+            released.wait();
+        });
+    });
+    inBody.wait();
+    auto other = std::async(std::launch::async, [] {
+        TCamRemote second;
+        return second.InstanceIndex();
+    });
+    const bool cameAndWent = other.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    release.set_value();
+    handler.join();
+    EXPECT_TRUE(cameAndWent) << "the registry stayed locked while a handler's body ran";
+    EXPECT_EQ(other.get(), 1);
+    EXPECT_EQ(TCamRemote::InstanceRegistrySize(), 2);
+}
+
+TEST(CameraLibraryCalls, AreRefusedWhereTheRegistryLockIsHeld)
+{
+    {
+        const CameraLibrary::CallsBarred barred;
+        EXPECT_THROW(eds(), ECamException);
+        std::thread elsewhere([] { EXPECT_NO_THROW(eds()); });
+        elsewhere.join();
+    }
+    EXPECT_NO_THROW(eds());
 }

@@ -24,7 +24,7 @@ void CameraComponent::TearDown()
 
 void CameraComponent::startComponent(const QByteArray& script)
 {
-    start(script);
+    start(script, false);
 }
 
 ConnectInfoType CameraComponent::connectComponent(int i)

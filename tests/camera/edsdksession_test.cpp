@@ -13,7 +13,7 @@ TEST_F(CameraSession, EnumeratesAndConnectsWithIdentityAndBattery)
     session.EnumerateCameras(names);
     EXPECT_EQ(names, QStringList({QStringLiteral("Canon EOS 1100D"),
                                   QStringLiteral("Canon EOS 400D DIGITAL")}));
-    EXPECT_EQ(CameraReferences().size(), 2u);
+    EXPECT_EQ(cameraLibrary().CameraReferenceCount(), 2u);
 
     const ConnectInfoType info = session.Connect(1);
     EXPECT_EQ(info.CameraModel, 2);
@@ -22,7 +22,7 @@ TEST_F(CameraSession, EnumeratesAndConnectsWithIdentityAndBattery)
     EXPECT_TRUE(info.Reserved.isEmpty());
     EXPECT_EQ(info.BatterySource, 1);  // 0xFF: mains
     EXPECT_EQ(info.BatteryLevel, 1);
-    EXPECT_EQ(session.Camera(), CameraReferences()[1]);
+    EXPECT_EQ(session.Camera(), cameraLibrary().CameraReference(1));
     // All three handlers are registered for all events of their kind before the session opens.
     const std::vector<std::string> order = log();
     const auto at = [&](const std::string& prefix) {
@@ -37,7 +37,7 @@ TEST_F(CameraSession, EnumeratesAndConnectsWithIdentityAndBattery)
     // A second enumeration releases the references of the first: only the two new ones live.
     session.EnumerateCameras(names);
     EXPECT_EQ(names.size(), 2);
-    ReleaseCameraReferences();
+    cameraLibrary().ReleaseCameraReferences();
     EXPECT_EQ(liveObjects(), 0);
 }
 
@@ -114,7 +114,7 @@ TEST_F(CameraSession, EnumerationReleasesTheListWhenAChildFails)
     EXPECT_EQ(camError([&] { session.EnumerateCameras(names); }),
               "EdsGetDeviceInfo errorcode 0x00000081, Device busy");
     EXPECT_EQ(names, QStringList{QStringLiteral("Canon EOS 1100D")});
-    ReleaseCameraReferences();
+    cameraLibrary().ReleaseCameraReferences();
     EXPECT_EQ(liveObjects(), 0);  // the list and the camera whose description failed
 }
 
@@ -193,7 +193,7 @@ TEST_F(CameraSession, FormattingTheCardReleasesTheVolume)
     session.Disconnect();
     session.Connect(1);
     EXPECT_EQ(camError([&] { session.FormatCameraCard(); }), "FormatCameraCard : No volumes found");
-    ReleaseCameraReferences();
+    cameraLibrary().ReleaseCameraReferences();
     EXPECT_EQ(liveObjects(), 0);
 }
 

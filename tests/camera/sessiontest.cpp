@@ -104,7 +104,7 @@ CameraSession::~CameraSession()
         qunsetenv("XDG_CACHE_HOME");
 }
 
-void CameraSession::start(const QByteArray& script)
+void CameraSession::start(const QByteArray& script, bool startSdk)
 {
     folder.write(QStringLiteral("simcamera.ini"), script);
     linkSimulator(folder.path());
@@ -118,7 +118,9 @@ void CameraSession::start(const QByteArray& script)
     liveObjectsFn = control<VimagoSim_LiveObjects_t>("VimagoSim_LiveObjects");
     ASSERT_TRUE(resetFn && callLogFn && clearCallLogFn && injectFn && waitIdleFn && liveObjectsFn);
     resetFn();
-    ASSERT_NO_THROW(session.InitializeSDK());
+    if (startSdk) {
+        ASSERT_NO_THROW(session.InitializeSDK());
+    }
 }
 
 ConnectInfoType CameraSession::connect(int i)
@@ -133,7 +135,7 @@ void CameraSession::TearDown()
     if (!cameraLibraryBound())
         return;
     session.Disconnect();
-    ReleaseCameraReferences();
+    cameraLibrary().ReleaseCameraReferences();
     session.TerminateSDK();
     resetFn();
     FreeCameraLibrary();

@@ -38,8 +38,9 @@ protected:
     CameraSession();
     ~CameraSession() override;
 
-    // Writes the script, binds the simulator and starts the SDK through the session.
-    void start(const QByteArray& script = kTwoBodies);
+    // Writes the script, binds the simulator and, unless told not to, starts the SDK through
+    // the session.
+    void start(const QByteArray& script = kTwoBodies, bool startSdk = true);
     // Enumerates and connects camera i.
     ConnectInfoType connect(int i = 0);
     void TearDown() override;

@@ -258,16 +258,10 @@ bool waitUntil(const std::function<bool()>& condition)
     return condition();
 }
 
-}  // namespace
-
-// Closing the dialog while a burn runs asks first. No keeps the dialog and the burn; Yes
-// cancels the burn as the cancel button does (the burning program is asked to end, not
-// killed), reports it, and closes the dialog once the burn has ended.
-TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
+// A burning program that writes until it is asked to end, and notes in `marks` that it
+// started ("started") and that it was asked to end ("ended").
+QString slowBurner(const QTemporaryDir& marks)
 {
-    QTemporaryDir marks;
-    ASSERT_TRUE(marks.isValid());
-    // A burning program that writes until it is asked to end, and notes that it was.
     const QString fake = QDir(marks.path()).filePath(QStringLiteral("slow-xorriso"));
     test::writeFile(fake, "#!/bin/sh\n"
                           "trap 'echo ended > \"" + QFile::encodeName(marks.path()) +
@@ -277,6 +271,19 @@ TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
                           "echo started > \"" + QFile::encodeName(marks.path()) + "/started\"\n"
                           "while :; do sleep 0.05; done\n");
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::ExeOwner);
+    return fake;
+}
+
+}  // namespace
+
+// Closing the dialog while a burn runs asks first. No keeps the dialog and the burn; Yes
+// cancels the burn as the cancel button does (the burning program is asked to end, not
+// killed), reports it, and closes the dialog once the burn has ended.
+TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
+{
+    QTemporaryDir marks;
+    ASSERT_TRUE(marks.isValid());
+    const QString fake = slowBurner(marks);
     RecordingMessages said;
     ScopedMessageService service(&said);
     const QString question = QStringLiteral("A disc is being burned. Cancel the burn and close the window?");
@@ -317,4 +324,38 @@ TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
     dlg.btnClose->click();
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_TRUE(said.shown.empty());
+}
+
+// The burn belongs to its job, not to the dialog's widgets: the dialog going away leaves it
+// running, and it ends only when a stop is agreed to.
+TEST_F(Burning, TheBurnOutlivesTheDialogAndStopsOnlyWhenAgreed)
+{
+    QTemporaryDir marks;
+    ASSERT_TRUE(marks.isValid());
+    std::shared_ptr<TBurnJob> job;
+    {
+        TFrmBurning dlg;
+        dlg.SetFile(folder.file("FExifTest.jpg"), nullptr);
+        dlg.show();
+        job = dlg.BurnJob();
+        ASSERT_EQ(&dlg.PanelBurner1->burner(), &job->burner());
+        job->burner().setProgram(slowBurner(marks));
+        dlg.PanelBurner1->setTarget(QStringLiteral("/dev/fake-drive"));
+        dlg.PanelBurner1->btnBurn->click();
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marks.filePath("started")); }));
+    }
+    EXPECT_TRUE(job->busy());
+    EXPECT_FALSE(QFileInfo::exists(marks.filePath("ended")));
+
+    int asked = 0;
+    EXPECT_EQ(job->AskToStop([&] { return ++asked, false; }), TBurnJob::StopAnswer::Kept);
+    EXPECT_TRUE(job->busy());
+    bool told = false;
+    EXPECT_EQ(job->AskToStop([&] { return ++asked, true; }, [&] { told = true; }),
+              TBurnJob::StopAnswer::Cancelling);
+    EXPECT_TRUE(told);
+    ASSERT_TRUE(waitUntil([&] { return !job->busy(); }));
+    EXPECT_TRUE(QFileInfo::exists(marks.filePath("ended"))) << "the burning program was killed";
+    EXPECT_EQ(job->AskToStop([&] { return ++asked, true; }), TBurnJob::StopAnswer::NotRunning);
+    EXPECT_EQ(asked, 2);
 }

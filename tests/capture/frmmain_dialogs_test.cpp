@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,3 +182,23 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
 }
 
 }  // namespace
+
+// A TIFF the browser cannot read shows no box: the browser says in its status bar why the
+// picture cannot be previewed, with the reason the TIFF reader gave.
+TEST_F(MainWindowDialogs, BrowserReportsAnUnreadableTiffInItsStatusBar)
+{
+    window->PhotoFolder = folder.path() + "/";
+    folder.write("Zepsuty.tif", QByteArray("II*\0", 4));
+    QString status;
+    bool loadable = true;
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(folder.file("Zepsuty.tif")));
+        status = browser.StatusPanel[2]->text();
+        loadable = browser.btnReadFile->isEnabled();
+        browser.btnCancel->click();
+    });
+    window->btnReadFile->click();
+    EXPECT_EQ(status, QString::fromUtf8("Nie można odczytać zdjęcia: Picture reading failed!"));
+    EXPECT_FALSE(loadable);
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
+}

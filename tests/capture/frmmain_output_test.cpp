@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -396,6 +397,28 @@ TEST_F(OutputWindow, RelativePhotoFolderIsOneFolderForEveryFile)
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
         << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
     QDir::setCurrent(before);
+}
+
+// The TIFF writer reports, the window tells the operator: a sheet whose file cannot be made
+// shows the writer's reason in the error box, and nothing is reported as saved.
+TEST_F(OutputWindow, TiffSheetThatCannotBeWrittenShowsTheWritersReason)
+{
+    TfrmMain& w = *window;
+    select("Sheet TIFF");
+    // Every name of an unknown style is "Brak": the sheet's name is a link into a folder that
+    // is not there, so the file cannot be made beside its target.
+    w.FileNameFormat = 9;
+    ASSERT_TRUE(QDir().mkpath(folder.file("Foto")));
+    ASSERT_TRUE(QFile::link(folder.file("no-such-folder/sheet.tif"), folder.file("Foto/Brak.tif")));
+    w.btnZatwierdz->click();
+    ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(recorder.shown[0].title, "Error");
+    EXPECT_FALSE(recorder.shown[0].text.isEmpty());
+    EXPECT_FALSE(w.StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: ")) << w.StatusText(1).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file("no-such-folder")));
+    EXPECT_TRUE(photoFiles().filter(".tif").isEmpty()) << photoFiles().join(' ').toStdString();
+    EXPECT_TRUE(QFileInfo(folder.file("Foto/Brak.tif")).isSymLink());
 }
 
 TEST_F(OutputWindow, NoBackgroundCheckForSheets)

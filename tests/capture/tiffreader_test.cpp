@@ -236,16 +236,14 @@ TEST_F(TiffTest, DamagedOrUnsupportedFilesAreRefusedWithTheReadingMessage)
         SCOPED_TRACE(c.name);
         writeFile(path("bad.tif"), c.bytes);
         TTIFFBitMap bmp;
-        EXPECT_FALSE(bmp.LoadFromTiffFile(path("bad.tif")));
-        expectOneReadingMessage();
+        expectReadingFailed(bmp, path("bad.tif"));
         EXPECT_LE(std::int64_t(bmp.width()) * bmp.height(), 200 * 200);
     }
 
     // A cut file keeps the rows that were there.
     writeFile(path("cut.tif"), plain.left(182 + 120 * 15 + 50));
     TTIFFBitMap cut;
-    EXPECT_FALSE(cut.LoadFromTiffFile(path("cut.tif")));
-    expectOneReadingMessage();
+    expectReadingFailed(cut, path("cut.tif"));
     ASSERT_EQ(cut.height(), 30);
     EXPECT_EQ(cut.image().copy(0, 0, 40, 15), pattern24(40, 30).copy(0, 0, 40, 15));
     EXPECT_EQ(cut.image().pixel(0, 29), qRgb(0, 0, 0));
@@ -282,8 +280,7 @@ TEST_F(TiffTest, FormatsBeyondTheReadersLimitsAreRefused)
         QByteArray err;
         ASSERT_EQ(runTool(c.tool, QStringList(c.args) << out, nullptr, &err), 0) << err.data();
         TTIFFBitMap bmp;
-        EXPECT_FALSE(bmp.LoadFromTiffFile(out));
-        expectOneReadingMessage();
+        expectReadingFailed(bmp, out);
         if (c.sized) {
             ASSERT_EQ(bmp.width(), 37);
             ASSERT_EQ(bmp.height(), 23);
@@ -296,11 +293,13 @@ TEST_F(TiffTest, FormatsBeyondTheReadersLimitsAreRefused)
     }
 }
 
-TEST_F(TiffTest, AFileThatCannotBeOpenedOnlyBeeps)
+TEST_F(TiffTest, AFileThatCannotBeOpenedGivesNoReason)
 {
     TTIFFBitMap bmp;
     bmp.setImage(pattern24(5, 5));
-    EXPECT_FALSE(bmp.LoadFromTiffFile(path("missing.tif")));
+    QString error = QStringLiteral("earlier");
+    EXPECT_FALSE(bmp.LoadFromTiffFile(path("missing.tif"), &error));
+    EXPECT_EQ(error, QString());
     EXPECT_TRUE(rec.shown.empty());
     EXPECT_EQ(bmp.width(), 1);
     EXPECT_EQ(bmp.height(), 1);

@@ -158,12 +158,13 @@ protected:
         return out;
     }
 
-    void expectOneReadingMessage()
+    // A load that fails gives its reason and shows nothing: its caller tells the operator.
+    void expectReadingFailed(TTIFFBitMap& bmp, const QString& file)
     {
-        ASSERT_EQ(rec.shown.size(), 1u);
-        EXPECT_EQ(rec.shown[0].kind, MsgKind::Error);
-        EXPECT_EQ(rec.shown[0].title, "Error");
-        EXPECT_EQ(rec.shown[0].text, kReadFailed);
+        QString error;
+        EXPECT_FALSE(bmp.LoadFromTiffFile(file, &error));
+        EXPECT_EQ(error, kReadFailed);
+        EXPECT_TRUE(rec.shown.empty()) << rec.texts().join('|').toStdString();
         rec.shown.clear();
     }
 

@@ -277,14 +277,13 @@ TEST_F(TiffTest, AFailedWriteReportsAndLeavesNoFile)
         SCOPED_TRACE(c.name);
         TTIFFBitMap bmp;
         bmp.setImage(c.picture);
-        EXPECT_FALSE(bmp.SaveToTiffFile(c.target, false));
-        ASSERT_EQ(rec.shown.size(), 1u);
-        EXPECT_EQ(rec.shown[0].title, "Error");
+        QString error;
+        EXPECT_FALSE(bmp.SaveToTiffFile(c.target, false, &error));
+        EXPECT_TRUE(rec.shown.empty()) << "the caller tells the operator";
         if (!c.message.isEmpty())
-            EXPECT_EQ(rec.shown[0].text, c.message);
+            EXPECT_EQ(error, c.message);
         else
-            EXPECT_FALSE(rec.shown[0].text.isEmpty());
-        rec.shown.clear();
+            EXPECT_FALSE(error.isEmpty());
         EXPECT_EQ(readFile(file), QByteArray("earlier contents"));
     }
     EXPECT_FALSE(QFile::exists(path("no/such/folder/x.tif")));
