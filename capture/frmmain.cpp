@@ -4,6 +4,7 @@
 #include "common/formparts.h"
 #include "capture/sizerect.h"
 #include "capture/splitline.h"
+#include "platform/programfolder.h"
 #include "platform/singleinstance.h"
 
 #include <QAction>
@@ -114,7 +115,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmMain"));
     Ini.setObjectName(QStringLiteral("Ini"));
     g_frmMain = this;
+    m_photo = std::make_unique<TCurrentPhoto>(folderWithSlash(programFolder())
+                                              + QStringLiteral("_WorkingBitmap.bmp"));
     buildWindow();
+    m_photo->SetObserver([this](TPhotoView before) { ShowCurrentPhoto(before); });
     ConnectPhotoArea();
     ConnectOutput();
     FormCreate();

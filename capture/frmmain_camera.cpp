@@ -116,7 +116,7 @@ public:
     void ShowLiveImage(const QImage& frame) override { w.Image->setPicture(frame); }
     QRect LiveImageGeometry() const override { return w.Image->geometry(); }
     bool PhotoReceived() const override { return w.PhotoReceived; }
-    QSize PhotoSize() const override { return w.Foto->Picture().size(); }
+    QSize PhotoSize() const override { return w.Photo().Loaded().size(); }
     int SelectedOutputKind() const override
     {
         return w.PhotoCanvas ? w.PhotoCanvas->GetPrintDest() : 0;
@@ -125,7 +125,7 @@ public:
     void FormResize() override { w.FormResize(); }
     void ShowBlankPhoto() override
     {
-        w.SetPhotoPicture(BlankPhoto(w.BlankPhotoWidth, w.BlankPhotoHeight));
+        w.Photo().Blank(QSize(w.BlankPhotoWidth, w.BlankPhotoHeight));
     }
     QRect PhotoViewGeometry() const override { return w.FotoView->geometry(); }
     int AspectWidth() const override { return w.PhotoCanvas ? w.PhotoCanvas->GetAspectWidth() : 0; }

@@ -60,7 +60,7 @@ public:
     QString StatusText() const override { return m_w.StatusText(1); }
     void SetStatusText(const QString& text) override { m_w.SetStatusText(1, text); }
     bool PhotoReceived() const override { return m_w.PhotoReceived; }
-    QSize PhotoSize() const override { return m_w.FotoView->Picture().size(); }
+    QSize PhotoSize() const override { return m_w.Photo().Picture().size(); }
     void LoadPrintouts() override
     {
         if (m_w.LanguageCalls.LoadPrintouts)
@@ -108,12 +108,10 @@ public:
     TPhotoSources& Sources() { return m_sources; }
 
     void ClearPhotoArea() override { m_w.btnClearClick(); }
-    void SetPhoto(const QImage& picture) override { m_w.SetPhotoPicture(picture); }
-    void SetPhotoFile(const QString& fileOrMarker) override { m_w.PhotoFile = fileOrMarker; }
-    void SetExifSource(const QString& path) override
+    void TakePhoto(const QImage& picture, const QString& fileOrMarker,
+                   const std::optional<QString>& exifSource) override
     {
-        if (m_w.PhotoCanvas && m_w.PhotoCanvas->ExifPhoto)
-            m_w.PhotoCanvas->ExifPhoto->FileName = path;
+        m_w.Photo().Take(picture, fileOrMarker, exifSource ? exifSource : m_w.BrowserExifSource());
     }
     void StopLiveView() override
     {
@@ -147,16 +145,12 @@ public:
         return m_w.LanguageCalls.RunPhotoBrowser &&
                m_w.LanguageCalls.RunPhotoBrowser(picture, rotation);
     }
-    void RestoreWorkingBitmap() override
-    {
-        if (m_w.LanguageCalls.RestoreWorkingBitmap)
-            m_w.LanguageCalls.RestoreWorkingBitmap();
-    }
+    void RestoreWorkingBitmap() override { m_w.RestoreWorkingBitmap(); }
     bool RunColorCorrection() override
     {
-        const int result = ShowColorCorrection(m_w.FotoView->PictureForEdit(), &m_w);
-        m_w.FotoView->PictureChanged();
-        return result == QDialog::Accepted;
+        return m_w.Photo().Edit([this](QImage& picture) {
+            return ShowColorCorrection(picture, &m_w) == QDialog::Accepted;
+        });
     }
 
 private:

@@ -87,7 +87,7 @@ bool TfrmMain::FormShow()
 
         BlankPhotoWidth = 1200;
         BlankPhotoHeight = 1600;
-        FotoView->setPicture(BlankPhoto(BlankPhotoWidth, BlankPhotoHeight));
+        Photo().Blank(QSize(BlankPhotoWidth, BlankPhotoHeight));
         srLeftEye->hide();
         srRightEye->hide();
         srRGB->hide();

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,7 +220,7 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
     int reselected = 0;
     w.LanguageCalls.cbPrintoutsChange = [&] { ++reselected; };
     w.Zdjcietestowe1->trigger();
-    EXPECT_EQ(w.PhotoFile, "P_paszport.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
     EXPECT_EQ(w.FotoView->Picture().size(), QSize(600, 800));
     EXPECT_EQ(w.PhotoCanvas->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
     EXPECT_TRUE(w.btnZatwierdz->isEnabled());
@@ -228,16 +229,19 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
 
     w.ENEnglish1->trigger();
     w.Przykadzdjdoprawajazdy1->trigger();
-    EXPECT_EQ(w.PhotoFile, "P_PJ.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_PJ.bmp");
     EXPECT_EQ(w.StatusText(1), LangText(QString(), "sDriverLicPhoto"));
 
     // The restore command runs the sample's command again.
     const QImage sample = w.FotoView->Picture();
-    w.FotoView->PictureForEdit().fill(Qt::black);
+    w.Photo().Edit([](QImage& picture) {
+        picture.fill(Qt::black);
+        return true;
+    });
     w.mnuPrzywrocZdjecie->setEnabled(true);
     w.mnuPrzywrocZdjecie->trigger();
     EXPECT_EQ(w.FotoView->Picture(), sample);
-    EXPECT_EQ(w.PhotoFile, "P_PJ.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_PJ.bmp");
     EXPECT_EQ(reselected, 3);
 
     int previews = 0;
@@ -248,7 +252,7 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
     };
     w.Kalibracjadrukrki1->trigger();
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(w.PhotoFile, "PhotoKal.bmp");
+    EXPECT_EQ(w.Photo().File(), "PhotoKal.bmp");
     EXPECT_FALSE(w.btnZatwierdz->isEnabled());
     EXPECT_EQ(w.StatusText(1), LangText(QString(), "sCalibrationPhoto"));
 
@@ -273,10 +277,10 @@ TEST_F(MainWindowLanguage, BrowserPicture)
     };
     w.Zdjcietestowe1->trigger();
     w.btnReadFile->click();  // cancelled
-    EXPECT_EQ(w.PhotoFile, "P_paszport.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
     ok = true;
     w.btnReadFile->click();
-    EXPECT_EQ(w.PhotoFile, "Plik");
+    EXPECT_EQ(w.Photo().File(), "Plik");
     EXPECT_EQ(w.FotoView->Picture(), picture);
     EXPECT_EQ(w.BrowserRotation, 90);
     EXPECT_EQ(w.StatusText(1), QStringLiteral("Zdjęcie 640x480 pikseli"));
