@@ -1,5 +1,6 @@
 #include "capture/frmmain.h"
 
+#include "camera/appexception.h"
 #include "capture/imagebox.h"
 #include "common/formparts.h"
 #include "capture/sizerect.h"
@@ -510,7 +511,7 @@ QWidget* TfrmMain::buildStatusPanel()
     BitBtn1 = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
                                     QStringLiteral("&Zamknij"), pnlStatus),
                     "BitBtn1");
-    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn1, &QPushButton::clicked, this, guardedSlot(this, [this] { close(); }));
     row->addWidget(SpeedButton1);
     row->addWidget(btnUstawienia);
     row->addWidget(ProgressBar, 1);

@@ -2,6 +2,7 @@
 // the camera: the window's side of TLanguageSwitch, OpenSettings and TPhotoSources.
 #include "capture/frmmain.h"
 
+#include "camera/appexception.h"
 #include "camera/formremote.h"
 #include "camera/formselectcamera.h"
 #include "camera/styleshiftforms.h"
@@ -180,18 +181,20 @@ void TfrmMain::ConnectLanguageControls()
             Kalibracjadrukrki1Click();
     };
 
-    connect(PLPolski1, &QAction::triggered, this, [this] { PLPolski1Click(); });
-    connect(FRFranais1, &QAction::triggered, this, [this] { FRFranais1Click(); });
-    connect(ENEnglish1, &QAction::triggered, this, [this] { ENEnglish1Click(); });
-    connect(NLNederlands1, &QAction::triggered, this, [this] { NLNederlands1Click(); });
-    connect(btnUstawienia, &QPushButton::clicked, this, [this] { btnUstawieniaClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(Zdjcietestowe1, &QAction::triggered, this, [this] { Zdjcietestowe1Click(); });
+    // Every handler reports its errors the way a window event does.
+    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
+    connect(PLPolski1, &QAction::triggered, this, guarded([this] { PLPolski1Click(); }));
+    connect(FRFranais1, &QAction::triggered, this, guarded([this] { FRFranais1Click(); }));
+    connect(ENEnglish1, &QAction::triggered, this, guarded([this] { ENEnglish1Click(); }));
+    connect(NLNederlands1, &QAction::triggered, this, guarded([this] { NLNederlands1Click(); }));
+    connect(btnUstawienia, &QPushButton::clicked, this, guarded([this] { btnUstawieniaClick(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(Zdjcietestowe1, &QAction::triggered, this, guarded([this] { Zdjcietestowe1Click(); }));
     connect(Przykadzdjdoprawajazdy1, &QAction::triggered, this,
-            [this] { Przykadzdjdoprawajazdy1Click(); });
-    connect(Kalibracjadrukrki1, &QAction::triggered, this, [this] { Kalibracjadrukrki1Click(); });
-    connect(btnReadFile, &QPushButton::clicked, this, [this] { btnReadFileClick(); });
-    connect(btnKorektaKoloru, &QPushButton::clicked, this, [this] { btnKorektaKoloruClick(); });
+            guarded([this] { Przykadzdjdoprawajazdy1Click(); }));
+    connect(Kalibracjadrukrki1, &QAction::triggered, this, guarded([this] { Kalibracjadrukrki1Click(); }));
+    connect(btnReadFile, &QPushButton::clicked, this, guarded([this] { btnReadFileClick(); }));
+    connect(btnKorektaKoloru, &QPushButton::clicked, this, guarded([this] { btnKorektaKoloruClick(); }));
 }
 
 void TfrmMain::SetLanguage(const QString& fileName)

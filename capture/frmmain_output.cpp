@@ -150,6 +150,7 @@ void TfrmMain::ConnectOutput()
     m_output = std::make_shared<OutputOfMain>(*this);
     // Every handler reports its errors the way a window event does.
     auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
+    auto handler = [this](auto body) { return guardedHandler(this, body); };
 
     XpParserReport.OnAttribute = [this](const QString& n, const QString& v, bool s) {
         XpParserReportAttribute(n, v, s);
@@ -179,11 +180,11 @@ void TfrmMain::ConnectOutput()
     connect(btnRGB, &QToolButton::clicked, this, guarded([this] { btnRGBClick(); }));
     lblBackgrOk->installEventFilter(
         new ClickFilter(lblBackgrOk, guarded([this] { lblBackgrOkClick(); })));
-    srRGB->OnPaint = [this](TSizeRect*) { srRGBPaint(); };
-    FotoView->OnMouseMove = [this](TImage*, Qt::KeyboardModifiers, int x, int y) {
+    srRGB->OnPaint = handler([this](TSizeRect*) { srRGBPaint(); });
+    FotoView->OnMouseMove = handler([this](TImage*, Qt::KeyboardModifiers, int x, int y) {
         FotoViewMouseMove(x, y);
-    };
-    FotoView->OnMouseLeave = [this](TImage*) { FotoViewMouseLeave(); };
+    });
+    FotoView->OnMouseLeave = handler([this](TImage*) { FotoViewMouseLeave(); });
 
     // The browser's load menu is the output menu: while it shows, its preview is printed.
     if (!OutputCalls.BrowserShown)
@@ -244,13 +245,13 @@ void TfrmMain::LoadPrintouts()
 
 void TfrmMain::EndProgramSoon()
 {
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, guardedSlot(this, [this] {
         // A question still open gets its answer first.
         if (QApplication::activeModalWidget())
-            QTimer::singleShot(50, this, [this] { EndProgramSoon(); });
+            QTimer::singleShot(50, this, guardedSlot(this, [this] { EndProgramSoon(); }));
         else
             RequestClose();
-    });
+    }));
 }
 
 void TfrmMain::cbPrintoutsChange()

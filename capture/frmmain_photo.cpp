@@ -2,6 +2,7 @@
 // and face frame, and the eye markers with the eye-level rotation.
 #include "capture/frmmain.h"
 
+#include "camera/appexception.h"
 #include "capture/eyemarkers.h"
 #include "capture/imagebox.h"
 #include "capture/photoarea.h"
@@ -494,38 +495,41 @@ void TfrmMain::ConnectPhotoArea()
     const QString wired = QStringLiteral("photoAreaWiring");
     if (pnlPhoto->findChild<QObject*>(wired, Qt::FindDirectChildrenOnly))
         return;
-    (new ResizeWatch(pnlPhoto, [this] { FormResize(); }))->setObjectName(wired);
-    sr->OnMouseMove = [this](TSizeRect*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
+    // Every handler reports its errors the way a window event does.
+    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
+    auto handler = [this](auto body) { return guardedHandler(this, body); };
+    (new ResizeWatch(pnlPhoto, guarded([this] { FormResize(); })))->setObjectName(wired);
+    sr->OnMouseMove = handler([this](TSizeRect*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
         srMouseMove(x, y);
-    };
-    sr->OnPaint = [this](TSizeRect*) { srPaint(); };
-    FotoView->OnMouseUp = [this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    });
+    sr->OnPaint = handler([this](TSizeRect*) { srPaint(); });
+    FotoView->OnMouseUp = handler([this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         FotoViewMouseUp(x, y);
-    };
-    srLeftEye->OnMouseUp = [this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    });
+    srLeftEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         srLeftEyeMouseUp();
-    };
-    srRightEye->OnMouseUp = [this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    });
+    srRightEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         srRightEyeMouseUp();
-    };
-    srLeftEye->OnMouseEnter = [this](TSizeRect*) { srLeftEyeMouseEnter(); };
-    srRightEye->OnMouseEnter = [this](TSizeRect*) { srRightEyeMouseEnter(); };
-    srLeftEye->OnMouseLeave = [this](TSizeRect*) { srLeftEyeMouseLeave(); };
-    srRightEye->OnMouseLeave = [this](TSizeRect*) { srRightEyeMouseLeave(); };
-    srLeftEye->OnPaint = [this](TSizeRect*) { srLeftEyePaint(); };
-    srRightEye->OnPaint = [this](TSizeRect*) { srRightEyePaint(); };
+    });
+    srLeftEye->OnMouseEnter = handler([this](TSizeRect*) { srLeftEyeMouseEnter(); });
+    srRightEye->OnMouseEnter = handler([this](TSizeRect*) { srRightEyeMouseEnter(); });
+    srLeftEye->OnMouseLeave = handler([this](TSizeRect*) { srLeftEyeMouseLeave(); });
+    srRightEye->OnMouseLeave = handler([this](TSizeRect*) { srRightEyeMouseLeave(); });
+    srLeftEye->OnPaint = handler([this](TSizeRect*) { srLeftEyePaint(); });
+    srRightEye->OnPaint = handler([this](TSizeRect*) { srRightEyePaint(); });
     // A marker starts with the solid pen.
     setFramePen(srLeftEye, Qt::SolidLine);
     setFramePen(srRightEye, Qt::SolidLine);
 
-    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-    connect(Wyczy1, &QAction::triggered, this, [this] { Wyczy1Click(); });
-    connect(mnuPrzywrocZdjecie, &QAction::triggered, this, [this] { mnuPrzywrocZdjecieClick(); });
-    connect(btnPhotoPrepare, &QToolButton::clicked, this, [this] { btnPhotoPrepareClick(); });
-    connect(btnRotateControl, &QPushButton::clicked, this, [this] { btnRotateControlClick(); });
-    connect(btnLeftEye, &QToolButton::clicked, this, [this] { btnLeftEyeClick(); });
-    connect(btnRightEye, &QToolButton::clicked, this, [this] { btnRightEyeClick(); });
-    connect(btnRotate, &QPushButton::clicked, this, [this] { btnRotateClick(); });
+    connect(btnClear, &QPushButton::clicked, this, guarded([this] { btnClearClick(); }));
+    connect(Wyczy1, &QAction::triggered, this, guarded([this] { Wyczy1Click(); }));
+    connect(mnuPrzywrocZdjecie, &QAction::triggered, this, guarded([this] { mnuPrzywrocZdjecieClick(); }));
+    connect(btnPhotoPrepare, &QToolButton::clicked, this, guarded([this] { btnPhotoPrepareClick(); }));
+    connect(btnRotateControl, &QPushButton::clicked, this, guarded([this] { btnRotateControlClick(); }));
+    connect(btnLeftEye, &QToolButton::clicked, this, guarded([this] { btnLeftEyeClick(); }));
+    connect(btnRightEye, &QToolButton::clicked, this, guarded([this] { btnRightEyeClick(); }));
+    connect(btnRotate, &QPushButton::clicked, this, guarded([this] { btnRotateClick(); }));
 }
 
 }  // namespace vimago

@@ -357,3 +357,36 @@ TEST_F(MainWindowLanguage, PassportSampleToAnExifPhoto)
     EXPECT_EQ(out.trimmed(), "Vimago Studio");
     w.close();
 }
+
+// A command that fails reaches the application's error handler, whichever topic's control
+// ran it: nothing escapes into Qt's signal delivery.
+TEST_F(MainWindowLanguage, FailingCommandsReachTheErrorHandler)
+{
+    TfrmMain& w = create();
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        QAction* command;
+        QString named;  // the file the error names
+    } cases[] = {
+        {"sample missing from the program folder",
+         [&] { QFile::remove(folder.file("P_paszport.bmp")); }, w.Zdjcietestowe1,
+         folder.file("P_paszport.bmp")},
+        {"camera photo gone before its restore",
+         [&] {
+             w.Photo().ReceiveCamera(QImage(8, 8, QImage::Format_BGR888),
+                                     folder.file("Foto/F_gone.jpg"), QString());
+             w.mnuPrzywrocZdjecie->setEnabled(true);
+         },
+         w.mnuPrzywrocZdjecie, folder.file("Foto/F_gone.jpg")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        recorder.shown.clear();
+        EXPECT_NO_THROW(c.command->trigger());
+        ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('\n').toStdString();
+        EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+        EXPECT_TRUE(recorder.shown[0].text.contains(c.named)) << recorder.texts().join('\n').toStdString();
+    }
+}
