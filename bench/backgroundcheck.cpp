@@ -4,6 +4,7 @@
 // writing and reading the same bytes with plain file calls.
 #include "bench/ratioreporter.h"
 #include "capture/backgroundcheck.h"
+#include "capture/currentphoto.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,12 +75,12 @@ void readout(benchmark::State& state)
 void workingCopy(benchmark::State& state)
 {
     QTemporaryDir dir;
-    BackgroundLayers layers(dir.filePath("_WorkingBitmap.bmp"));
-    QImage picture = photo().copy();
+    TCurrentPhoto current(dir.filePath("_WorkingBitmap.bmp"));
+    current.Take(photo().copy(), QStringLiteral("Plik"));
     for (auto _ : state) {
-        layers.EnterSelection(picture, kFrame);
-        layers.Leave(picture);
-        benchmark::DoNotOptimize(picture.constBits());
+        current.EnterSelection(kFrame);
+        current.EndView();
+        benchmark::DoNotOptimize(current.Picture().constBits());
     }
 }
 

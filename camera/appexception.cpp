@@ -57,21 +57,29 @@ void handleApplicationException(QObject* sender, const std::exception_ptr& error
         showStandardErrorBox(message);
 }
 
-VimagoApplication::VimagoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool VimagoApplication::notify(QObject* receiver, QEvent* event)
+bool runGuarded(QObject* sender, const std::function<void()>& action)
 {
     try {
-        return QApplication::notify(receiver, event);
+        action();
+        return true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         try {
-            handleApplicationException(receiver, error);
+            handleApplicationException(sender, error);
         } catch (...) {
             // A handler that fails itself must not take the program down with it.
         }
         return false;
     }
+}
+
+VimagoApplication::VimagoApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool VimagoApplication::notify(QObject* receiver, QEvent* event)
+{
+    bool delivered = false;
+    runGuarded(receiver, [&] { delivered = QApplication::notify(receiver, event); });
+    return delivered;
 }
 
 }  // namespace vimago

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QString>
 
+#include <concepts>
 #include <exception>
 #include <functional>
 
@@ -29,23 +30,33 @@ ApplicationExceptionHandler setApplicationExceptionHandler(ApplicationExceptionH
 // else goes to the handler.
 void handleApplicationException(QObject* sender, const std::exception_ptr& error);
 
-// A slot for connect() that runs `body` and hands what it raises to the handler above, with
-// `sender` as its window: Qt must never see an exception. The signal's arguments are ignored.
+// The one guarded way to run an operator action (a slot, a timer, a window event, the
+// program's start): what it raises goes to the handler above with `sender` as its window,
+// and a handler that fails itself is passed over. Returns false when the action raised.
+bool runGuarded(QObject* sender, const std::function<void()>& action);
+
+// A slot for connect() that runs `body` guarded, with `sender` as its window: Qt must never
+// see an exception. The signal's arguments are ignored.
 template <class Body>
 auto guardedSlot(QObject* sender, Body body)
 {
-    return [sender, body](auto&&...) {
-        try {
-            body();
-        } catch (...) {
-            handleApplicationException(sender, std::current_exception());
-        }
+    return [sender, body](auto&&...) { runGuarded(sender, body); };
+}
+
+// A slot or a control's event handler (mouse, paint) run guarded with the arguments it
+// takes; Qt leaves out the signal's others.
+template <class Handler>
+auto guardedHandler(QObject* sender, Handler handler)
+{
+    return [sender, handler](auto&&... args) -> void
+               requires std::invocable<const Handler&, decltype(args)...>
+    {
+        runGuarded(sender, [&] { handler(args...); });
     };
 }
 
-// The capture program's application object: an error thrown by any event handler, slot or
-// timer of any window is caught where Qt delivered the event and handed to the handler,
-// and the program goes on.
+// The capture program's application object: an event whose handler raised all the same is
+// delivered guarded, so that the program goes on.
 class VimagoApplication : public QApplication {
     Q_OBJECT
 public:

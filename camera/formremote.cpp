@@ -253,7 +253,7 @@ void TFormRemote::bindComponent()
 
 void TFormRemote::reportError(std::exception_ptr error)
 {
-    handleApplicationException(this, error);
+    runGuarded(this, [&] { std::rethrow_exception(error); });
 }
 
 // ---- small helpers ----

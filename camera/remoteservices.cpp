@@ -10,16 +10,25 @@ TRemoteServices::TRemoteServices(Setup setup) : m_setup(std::move(setup)), m_log
     setApplicationExceptionHandler(
         [this](QObject* sender, const QString& message) { AppException(sender, message); });
     m_handlerInstalled = true;
+    try {
+        start();
+    } catch (...) {
+        // Without a destructor to come, the handler must not be left pointing here.
+        finish();
+        throw;
+    }
+}
+
+void TRemoteServices::start()
+{
     m_registry.open(QString::fromLatin1(kRemoteRegistryKey));
     m_debug = readDebugSwitch(m_registry);
     const QString file =
         m_setup.logFileName.isEmpty() ? TDebugLog::GetLogFileName() : m_setup.logFileName;
     QString error;
     if (!m_log.open(m_debug, file, &error)) {
-        if (!m_setup.logUnavailable) {
-            finish();
+        if (!m_setup.logUnavailable)
             throw EInOutError(error);
-        }
         m_setup.logUnavailable(error);
         return;
     }

@@ -58,6 +58,8 @@ public:
     TDebugLog& log() { return m_log; }
 
 private:
+    // The registry, the log and its start lines, after the handler is in.
+    void start();
     void finish();
 
     Setup m_setup;

@@ -1,10 +1,6 @@
 #include "capture/backgroundcheck.h"
 
 #include "capture/photoarea.h"
-#include "capture/printoutoutput.h"
-#include "common/langfile.h"
-
-#include <QFile>
 
 #include <algorithm>
 #include <cstdint>
@@ -126,43 +122,6 @@ QPoint ProbeTopLeft(const QRect& frame, QSize probe)
 {
     return QPoint(frame.width() * 10 / 100 + frame.left() - probe.width() / 2,
                   frame.height() * 10 / 100 + frame.top() - probe.height() / 2);
-}
-
-void BackgroundLayers::EnterSelection(QImage& picture, const FrameInPhoto& frame)
-{
-    try {
-        // Written and read again at every view; it needs no trip to the disk.
-        SaveBitmapFile(m_file, picture, 0, BitmapFileUse::Scratch);
-    } catch (const OutputError& e) {
-        throw WorkingCopyError(e.what());
-    }
-    m_state = 2;
-    GreyOutsideFrame(picture, frame);
-}
-
-int BackgroundLayers::Mark(QImage& picture, const FrameInPhoto& frame, TColor from, TColor to)
-{
-    m_state = 3;
-    return MarkBackgroundPixels(picture, frame, from, to);
-}
-
-void BackgroundLayers::Leave(QImage& picture)
-{
-    QImage copy = ReadBmp24(m_file);
-    if (copy.isNull())
-        throw WorkingCopyError((LangText(QStringLiteral("Nie można odczytać kopii roboczej "
-                                                        "zdjęcia: "),
-                                         "sWorkingCopyUnreadable") +
-                                m_file)
-                                   .toStdString());
-    picture = std::move(copy);
-    m_state = 1;
-}
-
-void BackgroundLayers::Discard()
-{
-    QFile::remove(m_file);
-    m_state = 1;
 }
 
 }  // namespace vimago

@@ -6,15 +6,8 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <stdexcept>
 
 namespace vimago {
-
-// The working copy of the photo view could not be written or read back.
-class WorkingCopyError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The face frame over the photo in photo pixels. x1 and y1 are the frame's right and bottom
 // edge mapped to the photo: the grey of the selection view starts there, and the marking
@@ -58,33 +51,5 @@ QString ChannelText(const char* channel, int value);
 // The probe's top-left corner: its centre a tenth of the frame's size inside the frame's
 // top-left corner.
 QPoint ProbeTopLeft(const QRect& frame, QSize probe);
-
-// The view states of the photo view: 1 (or 0) the working copy as it is, 2 the selection
-// view, 3 the background marking over a selection view. Leaving a view reloads the working
-// copy, which entering the selection view writes to a file, so nothing a view paints ever
-// reaches a saved photo.
-class BackgroundLayers {
-public:
-    explicit BackgroundLayers(QString workingCopyFile) : m_file(std::move(workingCopyFile)) {}
-
-    int State() const { return m_state; }
-    const QString& WorkingCopyFile() const { return m_file; }
-
-    // Writes the picture to the working copy, then greys it outside the frame (state 2).
-    // Throws WorkingCopyError when the file cannot be written; the picture and state stay.
-    void EnterSelection(QImage& picture, const FrameInPhoto& frame);
-    // Marks the background range inside the frame (state 3). Expects the selection view.
-    int Mark(QImage& picture, const FrameInPhoto& frame, TColor from, TColor to);
-    // Loads the working copy back (state 1). Throws WorkingCopyError when it cannot be read;
-    // the picture and state stay.
-    void Leave(QImage& picture);
-    // Ends the view without the working copy, whose file is deleted (state 1): the picture
-    // it was made from has gone.
-    void Discard();
-
-private:
-    QString m_file;
-    int m_state = 0;
-};
 
 }  // namespace vimago

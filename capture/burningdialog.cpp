@@ -1,5 +1,6 @@
 #include "capture/burningdialog.h"
 
+#include "camera/appexception.h"
 #include "capture/panelburner.h"
 #include "common/background.h"
 #include "common/formparts.h"
@@ -87,8 +88,8 @@ TFrmBurning::TFrmBurning(QWidget* parent, std::shared_ptr<TBurnJob> job)
     grid->setRowStretch(3, 1);
 
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(PanelBurner1, &TPanelBurnerX::OnDebugMsg, this, &TFrmBurning::PanelBurner1DebugMsg);
-    connect(PanelBurner1, &TPanelBurnerX::OnBurnFinished, this, &TFrmBurning::burnFinished);
+    connect(PanelBurner1, &TPanelBurnerX::OnDebugMsg, this, guardedHandler(this, [this](auto&&... a) { PanelBurner1DebugMsg(a...); }));
+    connect(PanelBurner1, &TPanelBurnerX::OnBurnFinished, this, guardedHandler(this, [this](auto&&... a) { burnFinished(a...); }));
 }
 
 TFrmBurning::~TFrmBurning() = default;

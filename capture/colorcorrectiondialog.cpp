@@ -1,5 +1,6 @@
 #include "capture/colorcorrectiondialog.h"
 
+#include "camera/appexception.h"
 #include "capture/askdialog.h"
 #include "capture/colorpanel.h"
 #include "capture/slideredit.h"
@@ -182,18 +183,18 @@ TfrmKorekcjaBarw::TfrmKorekcjaBarw(QImage& photo, QWidget* parent)
     m_boxes[int(Box::Saturation)] = sldrSaturaton;
     for (int i = 0; i < 13; ++i) {
         connect(m_boxes[i], &QLineEdit::textChanged, this,
-                [this, i] { m_correction.BoxChanged(static_cast<Box>(i)); });
+                guardedHandler(this, [this, i] { m_correction.BoxChanged(static_cast<Box>(i)); }));
     }
     for (RgbLink l : {RgbLink::Brightness, RgbLink::Contrast, RgbLink::Gamma})
-        connect(link(l), &QCheckBox::toggled, this, [this, l](bool on) { linkToggled(l, on); });
+        connect(link(l), &QCheckBox::toggled, this, guardedHandler(this, [this, l](bool on) { linkToggled(l, on); }));
 
-    connect(btnApply, &QPushButton::clicked, this, &TfrmKorekcjaBarw::btnApplyClick);
+    connect(btnApply, &QPushButton::clicked, this, guardedSlot(this, [this] { btnApplyClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnDefaultValues, &QPushButton::clicked, this,
-            &TfrmKorekcjaBarw::btnDefaultValuesClick);
-    connect(btnSetSchema, &QPushButton::clicked, this, [this] { m_commands->ApplySchema(); });
-    connect(btnAddSchema, &QPushButton::clicked, this, [this] { m_commands->AddSchema(); });
-    connect(btnDeleteSchema, &QPushButton::clicked, this, [this] { m_commands->DeleteSchema(); });
+            guardedSlot(this, [this] { btnDefaultValuesClick(); }));
+    connect(btnSetSchema, &QPushButton::clicked, this, guardedHandler(this, [this] { m_commands->ApplySchema(); }));
+    connect(btnAddSchema, &QPushButton::clicked, this, guardedHandler(this, [this] { m_commands->AddSchema(); }));
+    connect(btnDeleteSchema, &QPushButton::clicked, this, guardedHandler(this, [this] { m_commands->DeleteSchema(); }));
 
     // FormCreate.
     m_correction.ResetValues();

@@ -1,9 +1,11 @@
 #include "capture/frmmain.h"
 
+#include "camera/appexception.h"
 #include "capture/imagebox.h"
 #include "common/formparts.h"
 #include "capture/sizerect.h"
 #include "capture/splitline.h"
+#include "platform/programfolder.h"
 #include "platform/singleinstance.h"
 
 #include <QAction>
@@ -114,7 +116,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
     setObjectName(QStringLiteral("frmMain"));
     Ini.setObjectName(QStringLiteral("Ini"));
     g_frmMain = this;
+    m_photo = std::make_unique<TCurrentPhoto>(folderWithSlash(programFolder())
+                                              + QStringLiteral("_WorkingBitmap.bmp"));
     buildWindow();
+    m_photo->SetObserver([this](TPhotoView before) { ShowCurrentPhoto(before); });
     ConnectPhotoArea();
     ConnectOutput();
     FormCreate();
@@ -506,7 +511,7 @@ QWidget* TfrmMain::buildStatusPanel()
     BitBtn1 = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton),
                                     QStringLiteral("&Zamknij"), pnlStatus),
                     "BitBtn1");
-    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(BitBtn1, &QPushButton::clicked, this, guardedSlot(this, [this] { close(); }));
     row->addWidget(SpeedButton1);
     row->addWidget(btnUstawienia);
     row->addWidget(ProgressBar, 1);

@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/currentphoto.h"
 #include "capture/runcommand.h"
 #include "capture/settingsfile.h"
 #include "printout/photocanvas.h"
@@ -240,9 +241,11 @@ public:
     // ---- end section ----
 
     // ---- section: photo (reception, photo area, eye markers) ----
-    // The current photo: the photo-folder copy of a camera picture, a sample or browser
-    // marker ("P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "Plik"), or empty.
-    QString PhotoFile;
+    // The current photo, its file, view state and working copy. Every source changes it
+    // through its transitions; the photo view shows it.
+    TCurrentPhoto& Photo() { return *m_photo; }
+    const TCurrentPhoto& Photo() const { return *m_photo; }
+    std::unique_ptr<TCurrentPhoto> m_photo;
     bool PhotoReceived = false;
     // The rectangle of the last FitViewRect, in the photo panel.
     int ViewLeft = 0;
@@ -262,11 +265,11 @@ public:
     QString NewPhotoFilePath(const QString& prefix, const QString& suffix,
                              const QString& extension);
     void PhotoTaken();
-    void LoadPhoto(const QString& fileName, int angle);
-    // Every new picture enters the photo view here. An open selection view, probe or
-    // background marking ends first and its working copy is dropped, so that no later
-    // restore brings the previous photo back over the new one.
-    void SetPhotoPicture(const QImage& picture);
+    // The EXIF source the photo browser left on the engine (its picture's file, or the one
+    // before it when it was cancelled); empty without an engine.
+    QString BrowserExifSource() const;
+    // Shows the current photo after each of its transitions (`before`: the view it left).
+    void ShowCurrentPhoto(TPhotoView before);
 
     // Photo area and face frame.
     void FitViewRect(int pictureWidth, int pictureHeight);
@@ -299,8 +302,6 @@ public:
     // Routines of the neighbouring topics the photo area calls; each is skipped while unset.
     struct TPhotoAreaCalls {
         std::function<void(int x, int y)> ShowPixelColor;
-        std::function<void()> RestoreWorkingBitmap;
-        std::function<void()> DropWorkingBitmap;
         std::function<void()> btnRGBClick;
         // The sample or calibration command for its marker, run again by the restore.
         std::function<void(const QString& marker)> RestoreSample;
@@ -334,12 +335,9 @@ public:
     void N150dpiTiffClick(QAction* item);
     void N150dpiBMPClick(QAction* item);
     void mnuTylkozapisdopliku1Click();
-    // Background check and pixel colour; the view state is FotoView's Tag.
+    // Background check and pixel colour; the view state is the current photo's.
     void ShowSelection();
     void RestoreWorkingBitmap();
-    // Ends any view like RestoreWorkingBitmap but deletes the working copy instead of
-    // loading it: the photo it belongs to is being replaced.
-    void DropWorkingBitmap();
     void MarkBackground();
     void ShowPixelColor(int x, int y);
     void btnSelectionClick();
@@ -403,7 +401,6 @@ public:
     struct TLanguageCalls {
         std::function<void()> LoadPrintouts;
         std::function<void()> cbPrintoutsChange;
-        std::function<void()> RestoreWorkingBitmap;
         std::function<QString()> SelectionFile;
         // The settings dialog shown modally with PasswordFree, then freed: its restart flag.
         std::function<bool(bool passwordFree)> RunSettingsDialog;

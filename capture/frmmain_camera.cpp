@@ -3,6 +3,7 @@
 // remote-control window's host.
 #include "capture/frmmain.h"
 
+#include "camera/appexception.h"
 #include "camera/formremote.h"
 #include "camera/remotehost.h"
 #include "capture/imagebox.h"
@@ -116,7 +117,7 @@ public:
     void ShowLiveImage(const QImage& frame) override { w.Image->setPicture(frame); }
     QRect LiveImageGeometry() const override { return w.Image->geometry(); }
     bool PhotoReceived() const override { return w.PhotoReceived; }
-    QSize PhotoSize() const override { return w.Foto->Picture().size(); }
+    QSize PhotoSize() const override { return w.Photo().Loaded().size(); }
     int SelectedOutputKind() const override
     {
         return w.PhotoCanvas ? w.PhotoCanvas->GetPrintDest() : 0;
@@ -125,7 +126,7 @@ public:
     void FormResize() override { w.FormResize(); }
     void ShowBlankPhoto() override
     {
-        w.SetPhotoPicture(BlankPhoto(w.BlankPhotoWidth, w.BlankPhotoHeight));
+        w.Photo().Blank(QSize(w.BlankPhotoWidth, w.BlankPhotoHeight));
     }
     QRect PhotoViewGeometry() const override { return w.FotoView->geometry(); }
     int AspectWidth() const override { return w.PhotoCanvas ? w.PhotoCanvas->GetAspectWidth() : 0; }
@@ -285,21 +286,23 @@ protected:
     {
         if (camera.expired())
             return false;
-        if (watched == shoot) {
-            if (event->type() == QEvent::Enter)
-                w.btnShootMouseEnter();
-            else if (event->type() == QEvent::Leave)
-                w.btnShootMouseLeave();
-        } else if (event->type() == QEvent::MouseButtonPress
-                   && (watched == farther || watched == nearer)
-                   && static_cast<QWidget*>(watched)->isEnabled()) {
-            const auto* press = static_cast<QMouseEvent*>(event);
-            const QPoint at = press->position().toPoint();
-            if (watched == farther)
-                w.btnDalejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
-            else
-                w.btnBlizejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
-        }
+        runGuarded(&w, [&] {
+            if (watched == shoot) {
+                if (event->type() == QEvent::Enter)
+                    w.btnShootMouseEnter();
+                else if (event->type() == QEvent::Leave)
+                    w.btnShootMouseLeave();
+            } else if (event->type() == QEvent::MouseButtonPress
+                       && (watched == farther || watched == nearer)
+                       && static_cast<QWidget*>(watched)->isEnabled()) {
+                const auto* press = static_cast<QMouseEvent*>(event);
+                const QPoint at = press->position().toPoint();
+                if (watched == farther)
+                    w.btnDalejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
+                else
+                    w.btnBlizejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
+            }
+        });
         return false;
     }
 
@@ -314,20 +317,21 @@ private:
 void wireCameraControls(TfrmMain& w, const std::shared_ptr<TMainCamera>& camera)
 {
     TfrmMain* p = &w;
-    QObject::connect(w.BtnVideo, &QAbstractButton::clicked, p, [p] { p->BtnVideoClick(); });
-    QObject::connect(w.btnInitCamera, &QAbstractButton::clicked, p, [p] { p->btnInitCameraClick(); });
+    const auto guarded = [p](auto body) { return guardedSlot(p, body); };
+    QObject::connect(w.BtnVideo, &QAbstractButton::clicked, p, guarded([p] { p->BtnVideoClick(); }));
+    QObject::connect(w.btnInitCamera, &QAbstractButton::clicked, p, guarded([p] { p->btnInitCameraClick(); }));
     QObject::connect(w.btnCameraControl, &QAbstractButton::clicked, p,
-                     [p] { p->btnCameraControlClick(); });
-    QObject::connect(w.btnShoot, &QAbstractButton::clicked, p, [p] { p->btnShootClick(); });
-    QObject::connect(w.btnDalej, &QAbstractButton::clicked, p, [p] { p->btnDalejClick(); });
-    QObject::connect(w.btnBlizej, &QAbstractButton::clicked, p, [p] { p->btnBlizejClick(); });
+                     guarded([p] { p->btnCameraControlClick(); }));
+    QObject::connect(w.btnShoot, &QAbstractButton::clicked, p, guarded([p] { p->btnShootClick(); }));
+    QObject::connect(w.btnDalej, &QAbstractButton::clicked, p, guarded([p] { p->btnDalejClick(); }));
+    QObject::connect(w.btnBlizej, &QAbstractButton::clicked, p, guarded([p] { p->btnBlizejClick(); }));
     // Key presses move the sliders too, so one change handler serves both events.
     QObject::connect(w.TrackBarAperture, &QSlider::valueChanged, p,
-                     [p] { p->TrackBarApertureChange(); });
-    QObject::connect(w.TrackBarLight, &QSlider::valueChanged, p, [p] { p->TrackBarLightChange(); });
+                     guarded([p] { p->TrackBarApertureChange(); }));
+    QObject::connect(w.TrackBarLight, &QSlider::valueChanged, p, guarded([p] { p->TrackBarLightChange(); }));
     QObject::connect(w.TimerUpdateViewfinder, &QTimer::timeout, p,
-                     [p] { p->TimerUpdateViewfinderTimer(); });
-    QObject::connect(w.TimerWakeUp, &QTimer::timeout, p, [p] { p->TimerWakeUpTimer(); });
+                     guarded([p] { p->TimerUpdateViewfinderTimer(); }));
+    QObject::connect(w.TimerWakeUp, &QTimer::timeout, p, guarded([p] { p->TimerWakeUpTimer(); }));
     auto* events = new CameraControlEvents(w, camera);
     w.btnShoot->installEventFilter(events);
     w.btnDalej->installEventFilter(events);

@@ -214,7 +214,7 @@ void TfrmMain::ConnectDialogs()
             return false;
         }
         frmReadImage->RotatePreview(BrowserRotation, true);
-        SetPhotoPicture(frmReadImage->Picture());
+        Photo().Take(frmReadImage->Picture(), Photo().File(), BrowserExifSource());
         return true;
     };
 }

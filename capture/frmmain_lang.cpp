@@ -2,6 +2,7 @@
 // the camera: the window's side of TLanguageSwitch, OpenSettings and TPhotoSources.
 #include "capture/frmmain.h"
 
+#include "camera/appexception.h"
 #include "camera/formremote.h"
 #include "camera/formselectcamera.h"
 #include "camera/styleshiftforms.h"
@@ -60,7 +61,7 @@ public:
     QString StatusText() const override { return m_w.StatusText(1); }
     void SetStatusText(const QString& text) override { m_w.SetStatusText(1, text); }
     bool PhotoReceived() const override { return m_w.PhotoReceived; }
-    QSize PhotoSize() const override { return m_w.FotoView->Picture().size(); }
+    QSize PhotoSize() const override { return m_w.Photo().Picture().size(); }
     void LoadPrintouts() override
     {
         if (m_w.LanguageCalls.LoadPrintouts)
@@ -108,12 +109,10 @@ public:
     TPhotoSources& Sources() { return m_sources; }
 
     void ClearPhotoArea() override { m_w.btnClearClick(); }
-    void SetPhoto(const QImage& picture) override { m_w.SetPhotoPicture(picture); }
-    void SetPhotoFile(const QString& fileOrMarker) override { m_w.PhotoFile = fileOrMarker; }
-    void SetExifSource(const QString& path) override
+    void TakePhoto(const QImage& picture, const QString& fileOrMarker,
+                   const std::optional<QString>& exifSource) override
     {
-        if (m_w.PhotoCanvas && m_w.PhotoCanvas->ExifPhoto)
-            m_w.PhotoCanvas->ExifPhoto->FileName = path;
+        m_w.Photo().Take(picture, fileOrMarker, exifSource ? exifSource : m_w.BrowserExifSource());
     }
     void StopLiveView() override
     {
@@ -147,16 +146,12 @@ public:
         return m_w.LanguageCalls.RunPhotoBrowser &&
                m_w.LanguageCalls.RunPhotoBrowser(picture, rotation);
     }
-    void RestoreWorkingBitmap() override
-    {
-        if (m_w.LanguageCalls.RestoreWorkingBitmap)
-            m_w.LanguageCalls.RestoreWorkingBitmap();
-    }
+    void RestoreWorkingBitmap() override { m_w.RestoreWorkingBitmap(); }
     bool RunColorCorrection() override
     {
-        const int result = ShowColorCorrection(m_w.FotoView->PictureForEdit(), &m_w);
-        m_w.FotoView->PictureChanged();
-        return result == QDialog::Accepted;
+        return m_w.Photo().Edit([this](QImage& picture) {
+            return ShowColorCorrection(picture, &m_w) == QDialog::Accepted;
+        });
     }
 
 private:
@@ -186,18 +181,20 @@ void TfrmMain::ConnectLanguageControls()
             Kalibracjadrukrki1Click();
     };
 
-    connect(PLPolski1, &QAction::triggered, this, [this] { PLPolski1Click(); });
-    connect(FRFranais1, &QAction::triggered, this, [this] { FRFranais1Click(); });
-    connect(ENEnglish1, &QAction::triggered, this, [this] { ENEnglish1Click(); });
-    connect(NLNederlands1, &QAction::triggered, this, [this] { NLNederlands1Click(); });
-    connect(btnUstawienia, &QPushButton::clicked, this, [this] { btnUstawieniaClick(); });
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(Zdjcietestowe1, &QAction::triggered, this, [this] { Zdjcietestowe1Click(); });
+    // Every handler reports its errors the way a window event does.
+    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
+    connect(PLPolski1, &QAction::triggered, this, guarded([this] { PLPolski1Click(); }));
+    connect(FRFranais1, &QAction::triggered, this, guarded([this] { FRFranais1Click(); }));
+    connect(ENEnglish1, &QAction::triggered, this, guarded([this] { ENEnglish1Click(); }));
+    connect(NLNederlands1, &QAction::triggered, this, guarded([this] { NLNederlands1Click(); }));
+    connect(btnUstawienia, &QPushButton::clicked, this, guarded([this] { btnUstawieniaClick(); }));
+    connect(SpeedButton1, &QToolButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
+    connect(Zdjcietestowe1, &QAction::triggered, this, guarded([this] { Zdjcietestowe1Click(); }));
     connect(Przykadzdjdoprawajazdy1, &QAction::triggered, this,
-            [this] { Przykadzdjdoprawajazdy1Click(); });
-    connect(Kalibracjadrukrki1, &QAction::triggered, this, [this] { Kalibracjadrukrki1Click(); });
-    connect(btnReadFile, &QPushButton::clicked, this, [this] { btnReadFileClick(); });
-    connect(btnKorektaKoloru, &QPushButton::clicked, this, [this] { btnKorektaKoloruClick(); });
+            guarded([this] { Przykadzdjdoprawajazdy1Click(); }));
+    connect(Kalibracjadrukrki1, &QAction::triggered, this, guarded([this] { Kalibracjadrukrki1Click(); }));
+    connect(btnReadFile, &QPushButton::clicked, this, guarded([this] { btnReadFileClick(); }));
+    connect(btnKorektaKoloru, &QPushButton::clicked, this, guarded([this] { btnKorektaKoloruClick(); }));
 }
 
 void TfrmMain::SetLanguage(const QString& fileName)

@@ -67,10 +67,7 @@ private:
 // The window as the accept road sees it, the road itself and the working copy of the views.
 class TfrmMain::OutputOfMain : public OutputHost {
 public:
-    explicit OutputOfMain(TfrmMain& w)
-        : m_w(w), layers(folderWithSlash(programFolder()) + QStringLiteral("_WorkingBitmap.bmp"))
-    {
-    }
+    explicit OutputOfMain(TfrmMain& w) : m_w(w) {}
     ~OutputOfMain() override { SetBusy(false); }
 
     QString PhotoFolder() const override { return m_w.PhotoFolderOnDisk(); }
@@ -93,7 +90,7 @@ public:
     QString StatusText(int panel) const override { return m_w.StatusText(panel); }
     SelectionSource CurrentSelection() override
     {
-        return {m_w.FotoView->Picture(), boundsOf(m_w.FotoView), boundsOf(m_w.sr), m_w.PhotoFile};
+        return {m_w.Photo().Picture(), boundsOf(m_w.FotoView), boundsOf(m_w.sr), m_w.Photo().File()};
     }
     void RestoreWorkingBitmap() override { m_w.RestoreWorkingBitmap(); }
     bool BrowserShown() const override
@@ -123,7 +120,7 @@ public:
 
     FrameInPhoto frame() const
     {
-        return FrameRectInPhoto(m_w.FotoView->Picture().size(), boundsOf(m_w.FotoView),
+        return FrameRectInPhoto(m_w.Photo().Picture().size(), boundsOf(m_w.FotoView),
                                 boundsOf(m_w.sr));
     }
 
@@ -139,7 +136,6 @@ public:
     }
 
     TfrmMain& m_w;
-    BackgroundLayers layers;
 
 private:
     bool m_busy = false;
@@ -154,6 +150,7 @@ void TfrmMain::ConnectOutput()
     m_output = std::make_shared<OutputOfMain>(*this);
     // Every handler reports its errors the way a window event does.
     auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
+    auto handler = [this](auto body) { return guardedHandler(this, body); };
 
     XpParserReport.OnAttribute = [this](const QString& n, const QString& v, bool s) {
         XpParserReportAttribute(n, v, s);
@@ -183,11 +180,11 @@ void TfrmMain::ConnectOutput()
     connect(btnRGB, &QToolButton::clicked, this, guarded([this] { btnRGBClick(); }));
     lblBackgrOk->installEventFilter(
         new ClickFilter(lblBackgrOk, guarded([this] { lblBackgrOkClick(); })));
-    srRGB->OnPaint = [this](TSizeRect*) { srRGBPaint(); };
-    FotoView->OnMouseMove = [this](TImage*, Qt::KeyboardModifiers, int x, int y) {
+    srRGB->OnPaint = handler([this](TSizeRect*) { srRGBPaint(); });
+    FotoView->OnMouseMove = handler([this](TImage*, Qt::KeyboardModifiers, int x, int y) {
         FotoViewMouseMove(x, y);
-    };
-    FotoView->OnMouseLeave = [this](TImage*) { FotoViewMouseLeave(); };
+    });
+    FotoView->OnMouseLeave = handler([this](TImage*) { FotoViewMouseLeave(); });
 
     // The browser's load menu is the output menu: while it shows, its preview is printed.
     if (!OutputCalls.BrowserShown)
@@ -203,12 +200,9 @@ void TfrmMain::ConnectOutput()
         };
 
     PhotoAreaCalls.ShowPixelColor = [this](int x, int y) { ShowPixelColor(x, y); };
-    PhotoAreaCalls.RestoreWorkingBitmap = [this] { RestoreWorkingBitmap(); };
-    PhotoAreaCalls.DropWorkingBitmap = [this] { DropWorkingBitmap(); };
     PhotoAreaCalls.btnRGBClick = [this] { btnRGBClick(); };
     LanguageCalls.LoadPrintouts = [this] { LoadPrintouts(); };
     LanguageCalls.cbPrintoutsChange = [this] { cbPrintoutsChange(); };
-    LanguageCalls.RestoreWorkingBitmap = [this] { RestoreWorkingBitmap(); };
     LanguageCalls.SelectionFile = [this] { return SelectionFile; };
 }
 
@@ -251,13 +245,13 @@ void TfrmMain::LoadPrintouts()
 
 void TfrmMain::EndProgramSoon()
 {
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, guardedSlot(this, [this] {
         // A question still open gets its answer first.
         if (QApplication::activeModalWidget())
-            QTimer::singleShot(50, this, [this] { EndProgramSoon(); });
+            QTimer::singleShot(50, this, guardedSlot(this, [this] { EndProgramSoon(); }));
         else
             RequestClose();
-    });
+    }));
 }
 
 void TfrmMain::cbPrintoutsChange()
@@ -360,47 +354,12 @@ void TfrmMain::mnuTylkozapisdopliku1Click()
 void TfrmMain::ShowSelection()
 {
     ConnectOutput();
-    if (FotoView->Tag == 2)
-        return;
-    if (FotoView->Tag == 3)
-        RestoreWorkingBitmap();
-    sr->hide();
-    const FrameInPhoto frame = m_output->frame();
-    m_output->layers.EnterSelection(FotoView->PictureForEdit(), frame);
-    FotoView->Tag = 2;
-    FotoView->PictureChanged();
-}
-
-// Ends the selection view, the probe or the marking: the working copy comes back, or with
-// `restore` false it is dropped because another photo takes its place.
-static void endPhotoView(TfrmMain& w, BackgroundLayers& layers, bool restore)
-{
-    if (w.FotoView->Tag != 2 && w.FotoView->Tag != 3)
-        return;
-    w.sr->show();
-    w.srRGB->hide();
-    w.btnRGB->setChecked(false);
-    if (restore) {
-        layers.Leave(w.FotoView->PictureForEdit());
-        w.FotoView->PictureChanged();
-    } else {
-        layers.Discard();
-    }
-    w.FotoView->Tag = 1;
-    w.btnShowBackgr->setChecked(false);
-    w.btnSelection->setChecked(false);
+    Photo().EnterSelection(m_output->frame());
 }
 
 void TfrmMain::RestoreWorkingBitmap()
 {
-    ConnectOutput();
-    endPhotoView(*this, m_output->layers, true);
-}
-
-void TfrmMain::DropWorkingBitmap()
-{
-    ConnectOutput();
-    endPhotoView(*this, m_output->layers, false);
+    Photo().EndView();
 }
 
 void TfrmMain::MarkBackground()
@@ -415,19 +374,15 @@ void TfrmMain::MarkBackground()
     const WaitCursor wait;
     if (!PhotoCanvas)
         return;
-    ShowSelection();
-    FotoView->Tag = 3;
     const TPhotoGroup& group = *PhotoCanvas->Group;
-    m_output->layers.Mark(FotoView->PictureForEdit(), m_output->frame(), group.BackgroundFrom,
-                          group.BackgroundTo);
-    FotoView->PictureChanged();
+    Photo().Mark(m_output->frame(), group.BackgroundFrom, group.BackgroundTo);
 }
 
 void TfrmMain::ShowPixelColor(int x, int y)
 {
     if (!PhotoCanvas)
         return;
-    const PixelReadout r = ReadPixelColor(FotoView->Picture(), FotoView->size(), x, y);
+    const PixelReadout r = ReadPixelColor(Photo().Picture(), FotoView->size(), x, y);
     if (r.count > 0) {
         lblMeanRPointed->setText(ChannelText("R", r.meanR));
         lblMeanGPointed->setText(ChannelText("G", r.meanG));
@@ -495,14 +450,13 @@ void TfrmMain::lblBackgrOkClick()
 void TfrmMain::btnRGBClick()
 {
     if (!btnRGB->isChecked()) {
-        srRGB->hide();
+        Photo().LeaveProbe();
         return;
     }
+    ConnectOutput();
     srRGB->move(ProbeTopLeft(boundsOf(sr), srRGB->size()));
     btnSelection->setChecked(true);
-    ShowSelection();
-    srRGB->show();
-    srRGB->raise();
+    Photo().EnterProbe(m_output->frame());
 }
 
 void TfrmMain::srRGBPaint()
@@ -510,7 +464,7 @@ void TfrmMain::srRGBPaint()
     const int w = srRGB->Width(), h = srRGB->Height();
     const QPoint centre(srRGB->Left() - FotoView->x() + w / 2, srRGB->Top() - FotoView->y() + h / 2);
     ShowPixelColor(centre.x(), centre.y());
-    const QImage& photo = FotoView->Picture();
+    const QImage& photo = Photo().Picture();
     QPainter* canvas = srRGB->Canvas();
     if (photo.width() <= 400 || !canvas)
         return;

@@ -2,6 +2,7 @@
 // and face frame, and the eye markers with the eye-level rotation.
 #include "capture/frmmain.h"
 
+#include "camera/appexception.h"
 #include "capture/eyemarkers.h"
 #include "capture/imagebox.h"
 #include "capture/photoarea.h"
@@ -88,16 +89,35 @@ QString TfrmMain::NewPhotoFilePath(const QString& prefix, const QString& suffix,
     return PhotoNames().NewPhotoFilePath(prefix, suffix, extension);
 }
 
-void TfrmMain::LoadPhoto(const QString& fileName, int angle)
+QString TfrmMain::BrowserExifSource() const
 {
-    Foto->setPicture(LoadPhotoFile(fileName, angle));
+    return PhotoCanvas && PhotoCanvas->ExifPhoto ? PhotoCanvas->ExifPhoto->FileName : QString();
 }
 
-void TfrmMain::SetPhotoPicture(const QImage& picture)
+void TfrmMain::ShowCurrentPhoto(TPhotoView before)
 {
-    if (PhotoAreaCalls.DropWorkingBitmap)
-        PhotoAreaCalls.DropWorkingBitmap();
-    FotoView->setPicture(picture);
+    const TCurrentPhoto& photo = Photo();
+    const TPhotoView now = photo.View();
+    FotoView->setPicture(photo.Picture());
+    Foto->setPicture(photo.Loaded());
+    if (PhotoCanvas && PhotoCanvas->ExifPhoto && !photo.ExifSource().isEmpty())
+        PhotoCanvas->ExifPhoto->FileName = photo.ExifSource();
+    if (before == TPhotoView::Normal && now != TPhotoView::Normal)
+        sr->hide();
+    if (before != TPhotoView::Normal && now == TPhotoView::Normal) {
+        // The view's controls are released with it; the face frame comes back.
+        sr->show();
+        btnRGB->setChecked(false);
+        btnShowBackgr->setChecked(false);
+        btnSelection->setChecked(false);
+    }
+    // The probe shows exactly while its view lasts.
+    if (now == TPhotoView::Probe && before != TPhotoView::Probe) {
+        srRGB->show();
+        srRGB->raise();
+    } else if (now != TPhotoView::Probe) {
+        srRGB->hide();
+    }
 }
 
 void TfrmMain::PhotoTaken()
@@ -112,13 +132,11 @@ void TfrmMain::PhotoTaken()
         TReceivedPhoto photo = ReceiveCameraPhoto(
             PhotoNames(), resolveInProgramFolder(QLatin1String(kCameraDownloadFile)),
             CameraOrientation, PhotoCanvas ? PhotoCanvas->ExifPhoto.get() : nullptr);
-        PhotoFile = photo.File;
-        Foto->setPicture(photo.Picture);
-        SetPhotoPicture(photo.Picture);
+        Photo().ReceiveCamera(photo.Picture, photo.File, photo.File);
         ResetEyePoints();
         btnZatwierdz->setEnabled(true);
         btnZatwierdzExt->setEnabled(!PhotoCanvas || PhotoCanvas->GetPrintDest() != kExifOutputKind);
-        const QImage& shown = FotoView->Picture();
+        const QImage& shown = Photo().Picture();
         SetStatusText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
                              + QStringLiteral(" %1x%2 ").arg(shown.width()).arg(shown.height())
                              + LangText(QStringLiteral("pikseli"), QStringLiteral("sPixels")));
@@ -174,7 +192,7 @@ void TfrmMain::FormResize()
     if (!PhotoAreaReady)
         return;
     pnlControl->setFixedWidth(180);
-    const QSize photo = FotoView->Picture().size();
+    const QSize photo = Photo().Picture().size();
     FitViewRect(photo.width(), photo.height());
     FotoView->setGeometry(ViewLeft, ViewTop, ViewWidth, ViewHeight);
     if (!Image->isHidden()) {
@@ -217,7 +235,7 @@ void TfrmMain::srMouseMove(int x, int y)
     }
     TFrameMemory memory{LastFrameWidth, LastFrameHeight, FrameCentreX};
     const QRect frame = ApplyFaceFrameRule(sr->geometry(), FotoView->geometry(),
-                                           FotoView->Picture().size(), a, b, memory);
+                                           Photo().Picture().size(), a, b, memory);
     LastFrameWidth = memory.LastFrameWidth;
     LastFrameHeight = memory.LastFrameHeight;
     sr->setBounds(frame.left(), frame.top(), frame.width(), frame.height());
@@ -239,8 +257,6 @@ void TfrmMain::btnClearClick()
     };
     try {
         WaitCursor busy;
-        PhotoFile.clear();
-        Foto->hide();
         ResetEyePoints();
         mnuPrzywrocZdjecie->setEnabled(false);
         PhotoReceived = false;
@@ -251,7 +267,7 @@ void TfrmMain::btnClearClick()
         const QSize blank = BlankPhotoSize(CameraOrientation);
         BlankPhotoWidth = blank.width();
         BlankPhotoHeight = blank.height();
-        SetPhotoPicture(BlankPhoto(BlankPhotoWidth, BlankPhotoHeight));
+        Photo().Clear(blank);
         FormResize();
     } catch (...) {
         last();
@@ -263,19 +279,19 @@ void TfrmMain::btnClearClick()
 void TfrmMain::mnuPrzywrocZdjecieClick()
 {
     mnuPrzywrocZdjecie->setEnabled(false);
-    if (PhotoFile.isEmpty())
+    const QString file = Photo().File();
+    if (file.isEmpty())
         return;
-    if (PhotoFile == kSamplePassport || PhotoFile == kSampleLicence || PhotoFile == kCalibration) {
+    if (file == kSamplePassport || file == kSampleLicence || file == kCalibration) {
         if (PhotoAreaCalls.RestoreSample)
-            PhotoAreaCalls.RestoreSample(PhotoFile);
+            PhotoAreaCalls.RestoreSample(file);
         return;
     }
-    if (PhotoFile == kBrowserPicture) {
+    if (file == kBrowserPicture) {
         if (PhotoAreaCalls.RestoreBrowserPicture && !PhotoAreaCalls.RestoreBrowserPicture())
             return;
     } else {
-        LoadPhoto(PhotoFile, CameraOrientation);
-        SetPhotoPicture(Foto->Picture());
+        Photo().ReceiveCamera(LoadPhotoFile(file, CameraOrientation), file, Photo().ExifSource());
     }
     ResetEyePoints();
     UpdateEyeControls(true);
@@ -289,8 +305,7 @@ void TfrmMain::ShowPanel(int which)
     else
         which = 1;
     if (which == 0) {
-        if (PhotoAreaCalls.RestoreWorkingBitmap)
-            PhotoAreaCalls.RestoreWorkingBitmap();
+        RestoreWorkingBitmap();
         btnCameraControl->setChecked(true);
         pnlPhotoCorr->setVisible(btnPhotoPrepare->isChecked());
         pnlCameraControl->setVisible(!btnPhotoPrepare->isChecked());
@@ -310,7 +325,7 @@ void TfrmMain::ShowPanel(int which)
 void TfrmMain::UpdateEyeControls(bool enable)
 {
     const TEyeControls c =
-        EyeControlsFor(enable, !PhotoFile.isEmpty(), !cbPrintouts->currentText().isEmpty(),
+        EyeControlsFor(enable, !Photo().File().isEmpty(), !cbPrintouts->currentText().isEmpty(),
                        EyesLevelled, LeftEyePoint, RightEyePoint);
     btnKorektaKoloru->setEnabled(c.ColourCorrection);
     btnRotate->setEnabled(c.Rotate);
@@ -330,8 +345,7 @@ void TfrmMain::UpdateEyeControls(bool enable)
 
 void TfrmMain::btnRotateControlClick()
 {
-    if (PhotoAreaCalls.RestoreWorkingBitmap)
-        PhotoAreaCalls.RestoreWorkingBitmap();
+    RestoreWorkingBitmap();
     const bool down = btnRotateControl->isChecked();
     sr->setVisible(!down);
     if (down) {
@@ -387,14 +401,14 @@ void TfrmMain::FotoViewMouseUp(int x, int y)
 
 static void takeEyePoint(TfrmMain& w, TSizeRect* marker, QPoint& point)
 {
-    point = EyePointFromMarker(marker->geometry(), w.FotoView->geometry(), w.FotoView->Picture().size());
+    point = EyePointFromMarker(marker->geometry(), w.FotoView->geometry(), w.Photo().Picture().size());
     if (EyePointSet(w.LeftEyePoint) && EyePointSet(w.RightEyePoint))
         w.btnRotate->setEnabled(true);
 }
 
 static void paintEyeMarker(TfrmMain& w, TSizeRect* marker, const QPoint& point, bool left)
 {
-    const QImage& photo = w.FotoView->Picture();
+    const QImage& photo = w.Photo().Picture();
     if (!MarkerPaintedOn(left, photo.width()))
         return;
     const QRect view = w.FotoView->geometry();
@@ -463,9 +477,10 @@ void TfrmMain::btnRotateClick()
 {
     WaitCursor busy;
     // Two equal points give no direction: the photo stays as it is.
-    if (!LevelEyes(FotoView->PictureForEdit(), LeftEyePoint, RightEyePoint))
+    if (!Photo().Edit([this](QImage& picture) {
+            return LevelEyes(picture, LeftEyePoint, RightEyePoint);
+        }))
         return;
-    FotoView->PictureChanged();
     mnuPrzywrocZdjecie->setEnabled(true);
     btnRotateControl->setChecked(false);
     btnRotateControlClick();
@@ -480,38 +495,41 @@ void TfrmMain::ConnectPhotoArea()
     const QString wired = QStringLiteral("photoAreaWiring");
     if (pnlPhoto->findChild<QObject*>(wired, Qt::FindDirectChildrenOnly))
         return;
-    (new ResizeWatch(pnlPhoto, [this] { FormResize(); }))->setObjectName(wired);
-    sr->OnMouseMove = [this](TSizeRect*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
+    // Every handler reports its errors the way a window event does.
+    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
+    auto handler = [this](auto body) { return guardedHandler(this, body); };
+    (new ResizeWatch(pnlPhoto, guarded([this] { FormResize(); })))->setObjectName(wired);
+    sr->OnMouseMove = handler([this](TSizeRect*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
         srMouseMove(x, y);
-    };
-    sr->OnPaint = [this](TSizeRect*) { srPaint(); };
-    FotoView->OnMouseUp = [this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    });
+    sr->OnPaint = handler([this](TSizeRect*) { srPaint(); });
+    FotoView->OnMouseUp = handler([this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         FotoViewMouseUp(x, y);
-    };
-    srLeftEye->OnMouseUp = [this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    });
+    srLeftEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         srLeftEyeMouseUp();
-    };
-    srRightEye->OnMouseUp = [this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    });
+    srRightEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         srRightEyeMouseUp();
-    };
-    srLeftEye->OnMouseEnter = [this](TSizeRect*) { srLeftEyeMouseEnter(); };
-    srRightEye->OnMouseEnter = [this](TSizeRect*) { srRightEyeMouseEnter(); };
-    srLeftEye->OnMouseLeave = [this](TSizeRect*) { srLeftEyeMouseLeave(); };
-    srRightEye->OnMouseLeave = [this](TSizeRect*) { srRightEyeMouseLeave(); };
-    srLeftEye->OnPaint = [this](TSizeRect*) { srLeftEyePaint(); };
-    srRightEye->OnPaint = [this](TSizeRect*) { srRightEyePaint(); };
+    });
+    srLeftEye->OnMouseEnter = handler([this](TSizeRect*) { srLeftEyeMouseEnter(); });
+    srRightEye->OnMouseEnter = handler([this](TSizeRect*) { srRightEyeMouseEnter(); });
+    srLeftEye->OnMouseLeave = handler([this](TSizeRect*) { srLeftEyeMouseLeave(); });
+    srRightEye->OnMouseLeave = handler([this](TSizeRect*) { srRightEyeMouseLeave(); });
+    srLeftEye->OnPaint = handler([this](TSizeRect*) { srLeftEyePaint(); });
+    srRightEye->OnPaint = handler([this](TSizeRect*) { srRightEyePaint(); });
     // A marker starts with the solid pen.
     setFramePen(srLeftEye, Qt::SolidLine);
     setFramePen(srRightEye, Qt::SolidLine);
 
-    connect(btnClear, &QPushButton::clicked, this, [this] { btnClearClick(); });
-    connect(Wyczy1, &QAction::triggered, this, [this] { Wyczy1Click(); });
-    connect(mnuPrzywrocZdjecie, &QAction::triggered, this, [this] { mnuPrzywrocZdjecieClick(); });
-    connect(btnPhotoPrepare, &QToolButton::clicked, this, [this] { btnPhotoPrepareClick(); });
-    connect(btnRotateControl, &QPushButton::clicked, this, [this] { btnRotateControlClick(); });
-    connect(btnLeftEye, &QToolButton::clicked, this, [this] { btnLeftEyeClick(); });
-    connect(btnRightEye, &QToolButton::clicked, this, [this] { btnRightEyeClick(); });
-    connect(btnRotate, &QPushButton::clicked, this, [this] { btnRotateClick(); });
+    connect(btnClear, &QPushButton::clicked, this, guarded([this] { btnClearClick(); }));
+    connect(Wyczy1, &QAction::triggered, this, guarded([this] { Wyczy1Click(); }));
+    connect(mnuPrzywrocZdjecie, &QAction::triggered, this, guarded([this] { mnuPrzywrocZdjecieClick(); }));
+    connect(btnPhotoPrepare, &QToolButton::clicked, this, guarded([this] { btnPhotoPrepareClick(); }));
+    connect(btnRotateControl, &QPushButton::clicked, this, guarded([this] { btnRotateControlClick(); }));
+    connect(btnLeftEye, &QToolButton::clicked, this, guarded([this] { btnLeftEyeClick(); }));
+    connect(btnRightEye, &QToolButton::clicked, this, guarded([this] { btnRightEyeClick(); }));
+    connect(btnRotate, &QPushButton::clicked, this, guarded([this] { btnRotateClick(); }));
 }
 
 }  // namespace vimago

@@ -40,18 +40,16 @@ void TfrmMain::FormCreate()
     UseZarvDevice = false;
     UseZarvLEDDevice = false;
     UseOtherFlash = false;
-    try {
-        if (!dtmMain()) {
-            QString error;
-            if (!CreateDataModule(&error))
-                showMessage(error, MsgKind::Error);
-        }
-        LoadSettings();
-    } catch (...) {
-        // As any error of a window event: the box, and the rest of the creation skipped.
-        handleApplicationException(this, std::current_exception());
+    // As any error of a window event: the box, and the rest of the creation skipped.
+    if (!runGuarded(this, [this] {
+            if (!dtmMain()) {
+                QString error;
+                if (!CreateDataModule(&error))
+                    showMessage(error, MsgKind::Error);
+            }
+            LoadSettings();
+        }))
         return;
-    }
     // Centred over the whole screen as well, for desktops that do not maximise windows.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());
@@ -67,7 +65,7 @@ void TfrmMain::ResetEyePoints()
 
 bool TfrmMain::FormShow()
 {
-    try {
+    return runGuarded(this, [this] {
         startLanguage();
         const QString langs = ReadSettingText(QStringLiteral("Langs"), QString(), false);
         const LanguageMenuState menu = LanguageMenu(LanguageFile, langs);
@@ -87,30 +85,23 @@ bool TfrmMain::FormShow()
 
         BlankPhotoWidth = 1200;
         BlankPhotoHeight = 1600;
-        FotoView->setPicture(BlankPhoto(BlankPhotoWidth, BlankPhotoHeight));
+        Photo().Blank(QSize(BlankPhotoWidth, BlankPhotoHeight));
         srLeftEye->hide();
         srRightEye->hide();
         srRGB->hide();
         LoadQualitySettings();
         Image->setVisible(OnlineViewEnabled);
         bool cameraStarted = false;
-        try {
-            cameraStarted = startCamera();
-        } catch (...) {
-            // A camera that fails halfway is reported; the window still ends its start, with
-            // the connect button telling whether the camera stayed connected.
-            handleApplicationException(this, std::current_exception());
+        // A camera that fails halfway is reported; the window still ends its start, with the
+        // connect button telling whether the camera stayed connected.
+        if (!runGuarded(this, [&] { cameraStarted = startCamera(); })) {
             cameraStarted = FormRemote && FormRemote->RemoteProcessStarted;
             btnInitCamera->setChecked(cameraStarted);
         }
         showStartPanel(cameraStarted);
         QCoreApplication::processEvents();
         clearPhotoArea();
-    } catch (...) {
-        handleApplicationException(this, std::current_exception());
-        return false;
-    }
-    return true;
+    });
 }
 
 void TfrmMain::FormClose()
@@ -143,7 +134,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     FormShow();
     m_showing = false;
     if (m_closeRequested)
-        QTimer::singleShot(0, this, [this] { close(); });
+        QTimer::singleShot(0, this, guardedSlot(this, [this] { close(); }));
 }
 
 void TfrmMain::RequestClose()

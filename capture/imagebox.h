@@ -28,9 +28,6 @@ public:
     bool Stretch() const { return m_stretch; }
     void setStretch(bool v);
 
-    // A free number for the window's own use (the photo view keeps its view state in it).
-    int Tag = 0;
-
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;

@@ -1,5 +1,6 @@
 #include "capture/panelburner.h"
 
+#include "camera/appexception.h"
 #include "common/formparts.h"
 #include "common/langfile.h"
 #include "platform/inifile.h"
@@ -48,17 +49,17 @@ TPanelBurnerX::TPanelBurnerX(QWidget* parent, std::shared_ptr<TBurnJob> job)
     grid->addWidget(btnCancel, 4, 1);
     grid->setRowStretch(5, 1);
 
-    connect(btnRefresh, &QPushButton::clicked, this, [this] { SelectDrive(-1); });
-    connect(btnBurn, &QPushButton::clicked, this, &TPanelBurnerX::Burn);
-    connect(btnCancel, &QPushButton::clicked, this, &TPanelBurnerX::Cancel);
-    connect(&m_burner, &TBurner::message, this, &TPanelBurnerX::say);
+    connect(btnRefresh, &QPushButton::clicked, this, guardedHandler(this, [this] { SelectDrive(-1); }));
+    connect(btnBurn, &QPushButton::clicked, this, guardedSlot(this, [this] { Burn(); }));
+    connect(btnCancel, &QPushButton::clicked, this, guardedSlot(this, [this] { Cancel(); }));
+    connect(&m_burner, &TBurner::message, this, guardedHandler(this, [this](auto&&... a) { say(a...); }));
     connect(&m_burner, &TBurner::progress, pbProgress, &QProgressBar::setValue);
-    connect(&m_burner, &TBurner::finished, this, [this](TBurner::Result result) {
+    connect(&m_burner, &TBurner::finished, this, guardedHandler(this, [this](TBurner::Result result) {
         if (result == TBurner::Result::Done)
             pbProgress->setValue(100);
         refreshState();
         emit OnBurnFinished(result);
-    });
+    }));
     refreshState();
 }
 

@@ -1,5 +1,6 @@
 #include "capture/photobrowser.h"
 
+#include "camera/appexception.h"
 #include "capture/burningdialog.h"
 #include "common/background.h"
 #include "common/formparts.h"
@@ -200,42 +201,42 @@ TfrmReadImage::TfrmReadImage(QWidget* parent)
     StShellListView->installEventFilter(this);
 
     connect(StShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) {
+            guardedHandler(this, [this](const QModelIndex& index) {
                 if (index.isValid() && m_dirs->filePath(index) != CurrentFolder())
                     ShowFolder(m_dirs->filePath(index));
-            });
-    connect(m_files, &QFileSystemModel::directoryLoaded, this, &TfrmReadImage::listFilled);
+            }));
+    connect(m_files, &QFileSystemModel::directoryLoaded, this, guardedHandler(this, [this](auto&&... a) { listFilled(a...); }));
     connect(StShellListView->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { itemSelected(index); });
-    connect(StShellListView, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+            guardedHandler(this, [this](const QModelIndex& index) { itemSelected(index); }));
+    connect(StShellListView, &QListView::doubleClicked, this, guardedHandler(this, [this](const QModelIndex& index) {
         if (m_files->isDir(index))
             ShowFolder(m_files->filePath(index));
-    });
+    }));
     connect(StShellListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { mnuListView->popup(StShellListView->mapToGlobal(at)); });
-    connect(StShellComboBox1, &QComboBox::textActivated, this, [this](const QString& text) {
+            guardedHandler(this, [this](const QPoint& at) { mnuListView->popup(StShellListView->mapToGlobal(at)); }));
+    connect(StShellComboBox1, &QComboBox::textActivated, this, guardedHandler(this, [this](const QString& text) {
         if (QFileInfo(text).isDir())
             ShowFolder(text);
-    });
-    connect(MoveUpBtn, &QToolButton::clicked, this, [this] {
+    }));
+    connect(MoveUpBtn, &QToolButton::clicked, this, guardedHandler(this, [this] {
         QDir dir(CurrentFolder());
         if (dir.cdUp())
             ShowFolder(dir.absolutePath());
-    });
-    connect(ToolButton3, &QToolButton::clicked, this, &TfrmReadImage::showProperties);
+    }));
+    connect(ToolButton3, &QToolButton::clicked, this, guardedSlot(this, [this] { showProperties(); }));
     connect(ToolButton1, &QToolButton::clicked, this,
-            [this] { SetViewStyle(m_viewStyle == 0 ? 1 : m_viewStyle == 1 ? 2 : 0); });
-    connect(Ikony1, &QAction::triggered, this, [this] { SetViewStyle(0); });
-    connect(Maleikony1, &QAction::triggered, this, [this] { SetViewStyle(1); });
-    connect(Szczegoly1, &QAction::triggered, this, [this] { SetViewStyle(2); });
-    connect(chkDoDruku, &QCheckBox::clicked, this, [this](bool on) {
+            guardedHandler(this, [this] { SetViewStyle(m_viewStyle == 0 ? 1 : m_viewStyle == 1 ? 2 : 0); }));
+    connect(Ikony1, &QAction::triggered, this, guardedHandler(this, [this] { SetViewStyle(0); }));
+    connect(Maleikony1, &QAction::triggered, this, guardedHandler(this, [this] { SetViewStyle(1); }));
+    connect(Szczegoly1, &QAction::triggered, this, guardedHandler(this, [this] { SetViewStyle(2); }));
+    connect(chkDoDruku, &QCheckBox::clicked, this, guardedHandler(this, [this](bool on) {
         m_logic.SetReadyToPrint(on);
         render();
-    });
-    connect(btnRotateLeft, &QPushButton::clicked, this, [this] { RotatePreview(90); });
-    connect(btnRotateRight, &QPushButton::clicked, this, [this] { RotatePreview(270); });
+    }));
+    connect(btnRotateLeft, &QPushButton::clicked, this, guardedHandler(this, [this] { RotatePreview(90); }));
+    connect(btnRotateRight, &QPushButton::clicked, this, guardedHandler(this, [this] { RotatePreview(270); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnReadFile, &QToolButton::clicked, this, &TfrmReadImage::btnReadFileClick);
+    connect(btnReadFile, &QToolButton::clicked, this, guardedSlot(this, [this] { btnReadFileClick(); }));
 
     SetViewStyle(0);
     render();

@@ -60,9 +60,8 @@ void ReportValue(const QString& name, QString& value, const QString& selectionFi
 void TPhotoSources::TakeProgramFolderPicture(const char* fileName)
 {
     m_window.ClearPhotoArea();
-    m_window.SetPhoto(LoadProgramFolderPicture(QString::fromLatin1(fileName)));
-    m_window.SetPhotoFile(QString::fromLatin1(fileName));
-    m_window.SetExifSource(inProgramFolder(kSampleExifFile));
+    m_window.TakePhoto(LoadProgramFolderPicture(QString::fromLatin1(fileName)),
+                       QString::fromLatin1(fileName), inProgramFolder(kSampleExifFile));
     m_window.StopLiveView();
 }
 
@@ -104,8 +103,7 @@ void TPhotoSources::ReadFile()
         return;
 
     m_window.ClearPhotoArea();
-    m_window.SetPhotoFile(QString::fromLatin1(kBrowserPhotoMarker));
-    m_window.SetPhoto(picture.copy());
+    m_window.TakePhoto(picture.copy(), QString::fromLatin1(kBrowserPhotoMarker), std::nullopt);
     m_window.SetStatusText(PhotoSizeText(picture.size()));
     m_window.SetBrowserRotation(rotation);
     m_window.StopLiveView();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <optional>
 
 namespace vimago {
 
@@ -30,9 +31,10 @@ class TPhotoSourceWindow {
 public:
     virtual ~TPhotoSourceWindow() = default;
     virtual void ClearPhotoArea() = 0;
-    virtual void SetPhoto(const QImage& picture) = 0;  // the photo view's picture
-    virtual void SetPhotoFile(const QString& fileOrMarker) = 0;
-    virtual void SetExifSource(const QString& path) = 0;
+    // The picture becomes the current photo under its file or marker; without an EXIF
+    // source the one the photo browser left stays.
+    virtual void TakePhoto(const QImage& picture, const QString& fileOrMarker,
+                           const std::optional<QString>& exifSource) = 0;
     // The live-view button is released and its handler runs.
     virtual void StopLiveView() = 0;
     virtual int OutputKind() const = 0;  // of the selected printout

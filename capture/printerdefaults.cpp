@@ -1,5 +1,6 @@
 #include "capture/printerdefaults.h"
 
+#include "camera/appexception.h"
 #include "capture/settingsfile.h"
 
 #include "common/background.h"
@@ -73,11 +74,11 @@ TfrmPrinterDefaults::TfrmPrinterDefaults(PrinterSettingsAccess& settings, Printe
 
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnApply, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cbPrinters, &QComboBox::activated, this, &TfrmPrinterDefaults::cbPrintersChange);
+    connect(cbPrinters, &QComboBox::activated, this, guardedHandler(this, [this](auto&&... a) { cbPrintersChange(a...); }));
     connect(lbPaperSizes, &QListWidget::currentRowChanged, this,
-            &TfrmPrinterDefaults::lbPaperSizesClick);
+            guardedHandler(this, [this](auto&&... a) { lbPaperSizesClick(a...); }));
     connect(rgOrientation, &RadioGroup::itemIndexChanged, this,
-            [this](int index) { m_logic.setOrientation(index); });
+            guardedHandler(this, [this](int index) { m_logic.setOrientation(index); }));
 }
 
 void TfrmPrinterDefaults::FormShow()

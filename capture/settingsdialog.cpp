@@ -1,5 +1,6 @@
 #include "capture/settingsdialog.h"
 
+#include "camera/appexception.h"
 #include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/logo.h"
@@ -300,51 +301,51 @@ TfrmUstawienia::TfrmUstawienia(SettingsFieldRefs fields, SettingsHost& host,
     TUstawieniaLogic& l = m_logic;
     SettingsControls& c = l.Controls();
     connect(eDaneTeleadresowe, &QLineEdit::textEdited, this,
-            [&c](const QString& t) { c.eDaneTeleadresowe = t; });
-    connect(eOldPass, &QLineEdit::textEdited, this, [&c](const QString& t) { c.eOldPass = t; });
-    connect(eUPass1, &QLineEdit::textEdited, this, [&c](const QString& t) { c.eUPass1 = t; });
-    connect(eUPass2, &QLineEdit::textEdited, this, [&c](const QString& t) { c.eUPass2 = t; });
+            guardedHandler(this, [&c](const QString& t) { c.eDaneTeleadresowe = t; }));
+    connect(eOldPass, &QLineEdit::textEdited, this, guardedHandler(this, [&c](const QString& t) { c.eOldPass = t; }));
+    connect(eUPass1, &QLineEdit::textEdited, this, guardedHandler(this, [&c](const QString& t) { c.eUPass1 = t; }));
+    connect(eUPass2, &QLineEdit::textEdited, this, guardedHandler(this, [&c](const QString& t) { c.eUPass2 = t; }));
     connect(ePrintoutInfo, &QLineEdit::textEdited, this,
-            [&c](const QString& t) { c.ePrintoutInfo = t; });
-    connect(btnUEdit, &QPushButton::clicked, this, [this] { act([this] { m_logic.btnUEditClick(); }); });
+            guardedHandler(this, [&c](const QString& t) { c.ePrintoutInfo = t; }));
+    connect(btnUEdit, &QPushButton::clicked, this, guardedHandler(this, [this] { act([this] { m_logic.btnUEditClick(); }); }));
     connect(chkZarvDevice, &QCheckBox::clicked, this,
-            [this](bool on) { act([=, this] { m_logic.SetZarvDevice(on); }); });
+            guardedHandler(this, [this](bool on) { act([=, this] { m_logic.SetZarvDevice(on); }); }));
     connect(chkLEDlight, &QCheckBox::clicked, this,
-            [this](bool on) { act([=, this] { m_logic.SetLEDlight(on); }); });
+            guardedHandler(this, [this](bool on) { act([=, this] { m_logic.SetLEDlight(on); }); }));
     connect(chkViewControl, &QCheckBox::clicked, this,
-            [this](bool on) { act([=, this] { m_logic.SetViewControl(on); }); });
+            guardedHandler(this, [this](bool on) { act([=, this] { m_logic.SetViewControl(on); }); }));
     connect(chkCanon, &QCheckBox::clicked, this,
-            [this](bool on) { act([=, this] { m_logic.SetCanon(on); }); });
+            guardedHandler(this, [this](bool on) { act([=, this] { m_logic.SetCanon(on); }); }));
     connect(chkNoPrintoutInfo, &QCheckBox::clicked, this,
-            [this](bool on) { act([=, this] { m_logic.SetNoPrintoutInfo(on); }); });
+            guardedHandler(this, [this](bool on) { act([=, this] { m_logic.SetNoPrintoutInfo(on); }); }));
     connect(rbOnlineNone, &QRadioButton::clicked, this,
-            [this] { act([this] { m_logic.SetOnlineCanon(false); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.SetOnlineCanon(false); }); }));
     connect(rbOnlineCanon, &QRadioButton::clicked, this,
-            [this] { act([this] { m_logic.SetOnlineCanon(true); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.SetOnlineCanon(true); }); }));
     const QRadioButton* angles[] = {rbUp, rbLeft, rbRight};
     for (int i = 0; i < 3; ++i) {
         connect(angles[i], &QRadioButton::clicked, this,
-                [this, i] { act([=, this] { m_logic.SetCameraAngle(i); }); });
+                guardedHandler(this, [this, i] { act([=, this] { m_logic.SetCameraAngle(i); }); }));
     }
     connect(rbFaceDetection, &QRadioButton::clicked, this,
-            [this] { act([this] { m_logic.SetFaceDetection(true); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.SetFaceDetection(true); }); }));
     connect(rbManualFocus, &QRadioButton::clicked, this,
-            [this] { act([this] { m_logic.SetFaceDetection(false); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.SetFaceDetection(false); }); }));
     connect(rgFileNameFormat, &RadioGroup::itemIndexChanged, this,
-            [&c](int i) { c.rgFileNameFormat = i; });
+            guardedHandler(this, [&c](int i) { c.rgFileNameFormat = i; }));
     connect(rgFileStructure, &RadioGroup::itemIndexChanged, this,
-            [&c](int i) { c.rgFileStructure = i; });
+            guardedHandler(this, [&c](int i) { c.rgFileStructure = i; }));
     connect(rgPrintTemplateFile, &RadioGroup::itemIndexChanged, this,
-            [this](int i) { act([=, this] { m_logic.SetPrintTemplateFile(i); }); });
-    connect(jtKompresja, &QSlider::valueChanged, this, [&c](int v) { c.jtKompresja = v; });
+            guardedHandler(this, [this](int i) { act([=, this] { m_logic.SetPrintTemplateFile(i); }); }));
+    connect(jtKompresja, &QSlider::valueChanged, this, guardedHandler(this, [&c](int v) { c.jtKompresja = v; }));
     connect(btnFotoPath, &QPushButton::clicked, this,
-            [this] { act([this] { m_logic.btnFotoPathClick(); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.btnFotoPathClick(); }); }));
     connect(btnPrinterDefault, &QPushButton::clicked, this,
-            [this] { act([this] { m_logic.btnPrinterDefaultClick(); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.btnPrinterDefaultClick(); }); }));
     connect(btnCanonSetup, &QPushButton::clicked, this,
-            [this] { act([this] { m_logic.btnCanonSetupClick(); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.btnCanonSetupClick(); }); }));
     connect(btnPrintTemplates, &QPushButton::clicked, this,
-            [this] { act([this] { m_logic.btnPrintTemplatesClick(); }); });
+            guardedHandler(this, [this] { act([this] { m_logic.btnPrintTemplatesClick(); }); }));
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 

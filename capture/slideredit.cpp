@@ -1,5 +1,6 @@
 #include "capture/slideredit.h"
 
+#include "camera/appexception.h"
 #include "capture/colorcorrection.h"
 
 #include <QAction>
@@ -32,12 +33,12 @@ void TSliderEdit::PopupSlider()
     const std::optional<double> value = ReadBoxNumber(text());
     m_slider->setValue(int(std::lround(value.value_or(m_minimum) / m_step)));
     row->addWidget(m_slider);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
+    connect(m_slider, &QSlider::valueChanged, this, guardedHandler(this, [this](int position) {
         // Hundredths as position / 100, which keeps 1.2 from becoming 1.2000000000000002.
         const long perUnit = std::lround(1 / m_step);
         setText(perUnit > 1 ? ShortestText(double(position) / double(perUnit))
                             : QString::number(std::lround(position * m_step)));
-    });
+    }));
     popup->move(mapToGlobal(QPoint(0, height())));
     popup->show();
 }

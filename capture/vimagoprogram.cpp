@@ -58,7 +58,9 @@ void BringProgramToFront(QWidget* mainWindow)
     target->activateWindow();
 }
 
-int RunFirstCopy(const QString& lockName)
+namespace {
+
+void runWindows(const QString& lockName)
 {
     {
         auto main = std::make_unique<TfrmMain>();
@@ -105,8 +107,31 @@ int RunFirstCopy(const QString& lockName)
         main->FormClose();
         main->FormRemote = nullptr;
     }
+}
+
+}  // namespace
+
+int RunFirstCopy(const QString& lockName)
+{
+    // An error of the start (or of the end) that no window event caught gets the
+    // application's box, a line on the error output and the exit code of a failed start;
+    // the windows made so far are gone by then.
+    int exitCode = 0;
+    runGuarded(nullptr, [&] {
+        try {
+            runWindows(lockName);
+        } catch (...) {
+            exitCode = kStartFailedExitCode;
+            const std::exception_ptr error = std::current_exception();
+            if (!isSilentAbort(error)) {
+                std::fprintf(stderr, "%s\n", exceptionMessage(error).toLocal8Bit().constData());
+                std::fflush(stderr);
+            }
+            throw;
+        }
+    });
     DestroyDataModule();
-    return 0;
+    return exitCode;
 }
 
 int RunVimago(int argc, char** argv)

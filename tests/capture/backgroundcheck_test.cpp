@@ -1,29 +1,14 @@
 #include "capture/backgroundcheck.h"
-#include "tests/support/testsupport.h"
+#include "tests/capture/backgroundtest.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
-
 using namespace vimago;
+using namespace vimago::test;
 
 namespace {
-
-constexpr TColor grey(int v) { return TColor(v) * 0x010101u; }
-
-QImage filled(int w, int h, QColor c)
-{
-    QImage img(w, h, QImage::Format_BGR888);
-    img.fill(c);
-    return img;
-}
-
-QRgb at(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000u; }
 
 TEST(BackgroundFrame, MapsTheFrameIntoPhotoPixels)
 {
@@ -154,109 +139,6 @@ TEST(PixelColour, EmptyViewReadsNothing)
     const PixelReadout r = ReadPixelColor(filled(10, 10, Qt::black), QSize(0, 0), 3, 3);
     EXPECT_TRUE(r.inside);  // every point maps to the first pixel
     EXPECT_EQ(r.r, 0);
-}
-
-// The working copy that makes every view reversible.
-class Layers : public ::testing::Test {
-protected:
-    QTemporaryDir dir;
-    BackgroundLayers layers{dir.filePath("_WorkingBitmap.bmp")};
-    QImage picture = filled(60, 50, QColor(252, 252, 252));
-    const FrameInPhoto frame{10, 10, 40, 40};
-};
-
-TEST_F(Layers, LeavingBringsTheWorkingCopyBack)
-{
-    picture.setPixelColor(3, 4, QColor(1, 2, 3));
-    const QImage original = picture.copy();
-    EXPECT_EQ(layers.State(), 0);
-    layers.EnterSelection(picture, frame);
-    EXPECT_EQ(layers.State(), 2);
-    EXPECT_EQ(at(picture, 3, 4), qRgb(191, 191, 191));
-    EXPECT_GT(layers.Mark(picture, frame, grey(250), grey(255)), 0);
-    EXPECT_EQ(layers.State(), 3);
-    layers.Leave(picture);
-    EXPECT_EQ(layers.State(), 1);
-    EXPECT_EQ(picture, original);
-    EXPECT_TRUE(QFileInfo::exists(layers.WorkingCopyFile()));  // it stays
-}
-
-TEST_F(Layers, DroppedWorkingCopyIsGone)
-{
-    layers.EnterSelection(picture, frame);
-    const QImage greyed = picture.copy();
-    layers.Discard();
-    EXPECT_EQ(layers.State(), 1);
-    EXPECT_FALSE(QFileInfo::exists(layers.WorkingCopyFile()));
-    EXPECT_EQ(picture, greyed);  // the caller puts the next photo in
-}
-
-TEST_F(Layers, MarkingAgainStartsFromTheRestoredCopy)
-{
-    // Colour 250 marks; the mark itself is outside the range, so a second marking on an
-    // unrestored view would count fewer pixels.
-    layers.EnterSelection(picture, frame);
-    const int first = layers.Mark(picture, frame, grey(250), grey(255));
-    layers.Leave(picture);
-    layers.EnterSelection(picture, frame);
-    EXPECT_EQ(layers.Mark(picture, frame, grey(250), grey(255)), first);
-    EXPECT_EQ(first, 30 * 30);
-}
-
-// The working copy is a 24-bit BMP file as other programs read it, whatever the padding of
-// its rows: the bottom row stored first, each pixel in its place.
-TEST_F(Layers, WorkingCopyIsABitmapOtherProgramsRead)
-{
-    if (!test::haveTool("identify"))
-        GTEST_SKIP() << "identify is needed";
-    for (const int width : {60, 61, 62, 63}) {
-        QImage p = filled(width, 7, QColor(252, 252, 252));
-        p.setPixelColor(width - 1, 0, QColor(1, 2, 3));
-        p.setPixelColor(0, 6, QColor(200, 100, 50));
-        p.setPixelColor(width / 2, 3, QColor(9, 180, 255));
-        const QImage original = p.copy();
-        layers.EnterSelection(p, FrameInPhoto{0, 0, width, 7});  // the frame over all of it
-        QByteArray out;
-        ASSERT_EQ(test::runTool("identify",
-                                {"-format",
-                                 QStringLiteral("%m %wx%h %z|%[pixel:p{%1,0}]|%[pixel:p{0,6}]|"
-                                                "%[pixel:p{%2,3}]|%[pixel:p{1,1}]")
-                                     .arg(width - 1)
-                                     .arg(width / 2),
-                                 layers.WorkingCopyFile()},
-                                &out),
-                  0);
-        EXPECT_EQ(QString::fromLatin1(out),
-                  QStringLiteral("BMP3 %1x7 8|srgb(1,2,3)|srgb(200,100,50)|srgb(9,180,255)|"
-                                 "srgb(252,252,252)")
-                      .arg(width));
-        layers.Leave(p);
-        EXPECT_EQ(p, original) << width;
-    }
-}
-
-TEST_F(Layers, UnwritableWorkingCopyLeavesPictureAndState)
-{
-    BackgroundLayers broken(dir.filePath("missing/_WorkingBitmap.bmp"));
-    const QImage original = picture.copy();
-    EXPECT_THROW(broken.EnterSelection(picture, frame), WorkingCopyError);
-    EXPECT_EQ(broken.State(), 0);
-    EXPECT_EQ(picture, original);
-}
-
-TEST_F(Layers, UnreadableWorkingCopyLeavesPictureAndState)
-{
-    layers.EnterSelection(picture, frame);
-    const QImage greyed = picture.copy();
-    QFile file(layers.WorkingCopyFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("BM not a bitmap");
-    file.close();
-    EXPECT_THROW(layers.Leave(picture), WorkingCopyError);
-    EXPECT_EQ(layers.State(), 2);
-    EXPECT_EQ(picture, greyed);
-    QFile::remove(layers.WorkingCopyFile());
-    EXPECT_THROW(layers.Leave(picture), WorkingCopyError);
 }
 
 }  // namespace

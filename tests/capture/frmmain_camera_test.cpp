@@ -183,7 +183,7 @@ TEST_F(MainWindowCamera, RelativePhotoFolderIsTheDownloadFolderToo)
     const QString photos = QDir(folder.path()).absoluteFilePath(QStringLiteral("Zdjecia"));
     EXPECT_EQ(form->EditPCDirectory->text(), photos + QLatin1Char('/'));
     EXPECT_TRUE(pumpUntil([&] { return main->PhotoReceived; }));
-    EXPECT_EQ(QFileInfo(main->PhotoFile).absolutePath(), photos);
+    EXPECT_EQ(QFileInfo(main->Photo().File()).absolutePath(), photos);
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
         << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
     QDir::setCurrent(before);
@@ -229,7 +229,7 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
     EXPECT_EQ(main->ProgressBar->value(), 100);
     const QString g7 = folder.file(QStringLiteral("G7.jpg"));
     EXPECT_EQ(readFile(g7), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
-    EXPECT_TRUE(QFileInfo(main->PhotoFile).absoluteFilePath().startsWith(
+    EXPECT_TRUE(QFileInfo(main->Photo().File()).absoluteFilePath().startsWith(
         QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
     EXPECT_FALSE(main->Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -266,10 +266,10 @@ TEST_F(MainWindowCamera, ShotArrivingDuringAViewEndsIt)
 
     main->Zdjcietestowe1->trigger();
     main->btnSelection->click();
-    ASSERT_EQ(main->FotoView->Tag, 2);
+    ASSERT_EQ(main->Photo().View(), TPhotoView::Selection);
     ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoReceived; }, 20000));
-    EXPECT_EQ(main->FotoView->Tag, 1);
+    EXPECT_EQ(main->Photo().View(), TPhotoView::Normal);
     EXPECT_FALSE(main->btnSelection->isChecked());
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("_WorkingBitmap.bmp"))));
 

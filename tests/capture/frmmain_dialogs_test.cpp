@@ -108,7 +108,7 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
         browser.btnReadFile->click();
     });
     window->btnReadFile->click();
-    EXPECT_EQ(window->PhotoFile, "Plik");
+    EXPECT_EQ(window->Photo().File(), "Plik");
     EXPECT_EQ(window->BrowserRotation, 450);
     EXPECT_EQ(window->FotoView->Picture(), leftOnce);
     EXPECT_EQ(window->PhotoCanvas->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
@@ -131,7 +131,7 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
         browser.btnCancel->click();
     });
     window->btnReadFile->click();
-    EXPECT_EQ(window->PhotoFile, "Plik");
+    EXPECT_EQ(window->Photo().File(), "Plik");
     window->mnuPrzywrocZdjecieClick();
     EXPECT_EQ(window->FotoView->Picture(), leftOnce);
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
@@ -149,7 +149,7 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
         browser.btnReadFile->click();
     });
     window->btnReadFile->click();
-    ASSERT_EQ(window->PhotoFile, "Plik");
+    ASSERT_EQ(window->Photo().File(), "Plik");
     ASSERT_TRUE(window->btnZatwierdz->isEnabled());
 
     // Shift+Delete on the list deletes it for good, once confirmed.
@@ -176,7 +176,7 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
         QString::fromUtf8("Nie można przywrócić zdjęcia z pliku: ") + file))
         << recorder.shown[0].text.toStdString();
     EXPECT_EQ(window->FotoView->Picture(), levelled);
-    EXPECT_EQ(window->PhotoFile, "Plik");
+    EXPECT_EQ(window->Photo().File(), "Plik");
     EXPECT_TRUE(window->btnZatwierdz->isEnabled());
     EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled());
 }

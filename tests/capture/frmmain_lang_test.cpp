@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,7 +220,7 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
     int reselected = 0;
     w.LanguageCalls.cbPrintoutsChange = [&] { ++reselected; };
     w.Zdjcietestowe1->trigger();
-    EXPECT_EQ(w.PhotoFile, "P_paszport.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
     EXPECT_EQ(w.FotoView->Picture().size(), QSize(600, 800));
     EXPECT_EQ(w.PhotoCanvas->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
     EXPECT_TRUE(w.btnZatwierdz->isEnabled());
@@ -228,16 +229,19 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
 
     w.ENEnglish1->trigger();
     w.Przykadzdjdoprawajazdy1->trigger();
-    EXPECT_EQ(w.PhotoFile, "P_PJ.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_PJ.bmp");
     EXPECT_EQ(w.StatusText(1), LangText(QString(), "sDriverLicPhoto"));
 
     // The restore command runs the sample's command again.
     const QImage sample = w.FotoView->Picture();
-    w.FotoView->PictureForEdit().fill(Qt::black);
+    w.Photo().Edit([](QImage& picture) {
+        picture.fill(Qt::black);
+        return true;
+    });
     w.mnuPrzywrocZdjecie->setEnabled(true);
     w.mnuPrzywrocZdjecie->trigger();
     EXPECT_EQ(w.FotoView->Picture(), sample);
-    EXPECT_EQ(w.PhotoFile, "P_PJ.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_PJ.bmp");
     EXPECT_EQ(reselected, 3);
 
     int previews = 0;
@@ -248,7 +252,7 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
     };
     w.Kalibracjadrukrki1->trigger();
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(w.PhotoFile, "PhotoKal.bmp");
+    EXPECT_EQ(w.Photo().File(), "PhotoKal.bmp");
     EXPECT_FALSE(w.btnZatwierdz->isEnabled());
     EXPECT_EQ(w.StatusText(1), LangText(QString(), "sCalibrationPhoto"));
 
@@ -273,10 +277,10 @@ TEST_F(MainWindowLanguage, BrowserPicture)
     };
     w.Zdjcietestowe1->trigger();
     w.btnReadFile->click();  // cancelled
-    EXPECT_EQ(w.PhotoFile, "P_paszport.bmp");
+    EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
     ok = true;
     w.btnReadFile->click();
-    EXPECT_EQ(w.PhotoFile, "Plik");
+    EXPECT_EQ(w.Photo().File(), "Plik");
     EXPECT_EQ(w.FotoView->Picture(), picture);
     EXPECT_EQ(w.BrowserRotation, 90);
     EXPECT_EQ(w.StatusText(1), QStringLiteral("Zdjęcie 640x480 pikseli"));
@@ -352,4 +356,37 @@ TEST_F(MainWindowLanguage, PassportSampleToAnExifPhoto)
               0);
     EXPECT_EQ(out.trimmed(), "Vimago Studio");
     w.close();
+}
+
+// A command that fails reaches the application's error handler, whichever topic's control
+// ran it: nothing escapes into Qt's signal delivery.
+TEST_F(MainWindowLanguage, FailingCommandsReachTheErrorHandler)
+{
+    TfrmMain& w = create();
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        QAction* command;
+        QString named;  // the file the error names
+    } cases[] = {
+        {"sample missing from the program folder",
+         [&] { QFile::remove(folder.file("P_paszport.bmp")); }, w.Zdjcietestowe1,
+         folder.file("P_paszport.bmp")},
+        {"camera photo gone before its restore",
+         [&] {
+             w.Photo().ReceiveCamera(QImage(8, 8, QImage::Format_BGR888),
+                                     folder.file("Foto/F_gone.jpg"), QString());
+             w.mnuPrzywrocZdjecie->setEnabled(true);
+         },
+         w.mnuPrzywrocZdjecie, folder.file("Foto/F_gone.jpg")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        recorder.shown.clear();
+        EXPECT_NO_THROW(c.command->trigger());
+        ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('\n').toStdString();
+        EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+        EXPECT_TRUE(recorder.shown[0].text.contains(c.named)) << recorder.texts().join('\n').toStdString();
+    }
 }

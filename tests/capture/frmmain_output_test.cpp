@@ -63,11 +63,10 @@ protected:
 
     void showPhoto(const QImage& photo)
     {
-        window->FotoView->setPicture(photo);
+        window->Photo().Take(photo, folder.file("Foto/F2026_12_15_22_00_00.jpg"));
         window->FotoView->setGeometry(10, 20, 300, 400);
         window->sr->setBounds(60, 70, 100, 120);
         window->sr->show();
-        window->PhotoFile = folder.file("Foto/F2026_12_15_22_00_00.jpg");
         window->btnZatwierdz->setEnabled(true);
         window->btnZatwierdzExt->setEnabled(true);
     }
@@ -172,7 +171,7 @@ TEST_F(OutputWindow, AcceptButtonAndOutputMenu)
 TEST_F(OutputWindow, SamplePhotoGoesToTheFixedSelection)
 {
     select("Sheet JPEG");
-    window->PhotoFile = QStringLiteral("P_PJ.bmp");
+    window->Photo().Take(window->Photo().Picture(), QStringLiteral("P_PJ.bmp"));
     window->btnZatwierdz->click();
     EXPECT_EQ(window->SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
     EXPECT_EQ(photoFiles().filter(".jpg").size(), 1);
@@ -206,7 +205,7 @@ TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
     showPhoto(photo);
 
     w.btnShowBackgr->click();
-    EXPECT_EQ(w.FotoView->Tag, 3);
+    EXPECT_EQ(w.Photo().View(), TPhotoView::Marking);
     EXPECT_TRUE(w.btnSelection->isChecked());
     EXPECT_FALSE(w.sr->isVisibleTo(&w));
     const QImage& marked = w.FotoView->Picture();
@@ -218,7 +217,7 @@ TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
     // The accept road saves the photo as it is, not the marking.
     w.PhotoCanvas->ExifPhoto->FileName = folder.file("FExifTest.jpg");
     w.btnZatwierdz->click();
-    EXPECT_EQ(w.FotoView->Tag, 1);
+    EXPECT_EQ(w.Photo().View(), TPhotoView::Normal);
     EXPECT_EQ(w.FotoView->Picture(), photo);
     EXPECT_TRUE(w.sr->isVisibleTo(&w));
     EXPECT_FALSE(w.btnShowBackgr->isChecked());
@@ -233,9 +232,9 @@ TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
                    Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w.lblBackgrOk, &up);
     EXPECT_TRUE(w.btnShowBackgr->isChecked());
-    EXPECT_EQ(w.FotoView->Tag, 3);
+    EXPECT_EQ(w.Photo().View(), TPhotoView::Marking);
     w.btnSelection->click();  // released: back to the photo
-    EXPECT_EQ(w.FotoView->Tag, 1);
+    EXPECT_EQ(w.Photo().View(), TPhotoView::Normal);
     EXPECT_EQ(w.FotoView->Picture(), photo);
 }
 
@@ -272,7 +271,7 @@ TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
     w.btnRGB->click();
     EXPECT_TRUE(w.srRGB->isVisibleTo(&w));
     EXPECT_EQ(w.srRGB->pos(), QPoint(60 + 10 - 40, 70 + 12 - 40));
-    EXPECT_EQ(w.FotoView->Tag, 2);
+    EXPECT_EQ(w.Photo().View(), TPhotoView::Probe);
     EXPECT_TRUE(w.btnSelection->isChecked());
     w.srRGB->grab();  // painted: the readout of its centre, view (70 - 10, 82 - 20)
     EXPECT_EQ(w.lblRPointed->text(), ChannelText("R", photo.pixelColor(120, 124).red()));
@@ -282,7 +281,7 @@ TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
 
     w.btnRGB->click();  // up: the probe goes, the view stays
     EXPECT_FALSE(w.srRGB->isVisibleTo(&w));
-    EXPECT_EQ(w.FotoView->Tag, 2);
+    EXPECT_EQ(w.Photo().View(), TPhotoView::Selection);
 }
 
 // The tick of the background check is a tick on this system too: a glyph its font has.
@@ -384,12 +383,12 @@ TEST_F(OutputWindow, RelativePhotoFolderIsOneFolderForEveryFile)
         EXPECT_EQ(files.filter(QRegularExpression("^F\\d.*\\.jpg$")).size(), 1) << files.join(' ').toStdString();
         EXPECT_EQ(files.filter(QRegularExpression("^F\\d.*D\\.bmp$")).size(), 1) << files.join(' ').toStdString();
         EXPECT_EQ(files.filter(QRegularExpression("^FSET_.*B\\.jpg$")).size(), 1) << files.join(' ').toStdString();
-        EXPECT_EQ(QFileInfo(w.PhotoFile).absolutePath(), photos);
+        EXPECT_EQ(QFileInfo(w.Photo().File()).absolutePath(), photos);
         EXPECT_EQ(QFileInfo(w.SelectionFile).absolutePath(), photos);
         EXPECT_TRUE(w.StatusText(1).endsWith(photos + "/" + files.filter("FSET_").value(0)))
             << w.StatusText(1).toStdString();
         // A sample photo's selection has its fixed name in the same folder.
-        w.PhotoFile = QStringLiteral("P_PJ.bmp");
+        w.Photo().Take(w.Photo().Picture(), QStringLiteral("P_PJ.bmp"));
         w.btnZatwierdz->click();
         EXPECT_EQ(w.SelectionFile, photos + "/VimagoTemp.bmp");
         EXPECT_TRUE(QFileInfo::exists(w.SelectionFile));
@@ -513,7 +512,7 @@ protected:
                 browser.btnReadFile->click();
             });
             w.btnReadFile->click();
-            EXPECT_EQ(w.PhotoFile, "Plik");
+            EXPECT_EQ(w.Photo().File(), "Plik");
             break;
         case Road::Camera: {
             JpegEncodeOptions options;
@@ -526,7 +525,7 @@ protected:
         case Road::PassportSample:
             ASSERT_TRUE(next.save(folder.file("P_paszport.bmp"), "BMP"));
             w.Zdjcietestowe1->trigger();
-            EXPECT_EQ(w.PhotoFile, "P_paszport.bmp");
+            EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
             break;
         case Road::Calibration:
             ASSERT_TRUE(next.save(folder.file("PhotoKal.bmp"), "BMP"));
@@ -556,11 +555,11 @@ TEST_P(NewPhotoDuringAView, EndsTheViewAndOnlyTheNewPhotoIsOutput)
     select("Sheet BMP");
     showPhoto(plainPhoto(kFirstCustomer));
     (c.view == View::Selection ? w.btnSelection : w.btnRGB)->click();
-    ASSERT_EQ(w.FotoView->Tag, 2);
+    ASSERT_EQ(w.Photo().View(), c.view == View::Selection ? TPhotoView::Selection : TPhotoView::Probe);
     ASSERT_TRUE(QFileInfo::exists(folder.file("_WorkingBitmap.bmp")));
 
     bringNextPhoto(c.road);
-    EXPECT_EQ(w.FotoView->Tag, 1);
+    EXPECT_EQ(w.Photo().View(), TPhotoView::Normal);
     EXPECT_FALSE(w.btnSelection->isChecked());
     EXPECT_FALSE(w.btnRGB->isChecked());
     EXPECT_FALSE(w.srRGB->isVisibleTo(&w));

@@ -164,7 +164,7 @@ TEST_F(PhotoWindow, ReceivedPhotoIsStoredTurnedAndShown)
     selectPrintout(35, 45);
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 90);
     const QString stored = folder.file("Foto/F2026_12_14_13_56_26.jpg");
-    EXPECT_EQ(window->PhotoFile, stored);
+    EXPECT_EQ(window->Photo().File(), stored);
     EXPECT_TRUE(QFileInfo::exists(stored));
     EXPECT_EQ(window->PhotoCanvas->ExifPhoto->FileName, stored);
     EXPECT_EQ(window->Foto->Picture().size(), QSize(800, 1200));
@@ -186,7 +186,7 @@ TEST_F(PhotoWindow, ReceivedPhotoIsStoredTurnedAndShown)
 
     // The next shot of the same second gets a name of its own.
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
-    EXPECT_EQ(window->PhotoFile, folder.file("Foto/F2026_12_14_13_56_26_2.jpg"));
+    EXPECT_EQ(window->Photo().File(), folder.file("Foto/F2026_12_14_13_56_26_2.jpg"));
     EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 800));
 }
 
@@ -194,11 +194,11 @@ TEST_F(PhotoWindow, FailedReceptionKeepsTheCurrentPhoto)
 {
     selectPrintout(35, 45);
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
-    const QString current = window->PhotoFile;
+    const QString current = window->Photo().File();
     window->btnShoot->setEnabled(false);
     QFile::remove(folder.file(kCameraDownloadFile));
     EXPECT_THROW(window->PhotoTaken(), PhotoReceptionError);
-    EXPECT_EQ(window->PhotoFile, current);
+    EXPECT_EQ(window->Photo().File(), current);
     EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 800));
     EXPECT_TRUE(window->btnShoot->isEnabled()) << "the shoot button comes back after a failure";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -380,7 +380,7 @@ TEST_F(PhotoWindow, ClearingEndsTheEyeMode)
     EXPECT_FALSE(window->btnRotateControl->isChecked());
     EXPECT_TRUE(window->srLeftEye->isHidden());
     EXPECT_FALSE(window->sr->isHidden()) << "the face frame is back for the next photo";
-    EXPECT_TRUE(window->PhotoFile.isEmpty());
+    EXPECT_TRUE(window->Photo().File().isEmpty());
     EXPECT_FALSE(window->PhotoReceived);
     // Restore with no photo only disables the menu item.
     window->mnuPrzywrocZdjecie->setEnabled(true);
@@ -450,7 +450,7 @@ TEST_F(PhotoWindow, RestoreAsksTheSourceOfASampleOrBrowserPicture)
         return true;
     };
     for (const char* marker : {"P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "Plik"}) {
-        window->PhotoFile = QLatin1String(marker);
+        window->Photo().Take(window->Photo().Picture(), QLatin1String(marker));
         window->mnuPrzywrocZdjecie->setEnabled(true);
         window->mnuPrzywrocZdjecie->trigger();
         EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled()) << marker;

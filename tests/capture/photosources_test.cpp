@@ -27,13 +27,15 @@ public:
         photoFile.clear();
         accept = arrow = false;
     }
-    void SetPhoto(const QImage& picture) override
+    void TakePhoto(const QImage& picture, const QString& file,
+                   const std::optional<QString>& exif) override
     {
         log("photo");
         photo = picture;
+        photoFile = file;
+        if (exif)
+            exifSource = *exif;
     }
-    void SetPhotoFile(const QString& file) override { photoFile = file; }
-    void SetExifSource(const QString& path) override { exifSource = path; }
     void StopLiveView() override { log("live view off"); }
     int OutputKind() const override { return outputKind; }
     void SetAcceptEnabled(bool button, bool arrow_) override

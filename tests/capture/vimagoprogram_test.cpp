@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 using namespace vimago;
 
@@ -283,6 +284,44 @@ TEST_F(FirstCopy, DebugLogThatCannotBeOpenedIsNamedAndTheProgramRunsWithoutIt)
     // The remote-control window lived and ended, the operator's switch kept.
     EXPECT_TRUE(test::readFile(registry).contains("EditPCDirectory="));
     EXPECT_TRUE(test::readFile(registry).contains("CheckBoxDebug=1"));
+}
+
+// A box the start cannot show: its error ends the start, as an error of the program does.
+class FailingBoxes : public RecordingMessages {
+public:
+    MsgResult show(MsgKind kind, const QString& title, const QString& text,
+                   MsgButtons buttons) override
+    {
+        if (!failed) {
+            failed = true;
+            throw std::runtime_error("No screen for the box");
+        }
+        return RecordingMessages::show(kind, title, text, buttons);
+    }
+    bool failed = false;
+};
+
+// An error during the start that no window event catches gets the application's box and
+// ends the program with the exit code of a failed start, its windows gone.
+TEST_F(FirstCopy, ErrorDuringTheStartGetsTheBoxAndAFailedExitCode)
+{
+    // The start's first box: the debug log that cannot be opened.
+    ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("log.txt"))));
+    const QString registry = config.file(QStringLiteral("VuvuviZedavado/registry.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(registry).absolutePath()));
+    test::writeFile(registry, "[Software\\VuvuviZedavado]\nCheckBoxDebug=1\n");
+    FailingBoxes failing;
+    ScopedMessageService failingService(&failing);
+    bool shown = false;
+    EXPECT_NO_THROW(run([&](TfrmMain&) { shown = true; }));
+    EXPECT_TRUE(failing.failed);
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(endedByTheTest);
+    EXPECT_EQ(exitCode, kStartFailedExitCode);
+    ASSERT_EQ(failing.shown.size(), 1u) << failing.texts().join('|').toStdString();
+    EXPECT_EQ(failing.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(failing.shown[0].text, "No screen for the box");
+    EXPECT_EQ(frmMain(), nullptr);
 }
 
 TEST_F(FirstCopy, PrintoutsFileOfANewerProgramEndsItAfterTheBox)

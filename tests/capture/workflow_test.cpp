@@ -214,9 +214,9 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
         << photos[0].toStdString();
     const QDateTime stamped = QDateTime::fromString(photos[0].mid(1, 19), QStringLiteral("yyyy_MM_dd_HH_mm_ss"));
     EXPECT_LE(std::abs(stamped.secsTo(shotAt)), 60);
-    EXPECT_EQ(QFileInfo(w.PhotoFile).canonicalFilePath(),
+    EXPECT_EQ(QFileInfo(w.Photo().File()).canonicalFilePath(),
               QFileInfo(QDir(photoFolder()).filePath(photos[0])).canonicalFilePath());
-    EXPECT_EQ(readFile(w.PhotoFile), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    EXPECT_EQ(readFile(w.Photo().File()), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
     EXPECT_EQ(w.FotoView->Picture().size(), QSize(1200, 800));
     EXPECT_TRUE(w.pnlPhotoCorr->isVisible());
     EXPECT_TRUE(w.sr->isVisible());
@@ -296,10 +296,10 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
     EXPECT_NE(levelled, before);
 
     // English: the texts and printouts change, the photo stays.
-    const QString photoFile = w.PhotoFile;
+    const QString photoFile = w.Photo().File();
     w.ENEnglish1->trigger();
     EXPECT_EQ(w.LanguageFile, "English.ini");
-    EXPECT_EQ(w.PhotoFile, photoFile);
+    EXPECT_EQ(w.Photo().File(), photoFile);
     EXPECT_EQ(w.FotoView->Picture(), levelled);
     EXPECT_EQ(w.cbPrintouts->count(), 8);
     EXPECT_GE(w.cbPrintouts->findText(QStringLiteral("Passport 35x45 (2x2)"), Qt::MatchStartsWith), 0);
