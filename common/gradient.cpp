@@ -218,13 +218,6 @@ TColor DarkenColor(TColor color, int amount)
     return BrightenColor(color, -amount);
 }
 
-QColor toQColor(TColor color)
-{
-    int r, g, b;
-    SplitColor(color, r, g, b);
-    return QColor(r, g, b);
-}
-
 // ---- painters ----
 
 namespace {

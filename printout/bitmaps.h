@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/color.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -19,8 +21,6 @@ class BitmapError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-using TColor = std::uint32_t;  // 0x00BBGGRR
 
 void RotateByPoints(QImage& picture, TRealPoint T1, TRealPoint T2, TRealPoint S1, TRealPoint S2,
                     int width = 0, int height = 0);
