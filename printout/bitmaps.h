@@ -1,4 +1,5 @@
 #pragma once
+#include "common/rounding.h"
 #include "platform/color.h"
 
 #include <QImage>
@@ -42,8 +43,5 @@ void ResampleBilinear(const QImage& source, QImage& destination);
 int MmToReportUnits(std::uint8_t unitKind, double length);
 int MmToTenths(std::uint8_t unitKind, double length);
 int MmToPixels(std::uint8_t unitKind, int dpi, double length);
-
-// Rounds to the nearest whole number, ties to even (the rounding every conversion uses).
-long long RoundHalfEven(long double x);
 
 }  // namespace vimago
