@@ -1,4 +1,5 @@
 // Reading, listing and upgrading the printouts XML file.
+#include "platform/inttext.h"
 #include "platform/messages.h"
 #include "printout/photocanvas.h"
 #include "printout/printouttexts.h"
@@ -20,12 +21,9 @@ const QString kDefaultTemplate = QStringLiteral("Defa1.0.000");
 
 int toWhole(const QString& text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw PrintoutError(
-            QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return v;
+    if (const std::optional<int> v = parseInt32(text.trimmed()))
+        return *v;
+    throw PrintoutError(EConvertError(text).what());
 }
 
 // Files carry the separator of the machine that wrote them; both are accepted.
@@ -160,10 +158,8 @@ void TPhotoCanvas::applyValue(const QString& element, const QString& value)
     } else if (is("PrintDPI")) {
         PrintDPI = 300;
         if (PrintDest != 0) {
-            bool ok = false;
-            const int v = value.trimmed().toInt(&ok, 10);
-            if (ok)
-                PrintDPI = v;
+            if (const std::optional<int> v = parseInt32(value.trimmed()))
+                PrintDPI = *v;
         }
     } else if (is("PhotoHeightPix")) {
         if (PrintDest == 4)
