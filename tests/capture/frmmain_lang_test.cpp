@@ -167,6 +167,22 @@ TEST_F(MainWindowLanguage, StoredAndMissingLanguage)
     EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsNL.xml"));
 }
 
+// "PrintXMLName" names a file of the program folder by the rule the designer keeps too; a name
+// that reaches elsewhere leaves the Polish printouts file.
+TEST_F(MainWindowLanguage, PrintoutsFileNameFromTheSettings)
+{
+    {
+        TfrmMain& w = create("IsCamera=0\nPrintXMLName=Studio.xml\n");
+        w.SetLanguage();
+        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("Studio.xml"));
+    }
+    for (const char* name : test::kNamesOutsideTheProgramFolder) {
+        TfrmMain& w = create(QByteArray("IsCamera=0\nPrintXMLName=") + name + "\n");
+        w.SetLanguage();
+        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsPL.xml")) << name;
+    }
+}
+
 // The settings button behind the password: a wrong password or Cancel opens nothing and
 // leaves the live-view button as it was; the right one opens the dialog.
 TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)

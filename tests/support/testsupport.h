@@ -72,4 +72,11 @@ bool haveTool(const QString& program);
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// File names a settings file may hold that both programs refuse to take from the program
+// folder: they reach out of it, or name another file where the settings were written.
+inline constexpr const char* kNamesOutsideTheProgramFolder[] = {
+    "../VimagoPrintoutsEN.xml", "/etc/passwd", "sub\\Studio.xml", "..", ".",
+    "a..b.xml",                 "C:Studio.xml",
+};
+
 }  // namespace vimago::test
