@@ -1,6 +1,7 @@
 #include "capture/printoutoutput.h"
 
 #include "capture/photoarea.h"
+#include "capture/photosources.h"
 #include "capture/tiffbitmap.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
@@ -241,8 +242,11 @@ int SaveAsTiff(const QString& fileName, QImage& bitmap)
 
 bool PrintoutOutput::IsSampleMarker(const QString& photoFile)
 {
-    return photoFile == QLatin1String("P_paszport.bmp") || photoFile == QLatin1String("P_PJ.bmp") ||
-           photoFile == QLatin1String("PhotoKal.bmp");
+    for (const char* marker : {kPassportSampleFile, kDrivingLicenceSampleFile, kCalibrationPhotoFile}) {
+        if (photoFile == QLatin1String(marker))
+            return true;
+    }
+    return false;
 }
 
 QString PrintoutOutput::SaveSelection(const QString& photoFile)
@@ -261,7 +265,7 @@ QString PrintoutOutput::SaveSelection(const QString& photoFile)
                                    "sSelectionNoMemory")
                               .toStdString());
     const QString name =
-        IsSampleMarker(photoFile) || m_canvas.GetPrintDest() == 4
+        IsSampleMarker(photoFile) || m_canvas.GetPrintDest() == TPhotoCanvas::kExifOutputKind
             ? m_host.PhotoFolder() + kFixedSelection
             : m_host.NewPhotoFile(QStringLiteral("F"), QStringLiteral("D"), QStringLiteral(".bmp"));
     SaveBitmapFile(name, selection);
@@ -360,7 +364,7 @@ PrintoutOutput::Outcome PrintoutOutput::Output(QString* written)
             return Outcome::Failed;  // the TIFF writer has told the user
         return saved(name, written);
     }
-    if (kind == 4) {
+    if (kind == TPhotoCanvas::kExifOutputKind) {
         canvas.RenderToBitmap();
         const QString name = m_host.NewPhotoFile(QStringLiteral("Foto_"), QStringLiteral("E"),
                                                  QStringLiteral(".jpg"));

@@ -138,7 +138,7 @@ void TPhotoCanvas::ParserStartElement(const QString& name)
     if (value.isEmpty())
         return;
     applyValue(name, value);
-    if (PrintDest == 4)
+    if (PrintDest == kExifOutputKind)
         applyPhotoOnlyLayout();
 }
 
@@ -162,10 +162,10 @@ void TPhotoCanvas::applyValue(const QString& element, const QString& value)
                 PrintDPI = *v;
         }
     } else if (is("PhotoHeightPix")) {
-        if (PrintDest == 4)
+        if (PrintDest == kExifOutputKind)
             PhotoHeightPix = toWhole(value);
     } else if (is("PhotoWidthPix")) {
-        if (PrintDest == 4)
+        if (PrintDest == kExifOutputKind)
             PhotoWidthPix = toWhole(value);
     } else if (is("Width")) {
         PageWidth = toDecimal(value);
@@ -306,9 +306,10 @@ int TPhotoCanvas::UpgradeXml(pugi::xml_document* document, QString version)
         if (pugi::xml_document* doc = EnsureXmlModel(document, own)) {
             for (pugi::xml_node dest : elementsNamed(*doc, "PrintDest")) {
                 bool listed = false;
-                for (pugi::xml_node item : dest.children("pozycja"))
-                    listed = listed || printDestFromText(QString::fromUtf8(item.child_value())
-                                                             .trimmed()) == 4;
+                for (pugi::xml_node item : dest.children("pozycja")) {
+                    const QString text = QString::fromUtf8(item.child_value()).trimmed();
+                    listed = listed || printDestFromText(text) == kExifOutputKind;
+                }
                 if (!listed)
                     AddTextElement(dest, QStringLiteral("pozycja"), texts.jpegExif);
             }
