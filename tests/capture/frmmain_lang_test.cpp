@@ -28,7 +28,7 @@ using namespace vimago;
 
 namespace {
 
-const char* const kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};
+using test::kLanguages;
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
 IniDocument shippedLanguage(const char* name)
