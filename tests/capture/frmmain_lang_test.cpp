@@ -172,12 +172,12 @@ TEST_F(MainWindowLanguage, StoredAndMissingLanguage)
 TEST_F(MainWindowLanguage, PrintoutsFileNameFromTheSettings)
 {
     {
-        TfrmMain& w = create("IsCamera=0\nPrintXMLName=Studio.xml\n");
+        TfrmMain& w = create("IsCamera=0\nLanguage=Polish.ini\nPrintXMLName=Studio.xml\n");
         w.SetLanguage();
         EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("Studio.xml"));
     }
     for (const char* name : test::kNamesOutsideTheProgramFolder) {
-        TfrmMain& w = create(QByteArray("IsCamera=0\nPrintXMLName=") + name + "\n");
+        TfrmMain& w = create(QByteArray("IsCamera=0\nLanguage=Polish.ini\nPrintXMLName=") + name + "\n");
         w.SetLanguage();
         EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsPL.xml")) << name;
     }
