@@ -168,7 +168,7 @@ bool readWhenDisabled(int param)
 
 int32_t kelvinOf(const ShootingParamControls& c)
 {
-    return c[kParamWhiteBalance].text == kKelvin ? TextToInt(c.kelvinText) : 0;
+    return c[kParamWhiteBalance].text == kKelvin ? StrToInt(c.kelvinText) : 0;
 }
 
 QString paddedName(const char* name)
@@ -233,20 +233,6 @@ void ParamControlState::select(int index)
         itemIndex = index;
         text = items[index];
     }
-}
-
-ENotAnInteger::ENotAnInteger(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
-
-int32_t TextToInt(const QString& text)
-{
-    bool ok = false;
-    const int32_t v = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw ENotAnInteger(QStringLiteral("'%1' is not a valid integer value").arg(text));
-    return v;
 }
 
 namespace shootingparams {
@@ -349,7 +335,7 @@ void ComboBoxQualityChange(ShootingParamControls& c)
 
 void EditWhiteBalanceKelvinChange(const ShootingParamControls& c)
 {
-    TextToInt(c.kelvinText);
+    StrToInt(c.kelvinText);
 }
 
 void ApplyLocks(ShootingParamControls& c, RemoteFormatShootingModeType mode, bool newerEOS,

@@ -6,6 +6,7 @@
 // ShootingParamControls, runs an operation and copies the result back.
 #include "camera/camdefines.h"
 #include "camera/styleshift.h"
+#include "platform/inttext.h"
 
 #include <QString>
 #include <QStringList>
@@ -95,18 +96,6 @@ struct ShootingParamControls {
     bool operator==(const ShootingParamControls&) const = default;
 };
 
-// A text that is no integer: what the number conversion raises.
-class ENotAnInteger : public std::runtime_error {
-public:
-    explicit ENotAnInteger(const QString& message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-};
-// A 32-bit decimal integer, blanks around it allowed; anything else raises ENotAnInteger.
-int32_t TextToInt(const QString& text);
-
 // The studio's lighting, from the main window's settings.
 struct FlashLighting {
     bool zarvDevice = false;  // UseZarvDevice
@@ -122,7 +111,7 @@ void FillParameterCombos(CameraRemoteParamType& values, ShootingParamControls& c
                          const RemoteCapabilitiesType& caps);
 // Shows a record: every list selects the item with the text of the record's value.
 void ParametersToDialog(ShootingParamControls& c, const RemoteParametersType& r);
-// The record of the controls; raises ENotAnInteger for a Kelvin text that is no integer
+// The record of the controls; raises EConvertError for a Kelvin text that is no integer
 // while the white-balance list shows "Kelvin".
 RemoteParametersType DialogToParameters(const CameraRemoteParamType& values,
                                         const ShootingParamControls& c);
@@ -131,7 +120,7 @@ RemoteParametersType DialogToTvParameters(const CameraRemoteParamType& values,
                                           const ShootingParamControls& c);
 void ComboBoxWhiteBalanceChange(ShootingParamControls& c);
 void ComboBoxQualityChange(ShootingParamControls& c);
-// Raises ENotAnInteger when the text is no integer, the empty text included.
+// Raises EConvertError when the text is no integer, the empty text included.
 void EditWhiteBalanceKelvinChange(const ShootingParamControls& c);
 // After a read: the exposure lists enabled, then locked by the shooting mode, the camera's
 // mode dial and the flash device.

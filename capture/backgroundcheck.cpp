@@ -1,6 +1,7 @@
 #include "capture/backgroundcheck.h"
 
 #include "capture/photoarea.h"
+#include "common/gradient.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,8 +44,9 @@ FrameInPhoto FrameRectInPhoto(QSize photo, const QRect& view, const QRect& frame
 
 bool InBackgroundRange(int r, int g, int b, TColor from, TColor to)
 {
-    const int loR = int(from & 0xFF), loG = int((from >> 8) & 0xFF), loB = int((from >> 16) & 0xFF);
-    const int hiR = int(to & 0xFF), hiG = int((to >> 8) & 0xFF), hiB = int((to >> 16) & 0xFF);
+    int loR, loG, loB, hiR, hiG, hiB;
+    SplitColor(from, loR, loG, loB);
+    SplitColor(to, hiR, hiG, hiB);
     return r >= loR && r <= hiR && g >= loG && g <= hiG && b >= loB && b <= hiB;
 }
 

@@ -1,6 +1,7 @@
 #include "capture/camerarules.h"
 
 #include "camera/camerrors.h"
+#include "common/rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +17,9 @@ bool occursIn(const QString& name, const QString& list)
     return !name.isEmpty() && list.contains(name);
 }
 
-// v rounded to the nearest integer, ties to even.
 int roundEven(double v)
 {
-    return int(std::nearbyint(v));
+    return int(RoundHalfEven(v));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "printout/bitmaprotate.h"
+#include "printout/photocanvas.h"
 
 #include <QTimer>
 
@@ -328,7 +329,7 @@ void TMainCamera::liveViewEnd(bool running)
     if (m_host.PhotoReceived()) {
         m_host.SetButtonEnabled(Host::Accept, !running);
         m_host.SetButtonEnabled(Host::AcceptExt,
-                                !running && m_host.SelectedOutputKind() != kExifOutputKind);
+                                !running && m_host.SelectedOutputKind() != TPhotoCanvas::kExifOutputKind);
         m_host.UpdateEyeControls(!running);
     }
     m_host.SetButtonEnabled(Host::Nearer, running);

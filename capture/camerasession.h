@@ -129,7 +129,6 @@ public:
     static constexpr int kFlashWhiteBalanceItem = 5;
     static constexpr int kFineQualityItem = 2;
     static constexpr int kAfManualFocusItem = 3;
-    static constexpr int kExifOutputKind = 4;
 
     // `remote` may be null while the remote-control window does not exist.
     TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote);

@@ -2,6 +2,7 @@
 
 #include "common/profile.h"
 #include "platform/inifile.h"
+#include "platform/inttext.h"
 #include "printout/bitmaps.h"
 
 #include <QLocale>

@@ -2,6 +2,7 @@
 
 #include "capture/installation.h"
 #include "capture/waitcursor.h"
+#include "common/rounding.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -112,10 +113,10 @@ QString TimeStampHex(TDateTime t)
 {
     if (!(t >= 0))
         t = Now();
-    const double units = std::nearbyint(t * 100000.0);
+    const double units = t * 100000.0;
     if (!(units < 9.2e18))
         throw EDataModuleError(QStringLiteral("The time is out of range for a time stamp"));
-    const qint64 n = qint64(units);
+    const qint64 n = RoundHalfEven(units);
     return QString::number(n, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 

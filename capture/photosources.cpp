@@ -4,6 +4,8 @@
 #include "capture/reporttemplate.h"
 #include "common/langfile.h"
 #include "platform/programfolder.h"
+#include "printout/exifphoto.h"
+#include "printout/photocanvas.h"
 #include "printout/reportpage.h"
 
 #include <QDir>
@@ -13,13 +15,10 @@ namespace vimago {
 const char* const kPassportSampleFile = "P_paszport.bmp";
 const char* const kDrivingLicenceSampleFile = "P_PJ.bmp";
 const char* const kCalibrationPhotoFile = "PhotoKal.bmp";
-const char* const kSampleExifFile = "FExifTest.jpg";
 const char* const kCalibrationTemplateFile = "VimagoKal.frf";
 const char* const kBrowserPhotoMarker = "Plik";
 
 namespace {
-
-constexpr int kExifPhotoKind = 4;
 
 QString inProgramFolder(const char* fileName)
 {
@@ -69,7 +68,7 @@ void TPhotoSources::LoadSample(TSamplePhoto sample)
 {
     const Sample s = sampleOf(sample);
     TakeProgramFolderPicture(s.file);
-    m_window.SetAcceptEnabled(true, m_window.OutputKind() != kExifPhotoKind);
+    m_window.SetAcceptEnabled(true, m_window.OutputKind() != TPhotoCanvas::kExifOutputKind);
     m_window.UpdateEyeControls(true);
     m_window.ShowPanel(1);
     m_window.ReselectPrintout();
@@ -107,7 +106,7 @@ void TPhotoSources::ReadFile()
     m_window.SetStatusText(PhotoSizeText(picture.size()));
     m_window.SetBrowserRotation(rotation);
     m_window.StopLiveView();
-    m_window.SetAcceptEnabled(true, m_window.OutputKind() != kExifPhotoKind);
+    m_window.SetAcceptEnabled(true, m_window.OutputKind() != TPhotoCanvas::kExifOutputKind);
     m_window.UpdateEyeControls(true);
     m_window.FormResize();
     m_window.ShowPanel(1);

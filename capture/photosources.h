@@ -11,7 +11,6 @@ class TReport;
 extern const char* const kPassportSampleFile;        // "P_paszport.bmp"
 extern const char* const kDrivingLicenceSampleFile;  // "P_PJ.bmp"
 extern const char* const kCalibrationPhotoFile;      // "PhotoKal.bmp"
-extern const char* const kSampleExifFile;            // "FExifTest.jpg"
 extern const char* const kCalibrationTemplateFile;   // "VimagoKal.frf"
 // The photo file marker of a picture taken over from the photo browser.
 extern const char* const kBrowserPhotoMarker;        // "Plik"

@@ -1,6 +1,7 @@
 #include "capture/printoutoutput.h"
 
 #include "capture/photoarea.h"
+#include "capture/photosources.h"
 #include "capture/tiffbitmap.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
@@ -246,8 +247,11 @@ void ShowTiffWriteError(const QString& error)
 
 bool PrintoutOutput::IsSampleMarker(const QString& photoFile)
 {
-    return photoFile == QLatin1String("P_paszport.bmp") || photoFile == QLatin1String("P_PJ.bmp") ||
-           photoFile == QLatin1String("PhotoKal.bmp");
+    for (const char* marker : {kPassportSampleFile, kDrivingLicenceSampleFile, kCalibrationPhotoFile}) {
+        if (photoFile == QLatin1String(marker))
+            return true;
+    }
+    return false;
 }
 
 QString PrintoutOutput::SaveSelection(const QString& photoFile)
@@ -266,7 +270,7 @@ QString PrintoutOutput::SaveSelection(const QString& photoFile)
                                    "sSelectionNoMemory")
                               .toStdString());
     const QString name =
-        IsSampleMarker(photoFile) || m_canvas.GetPrintDest() == 4
+        IsSampleMarker(photoFile) || m_canvas.GetPrintDest() == TPhotoCanvas::kExifOutputKind
             ? m_host.PhotoFolder() + kFixedSelection
             : m_host.NewPhotoFile(QStringLiteral("F"), QStringLiteral("D"), QStringLiteral(".bmp"));
     SaveBitmapFile(name, selection);
@@ -367,7 +371,7 @@ PrintoutOutput::Outcome PrintoutOutput::Output(QString* written)
         }
         return saved(name, written);
     }
-    if (kind == 4) {
+    if (kind == TPhotoCanvas::kExifOutputKind) {
         canvas.RenderToBitmap();
         const QString name = m_host.NewPhotoFile(QStringLiteral("Foto_"), QStringLiteral("E"),
                                                  QStringLiteral(".jpg"));

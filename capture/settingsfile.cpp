@@ -23,21 +23,6 @@ const char* const TMainSettings::kApertureIndexValues =
 const char* const TMainSettings::kIsoIndexValues =
     "4>100,  5>125, 6>160, 7>200, 8>250, 9>320, 10>400";
 
-EConvertError::EConvertError(const QString& text)
-    : std::runtime_error(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString())
-{
-}
-
-int StrToInt(const QString& text)
-{
-    qsizetype start = 0;
-    while (start < text.size() && text[start] == QLatin1Char(' '))
-        ++start;
-    if (const auto n = parseInt32(text.mid(start)))
-        return *n;
-    throw EConvertError(text);
-}
-
 TMainSettings::TMainSettings() = default;
 
 void TMainSettings::SetIniFileName()

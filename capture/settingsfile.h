@@ -1,22 +1,14 @@
 #pragma once
-#include <optional>
 #include "common/profile.h"
+#include "platform/inttext.h"
+
+#include <optional>
 
 #include <QString>
 #include <cstdint>
 #include <stdexcept>
 
 namespace vimago {
-
-// A text that should hold a decimal number and does not; the message is the one the
-// error box shows.
-class EConvertError : public std::runtime_error {
-public:
-    explicit EConvertError(const QString& text);
-};
-
-// Decimal text with optional leading blanks and sign; EConvertError on anything else.
-int StrToInt(const QString& text);
 
 // The number an enciphered "FQuality" text holds; nullopt, with the reason in *error, when it
 // is empty or does not decipher to a number (another installation's key, an earlier cipher).

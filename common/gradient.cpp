@@ -1,5 +1,7 @@
 #include "common/gradient.h"
 
+#include "common/rounding.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPalette>
@@ -171,12 +173,7 @@ int clampChannel(double v)
         return 0;
     if (v >= 255)
         return 255;
-    const double f = std::floor(v);
-    const double d = v - f;
-    int r = int(f);
-    if (d > 0.5 || (d == 0.5 && (r % 2) != 0))
-        ++r;
-    return std::min(r, 255);
+    return int(RoundHalfEven(v));
 }
 
 }  // namespace
@@ -216,13 +213,6 @@ TColor BrightenColor(TColor color, int amount)
 TColor DarkenColor(TColor color, int amount)
 {
     return BrightenColor(color, -amount);
-}
-
-QColor toQColor(TColor color)
-{
-    int r, g, b;
-    SplitColor(color, r, g, b);
-    return QColor(r, g, b);
 }
 
 // ---- painters ----

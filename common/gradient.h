@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/color.h"
+
 #include <QImage>
 #include <QRect>
 #include <cstdint>
@@ -8,8 +10,6 @@ class QObject;
 class QPainter;
 
 namespace vimago {
-
-using TColor = std::uint32_t;  // 0x00BBGGRR; a high byte of 0xFF names a system colour
 
 constexpr TColor clBlack = 0x000000;
 constexpr TColor clGray = 0x808080;
@@ -117,7 +117,6 @@ void SplitColor(TColor color, int& red, int& green, int& blue);
 TColor ComposeColor(double red, double green, double blue);  // rounded half to even, clamped
 TColor BrightenColor(TColor color, int amount);
 TColor DarkenColor(TColor color, int amount);
-QColor toQColor(TColor color);  // the three low bytes as they are
 
 // Painters. Nothing is painted over an empty rectangle.
 void DrawBackground(QPainter& canvas, const PaintRect& rect, const TBackgndObj& backObj);

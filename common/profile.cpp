@@ -1,5 +1,7 @@
 #include "common/profile.h"
 
+#include "platform/inttext.h"
+
 #include "platform/inifile.h"
 #include "platform/programfolder.h"
 
@@ -82,34 +84,6 @@ bool TProfile::isTrueText(const QString& text)
             c = QChar(c.unicode() - 'a' + 'A');
     }
     return upper == QLatin1String("TRUE") || upper == QLatin1String("YES");
-}
-
-std::optional<int> parseInt32(const QString& text)
-{
-    if (text.isEmpty())
-        return std::nullopt;
-    int i = 0;
-    bool negative = false;
-    if (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) {
-        negative = text[0] == QLatin1Char('-');
-        i = 1;
-    }
-    if (i >= text.size())
-        return std::nullopt;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        v = v * 10 + (c.unicode() - '0');
-        if (v > 2147483648LL)
-            return std::nullopt;
-    }
-    if (negative)
-        v = -v;
-    if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return int(v);
 }
 
 }  // namespace vimago

@@ -56,7 +56,4 @@ private:
     QString m_lastError;
 };
 
-// Decimal text with an optional sign into a 32-bit integer; nullopt on anything else.
-std::optional<int> parseInt32(const QString& text);
-
 }  // namespace vimago

@@ -4,6 +4,7 @@
 #include "designer/designerstart.h"
 #include "designer/designertexts.h"
 #include "designer/printoutsfile.h"
+#include "platform/inttext.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
 #include "printout/printouttexts.h"
@@ -370,10 +371,9 @@ bool TDesignerSession::ChooseDpiPreset(int index)
     m_panel.select(QStringLiteral("elPrintDPI"), index);
     const PanelControl* presets = m_panel.control(QStringLiteral("elPrintDPI"));
     if (!presets || index < 0 || index >= presets->entries.size()) return false;
-    bool ok = false;
-    const int dpi = presets->entries[index].trimmed().toInt(&ok);
-    if (!ok) return false;
-    EditSpin(QStringLiteral("ePrintDPI"), dpi);
+    const std::optional<int> dpi = parseInt32(presets->entries[index].trimmed());
+    if (!dpi) return false;
+    EditSpin(QStringLiteral("ePrintDPI"), *dpi);
     m_view->controlChanged(QStringLiteral("ePrintDPI"));
     return true;
 }

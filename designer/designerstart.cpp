@@ -1,6 +1,7 @@
 #include "designer/designerstart.h"
 
 #include "designer/designertexts.h"
+#include "platform/programfolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,13 +49,6 @@ std::optional<QString> StartGuardError(const QString& executable, const QStringL
                           "aplikacji \"Vimago\" klikając przycisk <Edycja wzorców wydruków>.");
 }
 
-bool IsBareFileName(const QString& name)
-{
-    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String("..")) &&
-           !name.contains(QLatin1Char(':'));
-}
-
 DesignerFiles ChooseDesignerFiles(const QString& executable, const QString& folder,
                                   const QString& printXmlName)
 {
@@ -63,7 +57,7 @@ DesignerFiles ChooseDesignerFiles(const QString& executable, const QString& fold
         QString printouts;
         const char* language;
     };
-    const QString polishFile = IsBareFileName(printXmlName)
+    const QString polishFile = isBareFileName(printXmlName)
                                    ? printXmlName
                                    : QStringLiteral("VimagoPrintoutsPL.xml");
     const Row rows[] = {

@@ -21,10 +21,6 @@ bool HasEditSwitch(const QStringList& arguments);
 // when the program may start. `executable` is the file name as started.
 std::optional<QString> StartGuardError(const QString& executable, const QStringList& arguments);
 
-// A name the settings may give for the printouts file: a bare file name of the program
-// folder (no separators, no ".."), so a settings entry never points the designer elsewhere.
-bool IsBareFileName(const QString& name);
-
 // The printouts file and language file the designer uses, by executable name.
 struct DesignerFiles {
     QString printoutsName;  // bare name in the program folder

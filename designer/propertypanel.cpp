@@ -1,5 +1,6 @@
 #include "designer/propertypanel.h"
 
+#include "platform/inttext.h"
 #include "printout/xmleventparser.h"
 
 #include <algorithm>
@@ -177,9 +178,10 @@ void TPropertyPanel::applyProperty(QStringList* changed)
     if (p.Type == QLatin1String("Int") && edit && edit->kind == PanelControlKind::Spin) {
         edit->text = p.Value;
         edit->edited = false;
-        bool ok = false;
-        const int v = p.Value == QLatin1String("----") ? 300 : p.Value.trimmed().toInt(&ok);
-        edit->value = p.Value == QLatin1String("----") || ok ? std::clamp(v, 0, edit->maximum) : 0;
+        const std::optional<int> v = p.Value == QLatin1String("----")
+                                         ? std::optional<int>(300)
+                                         : parseInt32(p.Value.trimmed());
+        edit->value = v ? std::clamp(*v, 0, edit->maximum) : 0;
         note(editName);
     }
     m_properties << p.Name;

@@ -1,6 +1,7 @@
 #include "designer/templateops.h"
 
 #include "designer/designertexts.h"
+#include "printout/exifphoto.h"
 #include "printout/photocanvas.h"
 #include "printout/reportpage.h"
 #include "printout/xmlfile.h"
@@ -19,7 +20,6 @@ using namespace designer_text;
 
 const QString kTestBmp = QStringLiteral("TestRuzaVad.bmp");
 const QString kTestJpeg = QStringLiteral("TestRuzaVad.jpg");
-const QString kExifSource = QStringLiteral("FExifTest.jpg");
 
 // Failures the resource strings have no text for: a save, a test output, a template file or
 // a test print that did not go through. %1 is the file, %2 the reason where both are given.
@@ -268,7 +268,7 @@ bool TemplateOperations::TestPrint()
     // Without a current template there is no page of the operator's to test.
     if (!hasCurrentTemplate()) return false;
     m_host.refresh();
-    if (m_host.canvas().GetPrintDest() == 4) {
+    if (m_host.canvas().GetPrintDest() == TPhotoCanvas::kExifOutputKind) {
         say(text(OnlyGraphicFile));
         return false;
     }
@@ -288,9 +288,9 @@ bool TemplateOperations::TestPrint()
 bool TemplateOperations::writeTestOutput(const QString& path, QString* error)
 {
     TPhotoCanvas& canvas = m_host.canvas();
-    if (canvas.GetPrintDest() == 4) {
+    if (canvas.GetPrintDest() == TPhotoCanvas::kExifOutputKind) {
         TExifPhoto& exif = *canvas.ExifPhoto;
-        exif.FileName = m_host.programFolder() + kExifSource;
+        exif.FileName = m_host.programFolder() + QLatin1String(kSampleExifFile);
         if (exif.ReadExif(false, false) != 0) {
             *error = failureText(m_host.edition(), Failure::NoExifSource).arg(exif.FileName);
             return false;
@@ -324,7 +324,7 @@ bool TemplateOperations::TestGraphicFile()
     if (!hasCurrentTemplate()) return false;
     if (m_host.refreshPending()) m_host.refresh();
     TPhotoCanvas& canvas = m_host.canvas();
-    const bool photo = canvas.GetPrintDest() == 4;
+    const bool photo = canvas.GetPrintDest() == TPhotoCanvas::kExifOutputKind;
     const QString name = photo ? kTestJpeg : kTestBmp;
     const QString folder = m_host.programFolder();
     QString error;

@@ -202,7 +202,7 @@ void EmfPlayer::play(quint32 type, RecordView& r)
     case EMR_SETMAPMODE: gdi.setMapMode(int(r.u32(8))); break;
     case EMR_SETBKMODE: gdi.setBkMode(int(r.u32(8))); break;
     case EMR_SETPOLYFILLMODE: gdi.setPolyFillMode(int(r.u32(8))); break;
-    case EMR_SETBKCOLOR: gdi.setBkColor(colorRef(r.u32(8))); break;
+    case EMR_SETBKCOLOR: gdi.setBkColor(toQColor(r.u32(8))); break;
     case EMR_SETARCDIRECTION: gdi.setArcDirection(int(r.u32(8))); break;
     case EMR_MOVETOEX: gdi.moveTo(point(r, 8)); break;
     case EMR_LINETO: {
@@ -259,7 +259,7 @@ void EmfPlayer::play(quint32 type, RecordView& r)
     case EMR_CREATEPEN: {
         GdiObject object;
         object.kind = GdiObject::Pen;
-        object.pen = GdiPen::fromStyle(r.u32(12), r.s32(16), colorRef(r.u32(24)));
+        object.pen = GdiPen::fromStyle(r.u32(12), r.s32(16), toQColor(r.u32(24)));
         store(r, object);
         break;
     }
@@ -269,7 +269,7 @@ void EmfPlayer::play(quint32 type, RecordView& r)
         GdiObject object;
         object.kind = GdiObject::Pen;
         object.pen = GdiPen::fromStyle(style, geometric ? double(r.u32(32)) : 0.0,
-                                       colorRef(r.u32(40)));
+                                       toQColor(r.u32(40)));
         if (r.u32(36) == 1)  // BS_NULL: the pen draws nothing
             object.pen.null = true;
         store(r, object);
@@ -278,7 +278,7 @@ void EmfPlayer::play(quint32 type, RecordView& r)
     case EMR_CREATEBRUSHINDIRECT: {
         GdiObject object;
         object.kind = GdiObject::Brush;
-        object.brush = GdiBrush::fromStyle(r.u32(12), colorRef(r.u32(16)), r.u32(20));
+        object.brush = GdiBrush::fromStyle(r.u32(12), toQColor(r.u32(16)), r.u32(20));
         store(r, object);
         break;
     }

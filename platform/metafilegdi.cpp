@@ -82,11 +82,6 @@ float RecordView::f32(qsizetype offset)
     return value;
 }
 
-QColor colorRef(quint32 value)
-{
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 GdiPen GdiPen::fromStyle(quint32 style, double width, QColor color)
 {
     GdiPen pen;

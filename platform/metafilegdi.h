@@ -1,6 +1,8 @@
 #pragma once
 // Internals of the metafile reader: the drawing state that WMF and EMF records act on,
 // and the list of painted shapes it produces. Not for use outside platform/metafile*.
+#include "platform/color.h"
+
 #include <QBrush>
 #include <QByteArray>
 #include <QColor>
@@ -53,8 +55,6 @@ private:
     qsizetype m_size;
     bool m_ok = true;
 };
-
-QColor colorRef(quint32 value);
 
 struct GdiPen {
     bool null = false;

@@ -123,7 +123,7 @@ void WmfPlayer::play(quint16 function, RecordView& r)
     case META_SETBKMODE: gdi.setBkMode(r.u16(6)); break;
     case META_SETMAPMODE: gdi.setMapMode(r.u16(6)); break;
     case META_SETPOLYFILLMODE: gdi.setPolyFillMode(r.u16(6)); break;
-    case META_SETBKCOLOR: gdi.setBkColor(colorRef(r.u32(6))); break;
+    case META_SETBKCOLOR: gdi.setBkColor(toQColor(r.u32(6))); break;
     case META_SAVEDC: gdi.saveDC(); break;
     case META_RESTOREDC: gdi.restoreDC(w(r, 0)); break;
     case META_SETWINDOWORG: gdi.setWindowOrg(yx(r, 0)); break;
@@ -191,7 +191,7 @@ void WmfPlayer::play(quint16 function, RecordView& r)
     case META_CREATEPENINDIRECT: {
         GdiObject object;
         object.kind = GdiObject::Pen;
-        object.pen = GdiPen::fromStyle(r.u16(6), w(r, 1), colorRef(r.u32(12)));
+        object.pen = GdiPen::fromStyle(r.u16(6), w(r, 1), toQColor(r.u32(12)));
         if (r.ok())
             addObject(object);
         break;
@@ -199,7 +199,7 @@ void WmfPlayer::play(quint16 function, RecordView& r)
     case META_CREATEBRUSHINDIRECT: {
         GdiObject object;
         object.kind = GdiObject::Brush;
-        object.brush = GdiBrush::fromStyle(r.u16(6), colorRef(r.u32(8)), r.u16(12));
+        object.brush = GdiBrush::fromStyle(r.u16(6), toQColor(r.u32(8)), r.u16(12));
         if (r.ok())
             addObject(object);
         break;

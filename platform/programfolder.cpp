@@ -29,9 +29,11 @@ QString resolveInProgramFolder(const QString& name)
 
 bool isBareFileName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) &&
-           !name.contains(QLatin1Char('\\')) && name != QLatin1String(".") &&
-           name != QLatin1String("..");
+    // ".." anywhere and ":" (a Windows drive, "C:x.xml") are refused with the separators, so
+    // a name written by any installation stays inside the folder; "." names the folder itself.
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1String("..")) &&
+           !name.contains(QLatin1Char(':')) && name != QLatin1String(".");
 }
 
 QString folderWithSlash(const QString& folder)

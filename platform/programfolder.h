@@ -10,8 +10,8 @@ QString programFolder();
 // A folder given with Windows separators ("C:\\x\\") is accepted with "/" in its place.
 QString resolveInProgramFolder(const QString& name);
 
-// A file name with no folder part ("/", "\\", "." or ".."): a name from a settings file that
-// stays in the program folder.
+// A name from a settings file that stays in the program folder: not blank, not ".", and no
+// "/", "\\", ".." or ":" in it. The rule of both programs.
 bool isBareFileName(const QString& name);
 
 // Normalises a stored folder: "\\" become "/", and the result ends with "/".

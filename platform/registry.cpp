@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/inifile.h"
+#include "platform/inttext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,9 +44,7 @@ std::optional<int> decodeInteger(const QString& stored)
 
 std::optional<int> decimal(const QString& text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    return ok ? std::optional<int>(v) : std::nullopt;
+    return parseInt32(text.trimmed());
 }
 
 }  // namespace

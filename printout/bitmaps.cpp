@@ -91,21 +91,7 @@ void applyChannelFunction(QImage& picture, int amountR, int amountG, int amountB
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Rounding and the small helpers
-
-long long RoundHalfEven(long double x)
-{
-    // 2^63 bounds what a long long holds; NaN fails both comparisons.
-    constexpr long double kLimit = 9223372036854775808.0L;
-    if (!(x > -kLimit && x < kLimit))
-        throw BitmapError("the value cannot be rounded to a whole number");
-    long double f = std::floor(x);
-    long double rest = x - f;  // exact for an 80-bit value below 2^63
-    long long n = static_cast<long long>(f);
-    if (rest > 0.5L || (rest == 0.5L && (n & 1) != 0))
-        ++n;
-    return n;
-}
+// The small helpers
 
 int ClampByte(int v)
 {
@@ -462,9 +448,17 @@ namespace {
 
 int toInt(long double x, const char* routine)
 {
-    long long n = RoundHalfEven(x);
+    const auto outOfRange = [routine] {
+        return BitmapError(std::string(routine) + ": the length is out of range");
+    };
+    long long n = 0;
+    try {
+        n = RoundHalfEven(x);
+    } catch (const RoundingError&) {
+        throw outOfRange();
+    }
     if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-        throw BitmapError(std::string(routine) + ": the length is out of range");
+        throw outOfRange();
     return static_cast<int>(n);
 }
 

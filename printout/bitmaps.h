@@ -1,4 +1,7 @@
 #pragma once
+#include "common/rounding.h"
+#include "platform/color.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -20,8 +23,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-using TColor = std::uint32_t;  // 0x00BBGGRR
-
 void RotateByPoints(QImage& picture, TRealPoint T1, TRealPoint T2, TRealPoint S1, TRealPoint S2,
                     int width = 0, int height = 0);
 double PointDirection(TRealPoint A, TRealPoint B);
@@ -42,8 +43,5 @@ void ResampleBilinear(const QImage& source, QImage& destination);
 int MmToReportUnits(std::uint8_t unitKind, double length);
 int MmToTenths(std::uint8_t unitKind, double length);
 int MmToPixels(std::uint8_t unitKind, int dpi, double length);
-
-// Rounds to the nearest whole number, ties to even (the rounding every conversion uses).
-long long RoundHalfEven(long double x);
 
 }  // namespace vimago

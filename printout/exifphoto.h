@@ -65,6 +65,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The program-folder sample whose EXIF block both programs use when there is no camera photo.
+inline constexpr const char* kSampleExifFile = "FExifTest.jpg";
+
 // Reads the EXIF data of a photo and writes a picture as a JPEG carrying that block with a
 // new user comment.
 class TExifPhoto {

@@ -636,7 +636,7 @@ void TPhotoCanvas::CheckSizes() const
     const TPhotoGroup& g = *Group;
     requireLength(g.PhotoWidth, "photo width", true);
     requireLength(g.PhotoHeight, "photo height", true);
-    if (PrintDest == 4) {
+    if (PrintDest == kExifOutputKind) {
         if (PhotoWidthPix <= 0 || PhotoHeightPix <= 0)
             throw PrintoutError(
                 QStringLiteral("The printout gives no photo size in pixels (%1 x %2).")
@@ -678,7 +678,7 @@ int TPhotoCanvas::RenderToBitmap()
 {
     CheckSizes();
     QImage result;
-    if (PrintDest == 4) {
+    if (PrintDest == kExifOutputKind) {
         const bool turned = Group->Rotation != 0;
         result = newPicture(turned ? PhotoHeightPix : PhotoWidthPix,
                             turned ? PhotoWidthPix : PhotoHeightPix, "photo");
@@ -712,7 +712,7 @@ QString TPhotoCanvas::GetPatternFile() const
 // Both terms are at least 1: the face frame divides by them.
 int TPhotoCanvas::GetAspectWidth() const
 {
-    if (PrintDest == 4 && PhotoWidthPix > 0 && PhotoHeightPix > 0)
+    if (PrintDest == kExifOutputKind && PhotoWidthPix > 0 && PhotoHeightPix > 0)
         return PhotoWidthPix;
     const double v = Group->PhotoWidth * 100;
     return std::isfinite(v) ? int(std::clamp<long long>(RoundHalfEven(v), 1, 1'000'000)) : 1;
@@ -720,7 +720,7 @@ int TPhotoCanvas::GetAspectWidth() const
 
 int TPhotoCanvas::GetAspectHeight() const
 {
-    if (PrintDest == 4 && PhotoWidthPix > 0 && PhotoHeightPix > 0)
+    if (PrintDest == kExifOutputKind && PhotoWidthPix > 0 && PhotoHeightPix > 0)
         return PhotoHeightPix;
     const double v = Group->PhotoHeight * 100;
     return std::isfinite(v) ? int(std::clamp<long long>(RoundHalfEven(v), 1, 1'000'000)) : 1;

@@ -134,9 +134,13 @@ public:
     TPhotoCanvas(const TPhotoCanvas&) = delete;
     TPhotoCanvas& operator=(const TPhotoCanvas&) = delete;
 
+    // The output kind of a printout that writes the one photo as a JPEG with EXIF: its page
+    // and grid come from the photo's pixels.
+    static constexpr std::uint8_t kExifOutputKind = 4;
+
     double Margin = 5.0;
     QImage Bitmap;                 // last render; null before the first
-    std::uint8_t PrintDest = 0;    // 0 printer, 1 BMP, 2 JPEG, 3 TIFF, 4 JPEG photo with EXIF
+    std::uint8_t PrintDest = 0;    // 0 printer, 1 BMP, 2 JPEG, 3 TIFF, kExifOutputKind
     TReport* Report = nullptr;     // set by the owner window, not owned
     double PageHeight = 150.0;
     double PageWidth = 100.0;

@@ -1,4 +1,5 @@
 // Reading, listing and upgrading the printouts XML file.
+#include "platform/inttext.h"
 #include "platform/messages.h"
 #include "printout/photocanvas.h"
 #include "printout/printouttexts.h"
@@ -20,12 +21,9 @@ const QString kDefaultTemplate = QStringLiteral("Defa1.0.000");
 
 int toWhole(const QString& text)
 {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok, 10);
-    if (!ok)
-        throw PrintoutError(
-            QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
-    return v;
+    if (const std::optional<int> v = parseInt32(text.trimmed()))
+        return *v;
+    throw PrintoutError(EConvertError(text).what());
 }
 
 // Files carry the separator of the machine that wrote them; both are accepted.
@@ -140,7 +138,7 @@ void TPhotoCanvas::ParserStartElement(const QString& name)
     if (value.isEmpty())
         return;
     applyValue(name, value);
-    if (PrintDest == 4)
+    if (PrintDest == kExifOutputKind)
         applyPhotoOnlyLayout();
 }
 
@@ -160,16 +158,14 @@ void TPhotoCanvas::applyValue(const QString& element, const QString& value)
     } else if (is("PrintDPI")) {
         PrintDPI = 300;
         if (PrintDest != 0) {
-            bool ok = false;
-            const int v = value.trimmed().toInt(&ok, 10);
-            if (ok)
-                PrintDPI = v;
+            if (const std::optional<int> v = parseInt32(value.trimmed()))
+                PrintDPI = *v;
         }
     } else if (is("PhotoHeightPix")) {
-        if (PrintDest == 4)
+        if (PrintDest == kExifOutputKind)
             PhotoHeightPix = toWhole(value);
     } else if (is("PhotoWidthPix")) {
-        if (PrintDest == 4)
+        if (PrintDest == kExifOutputKind)
             PhotoWidthPix = toWhole(value);
     } else if (is("Width")) {
         PageWidth = toDecimal(value);
@@ -310,9 +306,10 @@ int TPhotoCanvas::UpgradeXml(pugi::xml_document* document, QString version)
         if (pugi::xml_document* doc = EnsureXmlModel(document, own)) {
             for (pugi::xml_node dest : elementsNamed(*doc, "PrintDest")) {
                 bool listed = false;
-                for (pugi::xml_node item : dest.children("pozycja"))
-                    listed = listed || printDestFromText(QString::fromUtf8(item.child_value())
-                                                             .trimmed()) == 4;
+                for (pugi::xml_node item : dest.children("pozycja")) {
+                    const QString text = QString::fromUtf8(item.child_value()).trimmed();
+                    listed = listed || printDestFromText(text) == kExifOutputKind;
+                }
                 if (!listed)
                     AddTextElement(dest, QStringLiteral("pozycja"), texts.jpegExif);
             }

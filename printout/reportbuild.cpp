@@ -50,7 +50,7 @@ int BuildReportPage(TPhotoGroup& group, TReportPage& page)
     }
 
     if (!IsBlankFooter(group.FooterText) && layout.OffY > kFooterMinOffY &&
-        canvas.PrintDest != 4) {
+        canvas.PrintDest != TPhotoCanvas::kExifOutputKind) {
         TReportMemo& footer = page.Add<TReportMemo>();
         footer.SetBounds(units(5), units(2), units(90), units(4));
         footer.Lines = group.FooterText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));

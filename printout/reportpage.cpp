@@ -11,11 +11,6 @@ namespace vimago {
 
 namespace {
 
-QColor toQColor(TColor c)
-{
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
 QPen framePen(const TReportFrame& frame)
 {
     QPen pen(toQColor(frame.Color));

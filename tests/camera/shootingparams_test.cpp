@@ -234,7 +234,8 @@ TEST(ShootingParamRecords, KelvinIsTakenOnlyWhileTheWhiteBalanceListShowsKelvin)
     };
     const Case cases[] = {
         {12, nullptr, "5600", 5600, RemoteFormatWBKelvin},
-        {12, nullptr, " 3200 ", 3200, RemoteFormatWBKelvin},
+        {12, nullptr, " 3200", 3200, RemoteFormatWBKelvin},
+        {12, nullptr, "3200 ", -1, 0},  // nothing may follow the number
         {12, nullptr, "abc", -1, 0},
         {12, nullptr, "", -1, 0},
         {0, nullptr, "abc", 0, RemoteFormatWBAuto},
@@ -247,8 +248,8 @@ TEST(ShootingParamRecords, KelvinIsTakenOnlyWhileTheWhiteBalanceListShowsKelvin)
             f.c[kParamWhiteBalance].text = QString::fromLatin1(k.typed);
         f.c.kelvinText = QString::fromLatin1(k.kelvin);
         if (k.expected < 0) {
-            EXPECT_THROW(DialogToParameters(f.values, f.c), ENotAnInteger) << k.kelvin;
-            EXPECT_THROW(DialogToTvParameters(f.values, f.c), ENotAnInteger) << k.kelvin;
+            EXPECT_THROW(DialogToParameters(f.values, f.c), EConvertError) << k.kelvin;
+            EXPECT_THROW(DialogToTvParameters(f.values, f.c), EConvertError) << k.kelvin;
             continue;
         }
         const RemoteParametersType r = DialogToParameters(f.values, f.c);
@@ -334,7 +335,7 @@ TEST(ShootingParamControlsRules, KelvinEditIsOpenOnlyForKelvin)
         EXPECT_EQ(f.c.kelvinEnabled, item == 12);
     }
     f.c.kelvinText = QStringLiteral("52x");
-    EXPECT_THROW(EditWhiteBalanceKelvinChange(f.c), ENotAnInteger);
+    EXPECT_THROW(EditWhiteBalanceKelvinChange(f.c), EConvertError);
     f.c.kelvinText = QStringLiteral("5200");
     EXPECT_NO_THROW(EditWhiteBalanceKelvinChange(f.c));
 }
@@ -457,17 +458,3 @@ TEST(ShootingParamLog, OneLinePerFieldInTheLogsOrderSignedWhereTheFieldIs)
         EXPECT_EQ(line.mid(21, 2), QStringLiteral("= ")) << line.toStdString();
 }
 
-TEST(ShootingParamConversion, IntegerTextsAndTheirErrors)
-{
-    EXPECT_EQ(TextToInt(QStringLiteral("5600")), 5600);
-    EXPECT_EQ(TextToInt(QStringLiteral(" -12 ")), -12);
-    EXPECT_EQ(TextToInt(QStringLiteral("2147483647")), 2147483647);
-    for (const char* bad : {"", "abc", "12a", "2147483648", "1.5"}) {
-        try {
-            TextToInt(QString::fromLatin1(bad));
-            ADD_FAILURE() << bad;
-        } catch (const ENotAnInteger& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(bad));
-        }
-    }
-}

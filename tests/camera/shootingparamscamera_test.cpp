@@ -200,7 +200,7 @@ TEST_F(ShootingParamsOnCamera, FailedWriteLeavesTheLiveViewStoppedAndReachesTheC
     port.viewfinder = true;
     c.kelvinText = QStringLiteral("warm");
     c[kParamWhiteBalance].select(RemoteFormatWBKelvin - 1);
-    EXPECT_THROW(params.ButtonSetCameraSettingsClick(c), ENotAnInteger);
+    EXPECT_THROW(params.ButtonSetCameraSettingsClick(c), EConvertError);
     EXPECT_FALSE(port.viewfinder);
     EXPECT_FALSE(cam->TimerEOSViewfinder().Enabled());
 }

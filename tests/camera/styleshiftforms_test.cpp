@@ -19,15 +19,8 @@ using namespace vimago;
 
 namespace {
 
-const char* const kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};
-
-void key(QWidget* target, int code)
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-}
+using test::kLanguages;
+using test::key;
 
 void click(QWidget* target)
 {

@@ -29,7 +29,7 @@ using namespace vimago;
 
 namespace {
 
-const char* const kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};
+using test::kLanguages;
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
 IniDocument shippedLanguage(const char* name)
@@ -166,6 +166,22 @@ TEST_F(MainWindowLanguage, StoredAndMissingLanguage)
     EXPECT_EQ(w.btnBlizej->text(), QStringLiteral("Bliżej\n<<<|<<| < "));
     EXPECT_EQ(w.speedLanguage->text(), "NL");
     EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsNL.xml"));
+}
+
+// "PrintXMLName" names a file of the program folder by the rule the designer keeps too; a name
+// that reaches elsewhere leaves the Polish printouts file.
+TEST_F(MainWindowLanguage, PrintoutsFileNameFromTheSettings)
+{
+    {
+        TfrmMain& w = create("IsCamera=0\nLanguage=Polish.ini\nPrintXMLName=Studio.xml\n");
+        w.SetLanguage();
+        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("Studio.xml"));
+    }
+    for (const char* name : test::kNamesOutsideTheProgramFolder) {
+        TfrmMain& w = create(QByteArray("IsCamera=0\nLanguage=Polish.ini\nPrintXMLName=") + name + "\n");
+        w.SetLanguage();
+        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsPL.xml")) << name;
+    }
 }
 
 // The settings button behind the password: a wrong password or Cancel opens nothing and

@@ -20,23 +20,9 @@ using namespace vimago;
 
 namespace {
 
-const char* const kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};
-
-void key(QWidget* target, int code)
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
-}
-
-void type(QWidget* target, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-    }
-}
+using test::kLanguages;
+using test::key;
+using test::type;
 
 // Runs `answer` on the modal dialog once it is up, then shows it through ShowPasswordDialog.
 bool answerWith(const std::function<void(TPasswordDlg&)>& answer)

@@ -24,13 +24,7 @@ using namespace vimago::settingstest;
 
 namespace {
 
-void type(QWidget* target, const QString& text)
-{
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(target, &press);
-    }
-}
+using test::type;
 
 class SettingsDialog : public SettingsFixture {
 protected:

@@ -290,14 +290,6 @@ TEST_F(SettingsFile, StrictFailureOfTheLiveBrightnessLeavesOnlineViewUnread)
     EXPECT_EQ(storedText("Canon100"), "Canon EOS 100D");
 }
 
-TEST(StrToInt, AcceptsLeadingBlanksAndASign)
-{
-    EXPECT_EQ(StrToInt(QStringLiteral("   +0000078")), 78);
-    EXPECT_EQ(StrToInt(QStringLiteral("-12")), -12);
-    for (const char* bad : {"", " ", "1 ", "0x10", "+", "2147483648", "1,5"})
-        EXPECT_THROW(StrToInt(QLatin1String(bad)), EConvertError) << bad;
-}
-
 TEST_F(SettingsFile, AccessorsReadWithDefaultsAndWriteBackOnRequest)
 {
     settings.SetIniFileName();

@@ -8,7 +8,7 @@ using namespace vimago;
 
 namespace {
 
-const char* const kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};
+using test::kLanguages;
 
 // Section "Misc" keys that the windows and the report component read so far.
 const char* const kMiscKeys[] = {

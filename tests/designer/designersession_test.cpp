@@ -201,6 +201,16 @@ TEST(DesignerStart, PolishFileFromTheSettings)
         session.Start("VimagoDruk");
         EXPECT_EQ(session.PrintoutsFileName(), QLatin1String(c.file)) << c.setting;
     }
+    // The capture program keeps the same rule (its main window's language test).
+    for (const char* name : test::kNamesOutsideTheProgramFolder) {
+        if (!QString::fromLatin1(name).contains('/') && QLatin1String(name) != QLatin1String(".") &&
+            QLatin1String(name) != QLatin1String(".."))
+            folder.write(name, folder.read("VimagoPrintoutsEN.xml"));
+        folder.write("vimago.ini", QByteArray("[Ustawienia]\nPrintXMLName=") + name + "\n");
+        TDesignerSession session(Edition::Polish);
+        session.Start("VimagoDruk");
+        EXPECT_EQ(session.PrintoutsFileName(), QLatin1String("VimagoPrintoutsPL.xml")) << name;
+    }
 }
 
 // Entries keep their own elements: with two templates of one name, the second entry edits

@@ -78,14 +78,6 @@ TEST(DesignerFiles, ChosenByExecutableName)
     }
 }
 
-TEST(DesignerFiles, BareFileNames)
-{
-    for (const char* ok : {"VimagoPrintoutsPL.xml", "a.b.xml", "Mój plik.xml"})
-        EXPECT_TRUE(IsBareFileName(QString::fromUtf8(ok))) << ok;
-    for (const char* bad : {"", "  ", "..", "../x.xml", "a/b.xml", "a\\b.xml", "/abs.xml", "C:x.xml"})
-        EXPECT_FALSE(IsBareFileName(QString::fromUtf8(bad))) << bad;
-}
-
 // The texts of the window by edition; the Polish save button keeps its own caption.
 TEST(DesignerCaptions, ByEdition)
 {

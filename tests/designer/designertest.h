@@ -18,15 +18,6 @@ inline QStringList englishDesignerFiles()
     return {"VimagoPrintoutsEN.xml", "English.ini", "P_PaszportIcon.bmp", "Podstawowy.wmf"};
 }
 
-// Types `text` into `target` key by key, as the operator does.
-inline void type(QWidget* target, const QString& text)
-{
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(target, &press);
-    }
-}
-
 // The focus leaves `control`, which commits what was typed.
 inline void leave(QWidget* control)
 {

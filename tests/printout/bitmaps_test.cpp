@@ -134,16 +134,6 @@ TEST(ColourHelpers, BytesMaskAndClamp)
         EXPECT_EQ(ClampByte(in[i]), out[i]) << in[i];
 }
 
-TEST(Rounding, TiesGoToTheEvenNumber)
-{
-    const long double in[] = {0.5L, 1.5L, 2.5L, -0.5L, -1.5L, -2.5L, 2.4999L, 2.5001L, -7.0L};
-    const long long out[] = {0, 2, 2, 0, -2, -2, 2, 3, -7};
-    for (size_t i = 0; i < std::size(in); ++i)
-        EXPECT_EQ(RoundHalfEven(in[i]), out[i]) << static_cast<double>(in[i]);
-    EXPECT_THROW(RoundHalfEven(std::numeric_limits<long double>::quiet_NaN()), BitmapError);
-    EXPECT_THROW(RoundHalfEven(1e30L), BitmapError);
-}
-
 TEST(LengthConversions, DocumentedValuesTiesAndExtendedPrecision)
 {
     EXPECT_EQ(MmToPixels(1, 300, 35.0), 413);

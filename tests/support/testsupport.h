@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QByteArray>
+#include <QKeyEvent>
 #include <QString>
 #include <QTemporaryDir>
 #include <QStringList>
@@ -71,5 +72,33 @@ bool haveTool(const QString& program);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// The four shipped language files.
+inline constexpr const char* kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};
+
+// Presses and releases a key on `target`, as the operator does.
+inline void key(QWidget* target, int code)
+{
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
+// Types `text` into `target` key by key.
+inline void type(QWidget* target, const QString& text)
+{
+    for (QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(target, &press);
+    }
+}
+
+// File names a settings file may hold that both programs refuse to take from the program
+// folder: they reach out of it, or name another file where the settings were written.
+inline constexpr const char* kNamesOutsideTheProgramFolder[] = {
+    "../VimagoPrintoutsEN.xml", "/etc/passwd", "sub\\Studio.xml", "..", ".",
+    "a..b.xml",                 "C:Studio.xml",
+};
 
 }  // namespace vimago::test
