@@ -187,10 +187,10 @@ SoakResult soak(const Studio& studio, int shots, int intervalMs)
         if (!w || !w->isVisible())
             return;
         if (shooting) {
-            if (w->PhotoFile.isEmpty() || w->PhotoFile == lastPhoto)
+            if (w->Photo().File().isEmpty() || w->Photo().File() == lastPhoto)
                 return;
             // The photo is in: the sheet of it, as the operator's accept makes it.
-            lastPhoto = w->PhotoFile;
+            lastPhoto = w->Photo().File();
             shooting = false;
             const int index = w->cbPrintouts->findText(QString::fromUtf8(kSheet));
             if (index < 0)

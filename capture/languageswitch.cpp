@@ -8,7 +8,7 @@
 namespace vimago {
 namespace {
 
-QString& languageFileName()
+QString& currentLanguageName()
 {
     static QString name;
     return name;
@@ -29,12 +29,12 @@ const char* const kFartherArrows = " > |>>|>>>";
 
 QString LanguageFileName()
 {
-    return languageFileName();
+    return currentLanguageName();
 }
 
 void SetLanguageFileName(const QString& fileName)
 {
-    languageFileName() = fileName;
+    currentLanguageName() = fileName;
 }
 
 const std::array<TLanguage, 4>& Languages()

@@ -44,7 +44,7 @@ PasswordDialogFactory& factory()
     return f;
 }
 
-QString languageFileName()
+QString passwordLanguageFile()
 {
     if (languageSource())
         return languageSource()();
@@ -97,7 +97,7 @@ TPasswordDlg::TPasswordDlg(QWidget* parent)
 
 void TPasswordDlg::FormShow()
 {
-    const LanguageFilePtr file = OpenLanguageFile(languageFileName());
+    const LanguageFilePtr file = OpenLanguageFile(passwordLanguageFile());
     if (file)
         TranslateForms({this}, file);
     adjustSize();

@@ -117,7 +117,7 @@ TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
     EXPECT_EQ(main->ProgressBar->value(), 100);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture)
         << "byte for byte the camera's picture";
-    EXPECT_TRUE(QFileInfo(main->PhotoFile).absoluteFilePath().startsWith(
+    EXPECT_TRUE(QFileInfo(main->Photo().File()).absoluteFilePath().startsWith(
         QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
     EXPECT_FALSE(main->Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -132,7 +132,7 @@ TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
 TEST_F(MainWindowVirtualCamera, CameraUnpluggedAfterAShotLosesNothing)
 {
     shoot();
-    const QString photo = main->PhotoFile;
+    const QString photo = main->Photo().File();
     const QByteArray taken = readFile(folder.file(QStringLiteral("G7.jpg")));
     ASSERT_EQ(taken, vusb.picture);
 
@@ -154,7 +154,7 @@ TEST_F(MainWindowVirtualCamera, CameraUnpluggedAfterAShotLosesNothing)
     EXPECT_TRUE(!refused.isEmpty() || pumpUntil([&] { return !boxes.shown.empty(); }, kCameraDeadlineMs))
         << "the release after the camera went is refused";
     EXPECT_FALSE(main->PhotoReceived);
-    EXPECT_EQ(main->PhotoFile, photo);
+    EXPECT_EQ(main->Photo().File(), photo);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), taken);
     EXPECT_FALSE(main->Foto->Picture().isNull());
 }
