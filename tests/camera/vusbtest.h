@@ -66,6 +66,12 @@ public:
     // "" when the camera is ready, else why the test cannot run.
     QString prepare()
     {
+#if defined(__SANITIZE_ADDRESS__)
+        // libgphoto2's drivers keep allocations they never free, and LeakSanitizer reports them
+        // after libgphoto2 has unloaded the drivers, where no suppression can name them.
+        return QStringLiteral("libgphoto2's drivers leak under LeakSanitizer; these tests run in"
+                              " the plain and the thread sanitizer builds");
+#endif
         const QString vusb = vusbFolder();
         if (!QFile::exists(vusb + QStringLiteral("/iolibs/vusb.so")))
             return QStringLiteral("libgphoto2's virtual camera is not built in %1"
