@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "printout/jpegcodec.h"
 #include "tests/camera/componenttest.h"
+#include "tests/capture/remotewindowtest.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,16 +67,7 @@ protected:
 
     void TearDown() override
     {
-        if (form) {
-            try {
-                form->StopRemoteProcess();
-                form->FormClose(nullptr);
-            } catch (...) {
-            }
-            form->CamRemote->StopTheSDKs();
-            form.reset();
-        }
-        main.reset();
+        vimago::test::closeRemoteAndMain(form, main);
         CameraSession::TearDown();
     }
 

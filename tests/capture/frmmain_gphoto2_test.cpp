@@ -13,6 +13,7 @@
 #include "platform/messages.h"
 #include "tests/camera/componenttest.h"
 #include "tests/camera/vusbtest.h"
+#include "tests/capture/remotewindowtest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -69,16 +70,7 @@ protected:
 
     void TearDown() override
     {
-        if (form) {
-            try {
-                form->StopRemoteProcess();
-                form->FormClose(nullptr);
-            } catch (...) {
-            }
-            form->CamRemote->StopTheSDKs();
-            form.reset();
-        }
-        main.reset();
+        vimago::test::closeRemoteAndMain(form, main);
         FreeCameraLibrary();
     }
 
