@@ -92,7 +92,7 @@ bool TDebugLog::open(bool debugSwitch, const QString& path, QString* error)
     if (!debugSwitch)
         return true;
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     struct stat st {};
     int code = 0;
     if (fd < 0 || fstat(fd, &st) != 0)
@@ -104,6 +104,7 @@ bool TDebugLog::open(bool debugSwitch, const QString& path, QString* error)
     if (code == 0) {
         m_fd = fd;
         m_writeError.clear();
+        endCutLine(st.st_size > kDebugLogRestartSize ? 0 : st.st_size);
         return true;
     }
     if (fd >= 0)
@@ -111,6 +112,19 @@ bool TDebugLog::open(bool debugSwitch, const QString& path, QString* error)
     if (error)
         *error = QStringLiteral("Cannot open the debug log %1: %2").arg(path, systemError(code));
     return false;
+}
+
+// A program killed in the middle of a line leaves it cut; it is ended, so that the lines of
+// this start do not run into it. What it says is kept: it may be the last word of a crash.
+void TDebugLog::endCutLine(qint64 size)
+{
+    char last = '\n';
+    if (size <= 0 || pread(m_fd, &last, 1, off_t(size - 1)) != 1 || last == '\n')
+        return;
+    // Cut between its CR and LF, only the LF is missing.
+    const QByteArray end = last == '\r' ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
+    if (::write(m_fd, end.constData(), size_t(end.size())) != end.size())
+        m_writeError = systemError(errno);
 }
 
 void TDebugLog::close()

@@ -68,6 +68,8 @@ public:
     QDateTime now() const;
 
 private:
+    void endCutLine(qint64 size);
+
     Clock m_clock;
     QString m_shortDate;
     QString m_longTime;

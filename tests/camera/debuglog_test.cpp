@@ -75,7 +75,30 @@ TEST_F(LogFixture, BigLogIsStartedAnewOthersAreAppendedTo)
         ASSERT_TRUE(log.open(true, path));
         log.WriteDebugLog(QStringLiteral("next"));
         log.close();
-        EXPECT_EQ(readFile(path), (c.kept ? old : QByteArray()) + line("next")) << c.size;
+        EXPECT_EQ(readFile(path), (c.kept ? old + (old.isEmpty() ? "" : "\r\n") : QByteArray()) +
+                                      line("next"))
+            << c.size;
+    }
+}
+
+// A program killed while it wrote a line leaves the line cut; the next start keeps it and ends
+// it, so its own lines are whole.
+TEST_F(LogFixture, LineCutByAKillIsKeptAndEnded)
+{
+    const struct {
+        QByteArray before;
+        QByteArray kept;
+    } cases[] = {
+        {line("first") + "2026-12-15 20:30:05:Sho", line("first") + "2026-12-15 20:30:05:Sho\r\n"},
+        {line("first") + "2026-12-15 20:30:05:Shot\r", line("first") + "2026-12-15 20:30:05:Shot\r\n"},
+        {line("first"), line("first")},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, c.before);
+        ASSERT_TRUE(log.open(true, path));
+        log.WriteDebugLog(QStringLiteral("next"));
+        log.close();
+        EXPECT_EQ(readFile(path), c.kept + line("next")) << c.before.constData();
     }
 }
 

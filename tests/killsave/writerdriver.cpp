@@ -2,8 +2,13 @@
 // so that the kill tests can stop it at any moment and look at what is left.
 //
 //   vimago_writer_driver WRITER ROOT prepare   seeds ROOT, keeps the two versions in ROOT/ref
-//   vimago_writer_driver WRITER ROOT loop      saves without end, "saved N" after each save
+//   vimago_writer_driver WRITER ROOT serve     for each line "go" read, a child that says
+//                                              "started PID", then saves without end, "saved N"
+//                                              after each save; "ended signal N" or "ended exit N"
+//                                              when it is gone. Ends at the end of its input.
 //
+// A child is a fork of a driver that has done nothing yet, so a kill costs a fork, not a start
+// of the program (under the sanitizers that is half a second each).
 // ROOT/home is the program folder, ROOT/config and ROOT/cache the user's folders.
 #include "camera/camremote.h"
 #include "camera/cameralibrary.h"
@@ -28,12 +33,14 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vimago;
@@ -69,7 +76,7 @@ void copyFile(const QString& from, const QString& to)
 }
 
 // A sheet-sized picture that differs from the other version everywhere.
-QImage picture(int version)
+QImage drawPicture(int version)
 {
     QImage image(1200, 1800, QImage::Format_RGB888);
     image.fill(version ? QColor(30, 90, 200) : QColor(220, 180, 40));
@@ -77,6 +84,12 @@ QImage picture(int version)
     for (int y = 0; y < image.height(); y += 60)
         p.fillRect(0, y, image.width(), 20, QColor((y * 7) % 256, version * 120, 255 - y % 256));
     return image;
+}
+
+const QImage& picture(int version)
+{
+    static const QImage pictures[2] = {drawPicture(0), drawPicture(1)};
+    return pictures[version];
 }
 
 // One writer: what `prepare` seeds, the file it saves, and one save of version 0 or 1.
@@ -352,11 +365,75 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv)
+// One child's life: the writer set up afresh, then saves until it is killed.
+[[noreturn]] void saveUntilKilled(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QuietMessages quiet;
+    ScopedMessageService messagesOff(&quiet);
+    say("started " + QByteArray::number(qint64(getpid())));
+    try {
+        const Writer writer = writers().at(QString::fromLocal8Bit(argv[1]))();
+        for (int i = 0;; ++i) {
+            writer.save(i % 2);
+            say("saved " + QByteArray::number(i));
+        }
+    } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// Threads of this process; a fork copies only the thread that calls it.
+int threads()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The parent stays without threads and without Qt's application, so every fork is clean. The
+// pictures are drawn once here, not in every child.
+int serve(int argc, char** argv)
+{
+    picture(0);
+    picture(1);
+    QByteArray input;
+    char buffer[64];
+    for (;;) {
+        const qsizetype end = input.indexOf('\n');
+        if (end < 0) {
+            const ssize_t n = ::read(0, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return 0;
+            input.append(buffer, n);
+            continue;
+        }
+        const QByteArray command = input.left(end).trimmed();
+        input.remove(0, end + 1);
+        if (command != "go")
+            fail(QStringLiteral("unknown command"));
+        if (threads() != 1)
+            fail(QStringLiteral("the driver has threads, a fork would not be clean"));
+        const pid_t child = fork();
+        if (child < 0)
+            fail(QStringLiteral("cannot fork"));
+        if (child == 0) {
+            ::close(0);
+            saveUntilKilled(argc, argv);
+        }
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0)
+            if (errno != EINTR)
+                fail(QStringLiteral("cannot wait for the child"));
+        say(WIFSIGNALED(status) ? "ended signal " + QByteArray::number(WTERMSIG(status))
+                                : "ended exit " + QByteArray::number(WEXITSTATUS(status)));
+    }
+}
+
+int main(int argc, char** argv)
+{
     if (argc != 4 || !writers().count(QString::fromLocal8Bit(argv[1])))
-        fail(QStringLiteral("usage: vimago_writer_driver WRITER ROOT prepare|loop"));
+        fail(QStringLiteral("usage: vimago_writer_driver WRITER ROOT prepare|serve"));
     const QDir root(QString::fromLocal8Bit(argv[2]));
     g_home = root.filePath(QStringLiteral("home"));
     g_config = root.filePath(QStringLiteral("config"));
@@ -366,32 +443,29 @@ int main(int argc, char** argv)
     qputenv("VIMAGO_HOME", QFile::encodeName(g_home));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_config));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(g_cache));
+    const QByteArray mode = argv[3];
+    if (mode == "serve")
+        return serve(argc, argv);
+    if (mode != "prepare")
+        fail(QStringLiteral("unknown mode"));
+
+    QCoreApplication app(argc, argv);
     QuietMessages quiet;
     ScopedMessageService messagesOff(&quiet);
-
-    const Writer writer = writers().at(QString::fromLocal8Bit(argv[1]))();
-    const QByteArray mode = argv[3];
     try {
-        if (mode == "prepare") {
-            writer.seed();
-            // The third and fourth saves: an in-place edit is the same from then on.
-            for (int i = 0; i < 4; ++i) {
-                writer.save(i % 2);
-                if (i >= 2)
-                    copyFile(writer.target(),
-                             root.filePath(QStringLiteral("ref/%1").arg(i == 2 ? 'A' : 'B')));
-            }
-            say("prepared " + QFile::encodeName(writer.target()));
-            // Without the teardown: the camera's threads are of no interest here.
-            std::_Exit(0);
-        }
-        if (mode != "loop")
-            fail(QStringLiteral("unknown mode"));
-        for (int i = 0;; ++i) {
+        const Writer writer = writers().at(QString::fromLocal8Bit(argv[1]))();
+        writer.seed();
+        // The third and fourth saves: an in-place edit is the same from then on.
+        for (int i = 0; i < 4; ++i) {
             writer.save(i % 2);
-            say("saved " + QByteArray::number(i));
+            if (i >= 2)
+                copyFile(writer.target(),
+                         root.filePath(QStringLiteral("ref/%1").arg(i == 2 ? 'A' : 'B')));
         }
+        say("prepared " + QFile::encodeName(writer.target()));
     } catch (const std::exception& e) {
         fail(QString::fromLocal8Bit(e.what()));
     }
+    // Without the teardown: the camera's threads are of no interest here.
+    std::_Exit(0);
 }

@@ -9,8 +9,11 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <random>
 #include <thread>
+
+#include <signal.h>
 
 namespace vimago::test {
 namespace {
@@ -60,27 +63,54 @@ void expectSavesSurviveKills(const QString& writer, int kills, const WholeFile& 
     std::uniform_int_distribution<int> savesBeforeKill(1, 3);
     std::uniform_int_distribution<int> extraMicroseconds(0, 20000);
     int leftovers = 0;
+    // One driver for all kills; each kill is of a child it forks.
+    QProcess p;
+    p.setStandardErrorFile(root.filePath(QStringLiteral("driver-errors.txt")), QIODevice::Append);
+    p.start(driver, {writer, root.path(), QStringLiteral("serve")});
+    ASSERT_TRUE(p.waitForStarted(60000));
+    // A child left saving by a failed check is killed with the test.
+    struct Child {
+        qint64 pid = 0;
+        ~Child()
+        {
+            if (pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    } child;
+    const auto errors = [&] { return readFile(root.filePath(QStringLiteral("driver-errors.txt"))); };
+    // The driver's next line; empty when it has stopped.
+    const auto nextLine = [&p]() -> QByteArray {
+        while (!p.canReadLine())
+            if (p.state() != QProcess::Running || !p.waitForReadyRead(120000))
+                return p.canReadLine() ? p.readLine().trimmed() : QByteArray();
+        return p.readLine().trimmed();
+    };
     for (int kill = 0; kill < kills; ++kill) {
         SCOPED_TRACE(testing::Message() << "kill " << kill + 1);
-        QProcess p;
-        p.setStandardErrorFile(root.filePath(QStringLiteral("driver-errors.txt")), QIODevice::Append);
-        p.start(driver, {writer, root.path(), QStringLiteral("loop")});
-        ASSERT_TRUE(p.waitForStarted(60000));
+        p.write("go\n");
         // Killed mid-loop: after some saves it reported, then at a random moment.
         const int wanted = savesBeforeKill(random);
         int saved = 0;
-        while (saved < wanted) {
-            ASSERT_TRUE(p.state() == QProcess::Running && p.waitForReadyRead(120000))
-                << "the driver stopped before saving: "
-                << readFile(root.filePath(QStringLiteral("driver-errors.txt"))).constData();
-            saved += int(p.readAllStandardOutput().count('\n'));
+        child.pid = 0;
+        while (saved < wanted || child.pid == 0) {
+            const QByteArray line = nextLine();
+            ASSERT_FALSE(line.isEmpty() || line.startsWith("ended"))
+                << "the writer stopped before saving: " << line.constData() << " "
+                << errors().constData();
+            if (line.startsWith("started "))
+                child.pid = line.mid(8).toLongLong();
+            else if (line.startsWith("saved "))
+                ++saved;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(extraMicroseconds(random)));
-        p.kill();
-        ASSERT_TRUE(p.waitForFinished(60000));
-        ASSERT_EQ(p.exitStatus(), QProcess::CrashExit)
-            << "the driver ended by itself: "
-            << readFile(root.filePath(QStringLiteral("driver-errors.txt"))).constData();
+        ASSERT_EQ(::kill(pid_t(child.pid), SIGKILL), 0);
+        QByteArray ended;
+        while (!ended.startsWith("ended")) {
+            ended = nextLine();
+            ASSERT_FALSE(ended.isEmpty()) << "the driver stopped: " << errors().constData();
+        }
+        child.pid = 0;
+        ASSERT_EQ(ended, "ended signal 9") << "the writer ended by itself: " << errors().constData();
 
         const QByteArray left = readFile(target);
         if (whole) {
@@ -102,6 +132,9 @@ void expectSavesSurviveKills(const QString& writer, int kills, const WholeFile& 
         for (const QString& name : entries(folder) - seeded)
             QFile::remove(QDir(folder).filePath(name));
     }
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << errors().constData();
     testing::Test::RecordProperty("kills", kills);
     testing::Test::RecordProperty("temporaries_left", leftovers);
 }

@@ -12,8 +12,8 @@ namespace vimago::test {
 // they are, else what is wrong with them.
 using WholeFile = std::function<QString(const QByteArray& bytes)>;
 
-// Starts the driver's WRITER `kills` times, each time kills it with SIGKILL at a random
-// moment after one to three completed saves, and checks that the file is whole (by default:
+// Has the driver start its WRITER `kills` times, in a child process each, kills each child with
+// SIGKILL at a random moment after one to three completed saves, and checks that the file is whole (by default:
 // byte for byte one of the two versions the driver keeps) and that every file left beside
 // it that the folder did not hold before is a temporary of a writer, named so that no reader
 // takes it for the file. Google Test failures report what went wrong.
