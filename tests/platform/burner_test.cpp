@@ -231,13 +231,16 @@ TEST_F(BurnerTest, ABurnerDestroyedWhileBurningLeavesNoFiles)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("photo.jpg")});
 
+    // A burner that answers is given all the time a busy machine may need to run its trap; one
+    // that does not is killed after a short grace.
     const struct {
         const char* what;
         const char* onTerm;
+        int graceMs;
         bool endsInOrder;
     } cases[] = {
-        {"ends when asked", "echo ended > \"$(dirname \"$0\")/ended\"; exit 143", true},
-        {"does not answer", "", false},
+        {"ends when asked", "echo ended > \"$(dirname \"$0\")/ended\"; exit 143", 120000, true},
+        {"does not answer", "", 500, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +249,7 @@ TEST_F(BurnerTest, ABurnerDestroyedWhileBurningLeavesNoFiles)
         {
             TBurner burner;
             burner.setProgram(slowBurner(marks.path(), c.onTerm));
-            burner.setCancelGrace(500);
+            burner.setCancelGrace(c.graceMs);
             ASSERT_TRUE(burner.addFile(QStringLiteral("\\"), photo));
             ASSERT_TRUE(burner.burn(image));
             ASSERT_TRUE(waitForFile(marks.filePath(QStringLiteral("started"))));
