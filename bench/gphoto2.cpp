@@ -20,6 +20,7 @@
 #include "capture/imagebox.h"
 #include "platform/messages.h"
 #include "printout/jpegcodec.h"
+#include "tests/capture/remotewindowtest.h"
 
 #include <benchmark/benchmark.h>
 
@@ -280,19 +281,7 @@ public:
 
     QSize shownSize() const { return main->Image->size(); }
 
-    ~LiveWindows()
-    {
-        if (form) {
-            try {
-                form->StopRemoteProcess();
-                form->FormClose(nullptr);
-            } catch (...) {
-            }
-            form->CamRemote->StopTheSDKs();
-            form.reset();
-        }
-        main.reset();
-    }
+    ~LiveWindows() { test::closeRemoteAndMain(form, main); }
 
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TFormRemote> form;
@@ -311,38 +300,36 @@ private:
 
 LiveWindows* g_windows = nullptr;
 
-void ours_liveview_frame(benchmark::State& state)
+// Runs `step` once an iteration on the windows with their live view.
+template <class Step>
+void onLiveWindows(benchmark::State& state, Step step)
 {
     if (!g_windows) {
         state.SkipWithError("no live view in the main window");
         return;
     }
-    for (auto _ : state) {
-        g_windows->frame();
-        benchmark::DoNotOptimize(g_windows->main->Image->Picture().constBits());
-    }
+    for (auto _ : state)
+        step(*g_windows);
+}
+
+void ours_liveview_frame(benchmark::State& state)
+{
+    onLiveWindows(state, [](LiveWindows& w) {
+        w.frame();
+        benchmark::DoNotOptimize(w.main->Image->Picture().constBits());
+    });
 }
 
 // The parts of a frame: the tick alone (the frame into the main window's live image) and the
 // painting alone (of the frame the live image holds).
 void ours_liveview_tick(benchmark::State& state)
 {
-    if (!g_windows) {
-        state.SkipWithError("no live view in the main window");
-        return;
-    }
-    for (auto _ : state)
-        g_windows->form->CamRemote->TimerEOSViewfinderTimer();
+    onLiveWindows(state, [](LiveWindows& w) { w.form->CamRemote->TimerEOSViewfinderTimer(); });
 }
 
 void ours_liveview_paint(benchmark::State& state)
 {
-    if (!g_windows) {
-        state.SkipWithError("no live view in the main window");
-        return;
-    }
-    for (auto _ : state)
-        g_windows->main->Image->repaint();
+    onLiveWindows(state, [](LiveWindows& w) { w.main->Image->repaint(); });
 }
 
 void bare_jpeg_decode(benchmark::State& state)
