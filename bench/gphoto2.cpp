@@ -6,18 +6,29 @@
 //     against `gphoto2 --capture-image-and-download`;
 //   - the download of the 20 MB JPEG against `gphoto2 --get-file`, and against the same less
 //     the tool's own start (`gphoto2 --summary`: the connection alone), measured in the run;
-//   - one live-view frame from the camera's preview data to the main window (the preview through
-//     libgphoto2 into the library's live-view stream, then the window's direct preview) against
-//     the bare decode of the same JPEG.
-#include "bench/livesink.h"
+//   - one live-view frame from the camera's preview data to the main window: the capture
+//     program's own windows on the library (a program folder of their own, connected, the live
+//     view started), and per frame the remote-control window's frame timer tick (the preview
+//     through libgphoto2 into the library's live-view stream, the frame's records, the direct
+//     preview) and the main window's live image painted; against the bare decode of the same
+//     JPEG in the same run, with the decode the frame path uses and with Qt's own reader.
 #include "bench/ratioreporter.h"
+#include "camera/camremote.h"
 #include "camera/cameralibrary.h"
-#include "camera/liveframes.h"
+#include "camera/formremote.h"
+#include "capture/frmmain.h"
+#include "capture/imagebox.h"
+#include "platform/messages.h"
 #include "printout/jpegcodec.h"
+#include "tests/capture/remotewindowtest.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +41,8 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 using namespace vimago;
@@ -175,7 +188,8 @@ void gphoto2_summary(benchmark::State& state)
         }
 }
 
-void ours_liveview_frame(benchmark::State& state)
+// The live-view frames through the library alone: the preview into the frame's stream.
+void ours_liveview_library(benchmark::State& state)
 {
     using Recorded = uint32_t(const char*);
     auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
@@ -184,35 +198,154 @@ void ours_liveview_frame(benchmark::State& state)
         state.SkipWithError("no live view on the virtual camera");
         return;
     }
-    Sink host;
-    host.geometry = {0, 0, 960, 640};
-    QImage work;
     for (auto _ : state) {
         EdsStreamRef stream = nullptr;
         EdsEvfImageRef image = nullptr;
         eds().EdsCreateMemoryStream(0, &stream);
         eds().EdsCreateEvfImageRef(stream, &image);
         void* data = nullptr;
-        uint64_t length = 0;
-        if (eds().EdsDownloadEvfImage(camera, image) || eds().EdsGetPointer(stream, &data)
-            || eds().EdsGetLength(stream, &length)) {
+        if (eds().EdsDownloadEvfImage(camera, image) || eds().EdsGetPointer(stream, &data)) {
             state.SkipWithError("the live-view frame failed");
             break;
         }
-        directPreview(QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(length)),
-                      work, host, [](FocusInfoType&) {});
-        benchmark::DoNotOptimize(host.shown.constBits());
+        benchmark::DoNotOptimize(data);
         eds().EdsRelease(image);
         eds().EdsRelease(stream);
     }
     closeCamera(camera);
 }
 
+bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// The capture program's main and remote-control windows on the library, in a program folder
+// and settings of their own, connected to the virtual camera with the live view running on the
+// recorded preview.
+class LiveWindows {
+public:
+    QString open()
+    {
+        const QString lib = QStringLiteral(VIMAGO_GPHOTO2_DIR "/");
+        for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+            QFile::copy(lib + QLatin1String(name), m_home.filePath(QLatin1String(name)));
+        for (const char* name : {kEdsdkFileName, kEdsImageFileName})
+            QFile::link(QFileInfo(lib + QLatin1String(name)).canonicalFilePath(),
+                        m_home.filePath(QLatin1String(name)));
+        write(m_home.filePath(QStringLiteral("vimago.ini")),
+              "[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
+              "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                  + QFile::encodeName(m_home.filePath(QStringLiteral("photos/"))) + "\n");
+        QDir().mkpath(m_user.filePath(QStringLiteral("config/VuvuviZedavado")));
+        qputenv("VIMAGO_HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_user.filePath(QStringLiteral("config"))));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_user.filePath(QStringLiteral("cache"))));
+
+        main = std::make_unique<TfrmMain>();
+        main->CameraPause = [](int) {};
+        form = std::make_unique<TFormRemote>(nullptr, nullptr);
+        form->CamRemote->Session().SetWaitFunction([](int) {});
+        form->CheckBoxProbeRemoteParameters->setChecked(false);
+        main->SetFormRemote(form.get());
+        main->resize(1280, 1024);
+        main->show();  // connects and opens the remote mode
+        if (!pumpUntil([&] { return main->btnShoot->isEnabled(); }, 180000))
+            return QStringLiteral("the main window did not connect: ") + m_boxes.texts().join(QLatin1Char('|'));
+        using Recorded = uint32_t(const char*);
+        auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
+        if (!recorded || recorded(QFile::encodeName(g_preview).constData()))
+            return QStringLiteral("no recorded preview");
+        main->Image->setPicture(QImage());
+        main->BtnVideo->setChecked(true);
+        main->BtnVideoClick();
+        if (!pumpUntil([&] { return !main->Image->Picture().isNull(); }, 180000))
+            return QStringLiteral("no live-view frame reached the main window: ")
+                + m_boxes.texts().join(QLatin1Char('|'));
+        return QString();
+    }
+
+    // One frame: the frame timer's tick, and the live image painted as the window shows it.
+    void frame()
+    {
+        form->CamRemote->TimerEOSViewfinderTimer();
+        main->Image->repaint();
+    }
+
+    QSize shownSize() const { return main->Image->size(); }
+
+    ~LiveWindows() { test::closeRemoteAndMain(form, main); }
+
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TFormRemote> form;
+
+private:
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    }
+    QTemporaryDir m_home, m_user;
+    RecordingMessages m_boxes;
+    ScopedMessageService m_service{&m_boxes};
+};
+
+LiveWindows* g_windows = nullptr;
+
+// Runs `step` once an iteration on the windows with their live view.
+template <class Step>
+void onLiveWindows(benchmark::State& state, Step step)
+{
+    if (!g_windows) {
+        state.SkipWithError("no live view in the main window");
+        return;
+    }
+    for (auto _ : state)
+        step(*g_windows);
+}
+
+void ours_liveview_frame(benchmark::State& state)
+{
+    onLiveWindows(state, [](LiveWindows& w) {
+        w.frame();
+        benchmark::DoNotOptimize(w.main->Image->Picture().constBits());
+    });
+}
+
+// The parts of a frame: the tick alone (the frame into the main window's live image) and the
+// painting alone (of the frame the live image holds).
+void ours_liveview_tick(benchmark::State& state)
+{
+    onLiveWindows(state, [](LiveWindows& w) { w.form->CamRemote->TimerEOSViewfinderTimer(); });
+}
+
+void ours_liveview_paint(benchmark::State& state)
+{
+    onLiveWindows(state, [](LiveWindows& w) { w.main->Image->repaint(); });
+}
+
 void bare_jpeg_decode(benchmark::State& state)
 {
     for (auto _ : state) {
-        // the same fast decode the frame path uses
+        // the same decode the frame path uses
         QImage img = decodeJpeg(g_previewJpeg, JpegDecodeOptions{true, 1});
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+
+void qt_jpeg_decode(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage img;
+        img.loadFromData(g_previewJpeg, "JPEG");
         benchmark::DoNotOptimize(img.constBits());
     }
 }
@@ -229,9 +362,12 @@ QImage noisePicture(int width, int height)
     return img;
 }
 
+// A live-view frame as Canon EOS bodies send it.
+constexpr int previewWidth = 960, previewHeight = 640;
+
 QImage previewFrame()
 {
-    QImage img(960, 640, QImage::Format_RGB32);
+    QImage img(previewWidth, previewHeight, QImage::Format_RGB32);
     img.fill(QColor(90, 110, 130));
     QPainter p(&img);
     p.setBrush(QColor(220, 180, 150));
@@ -243,7 +379,9 @@ QImage previewFrame()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     const QByteArray vusbEnv = qgetenv("VIMAGO_VUSB_DIR");
     const QString vusb = vusbEnv.isEmpty() ? QStringLiteral(VIMAGO_VUSB_DEFAULT) : QString::fromLocal8Bit(vusbEnv);
@@ -292,13 +430,31 @@ int main(int argc, char** argv)
                     benchmark::RegisterBenchmark("gphoto2_get_file_20mb", gphoto2_get_file_20mb),
                     benchmark::RegisterBenchmark("gphoto2_summary", gphoto2_summary)})
         Repeated(b)->Iterations(1);
-    for (auto* b : {benchmark::RegisterBenchmark("ours_liveview_frame", ours_liveview_frame),
-                    benchmark::RegisterBenchmark("bare_jpeg_decode", bare_jpeg_decode)})
-        Repeated(b);
+    Repeated(benchmark::RegisterBenchmark("ours_liveview_library", ours_liveview_library));
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     eds().EdsTerminateSDK();
+    FreeCameraLibrary();
+
+    // The live view through the capture program's windows, which bind the library themselves.
+    benchmark::ClearRegisteredBenchmarks();
+    LiveWindows windows;
+    const QString why = windows.open();
+    if (why.isEmpty())
+        g_windows = &windows;
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(why));
+    for (auto* b : {benchmark::RegisterBenchmark("ours_liveview_frame", ours_liveview_frame),
+                    benchmark::RegisterBenchmark("ours_liveview_tick", ours_liveview_tick),
+                    benchmark::RegisterBenchmark("ours_liveview_paint", ours_liveview_paint),
+                    benchmark::RegisterBenchmark("bare_jpeg_decode", bare_jpeg_decode),
+                    benchmark::RegisterBenchmark("qt_jpeg_decode", qt_jpeg_decode)})
+        Repeated(b);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const QSize shown = windows.shownSize();
+    g_windows = nullptr;
+
     std::printf("\nratio (ours / reference, best of 3)\n");
     reporter.printRatio("release to G7.jpg", "ours_release_to_g7",
                         "gphoto2_capture_image_and_download", 1.2);
@@ -310,7 +466,13 @@ int main(int argc, char** argv)
     if (ours > 0 && transfer > 0)
         std::printf("%-34s %7.3f  (the tool's get-file less its start)\n", "download of 20 MB, transfer",
                     ours / transfer);
+    std::printf("live-view frame %dx%d shown at %dx%d\n", previewWidth, previewHeight,
+                shown.width(), shown.height());
     reporter.printRatio("live-view frame to the window", "ours_liveview_frame",
                         "bare_jpeg_decode", 1.5);
+    reporter.printCpuRatio("live-view frame to the window", "ours_liveview_frame", "bare_jpeg_decode");
+    reporter.printRatio("  against Qt's JPEG reader", "ours_liveview_frame", "qt_jpeg_decode", 1.5);
+    reporter.printRatio("  into the live image, unpainted", "ours_liveview_tick", "bare_jpeg_decode", 1.5);
+    reporter.printCpuRatio("  into the live image, unpainted", "ours_liveview_tick", "bare_jpeg_decode");
     return 0;
 }

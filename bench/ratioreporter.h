@@ -21,6 +21,9 @@ public:
                 auto [it, fresh] = times.emplace(nameOf(r), r.GetAdjustedRealTime());
                 if (!fresh)
                     it->second = std::min(it->second, r.GetAdjustedRealTime());
+                auto [cpu, first] = cpuTimes.emplace(nameOf(r), r.GetAdjustedCPUTime());
+                if (!first)
+                    cpu->second = std::min(cpu->second, r.GetAdjustedCPUTime());
             }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -43,7 +46,18 @@ public:
                         a / b <= goal ? "" : "  MISSED");
     }
 
+    // The same of the process's processor time, all threads together: on a machine whose cores
+    // are busy with other work it leaves out the waits for a core that a hand-over between
+    // threads meets.
+    void printCpuRatio(const std::string& what, const std::string& ours, const std::string& theirs) const
+    {
+        const auto a = cpuTimes.find(ours), b = cpuTimes.find(theirs);
+        if (a != cpuTimes.end() && b != cpuTimes.end() && a->second > 0 && b->second > 0)
+            std::printf("%-34s %7.3f  (processor time)\n", what.c_str(), a->second / b->second);
+    }
+
     std::map<std::string, double> times;
+    std::map<std::string, double> cpuTimes;
 
 private:
     static std::string nameOf(const Run& r)

@@ -407,6 +407,8 @@ inline constexpr int32_t kColorSpaceNoCode = -1;
 inline constexpr int32_t kMeteringNoCode = -1;
 inline constexpr uint32_t kISONoCode = 0xFF;
 inline constexpr uint32_t kPhotoEffectNoCode = 99;
+// The shots left of a body that does not count them.
+inline constexpr int32_t kPicturesLeftUnknown = -1;
 inline constexpr int32_t kQualityNoCode = -1;
 inline constexpr int32_t kImageSizeNoCode = -1;
 

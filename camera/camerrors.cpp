@@ -145,6 +145,11 @@ QString formatCameraError(const QString& callText, uint32_t code, const QString&
         + QLatin1String(", ") + codeText;
 }
 
+bool IsPropertyNotOffered(EdsError code)
+{
+    return code == EDS_ERR_NOT_SUPPORTED || code == EDS_ERR_PROPERTIES_UNAVAILABLE;
+}
+
 void CheckEdsError(EdsError code, const QString& callText)
 {
     if (code == EDS_ERR_OK)

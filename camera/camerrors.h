@@ -34,6 +34,10 @@ QString PtpErrorText(uint32_t code);
 // callText + " errorcode 0x" + eight upper-case hex digits + ", " + text.
 QString formatCameraError(const QString& callText, uint32_t code, const QString& codeText);
 
+// The library's answer for a property the body does not offer at all ("Not supported",
+// "Properties unavailable"): an optional property then has no value rather than an error.
+bool IsPropertyNotOffered(EdsError code);
+
 // Returns when code is 0; otherwise raises ECamException naming the call and EdsErrorText.
 void CheckEdsError(EdsError code, const QString& callText);
 

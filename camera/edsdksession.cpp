@@ -280,8 +280,10 @@ void TEDSDK::FormatCameraCard()
 int32_t TEDSDK::GetPicturesLeft()
 {
     int32_t shots = 0;
-    CheckEdsError(library().EdsGetPropertyData(m_camera, kEdsPropID_AvailableShots, 0, 4, &shots),
-                  QStringLiteral("EdsGetPropertyData, kEdsPropID_AvailableShots"));
+    const EdsError e = library().EdsGetPropertyData(m_camera, kEdsPropID_AvailableShots, 0, 4, &shots);
+    if (IsPropertyNotOffered(e))
+        return kPicturesLeftUnknown;
+    CheckEdsError(e, QStringLiteral("EdsGetPropertyData, kEdsPropID_AvailableShots"));
     return shots;
 }
 

@@ -69,6 +69,7 @@ public:
     void OpenRemoteMode(ReleaseModeType releaseMode, RemoteCapabilitiesType& caps,
                         const QString& cacheFolder, bool probe);
     void CloseRemoteMode() {}
+    // kPicturesLeftUnknown for a body that does not count its shots (not every PTP camera does).
     int32_t GetPicturesLeft();
     void GetRemoteParameters(RemoteParametersType& params);
     void SetRemoteParameters(const RemoteParametersType& params);

@@ -326,9 +326,12 @@ void TFormRemote::PictureTaken()
 
 void TFormRemote::ShowPicturesLeft()
 {
-    if (mReleaseProcessActive)
-        LabelPicturesLeft->setText(QStringLiteral("Pictures left: ") +
-                                   QString::number(CamRemote->GetPicturesLeft()));
+    if (!mReleaseProcessActive)
+        return;
+    // A body that does not count its shots leaves the count out.
+    const int32_t left = CamRemote->GetPicturesLeft();
+    LabelPicturesLeft->setText(QStringLiteral("Pictures left: ")
+                               + (left == kPicturesLeftUnknown ? QString() : QString::number(left)));
 }
 
 void TFormRemote::CamRemoteRemoteTakePictureEvent(int32_t percentageDone)

@@ -11,8 +11,11 @@
 namespace vimago {
 namespace {
 
-// Live frames favour speed over the last bit of quality.
-const JpegDecodeOptions kLiveDecode{true, 1};
+// Live frames favour speed over the last bit of quality, and come in the pixels the window
+// paints as they are.
+const JpegDecodeOptions kLiveDecode{true, 1, true};
+// A frame to be turned: the 24-bit pictures RotateBitmap works on.
+const JpegDecodeOptions kTurnedLiveDecode{true, 1, false};
 
 void checkFrame(const QByteArray& jpeg)
 {
@@ -93,9 +96,9 @@ void directPreview(const QByteArray& jpeg, QImage& workBitmap, TRemoteHost& host
                    const FocusInfoSource& focusInfo)
 {
     checkFrame(jpeg);
-    QImage frame = decodeJpeg(jpeg, kLiveDecode);
-    const int W = frame.width(), H = frame.height();
     const int orientation = host.CameraOrientation();
+    QImage frame = decodeJpeg(jpeg, orientation != 0 ? kTurnedLiveDecode : kLiveDecode);
+    const int W = frame.width(), H = frame.height();
     QImage live;
     if (orientation != 0) {
         workBitmap = frame;

@@ -101,8 +101,11 @@ bool prepareTarget(DecodeJob* job)
     const int w = int(job->cinfo.output_width);
     const int h = int(job->cinfo.output_height);
     QImage& t = *job->target;
-    if (t.width() != w || t.height() != h || t.format() != QImage::Format_BGR888)
-        t = QImage(w, h, QImage::Format_BGR888);
+    const QImage::Format format = job->options.screenPixels ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    // A buffer another picture shares (the frame on show) is not written: it would be copied
+    // first only to be overwritten.
+    if (t.width() != w || t.height() != h || t.format() != format || !t.isDetached())
+        t = QImage(w, h, format);
     if (t.isNull()) {
         std::snprintf(job->err.message, sizeof job->err.message,
                       "Insufficient memory for a %d x %d picture", w, h);
@@ -113,9 +116,10 @@ bool prepareTarget(DecodeJob* job)
     return true;
 }
 
-void cmykToBgr(const unsigned char* src, unsigned char* dst, int width, bool inverted)
+// `step` 3 for 24-bit pixels, 4 for 32-bit ones (the fourth byte opaque).
+void cmykToBgr(const unsigned char* src, unsigned char* dst, int width, bool inverted, int step)
 {
-    for (int x = 0; x < width; ++x, src += 4, dst += 3) {
+    for (int x = 0; x < width; ++x, src += 4, dst += step) {
         // Adobe's writers store the inks inverted; others store them as they are.
         int c = src[0], m = src[1], y = src[2], k = src[3];
         if (!inverted) {
@@ -127,6 +131,8 @@ void cmykToBgr(const unsigned char* src, unsigned char* dst, int width, bool inv
         dst[0] = static_cast<unsigned char>((y * k + 127) / 255);
         dst[1] = static_cast<unsigned char>((m * k + 127) / 255);
         dst[2] = static_cast<unsigned char>((c * k + 127) / 255);
+        if (step == 4)
+            dst[3] = 0xFF;
     }
 }
 
@@ -159,7 +165,9 @@ bool runDecode(DecodeJob* job)
     }
     job->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     job->adobeInverted = cinfo->saw_Adobe_marker;
-    cinfo->out_color_space = job->cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    // Format_RGB32 lies in memory as blue, green, red and a padding byte on little-endian machines.
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    cinfo->out_color_space = job->cmyk ? JCS_CMYK : job->options.screenPixels ? JCS_EXT_BGRX : JCS_EXT_BGR;
     const int denom = job->options.scaleDenom;
     if (denom == 2 || denom == 4 || denom == 8) {
         cinfo->scale_num = 1;
@@ -181,7 +189,7 @@ bool runDecode(DecodeJob* job)
         while (cinfo->output_scanline < cinfo->output_height) {
             unsigned char* dst = job->bits + job->stride * cinfo->output_scanline;
             jpeg_read_scanlines(cinfo, row, 1);
-            cmykToBgr(row[0], dst, width, job->adobeInverted);
+            cmykToBgr(row[0], dst, width, job->adobeInverted, job->options.screenPixels ? 4 : 3);
         }
     } else {
         JSAMPROW rows[16];

@@ -20,14 +20,18 @@ struct JpegDecodeOptions {
     bool fast = false;
     // 1, 2, 4 or 8: the library scales down while it decodes (previews, thumbnails).
     int scaleDenom = 1;
+    // 32-bit pixels (QImage::Format_RGB32) instead of 24: the format a window paints without
+    // converting it first (live-view frames).
+    bool screenPixels = false;
 };
 
-// Decodes to a 24-bit picture (QImage::Format_BGR888); grey, CMYK and YCCK sources are
-// converted. A truncated or corrupt stream is an error, not a grey-filled picture.
+// Decodes to a 24-bit picture (QImage::Format_BGR888, or Format_RGB32 with screenPixels); grey,
+// CMYK and YCCK sources are converted. A truncated or corrupt stream is an error, not a grey-filled picture.
 QImage decodeJpeg(const QByteArray& data, const JpegDecodeOptions& options = {});
 QImage decodeJpeg(const unsigned char* data, size_t size, const JpegDecodeOptions& options = {});
 QImage decodeJpegFile(const QString& path, const JpegDecodeOptions& options = {});
-// Decodes into `target`, reusing its buffer when the size stays the same (live view).
+// Decodes into `target`, reusing its buffer when the size and format stay the same and no other
+// picture shares it (live view).
 void decodeJpegInto(const unsigned char* data, size_t size, QImage& target,
                     const JpegDecodeOptions& options = {});
 

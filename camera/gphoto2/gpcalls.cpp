@@ -78,20 +78,14 @@ GP2_EXPORT uint32_t EdsRetain(EdsBaseRef ref)
 {
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(ref);
-    return o ? uint32_t(++o->refs) : 0;
+    return l.retain(ref);
 }
 
 GP2_EXPORT EdsError EdsRelease(EdsBaseRef ref)
 {
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* o = l.find(ref);
-    if (!o)
-        return EDS_ERR_INVALID_HANDLE;
-    if (--o->refs <= 0)
-        l.destroy(reinterpret_cast<uintptr_t>(ref));
-    return EDS_ERR_OK;
+    return l.release(ref, l.cameras);
 }
 
 // The cameras libgphoto2 detects; with VIMAGO_GPHOTO2_PORT set, only the one on that port.
@@ -175,17 +169,10 @@ GP2_EXPORT EdsError EdsGetChildAtIndex(EdsBaseRef ref, int32_t index, EdsBaseRef
     Object* o = l.find(ref);
     if (!o)
         return EDS_ERR_INVALID_HANDLE;
-    if (o->kind == Kind::CameraList) {
-        if (index < 0 || index >= int32_t(o->children.size()))
-            return EDS_ERR_INVALID_INDEX;
-        *child = l.cameraObject(l.cameras, o->children[size_t(index)]);
-        return EDS_ERR_OK;
-    }
+    if (o->kind == Kind::CameraList)
+        return l.listedCamera(*o, index, l.cameras, child);
     if (o->kind == Kind::Camera && index == 0) {
-        auto volume = std::make_unique<Object>();
-        volume->kind = Kind::Volume;
-        volume->camera = o->camera;
-        *child = l.add(std::move(volume));
+        *child = l.addVolume(o->camera);
         return EDS_ERR_OK;
     }
     return EDS_ERR_INVALID_INDEX;

@@ -2,6 +2,7 @@
 // drives, and the controls the tests drive the virtual camera with.
 #include "camera/gphoto2/gpcore.h"
 #include "camera/gphoto2/gpmaps.h"
+#include "camera/library/edscommands.h"
 
 #include <cstdlib>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 using namespace gp2;
+using edsobj::CommandRequest;
 
 namespace {
 
@@ -60,40 +62,27 @@ GP2_EXPORT EdsError EdsSendCommand(EdsCameraRef camera, EdsCameraCommand command
 {
     Library& l = Library::instance();
     return onCameraSession(l, camera, [&](int slot) -> EdsError {
+        const CommandRequest r = edsobj::commandRequest(command, param);
         EdsError e = EDS_ERR_OK;
-        switch (command) {
-        case kEdsCameraCommand_TakePicture:
-            return release(l, slot);
-        case kEdsCameraCommand_ExtendShutDownTimer:
+        switch (r.action) {
+        case CommandRequest::Nothing:
             return EDS_ERR_OK;
-        case kEdsCameraCommand_PressShutterButton:
-            switch (param) {
-            case kEdsShutterButton_OFF:
-            case kEdsShutterButton_Halfway_NonAF:
-                return EDS_ERR_OK;
-            case kEdsShutterButton_Halfway:
-                driveWidget(l, slot, "autofocusdrive", "1", 1, &e);
-                return e;
-            case kEdsShutterButton_Completely:
-            case kEdsShutterButton_Completely_NonAF:
-                return release(l, slot);
-            default:
-                return EDS_ERR_INVALID_PARAMETER;
-            }
-        case kEdsCameraCommand_DoEvfAf:
-            if (param != 0 && param != 1)
-                return EDS_ERR_INVALID_PARAMETER;
-            if (param == 1 && !driveWidget(l, slot, "autofocusdrive", "1", 1, &e))
+        case CommandRequest::Release:
+        case CommandRequest::FullPress:  // the body focuses as it releases
+            return release(l, slot);
+        case CommandRequest::HalfPress:  // a body without an autofocus drive just goes on
+            driveWidget(l, slot, "autofocusdrive", "1", 1, &e);
+            return e;
+        case CommandRequest::Autofocus:
+            if (!driveWidget(l, slot, "autofocusdrive", "1", 1, &e))
                 return EDS_ERR_NOT_SUPPORTED;
             return e;
-        case kEdsCameraCommand_DriveLensEvf: {
-            const auto text = lensDriveText(param);
-            if (!text)
-                return EDS_ERR_INVALID_PARAMETER;
-            if (!driveWidget(l, slot, "manualfocusdrive", text->c_str(), 0, &e))
+        case CommandRequest::DriveLens:
+            if (!driveWidget(l, slot, "manualfocusdrive", lensDriveText(param)->c_str(), 0, &e))
                 return EDS_ERR_NOT_SUPPORTED;
             return e;
-        }
+        case CommandRequest::Invalid:
+            return EDS_ERR_INVALID_PARAMETER;
         default:
             return EDS_ERR_NOT_SUPPORTED;
         }
@@ -152,21 +141,30 @@ int firstOpenSlot(Library& l)
     return -1;
 }
 
-// The recorded preview the camera driver answers with; the worker's only.
-std::string g_recordedPreview;
+// The recorded preview the camera driver answers with, read once as a driver has its frame
+// from the camera; empty when the file could not be read. The worker's only.
+Bytes g_recordedPreview;
+
+Bytes readWhole(const char* path)
+{
+    Bytes bytes;
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return bytes;
+    uint8_t chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return bytes;
+}
 
 int recordedPreview(Camera*, CameraFile* file, GPContext*)
 {
-    FILE* f = std::fopen(g_recordedPreview.c_str(), "rb");
-    if (!f)
+    if (g_recordedPreview.empty())
         return GP_ERROR_FILE_NOT_FOUND;
-    Bytes jpeg;
-    uint8_t chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
-        jpeg.insert(jpeg.end(), chunk, chunk + n);
-    std::fclose(f);
     gp_file_set_mime_type(file, GP_MIME_JPEG);
-    return gp_file_append(file, reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+    return gp_file_append(file, reinterpret_cast<const char*>(g_recordedPreview.data()),
+                          g_recordedPreview.size());
 }
 
 }  // namespace
@@ -203,7 +201,7 @@ GP2_EXPORT uint32_t VimagoGp2_RecordedPreview(const char* jpegFile)
         const int slot = firstOpenSlot(l);
         if (slot < 0)
             return EDS_ERR_SESSION_NOT_OPEN;
-        g_recordedPreview = jpegFile;
+        g_recordedPreview = readWhole(jpegFile);
         cameraOf(l, slot)->functions->capture_preview = recordedPreview;
         return EDS_ERR_OK;
     });

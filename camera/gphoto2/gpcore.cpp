@@ -7,7 +7,7 @@ namespace gp2 {
 
 namespace {
 constexpr int kPollMs = 1;        // one wait for a camera's events
-constexpr int kPollPauseMs = 30;  // between the waits, unless a call comes
+constexpr int kPollPauseMs = 30;  // from the start of one wait to the next
 }  // namespace
 
 Library& Library::instance()
@@ -82,7 +82,9 @@ void Library::post(std::function<void()> fn)
 
 void Library::loop()
 {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lk(mutex);
+    Clock::time_point nextPoll = Clock::now();
     for (;;) {
         if (!m_tasks.empty()) {
             std::function<void()> fn = std::move(m_tasks.front());
@@ -97,17 +99,21 @@ void Library::loop()
         bool open = false;
         for (const CameraSlot& c : cameras)
             open = open || (c.session && c.camera);
-        if (open) {
+        if (!open) {
+            m_wake.wait(lk, [this] { return m_stop || !m_tasks.empty(); });
+            continue;
+        }
+        // The events are polled on their own beat, not after every call: a call that comes
+        // while the thread waits for the camera's events waits with it, and the calls of a
+        // running live view (one frame after the other) would each wait for a poll.
+        if (Clock::now() >= nextPoll) {
             lk.unlock();
             pollEvents();
             lk.lock();
-            // Between the short polls the thread waits on its tasks, so that a call (a live-view
-            // frame above all) is served at once rather than after a long wait for events.
-            m_wake.wait_for(lk, std::chrono::milliseconds(kPollPauseMs),
-                            [this] { return m_stop || !m_tasks.empty(); });
-        } else {
-            m_wake.wait(lk, [this] { return m_stop || !m_tasks.empty(); });
+            nextPoll = Clock::now() + std::chrono::milliseconds(kPollPauseMs);
+            continue;
         }
+        m_wake.wait_until(lk, nextPoll, [this] { return m_stop || !m_tasks.empty(); });
     }
     // Sessions left open when the library ends are closed by the thread that owns them.
     std::vector<Camera*> open;

@@ -1,5 +1,7 @@
 #include "camera/gphoto2/gpmaps.h"
 
+#include "camera/library/edscommands.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -431,10 +433,10 @@ std::optional<std::string> textOfCode(Value value, uint32_t code,
 
 std::optional<std::string> lensDriveText(int32_t param)
 {
-    const int step = param & 0x7FFF;
-    if (step < 1 || step > 3 || (param & ~0x8003) != 0)
+    const auto drive = edsobj::lensDriveOf(param);
+    if (!drive)
         return std::nullopt;
-    return std::string((param & 0x8000) ? "Far " : "Near ") + std::to_string(step);
+    return std::string(drive->farther ? "Far " : "Near ") + std::to_string(drive->lensStep);
 }
 
 }  // namespace gp2

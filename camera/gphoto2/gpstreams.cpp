@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace gp2;
 using edsobj::isStream;
@@ -351,15 +352,18 @@ GP2_EXPORT EdsError EdsDownloadEvfImage(EdsCameraRef camera, EdsEvfImageRef imag
         if (!isStream(st))
             return EDS_ERR_INVALID_HANDLE;
         EdsError e = EDS_ERR_OK;
+        int32_t width = 0, height = 0;
+        jpegSize(jpeg, &width, &height);
         if (st->kind == Kind::MemoryStream) {
-            st->memory = jpeg;
+            st->memory = std::move(jpeg);  // the frame's one copy out of libgphoto2's file
             st->position = st->memory.size();
         } else {
             e = writeStream(*st, jpeg.data(), jpeg.size());
         }
         if (!e) {
             evf->filled = true;
-            jpegSize(jpeg, &evf->width, &evf->height);
+            evf->width = width;
+            evf->height = height;
         }
         return e;
     });

@@ -81,6 +81,40 @@ public:
         c.handle = add(std::move(o));
         return c.handle;
     }
+    // One more hold on the object: its count; 0 for an unknown reference.
+    uint32_t retain(EdsBaseRef ref)
+    {
+        Object* o = find(ref);
+        return o ? uint32_t(++o->refs) : 0;
+    }
+    // One hold less; the last one ends the object.
+    template <class Cameras>
+    EdsError release(EdsBaseRef ref, Cameras& cameras)
+    {
+        Object* o = find(ref);
+        if (!o)
+            return EDS_ERR_INVALID_HANDLE;
+        if (--o->refs <= 0)
+            destroy(reinterpret_cast<uintptr_t>(ref), cameras);
+        return EDS_ERR_OK;
+    }
+    // Child `index` of a camera list: the camera's object.
+    template <class Cameras>
+    EdsError listedCamera(const Object& list, int32_t index, Cameras& cameras, EdsBaseRef* child)
+    {
+        if (index < 0 || index >= int32_t(list.children.size()))
+            return EDS_ERR_INVALID_INDEX;
+        *child = cameraObject(cameras, list.children[size_t(index)]);
+        return EDS_ERR_OK;
+    }
+    // A new volume of a camera.
+    EdsBaseRef addVolume(int camera)
+    {
+        auto volume = std::make_unique<Object>();
+        volume->kind = Kind::Volume;
+        volume->camera = camera;
+        return add(std::move(volume));
+    }
     // Ends the object: its file closed, its camera's handle cleared (each camera has one object
     // while someone holds it), and the stream a live-view image holds let go.
     template <class Cameras>

@@ -1,10 +1,13 @@
 // The simulated library's SDK, camera, session, property and command calls.
 #include "camera/simulator/simapi.h"
 
+#include "camera/library/edscommands.h"
+
 #include <algorithm>
 #include <cstring>
 
 using namespace sim;
+using edsobj::CommandRequest;
 
 namespace sim {
 
@@ -165,11 +168,8 @@ SIM_EXPORT uint32_t EdsRetain(EdsBaseRef ref)
     uint32_t refs = 0;
     call("EdsRetain", [&](Simulator& s, std::string& args) {
         args = hex(uint32_t(reinterpret_cast<uintptr_t>(ref)));
-        Object* o = s.find(ref);
-        if (!o)
-            return EDS_ERR_INVALID_HANDLE;
-        refs = uint32_t(++o->refs);
-        return EDS_ERR_OK;
+        refs = s.retain(ref);
+        return refs ? EDS_ERR_OK : EDS_ERR_INVALID_HANDLE;
     });
     return refs;
 }
@@ -178,12 +178,7 @@ SIM_EXPORT EdsError EdsRelease(EdsBaseRef ref)
 {
     return call("EdsRelease", [&](Simulator& s, std::string& args) {
         args = hex(uint32_t(reinterpret_cast<uintptr_t>(ref)));
-        Object* o = s.find(ref);
-        if (!o)
-            return EDS_ERR_INVALID_HANDLE;
-        if (--o->refs <= 0)
-            s.destroy(reinterpret_cast<uintptr_t>(ref));
-        return EDS_ERR_OK;
+        return s.release(ref, s.cameras);
     });
 }
 
@@ -237,19 +232,12 @@ SIM_EXPORT EdsError EdsGetChildAtIndex(EdsBaseRef ref, int32_t index, EdsBaseRef
             return EDS_ERR_INVALID_HANDLE;
         if (const EdsError f = s.fault("EdsGetChildAtIndex", 0, s.cameraOf(ref)))
             return f;
-        if (o->kind == Kind::CameraList) {
-            if (index < 0 || index >= int32_t(o->children.size()))
-                return EDS_ERR_INVALID_INDEX;
-            *child = s.cameraObject(s.cameras, o->children[size_t(index)]);
-            return EDS_ERR_OK;
-        }
+        if (o->kind == Kind::CameraList)
+            return s.listedCamera(*o, index, s.cameras, child);
         if (o->kind == Kind::Camera) {
             if (index < 0 || index >= s.cameraOf(ref)->script.volumes)
                 return EDS_ERR_INVALID_INDEX;
-            auto volume = std::make_unique<Object>();
-            volume->kind = Kind::Volume;
-            volume->camera = o->camera;
-            *child = s.add(std::move(volume));
+            *child = s.addVolume(o->camera);
             return EDS_ERR_OK;
         }
         return EDS_ERR_INVALID_INDEX;
@@ -529,46 +517,30 @@ SIM_EXPORT EdsError EdsSendCommand(EdsCameraRef camera, EdsCameraCommand command
         if (const EdsError f = s.fault("EdsSendCommand", command, c))
             return f;
         const int cam = int(c - s.cameras.data());
-        switch (command) {
-        case kEdsCameraCommand_TakePicture:
+        const CommandRequest r = edsobj::commandRequest(command, param);
+        switch (r.action) {
+        case CommandRequest::Nothing:
+            return EDS_ERR_OK;
+        case CommandRequest::FullPress:
+            c->focus = 50;
             schedulePicture(s, cam);
             return EDS_ERR_OK;
-        case kEdsCameraCommand_ExtendShutDownTimer:
+        case CommandRequest::Release:
+            schedulePicture(s, cam);
             return EDS_ERR_OK;
-        case kEdsCameraCommand_PressShutterButton:
-            switch (param) {
-            case kEdsShutterButton_OFF:
-            case kEdsShutterButton_Halfway_NonAF:
-                return EDS_ERR_OK;
-            case kEdsShutterButton_Halfway:
-                c->focus = 50;
-                return EDS_ERR_OK;
-            case kEdsShutterButton_Completely:
-                c->focus = 50;
-                schedulePicture(s, cam);
-                return EDS_ERR_OK;
-            case kEdsShutterButton_Completely_NonAF:
-                schedulePicture(s, cam);
-                return EDS_ERR_OK;
-            default:
-                return EDS_ERR_INVALID_PARAMETER;
-            }
-        case kEdsCameraCommand_DoEvfAf:
-            if (param != 0 && param != 1)
-                return EDS_ERR_INVALID_PARAMETER;
-            if (param == 1)
-                c->focus = 50;
+        case CommandRequest::HalfPress:
+        case CommandRequest::Autofocus:
+            c->focus = 50;
             return EDS_ERR_OK;
-        case kEdsCameraCommand_DriveLensEvf: {
-            const int step = param & 0x7FFF;
-            if (step < 1 || step > 3 || (param & ~0x8003) != 0)
-                return EDS_ERR_INVALID_PARAMETER;
-            const int amount = step == 1 ? 1 : step == 2 ? 3 : 10;
-            c->focus = std::clamp(c->focus + ((param & 0x8000) ? amount : -amount), 0, 100);
+        case CommandRequest::DriveLens: {
+            const int amount = r.lensStep == 1 ? 1 : r.lensStep == 2 ? 3 : 10;
+            c->focus = std::clamp(c->focus + (r.farther ? amount : -amount), 0, 100);
             return EDS_ERR_OK;
         }
-        case kEdsCameraCommand_DoClickWBEvf:
+        case CommandRequest::ClickWhiteBalance:
             return liveViewRunning(*c) ? EDS_ERR_OK : EDS_ERR_NOT_SUPPORTED;
+        case CommandRequest::Invalid:
+            return EDS_ERR_INVALID_PARAMETER;
         default:
             return EDS_ERR_NOT_SUPPORTED;
         }

@@ -182,6 +182,31 @@ TEST_F(CameraSession, BodyIdPicturesLeftAndCommands)
                                         "EdsSendCommand 0x1 0x0 = 0x00000000"}));
 }
 
+// A body that does not offer the shots count has none; any other failure of the read is the
+// camera's error.
+TEST_F(CameraSession, PicturesLeftOfABodyThatDoesNotCountThem)
+{
+    const struct {
+        const char* script;
+        int32_t left;
+        const char* error;
+    } cases[] = {
+        {"[Camera1]\nProp.0x40A=none\n", kPicturesLeftUnknown, ""},
+        {"[Faults]\nEdsGetPropertyData.0x40A=0x7\n", kPicturesLeftUnknown, ""},
+        {"[Faults]\nEdsGetPropertyData.0x40A=0x81\n", 0,
+         "EdsGetPropertyData, kEdsPropID_AvailableShots errorcode 0x00000081, Device busy"},
+    };
+    for (const auto& c : cases) {
+        start(c.script);
+        connect(0);
+        int32_t left = 0;
+        EXPECT_EQ(camError([&] { left = session.GetPicturesLeft(); }).toStdString(), std::string(c.error))
+            << c.script;
+        EXPECT_EQ(left, c.left) << c.script;
+        session.Disconnect();
+    }
+}
+
 TEST_F(CameraSession, FormattingTheCardReleasesTheVolume)
 {
     start("[Simulator]\nCameras=2\n[Camera2]\nVolumes=0\n[Faults]\nEdsFormatVolume=0x88,1\n");

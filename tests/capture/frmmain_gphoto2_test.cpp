@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -84,6 +85,14 @@ protected:
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
 
+    // The one box of a connection: the live view the settings start, which the body cannot give.
+    void expectOnlyTheLiveViewRefusal() const
+    {
+        for (const QString& text : boxes.texts())
+            EXPECT_EQ(text, QStringLiteral("EdsSetPropertyData, kEdsPropID_Evf_OutputDevice errorcode"
+                                           " 0x00000007, Not supported"));
+    }
+
     VirtualCameraSetup vusb;
     ProgramFolder folder;
     ConfigHome config;
@@ -113,10 +122,20 @@ TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
         QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
     EXPECT_FALSE(main->Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    // What the body lacks was told as such, and nothing else went wrong.
-    for (const QString& text : boxes.texts())
-        EXPECT_TRUE(text.contains(QLatin1String("Not supported")) || text.contains(QLatin1String("Properties unavailable")))
-            << text.toStdString();
+    expectOnlyTheLiveViewRefusal();
+}
+
+// The virtual camera does not count its shots (libgphoto2 offers no "availableshots" for it):
+// the connection goes on without a box for what the body lacks, and the count is left out.
+TEST_F(MainWindowVirtualCamera, ConnectionShowsNoBoxForWhatTheBodyLacks)
+{
+    EXPECT_TRUE(form->mReleaseProcessActive);
+    EXPECT_EQ(form->LabelPicturesLeft->text(), QStringLiteral("Pictures left: "));
+    // As the connection and every shot show it again.
+    form->LabelPicturesLeft->clear();
+    EXPECT_NO_THROW(form->ShowPicturesLeft());
+    EXPECT_EQ(form->LabelPicturesLeft->text(), QStringLiteral("Pictures left: "));
+    expectOnlyTheLiveViewRefusal();
 }
 
 // The camera unplugged after a shot: the library's shut-down event reaches the operator, the
