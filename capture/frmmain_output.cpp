@@ -391,7 +391,7 @@ void TfrmMain::ShowPixelColor(int x, int y)
     lblRPointed->setText(ChannelText("R", r.r));
     lblGPointed->setText(ChannelText("G", r.g));
     lblBPointed->setText(ChannelText("B", r.b));
-    if (PhotoCanvas->GetPrintDest() == 4) {
+    if (PhotoCanvas->GetPrintDest() == TPhotoCanvas::kExifOutputKind) {
         // A point off the photo reads white but is no background of it.
         const TPhotoGroup& group = *PhotoCanvas->Group;
         lblBackgrOk->setVisible(
@@ -415,7 +415,7 @@ void TfrmMain::FotoViewMouseLeave()
         l->setText(QStringLiteral("G: "));
     for (QLabel* l : {lblBPointed, lblMeanBPointed})
         l->setText(QStringLiteral("B: "));
-    if (PhotoCanvas->GetPrintDest() == 4)
+    if (PhotoCanvas->GetPrintDest() == TPhotoCanvas::kExifOutputKind)
         lblBackgrOk->hide();
 }
 

@@ -7,6 +7,8 @@
 #include "capture/imagebox.h"
 #include "capture/photoarea.h"
 #include "capture/photonames.h"
+#include "capture/photosources.h"
+#include "capture/printoutoutput.h"
 #include "capture/photoreception.h"
 #include "capture/sizerect.h"
 #include "capture/waitcursor.h"
@@ -46,12 +48,6 @@ public:
 private:
     std::function<void()> m_onResize;
 };
-
-constexpr int kExifOutputKind = 4;
-const QString kSamplePassport = QStringLiteral("P_paszport.bmp");
-const QString kSampleLicence = QStringLiteral("P_PJ.bmp");
-const QString kCalibration = QStringLiteral("PhotoKal.bmp");
-const QString kBrowserPicture = QStringLiteral("Plik");
 
 QPen withStyle(QPen pen, Qt::PenStyle style)
 {
@@ -135,7 +131,7 @@ void TfrmMain::PhotoTaken()
         Photo().ReceiveCamera(photo.Picture, photo.File, photo.File);
         ResetEyePoints();
         btnZatwierdz->setEnabled(true);
-        btnZatwierdzExt->setEnabled(!PhotoCanvas || PhotoCanvas->GetPrintDest() != kExifOutputKind);
+        btnZatwierdzExt->setEnabled(!PhotoCanvas || PhotoCanvas->GetPrintDest() != TPhotoCanvas::kExifOutputKind);
         const QImage& shown = Photo().Picture();
         SetStatusText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
                              + QStringLiteral(" %1x%2 ").arg(shown.width()).arg(shown.height())
@@ -282,12 +278,12 @@ void TfrmMain::mnuPrzywrocZdjecieClick()
     const QString file = Photo().File();
     if (file.isEmpty())
         return;
-    if (file == kSamplePassport || file == kSampleLicence || file == kCalibration) {
+    if (PrintoutOutput::IsSampleMarker(file)) {
         if (PhotoAreaCalls.RestoreSample)
             PhotoAreaCalls.RestoreSample(file);
         return;
     }
-    if (file == kBrowserPicture) {
+    if (file == QLatin1String(kBrowserPhotoMarker)) {
         if (PhotoAreaCalls.RestoreBrowserPicture && !PhotoAreaCalls.RestoreBrowserPicture())
             return;
     } else {
