@@ -320,7 +320,7 @@ TMainCameraSide::TMainCameraSide(QWidget& window, TMainSettings& settings, TMain
                                  TMainEngine& engine, TCurrentPhoto& photo,
                                  TPhotoAreaTopic& photoArea)
     : CameraPause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      m_window(window), m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
+      m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
       m_photoArea(photoArea), m_cameraHost(std::make_unique<CameraWindowHost>(*this)),
       m_remoteHost(std::make_unique<RemoteHostOfWindow>(*this)),
       m_camera(std::make_shared<TMainCamera>(settings, *m_cameraHost, nullptr))

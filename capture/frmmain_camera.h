@@ -85,7 +85,6 @@ public:
     class RemoteHostOfWindow;
 
 private:
-    QWidget& m_window;
     TMainSettings& m_settings;
     TMainForm& m_form;
     TMainEngine& m_engine;

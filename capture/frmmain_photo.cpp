@@ -508,7 +508,7 @@ TMainPhotoArea::TMainPhotoArea(QWidget& window, TMainSettings& settings, TMainFo
                                TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
                                TOutputTopic& output, TLanguageTopic& language,
                                TDialogsTopic& dialogs)
-    : m_window(window), m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
+    : m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
       m_camera(camera), m_output(output), m_language(language), m_dialogs(dialogs)
 {
     m_photo.SetObserver([this](TPhotoView before) { ShowCurrentPhoto(before); });

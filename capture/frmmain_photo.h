@@ -91,7 +91,6 @@ private:
     void takeEyePoint(class TSizeRect* marker, QPoint& point);
     void paintEyeMarker(class TSizeRect* marker, const QPoint& point, bool left);
 
-    QWidget& m_window;
     TMainSettings& m_settings;
     TMainForm& m_form;
     TMainEngine& m_engine;
