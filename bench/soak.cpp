@@ -183,7 +183,7 @@ SoakResult soak(const Studio& studio, int shots, int intervalMs)
         if (waiting.elapsed() > 120000)
             return end((shooting ? QStringLiteral("no photo arrived after shot %1").arg(r.shots)
                                  : QStringLiteral("the live view did not run after shot %1").arg(r.shots)) +
-                       (w ? QStringLiteral(", status \"%1\"").arg(w->StatusText(1)) : QString()));
+                       (w ? QStringLiteral(", status \"%1\"").arg(w->Form().StatusText(1)) : QString()));
         if (!w || !w->isVisible())
             return;
         if (shooting) {
@@ -192,12 +192,12 @@ SoakResult soak(const Studio& studio, int shots, int intervalMs)
             // The photo is in: the sheet of it, as the operator's accept makes it.
             lastPhoto = w->Photo().File();
             shooting = false;
-            const int index = w->cbPrintouts->findText(QString::fromUtf8(kSheet));
+            const int index = w->Form().cbPrintouts->findText(QString::fromUtf8(kSheet));
             if (index < 0)
                 return end(QStringLiteral("no printout \"%1\"").arg(QString::fromUtf8(kSheet)));
-            if (w->cbPrintouts->currentIndex() != index)
-                w->cbPrintouts->setCurrentIndex(index);
-            w->btnZatwierdz->click();
+            if (w->Form().cbPrintouts->currentIndex() != index)
+                w->Form().cbPrintouts->setCurrentIndex(index);
+            w->Form().btnZatwierdz->click();
             r.sheets = studio.files(QStringLiteral("FSET_*.jpg"));
             r.rssKb.push_back(sample().rssKb);
             if (r.shots == kWarmShots)
@@ -210,19 +210,19 @@ SoakResult soak(const Studio& studio, int shots, int intervalMs)
             return;
         }
         // A shot stops the live view; the operator starts it again for the next one.
-        if (!w->Camera().LiveViewRunning()) {
-            if (!w->BtnVideo->isChecked() && w->BtnVideo->isEnabled())
-                w->BtnVideo->click();
+        if (!w->CameraSide().Camera().LiveViewRunning()) {
+            if (!w->Form().BtnVideo->isChecked() && w->Form().BtnVideo->isEnabled())
+                w->Form().BtnVideo->click();
             return;
         }
-        if (!w->btnShoot->isEnabled() ||
+        if (!w->Form().btnShoot->isEnabled() ||
             (r.shots > 0 && sinceShot.elapsed() < intervalMs))
             return;
         sinceShot.start();
         waiting.start();
         shooting = true;
         ++r.shots;
-        w->btnShoot->click();
+        w->Form().btnShoot->click();
     });
     hand.start();
     RunFirstCopy(QStringLiteral("vimago-soak"));

@@ -24,11 +24,6 @@
 #include <QVBoxLayout>
 
 namespace vimago {
-namespace {
-
-TFrmBurning* g_frmBurning = nullptr;
-
-}  // namespace
 
 TFrmBurning::TFrmBurning(QWidget* parent, std::shared_ptr<TBurnJob> job)
     : QDialog(parent, kFixedDialogFlags),
@@ -162,24 +157,18 @@ void TFrmBurning::showEvent(QShowEvent* event)
         FormShow();
 }
 
-int ShowBurning(const QString& path, const QImage* picture, QWidget* owner)
+TBurnShowing::~TBurnShowing() = default;
+
+int TBurnShowing::Show(const QString& path, const QImage* picture, QWidget* owner)
 {
     // Shown already: a second run would free the dialog under the first one.
-    if (g_frmBurning)
+    if (m_dialog)
         return QDialog::Rejected;
-    const auto job = std::make_shared<TBurnJob>();
-    g_frmBurning = new TFrmBurning(owner ? owner : QApplication::activeWindow(), job);
-    const auto release = qScopeGuard([] {
-        delete g_frmBurning;
-        g_frmBurning = nullptr;
-    });
-    g_frmBurning->SetFile(path, picture);
-    return g_frmBurning->exec();
-}
-
-TFrmBurning* FrmBurning()
-{
-    return g_frmBurning;
+    m_job = std::make_shared<TBurnJob>();
+    m_dialog = std::make_unique<TFrmBurning>(owner ? owner : QApplication::activeWindow(), m_job);
+    const auto release = qScopeGuard([this] { m_dialog.reset(); });
+    m_dialog->SetFile(path, picture);
+    return m_dialog->exec();
 }
 
 }  // namespace vimago

@@ -72,11 +72,25 @@ private:
     int m_closeResult = QDialog::Rejected;
 };
 
-// Opens the dialog modally on the file (with its preview, or none) and frees it afterwards;
-// returns its modal result. The burn job is held here, beyond the dialog. While the dialog is
-// shown, a further call returns Rejected.
-int ShowBurning(const QString& path, const QImage* picture = nullptr, QWidget* owner = nullptr);
-// The dialog while ShowBurning shows it, else none.
-TFrmBurning* FrmBurning();
+// The burn dialog of the window that offers the burn: opened modally on a file (with its
+// preview, or none) and freed afterwards. The burn job is held here, beyond the dialog.
+class TBurnShowing {
+public:
+    TBurnShowing() = default;
+    TBurnShowing(const TBurnShowing&) = delete;
+    TBurnShowing& operator=(const TBurnShowing&) = delete;
+    ~TBurnShowing();
+
+    // The dialog's modal result. While the dialog is shown, a further call returns Rejected.
+    int Show(const QString& path, const QImage* picture = nullptr, QWidget* owner = nullptr);
+    // The dialog while it is shown, else none.
+    TFrmBurning* Dialog() const { return m_dialog.get(); }
+    // The job of the last showing (none before the first).
+    const std::shared_ptr<TBurnJob>& Job() const { return m_job; }
+
+private:
+    std::unique_ptr<TFrmBurning> m_dialog;
+    std::shared_ptr<TBurnJob> m_job;
+};
 
 }  // namespace vimago

@@ -1,13 +1,17 @@
 // The main window's camera session, live view and shooting controls: the window's side of
 // TMainCamera, the remote-control window as TMainCamera drives it, and this window as the
 // remote-control window's host.
-#include "capture/frmmain.h"
+#include "capture/frmmain_camera.h"
 
 #include "camera/appexception.h"
+#include "camera/camremote.h"
 #include "camera/formremote.h"
 #include "camera/remotehost.h"
 #include "capture/imagebox.h"
 #include "capture/camerasession.h"
+#include "capture/currentphoto.h"
+#include "capture/frmmain_form.h"
+#include "capture/settingsfile.h"
 #include "capture/sizerect.h"
 #include "capture/windowstart.h"
 
@@ -22,6 +26,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 #include <chrono>
@@ -38,18 +43,18 @@ const char* const kHiddenThumb = "QSlider::handle { background: transparent; bor
 
 // ---- the window as TMainCamera sees it ----
 
-class TfrmMain::CameraWindowHost : public MainCameraHost {
+class TMainCameraSide::CameraWindowHost : public MainCameraHost {
 public:
-    explicit CameraWindowHost(TfrmMain& w) : w(w) {}
+    explicit CameraWindowHost(TMainCameraSide& s) : s(s), w(s.m_form) {}
 
-    int& CameraReady() override { return w.CameraReady; }
-    bool& NewerEOS() override { return w.NewerEOS; }
+    int& CameraReady() override { return s.CameraReady; }
+    bool& NewerEOS() override { return s.m_newerEOS; }
     PerMilleRect CameraFaceRect() const override
     {
-        const TFaceRect& f = w.CameraFaceRect;
+        const TFaceRect& f = s.CameraFaceRect;
         return {f.Left, f.Top, f.Right, f.Bottom};
     }
-    void SetCameraFaceLeft(int left) override { w.CameraFaceRect.Left = left; }
+    void SetCameraFaceLeft(int left) override { s.CameraFaceRect.Left = left; }
 
     QAbstractButton* button(Button b) const
     {
@@ -116,41 +121,33 @@ public:
     }
     void ShowLiveImage(const QImage& frame) override { w.Image->setPicture(frame); }
     QRect LiveImageGeometry() const override { return w.Image->geometry(); }
-    bool PhotoReceived() const override { return w.PhotoReceived; }
-    QSize PhotoSize() const override { return w.Photo().Loaded().size(); }
+    bool PhotoReceived() const override { return s.m_photoArea.HasCameraPhoto(); }
+    QSize PhotoSize() const override { return s.m_photo.Loaded().size(); }
     int SelectedOutputKind() const override
     {
-        return w.PhotoCanvas ? w.PhotoCanvas->GetPrintDest() : 0;
+        return s.m_engine.OutputKind();
     }
-    void UpdateEyeControls(bool on) override { w.UpdateEyeControls(on); }
-    void FormResize() override { w.FormResize(); }
-    void ShowBlankPhoto() override
-    {
-        w.Photo().Blank(QSize(w.BlankPhotoWidth, w.BlankPhotoHeight));
-    }
+    void UpdateEyeControls(bool on) override { s.m_photoArea.UpdateEyeControls(on); }
+    void FormResize() override { s.m_photoArea.FormResize(); }
+    void ShowBlankPhoto() override { s.m_photoArea.ShowBlankPhoto(); }
     QRect PhotoViewGeometry() const override { return w.FotoView->geometry(); }
-    int AspectWidth() const override { return w.PhotoCanvas ? w.PhotoCanvas->GetAspectWidth() : 0; }
+    int AspectWidth() const override { return s.m_engine.Canvas() ? s.m_engine.Canvas()->GetAspectWidth() : 0; }
     int AspectHeight() const override
     {
-        return w.PhotoCanvas ? w.PhotoCanvas->GetAspectHeight() : 0;
+        return s.m_engine.Canvas() ? s.m_engine.Canvas()->GetAspectHeight() : 0;
     }
     void SetFaceFrame(const QRect& f) override { w.sr->setBounds(f.x(), f.y(), f.width(), f.height()); }
     void ProcessMessages() override { QCoreApplication::processEvents(); }
-    void Wait(int ms) override
-    {
-        if (w.CameraPause)
-            w.CameraPause(ms);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
+    void Wait(int ms) override { s.CameraPause(ms); }
 
 private:
-    TfrmMain& w;
+    TMainCameraSide& s;
+    TMainForm& w;
 };
 
 // ---- the remote-control window as TMainCamera drives it ----
 
-class TfrmMain::CameraRemoteWindow : public MainCameraRemote {
+class TMainCameraSide::CameraRemoteWindow : public MainCameraRemote {
 public:
     explicit CameraRemoteWindow(TFormRemote& f) : f(f) {}
     TFormRemote& form() const { return f; }
@@ -231,27 +228,27 @@ private:
 
 // ---- this window as the remote-control window's host ----
 
-class TfrmMain::RemoteHostOfWindow : public TRemoteHost {
+class TMainCameraSide::RemoteHostOfWindow : public TRemoteHost {
 public:
-    explicit RemoteHostOfWindow(TfrmMain& w) : w(w) {}
+    explicit RemoteHostOfWindow(TMainCameraSide& s) : s(s), w(s.m_form) {}
 
-    void PhotoTaken() override { w.PhotoTaken(); }
+    void PhotoTaken() override { s.m_photoArea.PhotoTaken(); }
     void SetProgressPosition(int percent) override { w.ProgressBar->setValue(percent); }
     int ProgressPosition() const override { return w.ProgressBar->value(); }
     int ReadSettingInt(const QString& key, int defaultValue) override
     {
-        return w.ReadSettingInt(key, defaultValue, true);
+        return s.m_settings.ReadSettingInt(key, defaultValue, true);
     }
-    void WriteSettingInt(const QString& key, int value) override { w.WriteSettingInt(key, value); }
-    bool UseZarvDevice() const override { return w.UseZarvDevice; }
-    bool UseZarvLEDDevice() const override { return w.UseZarvLEDDevice; }
-    bool UseOtherFlash() const override { return w.UseOtherFlash; }
-    void SetUseOtherFlash(bool on) override { w.UseOtherFlash = on; }
-    int CameraOrientation() const override { return w.CameraOrientation; }
-    int FocusMode() const override { return w.FocusMode; }
+    void WriteSettingInt(const QString& key, int value) override { s.m_settings.WriteSettingInt(key, value); }
+    bool UseZarvDevice() const override { return s.m_settings.UseZarvDevice; }
+    bool UseZarvLEDDevice() const override { return s.m_settings.UseZarvLEDDevice; }
+    bool UseOtherFlash() const override { return s.m_settings.UseOtherFlash; }
+    void SetUseOtherFlash(bool on) override { s.m_settings.UseOtherFlash = on; }
+    int CameraOrientation() const override { return s.m_settings.CameraOrientation; }
+    int FocusMode() const override { return s.m_settings.FocusMode; }
     void SetCameraFaceRect(const CameraFaceRectType& r) override
     {
-        w.CameraFaceRect = {r.left, r.top, r.right, r.bottom};
+        s.CameraFaceRect = {r.left, r.top, r.right, r.bottom};
     }
     void ShowLiveFrame(const QImage& frame) override { w.Image->setPicture(frame); }
     QRect LiveImageGeometry() const override { return w.Image->geometry(); }
@@ -263,10 +260,11 @@ public:
     }
 
 private:
-    TfrmMain& w;
+    TMainCameraSide& s;
+    TMainForm& w;
 };
 
-// ---- TfrmMain ----
+// ---- TMainCameraSide ----
 
 namespace {
 
@@ -275,9 +273,10 @@ namespace {
 // and presses while they are disabled: those are left alone.
 class CameraControlEvents : public QObject {
 public:
-    CameraControlEvents(TfrmMain& w, std::weak_ptr<TMainCamera> camera)
-        : QObject(&w), w(w), camera(std::move(camera)), shoot(w.btnShoot), farther(w.btnDalej),
-          nearer(w.btnBlizej)
+    CameraControlEvents(QWidget& window, TMainCameraSide& side, TMainForm& form,
+                        std::weak_ptr<TMainCamera> camera)
+        : QObject(&window), window(window), side(side), camera(std::move(camera)),
+          shoot(form.btnShoot), farther(form.btnDalej), nearer(form.btnBlizej)
     {
     }
 
@@ -286,117 +285,151 @@ protected:
     {
         if (camera.expired())
             return false;
-        runGuarded(&w, [&] {
+        runGuarded(&window, [&] {
             if (watched == shoot) {
                 if (event->type() == QEvent::Enter)
-                    w.btnShootMouseEnter();
+                    side.btnShootMouseEnter();
                 else if (event->type() == QEvent::Leave)
-                    w.btnShootMouseLeave();
+                    side.btnShootMouseLeave();
             } else if (event->type() == QEvent::MouseButtonPress
                        && (watched == farther || watched == nearer)
                        && static_cast<QWidget*>(watched)->isEnabled()) {
                 const auto* press = static_cast<QMouseEvent*>(event);
                 const QPoint at = press->position().toPoint();
                 if (watched == farther)
-                    w.btnDalejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
+                    side.btnDalejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
                 else
-                    w.btnBlizejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
+                    side.btnBlizejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
             }
         });
         return false;
     }
 
 private:
-    TfrmMain& w;
+    QWidget& window;
+    TMainCameraSide& side;
     std::weak_ptr<TMainCamera> camera;
     QObject* shoot;
     QObject* farther;
     QObject* nearer;
 };
 
-void wireCameraControls(TfrmMain& w, const std::shared_ptr<TMainCamera>& camera)
-{
-    TfrmMain* p = &w;
-    const auto guarded = [p](auto body) { return guardedSlot(p, body); };
-    QObject::connect(w.BtnVideo, &QAbstractButton::clicked, p, guarded([p] { p->BtnVideoClick(); }));
-    QObject::connect(w.btnInitCamera, &QAbstractButton::clicked, p, guarded([p] { p->btnInitCameraClick(); }));
-    QObject::connect(w.btnCameraControl, &QAbstractButton::clicked, p,
-                     guarded([p] { p->btnCameraControlClick(); }));
-    QObject::connect(w.btnShoot, &QAbstractButton::clicked, p, guarded([p] { p->btnShootClick(); }));
-    QObject::connect(w.btnDalej, &QAbstractButton::clicked, p, guarded([p] { p->btnDalejClick(); }));
-    QObject::connect(w.btnBlizej, &QAbstractButton::clicked, p, guarded([p] { p->btnBlizejClick(); }));
-    // Key presses move the sliders too, so one change handler serves both events.
-    QObject::connect(w.TrackBarAperture, &QSlider::valueChanged, p,
-                     guarded([p] { p->TrackBarApertureChange(); }));
-    QObject::connect(w.TrackBarLight, &QSlider::valueChanged, p, guarded([p] { p->TrackBarLightChange(); }));
-    QObject::connect(w.TimerUpdateViewfinder, &QTimer::timeout, p,
-                     guarded([p] { p->TimerUpdateViewfinderTimer(); }));
-    QObject::connect(w.TimerWakeUp, &QTimer::timeout, p, guarded([p] { p->TimerWakeUpTimer(); }));
-    auto* events = new CameraControlEvents(w, camera);
-    w.btnShoot->installEventFilter(events);
-    w.btnDalej->installEventFilter(events);
-    w.btnBlizej->installEventFilter(events);
-}
-
 }  // namespace
 
-TRemoteHost& TfrmMain::RemoteHost()
+TMainCameraSide::TMainCameraSide(QWidget& window, TMainSettings& settings, TMainForm& form,
+                                 TMainEngine& engine, TCurrentPhoto& photo,
+                                 TPhotoAreaTopic& photoArea)
+    : CameraPause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
+      m_photoArea(photoArea), m_cameraHost(std::make_unique<CameraWindowHost>(*this)),
+      m_remoteHost(std::make_unique<RemoteHostOfWindow>(*this)),
+      m_camera(std::make_shared<TMainCamera>(settings, *m_cameraHost, nullptr))
 {
-    if (!m_remoteHost)
-        m_remoteHost = std::make_shared<RemoteHostOfWindow>(*this);
+    QWidget* p = &window;
+    const auto guarded = [p](auto body) { return guardedSlot(p, body); };
+    QObject::connect(form.BtnVideo, &QAbstractButton::clicked, p, guarded([this] { BtnVideoClick(); }));
+    QObject::connect(form.btnInitCamera, &QAbstractButton::clicked, p,
+                     guarded([this] { btnInitCameraClick(); }));
+    QObject::connect(form.btnCameraControl, &QAbstractButton::clicked, p,
+                     guarded([this] { btnCameraControlClick(); }));
+    QObject::connect(form.btnShoot, &QAbstractButton::clicked, p, guarded([this] { btnShootClick(); }));
+    QObject::connect(form.btnDalej, &QAbstractButton::clicked, p, guarded([this] { btnDalejClick(); }));
+    QObject::connect(form.btnBlizej, &QAbstractButton::clicked, p, guarded([this] { btnBlizejClick(); }));
+    // Key presses move the sliders too, so one change handler serves both events.
+    QObject::connect(form.TrackBarAperture, &QSlider::valueChanged, p,
+                     guarded([this] { TrackBarApertureChange(); }));
+    QObject::connect(form.TrackBarLight, &QSlider::valueChanged, p,
+                     guarded([this] { TrackBarLightChange(); }));
+    QObject::connect(form.TimerUpdateViewfinder, &QTimer::timeout, p,
+                     guarded([this] { TimerUpdateViewfinderTimer(); }));
+    QObject::connect(form.TimerWakeUp, &QTimer::timeout, p, guarded([this] { TimerWakeUpTimer(); }));
+    auto* events = new CameraControlEvents(window, *this, form, m_camera);
+    form.btnShoot->installEventFilter(events);
+    form.btnDalej->installEventFilter(events);
+    form.btnBlizej->installEventFilter(events);
+}
+
+TMainCameraSide::~TMainCameraSide()
+{
+    // The control events see the camera side gone from here on.
+    m_camera.reset();
+}
+
+TRemoteHost& TMainCameraSide::RemoteHost()
+{
     return *m_remoteHost;
 }
 
-// The camera side is made at its first use, with the controls wired; it follows FormRemote,
-// however the program sets it, and makes this window the remote-control window's host.
-TMainCamera& TfrmMain::Camera()
+void TMainCameraSide::SetFormRemote(TFormRemote* form)
 {
-    if (!m_camera) {
-        m_cameraHost = std::make_shared<CameraWindowHost>(*this);
-        m_camera = std::make_shared<TMainCamera>(*this, *m_cameraHost, nullptr);
-        wireCameraControls(*this, m_camera);
-    }
-    if (FormRemote != (m_cameraRemote ? &m_cameraRemote->form() : nullptr)) {
-        m_cameraRemote = FormRemote ? std::make_shared<CameraRemoteWindow>(*FormRemote) : nullptr;
-        if (FormRemote)
-            FormRemote->SetHost(&RemoteHost());
-        m_camera->SetRemote(m_cameraRemote.get());
-    }
-    return *m_camera;
+    if (form == m_formRemote)
+        return;
+    m_formRemote = form;
+    m_cameraRemote = form ? std::make_unique<CameraRemoteWindow>(*form) : nullptr;
+    if (form)
+        form->SetHost(m_remoteHost.get());
+    m_camera->SetRemote(m_cameraRemote.get());
 }
 
-void TfrmMain::SetFormRemote(TFormRemote* form)
+bool TMainCameraSide::StartCamera()
 {
-    FormRemote = form;
-    Camera();
+    if (!InitCamera(true))
+        return false;
+    m_form.btnInitCamera->setChecked(true);
+    // The live view shows on the camera's own screen as well.
+    if (m_formRemote && m_formRemote->CamRemote)
+        m_formRemote->CamRemote->SetViewfinderOnLCD(0);
+    SetLiveView(true);
+    return true;
 }
 
-bool TfrmMain::InitCamera(bool atProgramStart) { return Camera().InitCamera(atProgramStart); }
-bool TfrmMain::ConnectCamera() { return Camera().ConnectCamera(); }
-bool TfrmMain::DisconnectCamera() { return Camera().DisconnectCamera(); }
-void TfrmMain::BtnVideoClick() { Camera().BtnVideoClick(); }
-void TfrmMain::btnInitCameraClick() { Camera().btnInitCameraClick(); }
-void TfrmMain::btnCameraControlClick() { ShowPanel(0); }
-void TfrmMain::TimerUpdateViewfinderTimer() { Camera().TimerUpdateViewfinderTimer(); }
-void TfrmMain::TimerWakeUpTimer() { Camera().TimerWakeUpTimer(); }
-void TfrmMain::btnShootClick() { Camera().btnShootClick(); }
-void TfrmMain::btnShootMouseEnter() { Camera().btnShootMouseEnter(); }
-void TfrmMain::btnShootMouseLeave() { Camera().btnShootMouseLeave(); }
-void TfrmMain::AutoFocusStart() { Camera().AutoFocusStart(); }
-void TfrmMain::AutoFocusStop() { Camera().AutoFocusStop(); }
-
-void TfrmMain::btnDalejMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
+void TMainCameraSide::StopRemoteProcess()
 {
-    Camera().LensMouseDown(true, x, btnDalej->width());
+    if (!m_formRemote)
+        return;
+    if (m_settings.UseCamera)
+        m_formRemote->StopRemoteProcess();
+    // Without a sender: the camera use ends as far as it had come.
+    m_formRemote->FormClose();
 }
 
-void TfrmMain::btnBlizejMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
+bool TMainCameraSide::LiveViewPressed() const
 {
-    Camera().LensMouseDown(false, x, btnBlizej->width());
+    return m_form.BtnVideo->isChecked();
 }
 
-void TfrmMain::TrackBarApertureChange() { Camera().TrackBarApertureChange(); }
-void TfrmMain::TrackBarLightChange() { Camera().TrackBarLightChange(); }
-void TfrmMain::PlaceFrameOnFace() { Camera().PlaceFrameOnFace(); }
+void TMainCameraSide::SetLiveView(bool pressed)
+{
+    m_form.BtnVideo->setChecked(pressed);
+    BtnVideoClick();
+}
+
+bool TMainCameraSide::InitCamera(bool atProgramStart) { return Camera().InitCamera(atProgramStart); }
+bool TMainCameraSide::ConnectCamera() { return Camera().ConnectCamera(); }
+bool TMainCameraSide::DisconnectCamera() { return Camera().DisconnectCamera(); }
+void TMainCameraSide::BtnVideoClick() { Camera().BtnVideoClick(); }
+void TMainCameraSide::btnInitCameraClick() { Camera().btnInitCameraClick(); }
+void TMainCameraSide::btnCameraControlClick() { m_photoArea.ShowPanel(0); }
+void TMainCameraSide::TimerUpdateViewfinderTimer() { Camera().TimerUpdateViewfinderTimer(); }
+void TMainCameraSide::TimerWakeUpTimer() { Camera().TimerWakeUpTimer(); }
+void TMainCameraSide::btnShootClick() { Camera().btnShootClick(); }
+void TMainCameraSide::btnShootMouseEnter() { Camera().btnShootMouseEnter(); }
+void TMainCameraSide::btnShootMouseLeave() { Camera().btnShootMouseLeave(); }
+void TMainCameraSide::AutoFocusStart() { Camera().AutoFocusStart(); }
+void TMainCameraSide::AutoFocusStop() { Camera().AutoFocusStop(); }
+
+void TMainCameraSide::btnDalejMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
+{
+    Camera().LensMouseDown(true, x, m_form.btnDalej->width());
+}
+
+void TMainCameraSide::btnBlizejMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
+{
+    Camera().LensMouseDown(false, x, m_form.btnBlizej->width());
+}
+
+void TMainCameraSide::TrackBarApertureChange() { Camera().TrackBarApertureChange(); }
+void TMainCameraSide::TrackBarLightChange() { Camera().TrackBarLightChange(); }
+void TMainCameraSide::PlaceFrameOnFace() { Camera().PlaceFrameOnFace(); }
 
 }  // namespace vimago

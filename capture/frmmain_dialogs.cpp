@@ -1,13 +1,17 @@
 // The main window's settings dialog and photo browser.
 #include "camera/debuglog.h"
 #include "camera/formremote.h"
-#include "capture/frmmain.h"
+#include "capture/frmmain_dialogs.h"
+#include "capture/currentphoto.h"
+#include "capture/frmmain_form.h"
 #include "capture/helpwindow.h"
 #include "capture/imagebox.h"
 #include "capture/photobrowser.h"
 #include "capture/printerdefaults.h"
+#include "capture/runcommand.h"
 #include "capture/settingsdialog.h"
 #include "capture/settingsguard.h"
+#include "capture/settingsfile.h"
 #include "capture/settingshost.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
@@ -19,19 +23,16 @@
 namespace vimago {
 
 // What the dialogs reach of the main window and the remote-control window.
-class TfrmMain::DialogsOfMain : public RemoteSettingsAccess, public PrinterSettingsAccess {
+class TMainDialogs::DialogsOfMain : public RemoteSettingsAccess, public PrinterSettingsAccess {
 public:
-    explicit DialogsOfMain(TfrmMain& w)
-        : m_w(w),
+    DialogsOfMain(QWidget& window, TMainSettings& settings, TMainEngine& engine,
+                  TCameraTopic& camera, TOutputTopic& output, TLanguageTopic& language)
+        : m_window(window), m_settings(settings), m_camera(camera), m_language(language),
           m_host(
-              w, m_password,
-              [&w] {
-                  if (w.LanguageCalls.LoadPrintouts)
-                      w.LanguageCalls.LoadPrintouts();
-              },
-              [&w](const QString& path) {
-                  if (w.PhotoCanvas)
-                      w.PhotoCanvas->XmlFileName = path;
+              settings, m_password, [&output] { output.LoadPrintouts(); },
+              [&engine](const QString& path) {
+                  if (TPhotoCanvas* canvas = engine.Canvas())
+                      canvas->XmlFileName = path;
               })
     {
         SetupPasswordEntry(m_password);
@@ -54,22 +55,23 @@ public:
             ShowPrinterDefaults(*this, SystemPrinters(), frmUstawienia());
         };
         services.versionText = [] { return THelpLogic::VersionText(programFileVersion()); };
-        return std::make_unique<TfrmUstawienia>(SettingsFieldsOf(m_w, m_w.NewerEOS, m_w.LanguageFile),
-                                                m_host, *this, std::move(services), &m_w);
+        return std::make_unique<TfrmUstawienia>(
+            SettingsFieldsOf(m_settings, m_camera.NewerEOS(), m_language.LanguageFile()), m_host,
+            *this, std::move(services), &m_window);
     }
 
     // ---- the remote-control window's boxes and lists ----
     QCheckBox* box(RemoteBox b) const
     {
-        if (!m_w.FormRemote)
+        if (!remote())
             return nullptr;
         switch (b) {
         case RemoteBox::OtherFlash:
-            return m_w.FormRemote->chkInnaLampa;
+            return remote()->chkInnaLampa;
         case RemoteBox::ViewControl:
-            return m_w.FormRemote->chkViewControl;
+            return remote()->chkViewControl;
         case RemoteBox::InitFromFile:
-            return m_w.FormRemote->chkInitFromFile;
+            return remote()->chkInitFromFile;
         }
         return nullptr;
     }
@@ -78,19 +80,19 @@ public:
 
     QComboBox* list(RemoteList l) const
     {
-        if (!m_w.FormRemote)
+        if (!remote())
             return nullptr;
         switch (l) {
         case RemoteList::ImageMode:
-            return m_w.FormRemote->ComboBoxImageMode;
+            return remote()->ComboBoxImageMode;
         case RemoteList::Tv:
-            return m_w.FormRemote->ComboBoxTv;
+            return remote()->ComboBoxTv;
         case RemoteList::Av:
-            return m_w.FormRemote->ComboBoxAv;
+            return remote()->ComboBoxAv;
         case RemoteList::Iso:
-            return m_w.FormRemote->ComboBoxISO;
+            return remote()->ComboBoxISO;
         case RemoteList::WhiteBalance:
-            return m_w.FormRemote->ComboBoxWhiteBalance;
+            return remote()->ComboBoxWhiteBalance;
         }
         return nullptr;
     }
@@ -101,11 +103,11 @@ public:
         // Without the remote-control window its boxes keep what the settings say.
         switch (b) {
         case RemoteBox::OtherFlash:
-            return m_w.UseOtherFlash;
+            return m_settings.UseOtherFlash;
         case RemoteBox::ViewControl:
-            return m_w.UseViewControl;
+            return m_settings.UseViewControl;
         case RemoteBox::InitFromFile:
-            return m_w.InitCameraFromFile;
+            return m_settings.InitCameraFromFile;
         }
         return false;
     }
@@ -135,88 +137,117 @@ public:
         if (QComboBox* c = list(l))
             c->setEnabled(on);
     }
-    bool newerEOS() const override { return m_w.FormRemote && m_w.FormRemote->NewerEOS; }
+    bool newerEOS() const override { return remote() && remote()->NewerEOS; }
     void SetCameraSettings() override
     {
-        if (m_w.FormRemote && m_w.FormRemote->RemoteProcessStarted)
-            m_w.FormRemote->ButtonSetCameraSettingsClick();
+        if (remote() && remote()->RemoteProcessStarted)
+            remote()->ButtonSetCameraSettingsClick();
     }
     void ShowModal() override
     {
-        if (m_w.FormRemote)
-            m_w.FormRemote->exec();
+        if (remote())
+            remote()->exec();
     }
 
     // ---- the printer defaults dialog's settings ----
     QString ReadSettingText(const QString& key, const QString& defaultText,
                             bool writeBack) override
     {
-        return m_w.ReadSettingText(key, defaultText, writeBack);
+        return m_settings.ReadSettingText(key, defaultText, writeBack);
     }
     int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) override
     {
-        return m_w.ReadSettingInt(key, defaultValue, writeBack);
+        return m_settings.ReadSettingInt(key, defaultValue, writeBack);
     }
     void WriteSettingText(const QString& key, const QString& text) override
     {
-        m_w.WriteSettingText(key, text);
+        m_settings.WriteSettingText(key, text);
     }
     void WriteSettingInt(const QString& key, int value) override
     {
-        m_w.WriteSettingInt(key, value);
+        m_settings.WriteSettingInt(key, value);
     }
 
 private:
-    TfrmMain& m_w;
+    TFormRemote* remote() const { return m_camera.FormRemote(); }
+
+    QWidget& m_window;
+    TMainSettings& m_settings;
+    TCameraTopic& m_camera;
+    TLanguageTopic& m_language;
     TProfile m_password;
     TMainSettingsHost m_host;
 };
 
-void TfrmMain::ConnectDialogs()
+TMainDialogs::TMainDialogs(QWidget& window, TMainSettings& settings, TMainForm& form,
+                           TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
+                           TOutputTopic& output, TLanguageTopic& language)
+    : m_engine(engine), m_photo(photo), m_language(language),
+      m_dialogs(std::make_unique<DialogsOfMain>(window, settings, engine, camera, output, language)),
+      m_browser(new TfrmReadImage(&window)), m_modals(this)
 {
-    if (m_dialogs)
-        return;
-    m_dialogs = std::make_shared<DialogsOfMain>(*this);
-    frmReadImage = new TfrmReadImage(this);
-    frmReadImage->SetPhotoFolderSource([this] { return PhotoFolderOnDisk(); });
-    frmReadImage->SetLanguageSource([this] { return LanguageFile; });
-    frmReadImage->SetOutputMenu(popupZatwierdzExt);
-
+    m_browser->SetPhotoFolderSource([&settings] { return settings.PhotoFolderOnDisk(); });
+    m_browser->SetLanguageSource([this] { return m_language.LanguageFile(); });
+    m_browser->SetOutputMenu(form.popupZatwierdzExt);
     setSettingsDialogFactory([this] { return m_dialogs->MakeSettingsDialog(); });
-    LanguageCalls.RunSettingsDialog = [](bool passwordFree) {
-        ShowSettingsDialog(passwordFree);
-        const bool restart = frmUstawienia() && frmUstawienia()->RestartRequired();
-        FreeSettingsDialog();
-        return restart;
-    };
-    LanguageCalls.RunPhotoBrowser = [this](QImage& picture, int& rotation) {
-        frmReadImage->SetCanvas(PhotoCanvas.get());
-        if (frmReadImage->exec() != QDialog::Accepted)
-            return false;
-        picture = frmReadImage->Picture();
-        rotation = frmReadImage->TotalRotation();
-        m_dialogs->browserFile = frmReadImage->Logic().PictureFile();
-        return true;
-    };
-    PhotoAreaCalls.RestoreBrowserPicture = [this] {
-        frmReadImage->SetCanvas(PhotoCanvas.get());
-        // The file handed over, also when the browser has moved on to another since.
-        const QString file = m_dialogs->browserFile;
-        frmReadImage->ReselectPicture(file);
-        if (frmReadImage->Picture().isNull()) {
-            // Renamed, deleted or damaged since it was taken over: the photo shown stays.
-            const QString reason = frmReadImage->Logic().Controls().statusWarning;
-            showMessage(LangText(QStringLiteral("Nie można przywrócić zdjęcia z pliku: "),
-                                 QStringLiteral("PhotoNotRestored")) +
-                            QDir::toNativeSeparators(file) +
-                            (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
-                        MsgKind::Error);
-            return false;
-        }
-        frmReadImage->RotatePreview(BrowserRotation, true);
-        Photo().Take(frmReadImage->Picture(), Photo().File(), BrowserExifSource());
-        return true;
-    };
+}
+
+TMainDialogs::~TMainDialogs() = default;
+
+bool TMainDialogs::RunSettingsDialog(bool passwordFree)
+{
+    ShowSettingsDialog(passwordFree);
+    const bool restart = frmUstawienia() && frmUstawienia()->RestartRequired();
+    FreeSettingsDialog();
+    return restart;
+}
+
+bool TMainDialogs::RunPhotoBrowser(QImage& picture, int& rotation)
+{
+    m_browser->SetCanvas(m_engine.Canvas());
+    if (m_browser->exec() != QDialog::Accepted)
+        return false;
+    picture = m_browser->Picture();
+    rotation = m_browser->TotalRotation();
+    m_dialogs->browserFile = m_browser->Logic().PictureFile();
+    return true;
+}
+
+bool TMainDialogs::RestoreBrowserPicture()
+{
+    m_browser->SetCanvas(m_engine.Canvas());
+    // The file handed over, also when the browser has moved on to another since.
+    const QString file = m_dialogs->browserFile;
+    m_browser->ReselectPicture(file);
+    if (m_browser->Picture().isNull()) {
+        // Renamed, deleted or damaged since it was taken over: the photo shown stays.
+        const QString reason = m_browser->Logic().Controls().statusWarning;
+        showMessage(LangText(QStringLiteral("Nie można przywrócić zdjęcia z pliku: "),
+                             QStringLiteral("PhotoNotRestored")) +
+                        QDir::toNativeSeparators(file) +
+                        (reason.isEmpty() ? QString() : QStringLiteral("\n") + reason),
+                    MsgKind::Error);
+        return false;
+    }
+    m_browser->RotatePreview(m_language.BrowserRotation(), true);
+    m_photo.Take(m_browser->Picture(), m_photo.File(), m_engine.ExifSource());
+    return true;
+}
+
+// The browser's load menu is the output menu: while it shows, its preview is printed.
+bool TMainDialogs::BrowserShown() const
+{
+    return m_browser->isVisible();
+}
+
+QImage TMainDialogs::BrowserPreview() const
+{
+    return m_browser->Picture();
+}
+
+void TMainDialogs::SetBrowserStatus(const QString& text)
+{
+    m_browser->SetWarningText(text);
 }
 
 }  // namespace vimago

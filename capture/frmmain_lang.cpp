@@ -1,12 +1,15 @@
 // The main window's language switching, settings password, help, and the photo sources besides
 // the camera: the window's side of TLanguageSwitch, OpenSettings and TPhotoSources.
-#include "capture/frmmain.h"
+#include "capture/frmmain_lang.h"
 
 #include "camera/appexception.h"
 #include "camera/formremote.h"
 #include "camera/formselectcamera.h"
 #include "camera/styleshiftforms.h"
 #include "capture/colorcorrectiondialog.h"
+#include "capture/currentphoto.h"
+#include "capture/frmmain_form.h"
+#include "capture/settingsfile.h"
 #include "capture/helpwindow.h"
 #include "capture/imagebox.h"
 #include "capture/languageswitch.h"
@@ -22,23 +25,23 @@
 
 namespace vimago {
 
-class TfrmMain::LanguageWindowOfMain : public TLanguageWindow {
+class TMainLanguage::LanguageWindowOfMain : public TLanguageWindow {
 public:
-    explicit LanguageWindowOfMain(TfrmMain& w) : m_w(w), m_switch(*this) {}
+    explicit LanguageWindowOfMain(TMainLanguage& l) : m_l(l), m_w(l.m_form), m_switch(*this) {}
     TLanguageSwitch& Switch() { return m_switch; }
 
     QString ReadSettingText(const QString& key, const QString& defaultText, bool writeBack) override
     {
-        return m_w.ReadSettingText(key, defaultText, writeBack);
+        return m_l.m_settings.ReadSettingText(key, defaultText, writeBack);
     }
     void WriteSettingText(const QString& key, const QString& text) override
     {
-        m_w.WriteSettingText(key, text);
+        m_l.m_settings.WriteSettingText(key, text);
     }
     QList<QWidget*> TranslatedWindows() override
     {
-        TFormRemote* remote = m_w.FormRemote;
-        return {&m_w, remote, remote ? remote->FormPictureStyle : nullptr,
+        TFormRemote* remote = m_l.m_camera.FormRemote();
+        return {&m_l.m_window.Window(), remote, remote ? remote->FormPictureStyle : nullptr,
                 remote ? remote->FormSelectCamera : nullptr};
     }
     QString LensCaption(bool nearer) const override
@@ -55,227 +58,211 @@ public:
     }
     void SetPrintoutsFile(const QString& path) override
     {
-        if (m_w.PhotoCanvas)
-            m_w.PhotoCanvas->XmlFileName = path;
+        if (TPhotoCanvas* canvas = m_l.m_engine.Canvas())
+            canvas->XmlFileName = path;
     }
     QString StatusText() const override { return m_w.StatusText(1); }
     void SetStatusText(const QString& text) override { m_w.SetStatusText(1, text); }
-    bool PhotoReceived() const override { return m_w.PhotoReceived; }
-    QSize PhotoSize() const override { return m_w.Photo().Picture().size(); }
-    void LoadPrintouts() override
-    {
-        if (m_w.LanguageCalls.LoadPrintouts)
-            m_w.LanguageCalls.LoadPrintouts();
-    }
+    bool PhotoReceived() const override { return m_l.m_photoArea.HasCameraPhoto(); }
+    QSize PhotoSize() const override { return m_l.m_photo.Picture().size(); }
+    void LoadPrintouts() override { m_l.m_output.LoadPrintouts(); }
     void ClearConnectButtonCaption() override { m_w.btnInitCamera->setText(QString()); }
 
 private:
-    TfrmMain& m_w;
+    TMainLanguage& m_l;
+    TMainForm& m_w;
     TLanguageSwitch m_switch;
 };
 
-class TfrmMain::SettingsWindowOfMain : public TSettingsWindow {
+class TMainLanguage::SettingsWindowOfMain : public TSettingsWindow {
 public:
-    explicit SettingsWindowOfMain(TfrmMain& w) : m_w(w) {}
+    explicit SettingsWindowOfMain(TMainLanguage& l) : m_l(l), m_w(l.m_form) {}
 
-    bool CheckPassword() override { return m_w.CheckPassword(); }
-    bool UseCamera() const override { return m_w.UseCamera; }
-    bool LiveViewPressed() const override { return m_w.BtnVideo->isChecked(); }
-    void SetLiveView(bool pressed) override
-    {
-        m_w.BtnVideo->setChecked(pressed);
-        m_w.BtnVideoClick();
-    }
+    bool CheckPassword() override { return m_l.CheckPassword(); }
+    bool UseCamera() const override { return m_l.m_settings.UseCamera; }
+    bool LiveViewPressed() const override { return m_l.m_camera.LiveViewPressed(); }
+    void SetLiveView(bool pressed) override { m_l.m_camera.SetLiveView(pressed); }
     bool RunSettingsDialog() override
     {
-        return m_w.LanguageCalls.RunSettingsDialog &&
-               m_w.LanguageCalls.RunSettingsDialog(m_w.PasswordFree);
+        return m_l.m_dialogs.Modals().RunSettingsDialog(m_l.PasswordFree);
     }
-    void LoadSettings() override { m_w.LoadSettings(); }
-    void CloseMainWindow() override { m_w.close(); }
-    void ClearPhotoArea() override { m_w.btnClearClick(); }
-    void FormResize() override { m_w.FormResize(); }
-    void InitCamera() override { m_w.InitCamera(false); }
-    void ShowPanel(int which) override { m_w.ShowPanel(which); }
-    void ShowGuideLines() override { m_w.ShowGuideLines(); }
+    void LoadSettings() override { m_l.m_settings.LoadSettings(); }
+    void CloseMainWindow() override { m_l.m_window.Window().close(); }
+    void ClearPhotoArea() override { m_l.m_photoArea.ClearPhotoArea(); }
+    void FormResize() override { m_l.m_photoArea.FormResize(); }
+    void InitCamera() override { m_l.m_camera.InitCamera(false); }
+    void ShowPanel(int which) override { m_l.m_photoArea.ShowPanel(which); }
+    void ShowGuideLines() override { m_l.m_photoArea.ShowGuideLines(); }
 
 private:
-    TfrmMain& m_w;
+    TMainLanguage& m_l;
+    TMainForm& m_w;
 };
 
-class TfrmMain::PhotoSourcesOfMain : public TPhotoSourceWindow {
+class TMainLanguage::PhotoSourcesOfMain : public TPhotoSourceWindow {
 public:
-    explicit PhotoSourcesOfMain(TfrmMain& w) : m_w(w), m_sources(*this) {}
+    explicit PhotoSourcesOfMain(TMainLanguage& l) : m_l(l), m_w(l.m_form), m_sources(*this) {}
     TPhotoSources& Sources() { return m_sources; }
 
-    void ClearPhotoArea() override { m_w.btnClearClick(); }
+    void ClearPhotoArea() override { m_l.m_photoArea.ClearPhotoArea(); }
     void TakePhoto(const QImage& picture, const QString& fileOrMarker,
                    const std::optional<QString>& exifSource) override
     {
-        m_w.Photo().Take(picture, fileOrMarker, exifSource ? exifSource : m_w.BrowserExifSource());
+        m_l.m_photo.Take(picture, fileOrMarker, exifSource ? exifSource : m_l.m_engine.ExifSource());
     }
-    void StopLiveView() override
-    {
-        m_w.BtnVideo->setChecked(false);
-        m_w.BtnVideoClick();
-    }
-    int OutputKind() const override { return m_w.PhotoCanvas ? m_w.PhotoCanvas->GetPrintDest() : 0; }
+    void StopLiveView() override { m_l.m_camera.SetLiveView(false); }
+    int OutputKind() const override { return m_l.m_engine.OutputKind(); }
     void SetAcceptEnabled(bool button, bool arrow) override
     {
         m_w.btnZatwierdz->setEnabled(button);
         m_w.btnZatwierdzExt->setEnabled(arrow);
     }
-    void UpdateEyeControls(bool enable) override { m_w.UpdateEyeControls(enable); }
-    void ShowPanel(int which) override { m_w.ShowPanel(which); }
-    void ReselectPrintout() override
-    {
-        if (m_w.LanguageCalls.cbPrintoutsChange)
-            m_w.LanguageCalls.cbPrintoutsChange();
-    }
-    void FormResize() override { m_w.FormResize(); }
+    void UpdateEyeControls(bool enable) override { m_l.m_photoArea.UpdateEyeControls(enable); }
+    void ShowPanel(int which) override { m_l.m_photoArea.ShowPanel(which); }
+    void ReselectPrintout() override { m_l.m_output.ReselectPrintout(); }
+    void FormResize() override { m_l.m_photoArea.FormResize(); }
     void SetStatusText(const QString& text) override { m_w.SetStatusText(1, text); }
     void SetRestoreEnabled(bool enabled) override { m_w.mnuPrzywrocZdjecie->setEnabled(enabled); }
-    void SetBrowserRotation(int degrees) override { m_w.BrowserRotation = degrees; }
-    TReport& Report() override { return *m_w.frReport; }
+    void SetBrowserRotation(int degrees) override { m_l.m_browserRotation = degrees; }
+    TReport& Report() override { return m_l.m_engine.Report(); }
     void ReportGetValue(const QString& name, QString& value) override
     {
-        m_w.frReportGetValue(name, value);
+        m_l.frReportGetValue(name, value);
     }
     bool RunPhotoBrowser(QImage& picture, int& rotation) override
     {
-        return m_w.LanguageCalls.RunPhotoBrowser &&
-               m_w.LanguageCalls.RunPhotoBrowser(picture, rotation);
+        return m_l.m_dialogs.Modals().RunPhotoBrowser(picture, rotation);
     }
-    void RestoreWorkingBitmap() override { m_w.RestoreWorkingBitmap(); }
+    void RestoreWorkingBitmap() override { m_l.m_photo.EndView(); }
     bool RunColorCorrection() override
     {
-        return m_w.Photo().Edit([this](QImage& picture) {
-            return ShowColorCorrection(picture, &m_w) == QDialog::Accepted;
+        return m_l.m_photo.Edit([this](QImage& picture) {
+            return ShowColorCorrection(picture, &m_l.m_window.Window()) == QDialog::Accepted;
         });
     }
 
 private:
-    TfrmMain& m_w;
+    TMainLanguage& m_l;
+    TMainForm& m_w;
     TPhotoSources m_sources;
 };
 
-void TfrmMain::ConnectLanguageControls()
+TMainLanguage::TMainLanguage(TMainWindowSide& window, TMainSettings& settings, TMainForm& form,
+                             TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
+                             TPhotoAreaTopic& photoArea, TOutputTopic& output,
+                             TDialogsTopic& dialogs)
+    : m_window(window), m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
+      m_camera(camera), m_photoArea(photoArea), m_output(output), m_dialogs(dialogs),
+      m_iniPassword(new TProfile(&window.Window())),
+      m_languageWindow(std::make_unique<LanguageWindowOfMain>(*this)),
+      m_settingsWindow(std::make_unique<SettingsWindowOfMain>(*this)),
+      m_photoSourcesWindow(std::make_unique<PhotoSourcesOfMain>(*this))
 {
-    if (m_languageControlsConnected)
-        return;
-    m_languageControlsConnected = true;
-    m_languageWindow = std::make_shared<LanguageWindowOfMain>(*this);
-    m_settingsWindow = std::make_shared<SettingsWindowOfMain>(*this);
-    m_photoSourcesWindow = std::make_shared<PhotoSourcesOfMain>(*this);
-    IniPassword = new TProfile(this);
-    IniPassword->setObjectName(QStringLiteral("IniPassword"));
-    SetupPasswordEntry(*IniPassword);
+    m_iniPassword->setObjectName(QStringLiteral("IniPassword"));
+    SetupPasswordEntry(*m_iniPassword);
     setLanguageFileNameSource([] { return LanguageFileName(); });
 
-    PhotoAreaCalls.RestoreSample = [this](const QString& marker) {
-        if (marker == QLatin1String(kPassportSampleFile))
-            Zdjcietestowe1Click();
-        else if (marker == QLatin1String(kDrivingLicenceSampleFile))
-            Przykadzdjdoprawajazdy1Click();
-        else if (marker == QLatin1String(kCalibrationPhotoFile))
-            Kalibracjadrukrki1Click();
-    };
-
     // Every handler reports its errors the way a window event does.
-    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
-    connect(PLPolski1, &QAction::triggered, this, guarded([this] { PLPolski1Click(); }));
-    connect(FRFranais1, &QAction::triggered, this, guarded([this] { FRFranais1Click(); }));
-    connect(ENEnglish1, &QAction::triggered, this, guarded([this] { ENEnglish1Click(); }));
-    connect(NLNederlands1, &QAction::triggered, this, guarded([this] { NLNederlands1Click(); }));
-    connect(btnUstawienia, &QPushButton::clicked, this, guarded([this] { btnUstawieniaClick(); }));
-    connect(SpeedButton1, &QToolButton::clicked, this, guarded([this] { SpeedButton1Click(); }));
-    connect(Zdjcietestowe1, &QAction::triggered, this, guarded([this] { Zdjcietestowe1Click(); }));
-    connect(Przykadzdjdoprawajazdy1, &QAction::triggered, this,
+    QWidget* w = &window.Window();
+    auto guarded = [w](auto handler) { return guardedSlot(w, handler); };
+    QObject::connect(form.PLPolski1, &QAction::triggered, w, guarded([this] { PLPolski1Click(); }));
+    QObject::connect(form.FRFranais1, &QAction::triggered, w, guarded([this] { FRFranais1Click(); }));
+    QObject::connect(form.ENEnglish1, &QAction::triggered, w, guarded([this] { ENEnglish1Click(); }));
+    QObject::connect(form.NLNederlands1, &QAction::triggered, w, guarded([this] { NLNederlands1Click(); }));
+    QObject::connect(form.btnUstawienia, &QPushButton::clicked, w, guarded([this] { btnUstawieniaClick(); }));
+    QObject::connect(form.SpeedButton1, &QToolButton::clicked, w, guarded([this] { SpeedButton1Click(); }));
+    QObject::connect(form.Zdjcietestowe1, &QAction::triggered, w, guarded([this] { Zdjcietestowe1Click(); }));
+    QObject::connect(form.Przykadzdjdoprawajazdy1, &QAction::triggered, w,
             guarded([this] { Przykadzdjdoprawajazdy1Click(); }));
-    connect(Kalibracjadrukrki1, &QAction::triggered, this, guarded([this] { Kalibracjadrukrki1Click(); }));
-    connect(btnReadFile, &QPushButton::clicked, this, guarded([this] { btnReadFileClick(); }));
-    connect(btnKorektaKoloru, &QPushButton::clicked, this, guarded([this] { btnKorektaKoloruClick(); }));
+    QObject::connect(form.Kalibracjadrukrki1, &QAction::triggered, w,
+            guarded([this] { Kalibracjadrukrki1Click(); }));
+    QObject::connect(form.btnReadFile, &QPushButton::clicked, w, guarded([this] { btnReadFileClick(); }));
+    QObject::connect(form.btnKorektaKoloru, &QPushButton::clicked, w,
+            guarded([this] { btnKorektaKoloruClick(); }));
 }
 
-void TfrmMain::SetLanguage(const QString& fileName)
+TMainLanguage::~TMainLanguage() = default;
+
+void TMainLanguage::RestoreSample(const QString& marker)
 {
-    ConnectLanguageControls();
-    m_languageWindow->Switch().SetLanguage(fileName);
-    LanguageFile = m_languageWindow->Switch().LanguageFile();
+    if (marker == QLatin1String(kPassportSampleFile))
+        Zdjcietestowe1Click();
+    else if (marker == QLatin1String(kDrivingLicenceSampleFile))
+        Przykadzdjdoprawajazdy1Click();
+    else if (marker == QLatin1String(kCalibrationPhotoFile))
+        Kalibracjadrukrki1Click();
 }
 
-void TfrmMain::PLPolski1Click()
+void TMainLanguage::SetLanguage(const QString& fileName)
+{
+    m_languageWindow->Switch().SetLanguage(fileName);
+    m_languageFile = m_languageWindow->Switch().LanguageFile();
+}
+
+void TMainLanguage::PLPolski1Click()
 {
     SetLanguage(QStringLiteral("Polish.ini"));
 }
 
-void TfrmMain::FRFranais1Click()
+void TMainLanguage::FRFranais1Click()
 {
     SetLanguage(QStringLiteral("French.ini"));
 }
 
-void TfrmMain::ENEnglish1Click()
+void TMainLanguage::ENEnglish1Click()
 {
     SetLanguage(QStringLiteral("English.ini"));
 }
 
-void TfrmMain::NLNederlands1Click()
+void TMainLanguage::NLNederlands1Click()
 {
     SetLanguage(QStringLiteral("Dutch.ini"));
 }
 
-bool TfrmMain::CheckPassword()
+bool TMainLanguage::CheckPassword()
 {
-    ConnectLanguageControls();
-    return vimago::CheckPassword(*IniPassword, PasswordFree);
+    return vimago::CheckPassword(*m_iniPassword, PasswordFree);
 }
 
-void TfrmMain::btnUstawieniaClick()
+void TMainLanguage::btnUstawieniaClick()
 {
-    ConnectLanguageControls();
     OpenSettings(*m_settingsWindow);
 }
 
-void TfrmMain::SpeedButton1Click()
+void TMainLanguage::SpeedButton1Click()
 {
     // Made for this showing and gone when it closes, also after an error.
-    TfrmHelp help(LanguageFileName(), this);
+    TfrmHelp help(LanguageFileName(), &m_window.Window());
     help.exec();
 }
 
-void TfrmMain::Zdjcietestowe1Click()
+void TMainLanguage::Zdjcietestowe1Click()
 {
-    ConnectLanguageControls();
     m_photoSourcesWindow->Sources().LoadSample(TSamplePhoto::Passport);
 }
 
-void TfrmMain::Przykadzdjdoprawajazdy1Click()
+void TMainLanguage::Przykadzdjdoprawajazdy1Click()
 {
-    ConnectLanguageControls();
     m_photoSourcesWindow->Sources().LoadSample(TSamplePhoto::DrivingLicence);
 }
 
-void TfrmMain::Kalibracjadrukrki1Click()
+void TMainLanguage::Kalibracjadrukrki1Click()
 {
-    ConnectLanguageControls();
     m_photoSourcesWindow->Sources().PrintCalibration();
 }
 
-void TfrmMain::frReportGetValue(const QString& name, QString& value)
+void TMainLanguage::frReportGetValue(const QString& name, QString& value)
 {
-    ReportValue(name, value,
-                LanguageCalls.SelectionFile ? LanguageCalls.SelectionFile() : QString());
+    ReportValue(name, value, m_output.SelectionFile());
 }
 
-void TfrmMain::btnReadFileClick()
+void TMainLanguage::btnReadFileClick()
 {
-    ConnectLanguageControls();
     m_photoSourcesWindow->Sources().ReadFile();
 }
 
-void TfrmMain::btnKorektaKoloruClick()
+void TMainLanguage::btnKorektaKoloruClick()
 {
-    ConnectLanguageControls();
     m_photoSourcesWindow->Sources().CorrectColours();
 }
 

@@ -1,14 +1,17 @@
 // The main window's printout list, accept road and output menu, and the background check
 // with the colour readout.
-#include "capture/frmmain.h"
+#include "capture/frmmain_output.h"
 
 #include "camera/appexception.h"
 #include "capture/backgroundcheck.h"
+#include "capture/currentphoto.h"
 #include "capture/eyemarkers.h"
+#include "capture/frmmain_form.h"
 #include "capture/imagebox.h"
 #include "capture/photobrowser.h"
 #include "capture/photoarea.h"
 #include "capture/printoutoutput.h"
+#include "capture/settingsfile.h"
 #include "capture/sizerect.h"
 #include "capture/waitcursor.h"
 #include "common/langfile.h"
@@ -65,47 +68,37 @@ private:
 }  // namespace
 
 // The window as the accept road sees it, the road itself and the working copy of the views.
-class TfrmMain::OutputOfMain : public OutputHost {
+class TMainOutput::OutputOfMain : public OutputHost {
 public:
-    explicit OutputOfMain(TfrmMain& w) : m_w(w) {}
+    explicit OutputOfMain(TMainOutput& o) : m_o(o), m_w(o.m_form) {}
     ~OutputOfMain() override { SetBusy(false); }
 
-    QString PhotoFolder() const override { return m_w.PhotoFolderOnDisk(); }
+    QString PhotoFolder() const override { return m_o.m_settings.PhotoFolderOnDisk(); }
     QString NewPhotoFile(const QString& prefix, const QString& suffix,
                          const QString& extension) override
     {
-        return m_w.NewPhotoFilePath(prefix, suffix, extension);
+        return m_o.m_photoArea.NewPhotoFilePath(prefix, suffix, extension);
     }
     QString ReadSettingText(const QString& key, const QString& defaultText, bool writeBack) override
     {
-        return m_w.ReadSettingText(key, defaultText, writeBack);
+        return m_o.m_settings.ReadSettingText(key, defaultText, writeBack);
     }
     int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) override
     {
-        return m_w.ReadSettingInt(key, defaultValue, writeBack);
+        return m_o.m_settings.ReadSettingInt(key, defaultValue, writeBack);
     }
-    int JpegQuality() const override { return m_w.JpegQuality; }
-    QString StudioAddress() const override { return m_w.StudioAddress; }
+    int JpegQuality() const override { return m_o.m_settings.JpegQuality; }
+    QString StudioAddress() const override { return m_o.m_settings.StudioAddress; }
     void SetStatusText(int panel, const QString& text) override { m_w.SetStatusText(panel, text); }
     QString StatusText(int panel) const override { return m_w.StatusText(panel); }
     SelectionSource CurrentSelection() override
     {
-        return {m_w.Photo().Picture(), boundsOf(m_w.FotoView), boundsOf(m_w.sr), m_w.Photo().File()};
+        return {m_o.m_photo.Picture(), boundsOf(m_w.FotoView), boundsOf(m_w.sr), m_o.m_photo.File()};
     }
-    void RestoreWorkingBitmap() override { m_w.RestoreWorkingBitmap(); }
-    bool BrowserShown() const override
-    {
-        return m_w.OutputCalls.BrowserShown && m_w.OutputCalls.BrowserShown();
-    }
-    QImage BrowserPreview() const override
-    {
-        return m_w.OutputCalls.BrowserPreview ? m_w.OutputCalls.BrowserPreview() : QImage();
-    }
-    void SetBrowserStatus(const QString& text) override
-    {
-        if (m_w.OutputCalls.SetBrowserStatus)
-            m_w.OutputCalls.SetBrowserStatus(text);
-    }
+    void RestoreWorkingBitmap() override { m_o.m_photo.EndView(); }
+    bool BrowserShown() const override { return m_o.m_dialogs.BrowserShown(); }
+    QImage BrowserPreview() const override { return m_o.m_dialogs.BrowserPreview(); }
+    void SetBrowserStatus(const QString& text) override { m_o.m_dialogs.SetBrowserStatus(text); }
     void SetBusy(bool on) override
     {
         if (on == m_busy)
@@ -120,198 +113,146 @@ public:
 
     FrameInPhoto frame() const
     {
-        return FrameRectInPhoto(m_w.Photo().Picture().size(), boundsOf(m_w.FotoView),
+        return FrameRectInPhoto(m_o.m_photo.Picture().size(), boundsOf(m_w.FotoView),
                                 boundsOf(m_w.sr));
     }
 
     // The road on the window's engine, which lives from the window's creation to its closing.
     PrintoutOutput road()
     {
-        if (!m_w.PhotoCanvas)
+        if (!m_o.m_engine.Canvas())
             throw OutputError(LangText(QStringLiteral("Okno jest zamykane: nic więcej nie "
                                                       "zostanie wydrukowane ani zapisane."),
                                        "sWindowClosing")
                                   .toStdString());
-        return PrintoutOutput(*m_w.PhotoCanvas, *this, m_w.SelectionFile);
+        return PrintoutOutput(*m_o.m_engine.Canvas(), *this, m_o.m_selectionFile);
     }
 
-    TfrmMain& m_w;
-
 private:
+    TMainOutput& m_o;
+    TMainForm& m_w;
     bool m_busy = false;
 };
 
 // ---------------------------------------------------------------- wiring
 
-void TfrmMain::ConnectOutput()
+TMainOutput::TMainOutput(TMainWindowSide& window, TMainSettings& settings, TMainForm& form,
+                         TMainEngine& engine, TCurrentPhoto& photo, TPhotoAreaTopic& photoArea,
+                         TDialogsTopic& dialogs)
+    : m_window(window), m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
+      m_photoArea(photoArea), m_dialogs(dialogs), m_output(std::make_unique<OutputOfMain>(*this))
 {
-    if (m_output)
-        return;
-    m_output = std::make_shared<OutputOfMain>(*this);
     // Every handler reports its errors the way a window event does.
-    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
-    auto handler = [this](auto body) { return guardedHandler(this, body); };
+    QWidget* w = &window.Window();
+    auto guarded = [w](auto handler) { return guardedSlot(w, handler); };
+    auto handler = [w](auto body) { return guardedHandler(w, body); };
 
-    XpParserReport.OnAttribute = [this](const QString& n, const QString& v, bool s) {
-        XpParserReportAttribute(n, v, s);
-    };
-    XpParserReport.OnStartElement = [this](const QString& n) { XpParserReportStartElement(n); };
-    XpParserReport.OnEndElement = [this](const QString& n) { XpParserReportEndElement(n); };
-
-    connect(cbPrintouts, &QComboBox::currentIndexChanged, this,
+    QObject::connect(m_form.cbPrintouts, &QComboBox::currentIndexChanged, w,
             guarded([this] { cbPrintoutsChange(); }));
-    connect(btnZatwierdz, &QPushButton::clicked, this,
-            guarded([this] { btnZatwierdzClick(btnZatwierdz); }));
-    btnZatwierdzExt->setMenu(popupZatwierdzExt);
-    btnZatwierdzExt->setPopupMode(QToolButton::InstantPopup);
-    connect(mnuDrukuj4zdjcia1, &QAction::triggered, this,
+    QObject::connect(m_form.btnZatwierdz, &QPushButton::clicked, w,
+            guarded([this] { btnZatwierdzClick(m_form.btnZatwierdz); }));
+    m_form.btnZatwierdzExt->setMenu(m_form.popupZatwierdzExt);
+    m_form.btnZatwierdzExt->setPopupMode(QToolButton::InstantPopup);
+    QObject::connect(m_form.mnuDrukuj4zdjcia1, &QAction::triggered, w,
             guarded([this] { mnuDrukuj4zdjcia1Click(); }));
-    for (QAction* item : jpegDpiItems)
-        connect(item, &QAction::triggered, this, guarded([this, item] { N150DPIJpegClick(item); }));
-    for (QAction* item : tiffDpiItems)
-        connect(item, &QAction::triggered, this, guarded([this, item] { N150dpiTiffClick(item); }));
-    for (QAction* item : bmpDpiItems)
-        connect(item, &QAction::triggered, this, guarded([this, item] { N150dpiBMPClick(item); }));
-    connect(mnuTylkozapisdopliku1, &QAction::triggered, this,
+    for (QAction* item : m_form.jpegDpiItems)
+        QObject::connect(item, &QAction::triggered, w, guarded([this, item] { N150DPIJpegClick(item); }));
+    for (QAction* item : m_form.tiffDpiItems)
+        QObject::connect(item, &QAction::triggered, w, guarded([this, item] { N150dpiTiffClick(item); }));
+    for (QAction* item : m_form.bmpDpiItems)
+        QObject::connect(item, &QAction::triggered, w, guarded([this, item] { N150dpiBMPClick(item); }));
+    QObject::connect(m_form.mnuTylkozapisdopliku1, &QAction::triggered, w,
             guarded([this] { mnuTylkozapisdopliku1Click(); }));
 
-    connect(btnSelection, &QToolButton::clicked, this, guarded([this] { btnSelectionClick(); }));
-    connect(btnShowBackgr, &QToolButton::clicked, this, guarded([this] { btnShowBackgrClick(); }));
-    connect(btnRGB, &QToolButton::clicked, this, guarded([this] { btnRGBClick(); }));
-    lblBackgrOk->installEventFilter(
-        new ClickFilter(lblBackgrOk, guarded([this] { lblBackgrOkClick(); })));
-    srRGB->OnPaint = handler([this](TSizeRect*) { srRGBPaint(); });
-    FotoView->OnMouseMove = handler([this](TImage*, Qt::KeyboardModifiers, int x, int y) {
+    QObject::connect(m_form.btnSelection, &QToolButton::clicked, w, guarded([this] { btnSelectionClick(); }));
+    QObject::connect(m_form.btnShowBackgr, &QToolButton::clicked, w, guarded([this] { btnShowBackgrClick(); }));
+    QObject::connect(m_form.btnRGB, &QToolButton::clicked, w, guarded([this] { btnRGBClick(); }));
+    m_form.lblBackgrOk->installEventFilter(
+        new ClickFilter(m_form.lblBackgrOk, guarded([this] { lblBackgrOkClick(); })));
+    m_form.srRGB->OnPaint = handler([this](TSizeRect*) { srRGBPaint(); });
+    m_form.FotoView->OnMouseMove = handler([this](TImage*, Qt::KeyboardModifiers, int x, int y) {
         FotoViewMouseMove(x, y);
     });
-    FotoView->OnMouseLeave = handler([this](TImage*) { FotoViewMouseLeave(); });
-
-    // The browser's load menu is the output menu: while it shows, its preview is printed.
-    if (!OutputCalls.BrowserShown)
-        OutputCalls.BrowserShown = [this] { return frmReadImage && frmReadImage->isVisible(); };
-    if (!OutputCalls.BrowserPreview)
-        OutputCalls.BrowserPreview = [this] {
-            return frmReadImage ? frmReadImage->Picture() : QImage();
-        };
-    if (!OutputCalls.SetBrowserStatus)
-        OutputCalls.SetBrowserStatus = [this](const QString& text) {
-            if (frmReadImage)
-                frmReadImage->SetWarningText(text);
-        };
-
-    PhotoAreaCalls.ShowPixelColor = [this](int x, int y) { ShowPixelColor(x, y); };
-    PhotoAreaCalls.btnRGBClick = [this] { btnRGBClick(); };
-    LanguageCalls.LoadPrintouts = [this] { LoadPrintouts(); };
-    LanguageCalls.cbPrintoutsChange = [this] { cbPrintoutsChange(); };
-    LanguageCalls.SelectionFile = [this] { return SelectionFile; };
+    m_form.FotoView->OnMouseLeave = handler([this](TImage*) { FotoViewMouseLeave(); });
 }
 
-void TfrmMain::XpParserReportAttribute(const QString& name, const QString& value, bool specified)
-{
-    PhotoCanvas->ParserAttribute(name, value, specified);
-}
-
-void TfrmMain::XpParserReportStartElement(const QString& name)
-{
-    PhotoCanvas->ParserStartElement(name);
-}
-
-void TfrmMain::XpParserReportEndElement(const QString& name)
-{
-    PhotoCanvas->ParserEndElement(name);
-}
+TMainOutput::~TMainOutput() = default;
 
 // ---------------------------------------------------------------- printout list
 
-void TfrmMain::LoadPrintouts()
+void TMainOutput::LoadPrintouts()
 {
-    ConnectOutput();
-    if (!PhotoCanvas)
+    if (!m_engine.Canvas())
         return;
-    const PrintoutList list = LoadPrintoutList(*PhotoCanvas);
+    const PrintoutList list = LoadPrintoutList(*m_engine.Canvas());
     {
-        const QSignalBlocker quiet(cbPrintouts);
-        cbPrintouts->clear();
-        cbPrintouts->addItems(list.names);
-        cbPrintouts->setCurrentIndex(list.names.isEmpty() ? -1 : 0);
+        const QSignalBlocker quiet(m_form.cbPrintouts);
+        m_form.cbPrintouts->clear();
+        m_form.cbPrintouts->addItems(list.names);
+        m_form.cbPrintouts->setCurrentIndex(list.names.isEmpty() ? -1 : 0);
     }
     QCoreApplication::processEvents();
     cbPrintoutsChange();
     // The list is still filled and shown; the program ends when the events come round, by
     // the window's close, which also ends a start whose message loop does not run yet.
     if (list.tooNew)
-        EndProgramSoon();
+        m_window.EndProgramSoon();
 }
 
-void TfrmMain::EndProgramSoon()
+void TMainOutput::cbPrintoutsChange()
 {
-    QTimer::singleShot(0, this, guardedSlot(this, [this] {
-        // A question still open gets its answer first.
-        if (QApplication::activeModalWidget())
-            QTimer::singleShot(50, this, guardedSlot(this, [this] { EndProgramSoon(); }));
-        else
-            RequestClose();
-    }));
-}
-
-void TfrmMain::cbPrintoutsChange()
-{
-    if (!PhotoCanvas || cbPrintouts->currentText().isEmpty())
+    if (!m_engine.Canvas() || m_form.cbPrintouts->currentText().isEmpty())
         return;
-    const PrintoutLook look = SelectPrintout(*PhotoCanvas, cbPrintouts->currentText());
+    const PrintoutLook look = SelectPrintout(*m_engine.Canvas(), m_form.cbPrintouts->currentText());
     if (look.captionKnown)
-        btnZatwierdz->setText(look.acceptCaption);
-    btnShowBackgr->setVisible(look.photoOnly);
+        m_form.btnZatwierdz->setText(look.acceptCaption);
+    m_form.btnShowBackgr->setVisible(look.photoOnly);
     if (look.photoOnly)
-        btnZatwierdzExt->setEnabled(false);
-    lblBackgrReq->setText(look.requirement);
-    lblBackgrOk->hide();
-    lblDest->setText(look.destText);
+        m_form.btnZatwierdzExt->setEnabled(false);
+    m_form.lblBackgrReq->setText(look.requirement);
+    m_form.lblBackgrOk->hide();
+    m_form.lblDest->setText(look.destText);
 
-    sr->hide();
+    m_form.sr->hide();
     MetafilePicture outline;
     QString error;
     if (outline.load(look.patternFile, &error)) {
         // Drawn stretched over the frame, which keeps the printout's proportion.
         const int width = 700;
         const int height = std::clamp(look.aspectHeight * width / look.aspectWidth, 1, 4000);
-        imgObrys->setPicture(outline.render(QSize(width, height), false));
+        m_form.imgObrys->setPicture(outline.render(QSize(width, height), false));
     } else {
         // Without a contour file the frame shows bare; a damaged one is told.
-        imgObrys->setPicture(QImage());
+        m_form.imgObrys->setPicture(QImage());
         if (QFileInfo(look.patternFile).isFile())
             showMessage(error, MsgKind::Warning);
     }
-    sr->setHeight(look.aspectHeight * sr->Width() / look.aspectWidth);
-    sr->update();
+    m_form.sr->setHeight(look.aspectHeight * m_form.sr->Width() / look.aspectWidth);
+    m_form.sr->update();
 
-    if (btnRotateControl->isChecked())
-        btnRotateControl->setChecked(false);
-    btnRotateControlClick();
-    sr->setVisible(!(Image->isVisible() && OnlineViewEnabled));
-    UpdateEyeControls(true);
+    m_photoArea.LeaveEyeMode();
+    m_form.sr->setVisible(!(m_form.Image->isVisible() && m_settings.OnlineViewEnabled));
+    m_photoArea.UpdateEyeControls(true);
 }
 
 // ---------------------------------------------------------------- accept road and menu
 
-void TfrmMain::btnZatwierdzClick(QObject* sender)
+void TMainOutput::btnZatwierdzClick(QObject* sender)
 {
-    ConnectOutput();
-    m_output->road().Accept(sender == btnZatwierdz);
+    m_output->road().Accept(sender == m_form.btnZatwierdz);
 }
 
-void TfrmMain::SaveSelection(const QString& photoFile)
+void TMainOutput::SaveSelection(const QString& photoFile)
 {
-    ConnectOutput();
     m_output->road().SaveSelection(photoFile);
 }
 
-int TfrmMain::SaveAsJpeg(const QString& fileName, const QImage& bitmap)
+int TMainOutput::SaveAsJpeg(const QString& fileName, const QImage& bitmap)
 {
-    return vimago::SaveAsJpeg(fileName, bitmap, JpegQuality);
+    return vimago::SaveAsJpeg(fileName, bitmap, m_settings.JpegQuality);
 }
 
-int TfrmMain::SaveAsTiff(const QString& fileName, QImage& bitmap)
+int TMainOutput::SaveAsTiff(const QString& fileName, QImage& bitmap)
 {
     QString error;
     const int result = vimago::SaveAsTiff(fileName, bitmap, &error);
@@ -320,158 +261,146 @@ int TfrmMain::SaveAsTiff(const QString& fileName, QImage& bitmap)
     return result;
 }
 
-void TfrmMain::mnuDrukuj4zdjcia1Click()
+void TMainOutput::mnuDrukuj4zdjcia1Click()
 {
-    ConnectOutput();
     m_output->road().AcceptOnce(0);
 }
 
-void TfrmMain::N150DPIJpegClick(QAction* item)
+void TMainOutput::N150DPIJpegClick(QAction* item)
 {
-    ConnectOutput();
     m_output->road().AcceptOnce(2, item->data().toInt());
 }
 
-void TfrmMain::N150dpiTiffClick(QAction* item)
+void TMainOutput::N150dpiTiffClick(QAction* item)
 {
-    ConnectOutput();
     m_output->road().AcceptOnce(3, item->data().toInt());
 }
 
-void TfrmMain::N150dpiBMPClick(QAction* item)
+void TMainOutput::N150dpiBMPClick(QAction* item)
 {
-    ConnectOutput();
     m_output->road().AcceptOnce(1, item->data().toInt());
 }
 
-void TfrmMain::mnuTylkozapisdopliku1Click()
+void TMainOutput::mnuTylkozapisdopliku1Click()
 {
-    btnZatwierdzClick(mnuTylkozapisdopliku1);
+    btnZatwierdzClick(m_form.mnuTylkozapisdopliku1);
 }
 
 // ---------------------------------------------------------------- background check
 
-void TfrmMain::ShowSelection()
+void TMainOutput::ShowSelection()
 {
-    ConnectOutput();
-    Photo().EnterSelection(m_output->frame());
+    m_photo.EnterSelection(m_output->frame());
 }
 
-void TfrmMain::RestoreWorkingBitmap()
+void TMainOutput::MarkBackground()
 {
-    Photo().EndView();
-}
-
-void TfrmMain::MarkBackground()
-{
-    ConnectOutput();
     struct StatusBack {
-        TfrmMain& w;
+        TMainForm& w;
         ~StatusBack() { w.SetStatusText(0, QString()); }
-    } statusBack{*this};
-    SetStatusText(0, LangText(QStringLiteral("Czekaj - obliczenia!"), "sWaitCalculation"));
+    } statusBack{m_form};
+    m_form.SetStatusText(0, LangText(QStringLiteral("Czekaj - obliczenia!"), "sWaitCalculation"));
     QCoreApplication::processEvents();
     const WaitCursor wait;
-    if (!PhotoCanvas)
+    if (!m_engine.Canvas())
         return;
-    const TPhotoGroup& group = *PhotoCanvas->Group;
-    Photo().Mark(m_output->frame(), group.BackgroundFrom, group.BackgroundTo);
+    const TPhotoGroup& group = *m_engine.Canvas()->Group;
+    m_photo.Mark(m_output->frame(), group.BackgroundFrom, group.BackgroundTo);
 }
 
-void TfrmMain::ShowPixelColor(int x, int y)
+void TMainOutput::ShowPixelColor(int x, int y)
 {
-    if (!PhotoCanvas)
+    if (!m_engine.Canvas())
         return;
-    const PixelReadout r = ReadPixelColor(Photo().Picture(), FotoView->size(), x, y);
+    const PixelReadout r = ReadPixelColor(m_photo.Picture(), m_form.FotoView->size(), x, y);
     if (r.count > 0) {
-        lblMeanRPointed->setText(ChannelText("R", r.meanR));
-        lblMeanGPointed->setText(ChannelText("G", r.meanG));
-        lblMeanBPointed->setText(ChannelText("B", r.meanB));
+        m_form.lblMeanRPointed->setText(ChannelText("R", r.meanR));
+        m_form.lblMeanGPointed->setText(ChannelText("G", r.meanG));
+        m_form.lblMeanBPointed->setText(ChannelText("B", r.meanB));
     }
-    lblRPointed->setText(ChannelText("R", r.r));
-    lblGPointed->setText(ChannelText("G", r.g));
-    lblBPointed->setText(ChannelText("B", r.b));
-    if (PhotoCanvas->GetPrintDest() == 4) {
+    m_form.lblRPointed->setText(ChannelText("R", r.r));
+    m_form.lblGPointed->setText(ChannelText("G", r.g));
+    m_form.lblBPointed->setText(ChannelText("B", r.b));
+    if (m_engine.Canvas()->GetPrintDest() == TPhotoCanvas::kExifOutputKind) {
         // A point off the photo reads white but is no background of it.
-        const TPhotoGroup& group = *PhotoCanvas->Group;
-        lblBackgrOk->setVisible(
+        const TPhotoGroup& group = *m_engine.Canvas()->Group;
+        m_form.lblBackgrOk->setVisible(
             r.inside && InBackgroundRange(r.r, r.g, r.b, group.BackgroundFrom, group.BackgroundTo));
     }
 }
 
-void TfrmMain::FotoViewMouseMove(int x, int y)
+void TMainOutput::FotoViewMouseMove(int x, int y)
 {
-    if (!srRGB->isVisible())
+    if (!m_form.srRGB->isVisible())
         ShowPixelColor(x, y);
 }
 
-void TfrmMain::FotoViewMouseLeave()
+void TMainOutput::FotoViewMouseLeave()
 {
-    if (srRGB->isVisible() || !PhotoCanvas)
+    if (m_form.srRGB->isVisible() || !m_engine.Canvas())
         return;
-    for (QLabel* l : {lblRPointed, lblMeanRPointed})
+    for (QLabel* l : {m_form.lblRPointed, m_form.lblMeanRPointed})
         l->setText(QStringLiteral("R: "));
-    for (QLabel* l : {lblGPointed, lblMeanGPointed})
+    for (QLabel* l : {m_form.lblGPointed, m_form.lblMeanGPointed})
         l->setText(QStringLiteral("G: "));
-    for (QLabel* l : {lblBPointed, lblMeanBPointed})
+    for (QLabel* l : {m_form.lblBPointed, m_form.lblMeanBPointed})
         l->setText(QStringLiteral("B: "));
-    if (PhotoCanvas->GetPrintDest() == 4)
-        lblBackgrOk->hide();
+    if (m_engine.Canvas()->GetPrintDest() == TPhotoCanvas::kExifOutputKind)
+        m_form.lblBackgrOk->hide();
 }
 
-void TfrmMain::btnSelectionClick()
+void TMainOutput::btnSelectionClick()
 {
-    if (btnSelection->isChecked())
+    if (m_form.btnSelection->isChecked())
         ShowSelection();
     else
-        RestoreWorkingBitmap();
+        m_photo.EndView();
 }
 
-void TfrmMain::btnShowBackgrClick()
+void TMainOutput::btnShowBackgrClick()
 {
-    if (!btnShowBackgr->isChecked()) {
-        RestoreWorkingBitmap();
+    if (!m_form.btnShowBackgr->isChecked()) {
+        m_photo.EndView();
         return;
     }
-    if (btnRGB->isChecked()) {
-        btnRGB->setChecked(false);
+    if (m_form.btnRGB->isChecked()) {
+        m_form.btnRGB->setChecked(false);
         btnRGBClick();
     }
-    btnSelection->setChecked(true);
+    m_form.btnSelection->setChecked(true);
     MarkBackground();
 }
 
-void TfrmMain::lblBackgrOkClick()
+void TMainOutput::lblBackgrOkClick()
 {
-    btnShowBackgr->setChecked(!btnShowBackgr->isChecked());
+    m_form.btnShowBackgr->setChecked(!m_form.btnShowBackgr->isChecked());
     btnShowBackgrClick();
 }
 
-void TfrmMain::btnRGBClick()
+void TMainOutput::btnRGBClick()
 {
-    if (!btnRGB->isChecked()) {
-        Photo().LeaveProbe();
+    if (!m_form.btnRGB->isChecked()) {
+        m_photo.LeaveProbe();
         return;
     }
-    ConnectOutput();
-    srRGB->move(ProbeTopLeft(boundsOf(sr), srRGB->size()));
-    btnSelection->setChecked(true);
-    Photo().EnterProbe(m_output->frame());
+    m_form.srRGB->move(ProbeTopLeft(boundsOf(m_form.sr), m_form.srRGB->size()));
+    m_form.btnSelection->setChecked(true);
+    m_photo.EnterProbe(m_output->frame());
 }
 
-void TfrmMain::srRGBPaint()
+void TMainOutput::srRGBPaint()
 {
-    const int w = srRGB->Width(), h = srRGB->Height();
-    const QPoint centre(srRGB->Left() - FotoView->x() + w / 2, srRGB->Top() - FotoView->y() + h / 2);
+    const int w = m_form.srRGB->Width(), h = m_form.srRGB->Height();
+    const QPoint centre(m_form.srRGB->Left() - m_form.FotoView->x() + w / 2, m_form.srRGB->Top() - m_form.FotoView->y() + h / 2);
     ShowPixelColor(centre.x(), centre.y());
-    const QImage& photo = Photo().Picture();
-    QPainter* canvas = srRGB->Canvas();
+    const QImage& photo = m_photo.Picture();
+    QPainter* canvas = m_form.srRGB->Canvas();
     if (photo.width() <= 400 || !canvas)
         return;
-    if (FotoView->height() < photo.height()) {
+    if (m_form.FotoView->height() < photo.height()) {
         // The pixels round the probe's centre at their own size.
         const TMagnifier m = MagnifierFor(
-            ViewToPhoto(centre, QRect(QPoint(0, 0), FotoView->size()), photo.size()), srRGB->size());
+            ViewToPhoto(centre, QRect(QPoint(0, 0), m_form.FotoView->size()), photo.size()), m_form.srRGB->size());
         canvas->drawImage(m.Target, photo, m.Source);
     }
     canvas->setPen(QPen(Qt::red, 1));

@@ -1,12 +1,17 @@
 // The main window's photo: reception of camera pictures, the photo area with its guide lines
 // and face frame, and the eye markers with the eye-level rotation.
-#include "capture/frmmain.h"
+#include "capture/frmmain_photo.h"
 
 #include "camera/appexception.h"
+#include "capture/currentphoto.h"
 #include "capture/eyemarkers.h"
+#include "capture/frmmain_form.h"
 #include "capture/imagebox.h"
 #include "capture/photoarea.h"
 #include "capture/photonames.h"
+#include "capture/photosources.h"
+#include "capture/printoutoutput.h"
+#include "capture/settingsfile.h"
 #include "capture/photoreception.h"
 #include "capture/sizerect.h"
 #include "capture/waitcursor.h"
@@ -47,12 +52,6 @@ private:
     std::function<void()> m_onResize;
 };
 
-constexpr int kExifOutputKind = 4;
-const QString kSamplePassport = QStringLiteral("P_paszport.bmp");
-const QString kSampleLicence = QStringLiteral("P_PJ.bmp");
-const QString kCalibration = QStringLiteral("PhotoKal.bmp");
-const QString kBrowserPicture = QStringLiteral("Plik");
-
 QPen withStyle(QPen pen, Qt::PenStyle style)
 {
     pen.setStyle(style);
@@ -69,61 +68,56 @@ void setFramePen(TSizeRect* marker, Qt::PenStyle style)
 
 // ---------------------------------------------------------------- reception and names
 
-TPhotoNames TfrmMain::PhotoNames() const
+TPhotoNames TMainPhotoArea::PhotoNames() const
 {
     TPhotoNames names;
-    names.PhotoFolder = PhotoFolderOnDisk();
-    names.FileNameFormat = FileNameFormat;
-    names.FilePathStructure = FilePathStructure;
+    names.PhotoFolder = m_settings.PhotoFolderOnDisk();
+    names.FileNameFormat = m_settings.FileNameFormat;
+    names.FilePathStructure = m_settings.FilePathStructure;
     return names;
 }
 
-QString TfrmMain::MakePhotoFileName(const QString& prefix, const QString& suffix, double time)
+QString TMainPhotoArea::MakePhotoFileName(const QString& prefix, const QString& suffix, double time)
 {
     return PhotoNames().MakePhotoFileName(prefix, suffix, time);
 }
 
-QString TfrmMain::NewPhotoFilePath(const QString& prefix, const QString& suffix,
+QString TMainPhotoArea::NewPhotoFilePath(const QString& prefix, const QString& suffix,
                                    const QString& extension)
 {
     return PhotoNames().NewPhotoFilePath(prefix, suffix, extension);
 }
 
-QString TfrmMain::BrowserExifSource() const
+void TMainPhotoArea::ShowCurrentPhoto(TPhotoView before)
 {
-    return PhotoCanvas && PhotoCanvas->ExifPhoto ? PhotoCanvas->ExifPhoto->FileName : QString();
-}
-
-void TfrmMain::ShowCurrentPhoto(TPhotoView before)
-{
-    const TCurrentPhoto& photo = Photo();
+    const TCurrentPhoto& photo = m_photo;
     const TPhotoView now = photo.View();
-    FotoView->setPicture(photo.Picture());
-    Foto->setPicture(photo.Loaded());
-    if (PhotoCanvas && PhotoCanvas->ExifPhoto && !photo.ExifSource().isEmpty())
-        PhotoCanvas->ExifPhoto->FileName = photo.ExifSource();
+    m_form.FotoView->setPicture(photo.Picture());
+    m_form.Foto->setPicture(photo.Loaded());
+    if (m_engine.Canvas() && m_engine.Canvas()->ExifPhoto && !photo.ExifSource().isEmpty())
+        m_engine.Canvas()->ExifPhoto->FileName = photo.ExifSource();
     if (before == TPhotoView::Normal && now != TPhotoView::Normal)
-        sr->hide();
+        m_form.sr->hide();
     if (before != TPhotoView::Normal && now == TPhotoView::Normal) {
         // The view's controls are released with it; the face frame comes back.
-        sr->show();
-        btnRGB->setChecked(false);
-        btnShowBackgr->setChecked(false);
-        btnSelection->setChecked(false);
+        m_form.sr->show();
+        m_form.btnRGB->setChecked(false);
+        m_form.btnShowBackgr->setChecked(false);
+        m_form.btnSelection->setChecked(false);
     }
     // The probe shows exactly while its view lasts.
     if (now == TPhotoView::Probe && before != TPhotoView::Probe) {
-        srRGB->show();
-        srRGB->raise();
+        m_form.srRGB->show();
+        m_form.srRGB->raise();
     } else if (now != TPhotoView::Probe) {
-        srRGB->hide();
+        m_form.srRGB->hide();
     }
 }
 
-void TfrmMain::PhotoTaken()
+void TMainPhotoArea::PhotoTaken()
 {
     auto last = [this] {
-        btnShoot->setEnabled(true);
+        m_form.btnShoot->setEnabled(true);
         FormResize();
     };
     try {
@@ -131,13 +125,13 @@ void TfrmMain::PhotoTaken()
         // Nothing of the current photo changes until the new one is stored and decoded.
         TReceivedPhoto photo = ReceiveCameraPhoto(
             PhotoNames(), resolveInProgramFolder(QLatin1String(kCameraDownloadFile)),
-            CameraOrientation, PhotoCanvas ? PhotoCanvas->ExifPhoto.get() : nullptr);
-        Photo().ReceiveCamera(photo.Picture, photo.File, photo.File);
+            m_settings.CameraOrientation, m_engine.Canvas() ? m_engine.Canvas()->ExifPhoto.get() : nullptr);
+        m_photo.ReceiveCamera(photo.Picture, photo.File, photo.File);
         ResetEyePoints();
-        btnZatwierdz->setEnabled(true);
-        btnZatwierdzExt->setEnabled(!PhotoCanvas || PhotoCanvas->GetPrintDest() != kExifOutputKind);
-        const QImage& shown = Photo().Picture();
-        SetStatusText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
+        m_form.btnZatwierdz->setEnabled(true);
+        m_form.btnZatwierdzExt->setEnabled(!m_engine.Canvas() || m_engine.Canvas()->GetPrintDest() != TPhotoCanvas::kExifOutputKind);
+        const QImage& shown = m_photo.Picture();
+        m_form.SetStatusText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
                              + QStringLiteral(" %1x%2 ").arg(shown.width()).arg(shown.height())
                              + LangText(QStringLiteral("pikseli"), QStringLiteral("sPixels")));
         UpdateEyeControls(true);
@@ -152,10 +146,10 @@ void TfrmMain::PhotoTaken()
 
 // ---------------------------------------------------------------- photo area
 
-void TfrmMain::FitViewRect(int pictureWidth, int pictureHeight)
+void TMainPhotoArea::FitViewRect(int pictureWidth, int pictureHeight)
 {
-    const int W = pnlPhoto->width();
-    const int H = pnlPhoto->height();
+    const int W = m_form.pnlPhoto->width();
+    const int H = m_form.pnlPhoto->height();
     LastFrameHeight = H;
     LastFrameWidth = W;
     const QRect view = vimago::FitViewRect(pictureWidth, pictureHeight, W, H);
@@ -165,109 +159,109 @@ void TfrmMain::FitViewRect(int pictureWidth, int pictureHeight)
     ViewHeight = view.height();
 }
 
-void TfrmMain::ShowGuideLines()
+void TMainPhotoArea::ShowGuideLines()
 {
     if (!PhotoAreaReady)
         return;
     const TGuideLines g =
         GuideLinesFor(QRect(ViewLeft, ViewTop, ViewWidth, ViewHeight),
-                      {GuideXPercent, GuideYPercent, EyeLine1Percent, EyeLine2Percent});
-    gr1->setGeometry(g.gr1);
-    gr6->setGeometry(g.gr6);
-    gr7->setGeometry(g.gr7);
-    gr8->setGeometry(g.gr8);
-    for (QFrame* line : {gr1, gr6, gr7, gr8}) {
+                      {m_settings.GuideXPercent, m_settings.GuideYPercent, m_settings.EyeLine1Percent, m_settings.EyeLine2Percent});
+    m_form.gr1->setGeometry(g.gr1);
+    m_form.gr6->setGeometry(g.gr6);
+    m_form.gr7->setGeometry(g.gr7);
+    m_form.gr8->setGeometry(g.gr8);
+    for (QFrame* line : {m_form.gr1, m_form.gr6, m_form.gr7, m_form.gr8}) {
         line->show();
         line->raise();
     }
     // The frame and the markers stay above the lines.
-    sr->raise();
-    srLeftEye->raise();
-    srRightEye->raise();
-    srRGB->raise();
+    m_form.sr->raise();
+    m_form.srLeftEye->raise();
+    m_form.srRightEye->raise();
+    m_form.srRGB->raise();
 }
 
-void TfrmMain::FormResize()
+void TMainPhotoArea::FormResize()
 {
     if (!PhotoAreaReady)
         return;
-    pnlControl->setFixedWidth(180);
-    const QSize photo = Photo().Picture().size();
+    m_form.pnlControl->setFixedWidth(180);
+    const QSize photo = m_photo.Picture().size();
     FitViewRect(photo.width(), photo.height());
-    FotoView->setGeometry(ViewLeft, ViewTop, ViewWidth, ViewHeight);
-    if (!Image->isHidden()) {
-        const QSize live = LiveImageFitSize(CameraOrientation);
+    m_form.FotoView->setGeometry(ViewLeft, ViewTop, ViewWidth, ViewHeight);
+    if (!m_form.Image->isHidden()) {
+        const QSize live = LiveImageFitSize(m_settings.CameraOrientation);
         if (live.isEmpty()) {
             ViewLeft = ViewTop = ViewWidth = ViewHeight = 0;
         } else {
             FitViewRect(live.width(), live.height());
         }
-        Image->setGeometry(ViewLeft, ViewTop, ViewWidth, ViewHeight);
+        m_form.Image->setGeometry(ViewLeft, ViewTop, ViewWidth, ViewHeight);
     }
     ShowGuideLines();
-    sr->setTop(gr1->y() + 20);
-    sr->setLeft(gr1->x() - sr->Width() / 2);
-    if (OnlineViewEnabled) {
-        sr->setVisible(Image->isHidden());
-        FotoView->setVisible(Image->isHidden());
+    m_form.sr->setTop(m_form.gr1->y() + 20);
+    m_form.sr->setLeft(m_form.gr1->x() - m_form.sr->Width() / 2);
+    if (m_settings.OnlineViewEnabled) {
+        m_form.sr->setVisible(m_form.Image->isHidden());
+        m_form.FotoView->setVisible(m_form.Image->isHidden());
     }
-    if (!sr->isHidden()) {
+    if (!m_form.sr->isHidden()) {
         srMouseMove(0, 0);
-        if (NewerEOS && CameraFaceRect.Left > 0) {
-            PlaceFrameOnFace();
+        if (m_camera.FaceFound()) {
+            m_camera.PlaceFrameOnFace();
             srMouseMove(0, 0);
         }
     }
-    if (!srRightEye->isHidden())
+    if (!m_form.srRightEye->isHidden())
         srRightEyePaint();
-    if (!srLeftEye->isHidden())
+    if (!m_form.srLeftEye->isHidden())
         srLeftEyePaint();
 }
 
-void TfrmMain::srMouseMove(int x, int y)
+void TMainPhotoArea::srMouseMove(int x, int y)
 {
-    if (PhotoAreaCalls.ShowPixelColor)
-        PhotoAreaCalls.ShowPixelColor(x + sr->Left() - FotoView->x(), y + sr->Top() - FotoView->y());
+    m_output.ShowPixelColor(x + m_form.sr->Left() - m_form.FotoView->x(),
+                            y + m_form.sr->Top() - m_form.FotoView->y());
     int a = 350, b = 450;
-    if (PhotoCanvas && !cbPrintouts->currentText().isEmpty()) {
-        a = PhotoCanvas->GetAspectWidth();
-        b = PhotoCanvas->GetAspectHeight();
+    if (m_engine.Canvas() && !m_form.cbPrintouts->currentText().isEmpty()) {
+        a = m_engine.Canvas()->GetAspectWidth();
+        b = m_engine.Canvas()->GetAspectHeight();
     }
     TFrameMemory memory{LastFrameWidth, LastFrameHeight, FrameCentreX};
-    const QRect frame = ApplyFaceFrameRule(sr->geometry(), FotoView->geometry(),
-                                           Photo().Picture().size(), a, b, memory);
+    const QRect frame = ApplyFaceFrameRule(m_form.sr->geometry(), m_form.FotoView->geometry(),
+                                           m_photo.Picture().size(), a, b, memory);
     LastFrameWidth = memory.LastFrameWidth;
     LastFrameHeight = memory.LastFrameHeight;
-    sr->setBounds(frame.left(), frame.top(), frame.width(), frame.height());
-    FrameCentreX = sr->Left() + sr->Width() / 2;
+    m_form.sr->setBounds(frame.left(), frame.top(), frame.width(), frame.height());
+    FrameCentreX = m_form.sr->Left() + m_form.sr->Width() / 2;
 }
 
-void TfrmMain::srPaint()
+void TMainPhotoArea::srPaint()
 {
-    QPainter* canvas = sr->Canvas();
-    const QImage& outline = imgObrys->Picture();
+    QPainter* canvas = m_form.sr->Canvas();
+    const QImage& outline = m_form.imgObrys->Picture();
     if (canvas && !outline.isNull())
-        canvas->drawImage(sr->rect(), outline);
+        canvas->drawImage(m_form.sr->rect(), outline);
 }
 
-void TfrmMain::btnClearClick()
+void TMainPhotoArea::btnClearClick()
 {
     auto last = [this] {
-        SetStatusText(1, LangText(QStringLiteral("Brak zdjęcia"), QStringLiteral("sNoPhoto")));
+        m_form.SetStatusText(1, LangText(QStringLiteral("Brak zdjęcia"), QStringLiteral("sNoPhoto")));
     };
     try {
         WaitCursor busy;
         ResetEyePoints();
-        mnuPrzywrocZdjecie->setEnabled(false);
+        m_form.mnuPrzywrocZdjecie->setEnabled(false);
         PhotoReceived = false;
-        btnZatwierdz->setEnabled(false);
-        btnZatwierdzExt->setEnabled(false);
+        m_form.btnZatwierdz->setEnabled(false);
+        m_form.btnZatwierdzExt->setEnabled(false);
         UpdateEyeControls(false);
         PhotoAreaReady = true;
-        const QSize blank = BlankPhotoSize(CameraOrientation);
+        const QSize blank = BlankPhotoSize(m_settings.CameraOrientation);
         BlankPhotoWidth = blank.width();
         BlankPhotoHeight = blank.height();
-        Photo().Clear(blank);
+        m_photo.Clear(blank);
         FormResize();
     } catch (...) {
         last();
@@ -276,142 +270,162 @@ void TfrmMain::btnClearClick()
     last();
 }
 
-void TfrmMain::mnuPrzywrocZdjecieClick()
+void TMainPhotoArea::mnuPrzywrocZdjecieClick()
 {
-    mnuPrzywrocZdjecie->setEnabled(false);
-    const QString file = Photo().File();
+    m_form.mnuPrzywrocZdjecie->setEnabled(false);
+    const QString file = m_photo.File();
     if (file.isEmpty())
         return;
-    if (file == kSamplePassport || file == kSampleLicence || file == kCalibration) {
-        if (PhotoAreaCalls.RestoreSample)
-            PhotoAreaCalls.RestoreSample(file);
+    if (PrintoutOutput::IsSampleMarker(file)) {
+        m_language.RestoreSample(file);
         return;
     }
-    if (file == kBrowserPicture) {
-        if (PhotoAreaCalls.RestoreBrowserPicture && !PhotoAreaCalls.RestoreBrowserPicture())
+    if (file == QLatin1String(kBrowserPhotoMarker)) {
+        if (!m_dialogs.RestoreBrowserPicture())
             return;
     } else {
-        Photo().ReceiveCamera(LoadPhotoFile(file, CameraOrientation), file, Photo().ExifSource());
+        m_photo.ReceiveCamera(LoadPhotoFile(file, m_settings.CameraOrientation), file, m_photo.ExifSource());
     }
     ResetEyePoints();
     UpdateEyeControls(true);
     FormResize();
 }
 
-void TfrmMain::ShowPanel(int which)
+void TMainPhotoArea::ShowBlankPhoto()
 {
-    if (CameraReady)
-        btnCameraControl->setEnabled(true);
+    m_photo.Blank(QSize(BlankPhotoWidth, BlankPhotoHeight));
+}
+
+void TMainPhotoArea::RestoreWorkingBitmap()
+{
+    m_photo.EndView();
+}
+
+void TMainPhotoArea::ResetEyePoints()
+{
+    LeftEyePoint = QPoint();
+    RightEyePoint = QPoint();
+    EyesLevelled = false;
+}
+
+void TMainPhotoArea::LeaveEyeMode()
+{
+    if (m_form.btnRotateControl->isChecked())
+        m_form.btnRotateControl->setChecked(false);
+    btnRotateControlClick();
+}
+
+void TMainPhotoArea::ShowPanel(int which)
+{
+    if (m_camera.Ready())
+        m_form.btnCameraControl->setEnabled(true);
     else
         which = 1;
     if (which == 0) {
         RestoreWorkingBitmap();
-        btnCameraControl->setChecked(true);
-        pnlPhotoCorr->setVisible(btnPhotoPrepare->isChecked());
-        pnlCameraControl->setVisible(!btnPhotoPrepare->isChecked());
+        m_form.btnCameraControl->setChecked(true);
+        m_form.pnlPhotoCorr->setVisible(m_form.btnPhotoPrepare->isChecked());
+        m_form.pnlCameraControl->setVisible(!m_form.btnPhotoPrepare->isChecked());
     } else {
-        btnPhotoPrepare->setChecked(true);
-        pnlPhotoCorr->show();
-        pnlCameraControl->hide();
-        if (BtnVideo->isChecked()) {
-            BtnVideo->setChecked(false);
-            BtnVideoClick();
-        }
+        m_form.btnPhotoPrepare->setChecked(true);
+        m_form.pnlPhotoCorr->show();
+        m_form.pnlCameraControl->hide();
+        if (m_camera.LiveViewPressed())
+            m_camera.SetLiveView(false);
     }
 }
 
 // ---------------------------------------------------------------- eye markers
 
-void TfrmMain::UpdateEyeControls(bool enable)
+void TMainPhotoArea::UpdateEyeControls(bool enable)
 {
     const TEyeControls c =
-        EyeControlsFor(enable, !Photo().File().isEmpty(), !cbPrintouts->currentText().isEmpty(),
+        EyeControlsFor(enable, !m_photo.File().isEmpty(), !m_form.cbPrintouts->currentText().isEmpty(),
                        EyesLevelled, LeftEyePoint, RightEyePoint);
-    btnKorektaKoloru->setEnabled(c.ColourCorrection);
-    btnRotate->setEnabled(c.Rotate);
-    btnRotateControl->setEnabled(c.EyeMode);
-    btnLeftEye->setEnabled(c.EyeMode);
-    btnRightEye->setEnabled(c.EyeMode);
+    m_form.btnKorektaKoloru->setEnabled(c.ColourCorrection);
+    m_form.btnRotate->setEnabled(c.Rotate);
+    m_form.btnRotateControl->setEnabled(c.EyeMode);
+    m_form.btnLeftEye->setEnabled(c.EyeMode);
+    m_form.btnRightEye->setEnabled(c.EyeMode);
     if (!c.EyeMode) {
-        btnLeftEye->setChecked(false);
-        btnRightEye->setChecked(false);
+        m_form.btnLeftEye->setChecked(false);
+        m_form.btnRightEye->setChecked(false);
         // Releasing the mode's button ends the mode: markers away, the face frame back.
-        if (btnRotateControl->isChecked()) {
-            btnRotateControl->setChecked(false);
+        if (m_form.btnRotateControl->isChecked()) {
+            m_form.btnRotateControl->setChecked(false);
             btnRotateControlClick();
         }
     }
 }
 
-void TfrmMain::btnRotateControlClick()
+void TMainPhotoArea::btnRotateControlClick()
 {
     RestoreWorkingBitmap();
-    const bool down = btnRotateControl->isChecked();
-    sr->setVisible(!down);
+    const bool down = m_form.btnRotateControl->isChecked();
+    m_form.sr->setVisible(!down);
     if (down) {
-        srLeftEye->setVisible(EyePointSet(LeftEyePoint));
-        srRightEye->setVisible(EyePointSet(RightEyePoint));
-        if (!btnShowBackgr->isHidden())
-            btnShowBackgr->setEnabled(false);
-        if (btnRGB->isChecked()) {
-            btnRGB->setChecked(false);
-            if (PhotoAreaCalls.btnRGBClick)
-                PhotoAreaCalls.btnRGBClick();
+        m_form.srLeftEye->setVisible(EyePointSet(LeftEyePoint));
+        m_form.srRightEye->setVisible(EyePointSet(RightEyePoint));
+        if (!m_form.btnShowBackgr->isHidden())
+            m_form.btnShowBackgr->setEnabled(false);
+        if (m_form.btnRGB->isChecked()) {
+            m_form.btnRGB->setChecked(false);
+            m_output.ProbeClick();
         }
-        btnRGB->setEnabled(false);
-        btnSelection->setEnabled(false);
+        m_form.btnRGB->setEnabled(false);
+        m_form.btnSelection->setEnabled(false);
     } else {
-        srLeftEye->hide();
-        srRightEye->hide();
-        if (!btnShowBackgr->isHidden())
-            btnShowBackgr->setEnabled(true);
-        btnSelection->setEnabled(true);
-        btnRGB->setEnabled(true);
+        m_form.srLeftEye->hide();
+        m_form.srRightEye->hide();
+        if (!m_form.btnShowBackgr->isHidden())
+            m_form.btnShowBackgr->setEnabled(true);
+        m_form.btnSelection->setEnabled(true);
+        m_form.btnRGB->setEnabled(true);
     }
 }
 
-void TfrmMain::btnLeftEyeClick()
+void TMainPhotoArea::btnLeftEyeClick()
 {
-    btnRotateControl->setChecked(true);
+    m_form.btnRotateControl->setChecked(true);
     btnRotateControlClick();
 }
 
-void TfrmMain::btnRightEyeClick()
+void TMainPhotoArea::btnRightEyeClick()
 {
-    btnRotateControl->setChecked(true);
+    m_form.btnRotateControl->setChecked(true);
     btnRotateControlClick();
 }
 
-void TfrmMain::FotoViewMouseUp(int x, int y)
+void TMainPhotoArea::FotoViewMouseUp(int x, int y)
 {
-    const QRect view = FotoView->geometry();
-    if (btnLeftEye->isChecked() && srLeftEye->isHidden()) {
-        srLeftEye->move(MarkerPlaceForClick(x, y, srLeftEye->size(), view));
-        srLeftEye->show();
-        srLeftEye->raise();
+    const QRect view = m_form.FotoView->geometry();
+    if (m_form.btnLeftEye->isChecked() && m_form.srLeftEye->isHidden()) {
+        m_form.srLeftEye->move(MarkerPlaceForClick(x, y, m_form.srLeftEye->size(), view));
+        m_form.srLeftEye->show();
+        m_form.srLeftEye->raise();
         srLeftEyeMouseUp();
     }
-    if (btnRightEye->isChecked() && srRightEye->isHidden()) {
-        srRightEye->move(MarkerPlaceForClick(x, y, srRightEye->size(), view));
-        srRightEye->show();
-        srRightEye->raise();
+    if (m_form.btnRightEye->isChecked() && m_form.srRightEye->isHidden()) {
+        m_form.srRightEye->move(MarkerPlaceForClick(x, y, m_form.srRightEye->size(), view));
+        m_form.srRightEye->show();
+        m_form.srRightEye->raise();
         srRightEyeMouseUp();
     }
 }
 
-static void takeEyePoint(TfrmMain& w, TSizeRect* marker, QPoint& point)
+void TMainPhotoArea::takeEyePoint(TSizeRect* marker, QPoint& point)
 {
-    point = EyePointFromMarker(marker->geometry(), w.FotoView->geometry(), w.Photo().Picture().size());
-    if (EyePointSet(w.LeftEyePoint) && EyePointSet(w.RightEyePoint))
-        w.btnRotate->setEnabled(true);
+    point = EyePointFromMarker(marker->geometry(), m_form.FotoView->geometry(), m_photo.Picture().size());
+    if (EyePointSet(LeftEyePoint) && EyePointSet(RightEyePoint))
+        m_form.btnRotate->setEnabled(true);
 }
 
-static void paintEyeMarker(TfrmMain& w, TSizeRect* marker, const QPoint& point, bool left)
+void TMainPhotoArea::paintEyeMarker(TSizeRect* marker, const QPoint& point, bool left)
 {
-    const QImage& photo = w.Photo().Picture();
+    const QImage& photo = m_photo.Picture();
     if (!MarkerPaintedOn(left, photo.width()))
         return;
-    const QRect view = w.FotoView->geometry();
+    const QRect view = m_form.FotoView->geometry();
     const QSize size = marker->size();
     const bool hovered = marker->NormalPen().style() != Qt::NoPen;
     if (!hovered) {
@@ -433,56 +447,56 @@ static void paintEyeMarker(TfrmMain& w, TSizeRect* marker, const QPoint& point, 
     canvas->drawLine(cx - 11, cy, cx + 11, cy);
 }
 
-void TfrmMain::srLeftEyeMouseUp()
+void TMainPhotoArea::srLeftEyeMouseUp()
 {
-    takeEyePoint(*this, srLeftEye, LeftEyePoint);
+    takeEyePoint(m_form.srLeftEye, LeftEyePoint);
 }
 
-void TfrmMain::srRightEyeMouseUp()
+void TMainPhotoArea::srRightEyeMouseUp()
 {
-    takeEyePoint(*this, srRightEye, RightEyePoint);
+    takeEyePoint(m_form.srRightEye, RightEyePoint);
 }
 
-void TfrmMain::srLeftEyeMouseEnter()
+void TMainPhotoArea::srLeftEyeMouseEnter()
 {
-    setFramePen(srLeftEye, Qt::SolidLine);
+    setFramePen(m_form.srLeftEye, Qt::SolidLine);
 }
 
-void TfrmMain::srRightEyeMouseEnter()
+void TMainPhotoArea::srRightEyeMouseEnter()
 {
-    setFramePen(srRightEye, Qt::SolidLine);
+    setFramePen(m_form.srRightEye, Qt::SolidLine);
 }
 
-void TfrmMain::srLeftEyeMouseLeave()
+void TMainPhotoArea::srLeftEyeMouseLeave()
 {
-    setFramePen(srLeftEye, Qt::NoPen);
+    setFramePen(m_form.srLeftEye, Qt::NoPen);
 }
 
-void TfrmMain::srRightEyeMouseLeave()
+void TMainPhotoArea::srRightEyeMouseLeave()
 {
-    setFramePen(srRightEye, Qt::NoPen);
+    setFramePen(m_form.srRightEye, Qt::NoPen);
 }
 
-void TfrmMain::srLeftEyePaint()
+void TMainPhotoArea::srLeftEyePaint()
 {
-    paintEyeMarker(*this, srLeftEye, LeftEyePoint, true);
+    paintEyeMarker(m_form.srLeftEye, LeftEyePoint, true);
 }
 
-void TfrmMain::srRightEyePaint()
+void TMainPhotoArea::srRightEyePaint()
 {
-    paintEyeMarker(*this, srRightEye, RightEyePoint, false);
+    paintEyeMarker(m_form.srRightEye, RightEyePoint, false);
 }
 
-void TfrmMain::btnRotateClick()
+void TMainPhotoArea::btnRotateClick()
 {
     WaitCursor busy;
     // Two equal points give no direction: the photo stays as it is.
-    if (!Photo().Edit([this](QImage& picture) {
+    if (!m_photo.Edit([this](QImage& picture) {
             return LevelEyes(picture, LeftEyePoint, RightEyePoint);
         }))
         return;
-    mnuPrzywrocZdjecie->setEnabled(true);
-    btnRotateControl->setChecked(false);
+    m_form.mnuPrzywrocZdjecie->setEnabled(true);
+    m_form.btnRotateControl->setChecked(false);
     btnRotateControlClick();
     EyesLevelled = true;
     UpdateEyeControls(false);
@@ -490,46 +504,50 @@ void TfrmMain::btnRotateClick()
 
 // ---------------------------------------------------------------- wiring
 
-void TfrmMain::ConnectPhotoArea()
+TMainPhotoArea::TMainPhotoArea(QWidget& window, TMainSettings& settings, TMainForm& form,
+                               TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
+                               TOutputTopic& output, TLanguageTopic& language,
+                               TDialogsTopic& dialogs)
+    : m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
+      m_camera(camera), m_output(output), m_language(language), m_dialogs(dialogs)
 {
-    const QString wired = QStringLiteral("photoAreaWiring");
-    if (pnlPhoto->findChild<QObject*>(wired, Qt::FindDirectChildrenOnly))
-        return;
+    m_photo.SetObserver([this](TPhotoView before) { ShowCurrentPhoto(before); });
     // Every handler reports its errors the way a window event does.
-    auto guarded = [this](auto handler) { return guardedSlot(this, handler); };
-    auto handler = [this](auto body) { return guardedHandler(this, body); };
-    (new ResizeWatch(pnlPhoto, guarded([this] { FormResize(); })))->setObjectName(wired);
-    sr->OnMouseMove = handler([this](TSizeRect*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
+    QWidget* w = &window;
+    auto guarded = [w](auto handler) { return guardedSlot(w, handler); };
+    auto handler = [w](auto body) { return guardedHandler(w, body); };
+    new ResizeWatch(m_form.pnlPhoto, guarded([this] { FormResize(); }));
+    m_form.sr->OnMouseMove = handler([this](TSizeRect*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
         srMouseMove(x, y);
     });
-    sr->OnPaint = handler([this](TSizeRect*) { srPaint(); });
-    FotoView->OnMouseUp = handler([this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
+    m_form.sr->OnPaint = handler([this](TSizeRect*) { srPaint(); });
+    m_form.FotoView->OnMouseUp = handler([this](TImage*, Qt::MouseButton, Qt::KeyboardModifiers, int x, int y) {
         FotoViewMouseUp(x, y);
     });
-    srLeftEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    m_form.srLeftEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         srLeftEyeMouseUp();
     });
-    srRightEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    m_form.srRightEye->OnMouseUp = handler([this](TSizeRect*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         srRightEyeMouseUp();
     });
-    srLeftEye->OnMouseEnter = handler([this](TSizeRect*) { srLeftEyeMouseEnter(); });
-    srRightEye->OnMouseEnter = handler([this](TSizeRect*) { srRightEyeMouseEnter(); });
-    srLeftEye->OnMouseLeave = handler([this](TSizeRect*) { srLeftEyeMouseLeave(); });
-    srRightEye->OnMouseLeave = handler([this](TSizeRect*) { srRightEyeMouseLeave(); });
-    srLeftEye->OnPaint = handler([this](TSizeRect*) { srLeftEyePaint(); });
-    srRightEye->OnPaint = handler([this](TSizeRect*) { srRightEyePaint(); });
+    m_form.srLeftEye->OnMouseEnter = handler([this](TSizeRect*) { srLeftEyeMouseEnter(); });
+    m_form.srRightEye->OnMouseEnter = handler([this](TSizeRect*) { srRightEyeMouseEnter(); });
+    m_form.srLeftEye->OnMouseLeave = handler([this](TSizeRect*) { srLeftEyeMouseLeave(); });
+    m_form.srRightEye->OnMouseLeave = handler([this](TSizeRect*) { srRightEyeMouseLeave(); });
+    m_form.srLeftEye->OnPaint = handler([this](TSizeRect*) { srLeftEyePaint(); });
+    m_form.srRightEye->OnPaint = handler([this](TSizeRect*) { srRightEyePaint(); });
     // A marker starts with the solid pen.
-    setFramePen(srLeftEye, Qt::SolidLine);
-    setFramePen(srRightEye, Qt::SolidLine);
+    setFramePen(m_form.srLeftEye, Qt::SolidLine);
+    setFramePen(m_form.srRightEye, Qt::SolidLine);
 
-    connect(btnClear, &QPushButton::clicked, this, guarded([this] { btnClearClick(); }));
-    connect(Wyczy1, &QAction::triggered, this, guarded([this] { Wyczy1Click(); }));
-    connect(mnuPrzywrocZdjecie, &QAction::triggered, this, guarded([this] { mnuPrzywrocZdjecieClick(); }));
-    connect(btnPhotoPrepare, &QToolButton::clicked, this, guarded([this] { btnPhotoPrepareClick(); }));
-    connect(btnRotateControl, &QPushButton::clicked, this, guarded([this] { btnRotateControlClick(); }));
-    connect(btnLeftEye, &QToolButton::clicked, this, guarded([this] { btnLeftEyeClick(); }));
-    connect(btnRightEye, &QToolButton::clicked, this, guarded([this] { btnRightEyeClick(); }));
-    connect(btnRotate, &QPushButton::clicked, this, guarded([this] { btnRotateClick(); }));
+    QObject::connect(m_form.btnClear, &QPushButton::clicked, w, guarded([this] { btnClearClick(); }));
+    QObject::connect(m_form.Wyczy1, &QAction::triggered, w, guarded([this] { Wyczy1Click(); }));
+    QObject::connect(m_form.mnuPrzywrocZdjecie, &QAction::triggered, w, guarded([this] { mnuPrzywrocZdjecieClick(); }));
+    QObject::connect(m_form.btnPhotoPrepare, &QToolButton::clicked, w, guarded([this] { btnPhotoPrepareClick(); }));
+    QObject::connect(m_form.btnRotateControl, &QPushButton::clicked, w, guarded([this] { btnRotateControlClick(); }));
+    QObject::connect(m_form.btnLeftEye, &QToolButton::clicked, w, guarded([this] { btnLeftEyeClick(); }));
+    QObject::connect(m_form.btnRightEye, &QToolButton::clicked, w, guarded([this] { btnRightEyeClick(); }));
+    QObject::connect(m_form.btnRotate, &QPushButton::clicked, w, guarded([this] { btnRotateClick(); }));
 }
 
 }  // namespace vimago

@@ -23,23 +23,16 @@ namespace vimago {
 
 void TfrmMain::FormCreate()
 {
-    FileNameFormat = 0;
-    FilePathStructure = 0;
-    PhotoCanvas = std::make_unique<TPhotoCanvas>(Edition::Capture);
-    PhotoCanvas->SetReport(frReport.get());
-    PhotoCanvas->Parser = &XpParserReport;
-    ZarvApertureIndex = 20;
-    ZarvISOIndex = 4;
-    ZarvLEDISOIndex = 10;
-    ZarvLEDApertureShift = -3;
-    FocusMode = 1;
-    LastFrameWidth = 350;
-    LastFrameHeight = 450;
-    CameraReady = 0;
-    PasswordFree = true;
-    UseZarvDevice = false;
-    UseZarvLEDDevice = false;
-    UseOtherFlash = false;
+    m_settings.FileNameFormat = 0;
+    m_settings.FilePathStructure = 0;
+    m_settings.ZarvApertureIndex = 20;
+    m_settings.ZarvISOIndex = 4;
+    m_settings.ZarvLEDISOIndex = 10;
+    m_settings.ZarvLEDApertureShift = -3;
+    m_settings.FocusMode = 1;
+    m_settings.UseZarvDevice = false;
+    m_settings.UseZarvLEDDevice = false;
+    m_settings.UseOtherFlash = false;
     // As any error of a window event: the box, and the rest of the creation skipped.
     if (!runGuarded(this, [this] {
             if (!dtmMain()) {
@@ -47,7 +40,7 @@ void TfrmMain::FormCreate()
                 if (!CreateDataModule(&error))
                     showMessage(error, MsgKind::Error);
             }
-            LoadSettings();
+            m_settings.LoadSettings();
         }))
         return;
     // Centred over the whole screen as well, for desktops that do not maximise windows.
@@ -56,51 +49,45 @@ void TfrmMain::FormCreate()
     setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TfrmMain::ResetEyePoints()
-{
-    LeftEyePoint = QPoint();
-    RightEyePoint = QPoint();
-    EyesLevelled = false;
-}
-
 bool TfrmMain::FormShow()
 {
     return runGuarded(this, [this] {
-        startLanguage();
-        const QString langs = ReadSettingText(QStringLiteral("Langs"), QString(), false);
-        const LanguageMenuState menu = LanguageMenu(LanguageFile, langs);
-        PLPolski1->setVisible(menu.polish);
-        FRFranais1->setVisible(menu.french);
-        ENEnglish1->setVisible(menu.english);
-        NLNederlands1->setVisible(menu.dutch);
-        speedLanguage->setVisible(menu.button);
+        // The stored language, with its printouts file.
+        m_language.SetLanguage();
+        const QString langs = m_settings.ReadSettingText(QStringLiteral("Langs"), QString(), false);
+        const LanguageMenuState menu = LanguageMenu(m_language.LanguageFile(), langs);
+        m_form.PLPolski1->setVisible(menu.polish);
+        m_form.FRFranais1->setVisible(menu.french);
+        m_form.ENEnglish1->setVisible(menu.english);
+        m_form.NLNederlands1->setVisible(menu.dutch);
+        m_form.speedLanguage->setVisible(menu.button);
 
-        SetIniFileName();
+        m_settings.SetIniFileName();
         const QScreen* screen = QGuiApplication::primaryScreen();
-        if (ColorDepthNeedsWarning(*this, BitsPerPixelOfDepth(screen ? screen->depth() : 32)))
+        if (ColorDepthNeedsWarning(m_settings, BitsPerPixelOfDepth(screen ? screen->depth() : 32)))
             showMessage(LangText(QString::fromUtf8(kColorDepthText), QStringLiteral("ColorDepth")),
                         MsgKind::Plain);
-        AskStudioAddress(*this);
-        ResetEyePoints();
+        AskStudioAddress(m_settings);
+        m_photoArea.ResetEyePoints();
 
-        BlankPhotoWidth = 1200;
-        BlankPhotoHeight = 1600;
-        Photo().Blank(QSize(BlankPhotoWidth, BlankPhotoHeight));
-        srLeftEye->hide();
-        srRightEye->hide();
-        srRGB->hide();
-        LoadQualitySettings();
-        Image->setVisible(OnlineViewEnabled);
+        m_photoArea.BlankPhotoWidth = 1200;
+        m_photoArea.BlankPhotoHeight = 1600;
+        m_photoArea.ShowBlankPhoto();
+        m_form.srLeftEye->hide();
+        m_form.srRightEye->hide();
+        m_form.srRGB->hide();
+        m_settings.LoadQualitySettings();
+        m_form.Image->setVisible(m_settings.OnlineViewEnabled);
         bool cameraStarted = false;
         // A camera that fails halfway is reported; the window still ends its start, with the
         // connect button telling whether the camera stayed connected.
-        if (!runGuarded(this, [&] { cameraStarted = startCamera(); })) {
-            cameraStarted = FormRemote && FormRemote->RemoteProcessStarted;
-            btnInitCamera->setChecked(cameraStarted);
+        if (!runGuarded(this, [&] { cameraStarted = m_camera.StartCamera(); })) {
+            cameraStarted = m_camera.FormRemote() && m_camera.FormRemote()->RemoteProcessStarted;
+            m_form.btnInitCamera->setChecked(cameraStarted);
         }
-        showStartPanel(cameraStarted);
+        m_photoArea.ShowPanel(cameraStarted ? 0 : 1);
         QCoreApplication::processEvents();
-        clearPhotoArea();
+        m_photoArea.ClearPhotoArea();
     });
 }
 
@@ -109,10 +96,10 @@ void TfrmMain::FormClose()
     if (m_closed)
         return;
     m_closed = true;
-    TimerUpdateViewfinder->stop();
+    m_form.TimerUpdateViewfinder->stop();
     try {
-        PhotoCanvas.reset();
-        stopRemoteProcess();
+        m_engine.Close();
+        m_camera.StopRemoteProcess();
     } catch (...) {
         // The program is ending anyway; a camera that will not let go must not keep it.
         QCoreApplication::exit(0);
@@ -149,49 +136,18 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
-    if (OnClosed)
-        OnClosed();
+    emit Closed();
 }
 
-// The start's calls into the other topics of the window.
-
-void TfrmMain::startLanguage()
+void TfrmMain::EndProgramSoon()
 {
-    // The stored language, with its printouts file.
-    SetLanguage();
-}
-
-bool TfrmMain::startCamera()
-{
-    if (!InitCamera(true))
-        return false;
-    btnInitCamera->setChecked(true);
-    // The live view shows on the camera's own screen as well.
-    if (FormRemote && FormRemote->CamRemote)
-        FormRemote->CamRemote->SetViewfinderOnLCD(0);
-    BtnVideo->setChecked(true);
-    BtnVideoClick();
-    return true;
-}
-
-void TfrmMain::showStartPanel(bool cameraStarted)
-{
-    ShowPanel(cameraStarted ? 0 : 1);
-}
-
-void TfrmMain::clearPhotoArea()
-{
-    btnClearClick();
-}
-
-void TfrmMain::stopRemoteProcess()
-{
-    if (!FormRemote)
-        return;
-    if (UseCamera)
-        FormRemote->StopRemoteProcess();
-    // Without a sender: the camera use ends as far as it had come.
-    FormRemote->FormClose();
+    QTimer::singleShot(0, this, guardedSlot(this, [this] {
+        // A question still open gets its answer first.
+        if (QApplication::activeModalWidget())
+            QTimer::singleShot(50, this, guardedSlot(this, [this] { EndProgramSoon(); }));
+        else
+            RequestClose();
+    }));
 }
 
 }  // namespace vimago

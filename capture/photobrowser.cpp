@@ -370,7 +370,7 @@ void TfrmReadImage::btnReadFileClick()
     case TReadImageLogic::LoadAction::None:
         break;
     case TReadImageLogic::LoadAction::Burn:
-        ShowBurning(m_logic.PictureFile(), &m_logic.Picture(), this);
+        m_burning.Show(m_logic.PictureFile(), &m_logic.Picture(), this);
         break;
     case TReadImageLogic::LoadAction::Accept:
         accept();

@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/burningdialog.h"
 #include "capture/photobrowserlogic.h"
 
 #include <QDialog>
@@ -86,6 +87,8 @@ public:
     // The list's view: 0 icons, 1 small icons, 2 details.
     void SetViewStyle(int style);
     int ViewStyle() const { return m_viewStyle; }
+    // The burn dialog the load button opens for a picture without a printout.
+    TBurnShowing& Burning() { return m_burning; }
     void done(int result) override;
 
 protected:
@@ -108,6 +111,7 @@ private:
     std::function<QString()> m_language;
     QMenu* m_outputMenu = nullptr;
     int m_viewStyle = 0;
+    TBurnShowing m_burning;
 };
 
 }  // namespace vimago

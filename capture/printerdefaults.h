@@ -71,7 +71,7 @@ private:
 // Shows the dialog modally and frees it; the modal result (QDialog::Accepted for btnApply).
 int ShowPrinterDefaults(PrinterSettingsAccess& settings, PrinterSystem& system = SystemPrinters(),
                         QWidget* parent = nullptr);
-// The same on the main window's settings (TfrmMain is a TMainSettings).
+// The same on the main window's settings (TfrmMain::Settings()).
 int ShowPrinterDefaults(TMainSettings& settings, QWidget* parent = nullptr);
 
 }  // namespace vimago

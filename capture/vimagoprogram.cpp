@@ -76,8 +76,8 @@ void runWindows(const QString& lockName)
             window->RequestClose();
         });
         // Without a receiver a second start finds no copy and simply ends.
-        if (main->StWMDataCopy1->Listen(lockName))
-            main->StWMDataCopy1->OnBringToFront = [window] { BringProgramToFront(window); };
+        if (main->Form().StWMDataCopy1->Listen(lockName))
+            main->Form().StWMDataCopy1->OnBringToFront = [window] { BringProgramToFront(window); };
         // The photo file browser came with the window; next the remote-control window with
         // the camera component (its creation installs the application's error handler). A
         // debug log that cannot be opened is reported, and the program works without it.
@@ -90,14 +90,14 @@ void runWindows(const QString& lockName)
                         MsgKind::Error);
         };
         auto remote = std::make_unique<TFormRemote>(nullptr, nullptr, std::move(setup));
-        main->FormRemote = remote.get();
-        auto pictureStyle = std::make_unique<TFormPictureStyle>(main->LanguageFile);
+        main->CameraSide().SetFormRemote(remote.get());
+        auto pictureStyle = std::make_unique<TFormPictureStyle>(main->Language().LanguageFile());
         auto selectCamera = std::make_unique<TFormSelectCamera>();
-        auto whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->LanguageFile);
+        auto whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->Language().LanguageFile());
         remote->FormPictureStyle = pictureStyle.get();
         remote->FormSelectCamera = selectCamera.get();
         // The main window's close ends the program, whatever other window is still open.
-        main->OnClosed = [] { QCoreApplication::quit(); };
+        QObject::connect(main.get(), &TfrmMain::Closed, [] { QCoreApplication::quit(); });
         if (!endRequested)
             main->show();
         // The showing may already have ended the program (an end request during one of its
@@ -105,7 +105,7 @@ void runWindows(const QString& lockName)
         if (main->isVisible())
             QApplication::exec();
         main->FormClose();
-        main->FormRemote = nullptr;
+        main->CameraSide().SetFormRemote(nullptr);
     }
 }
 

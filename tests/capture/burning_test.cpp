@@ -193,19 +193,26 @@ TEST_F(Burning, DialogWithoutExifTranslatedAndBurningToAnImage)
     dlg.close();
 }
 
-TEST_F(Burning, ShowBurningFreesTheDialogAfterwards)
+TEST_F(Burning, ShowingFreesTheDialogAfterwardsAndKeepsItsJob)
 {
-    QTimer::singleShot(0, [this] {
-        ASSERT_TRUE(FrmBurning());
-        EXPECT_EQ(QApplication::activeModalWidget(), FrmBurning());
-        TFrmBurning* shown = FrmBurning();
-        EXPECT_EQ(ShowBurning(QStringLiteral("/other.jpg")), QDialog::Rejected);
-        EXPECT_EQ(FrmBurning(), shown);
+    TBurnShowing burning;
+    EXPECT_EQ(burning.Dialog(), nullptr);
+    EXPECT_EQ(burning.Job(), nullptr);
+    QTimer::singleShot(0, [this, &burning] {
+        ASSERT_TRUE(burning.Dialog());
+        EXPECT_EQ(QApplication::activeModalWidget(), burning.Dialog());
+        EXPECT_EQ(burning.Dialog()->BurnJob(), burning.Job());
+        TFrmBurning* shown = burning.Dialog();
+        EXPECT_EQ(burning.Show(QStringLiteral("/other.jpg")), QDialog::Rejected);
+        EXPECT_EQ(burning.Dialog(), shown);
         EXPECT_EQ(shown->FileName(), folder.file("FExifTest.jpg"));
-        FrmBurning()->btnClose->click();
+        burning.Dialog()->btnClose->click();
     });
-    EXPECT_EQ(ShowBurning(folder.file("FExifTest.jpg")), QDialog::Accepted);
-    EXPECT_EQ(FrmBurning(), nullptr);
+    EXPECT_EQ(burning.Show(folder.file("FExifTest.jpg")), QDialog::Accepted);
+    EXPECT_EQ(burning.Dialog(), nullptr);
+    // The job outlives the dialog's widgets.
+    ASSERT_NE(burning.Job(), nullptr);
+    EXPECT_FALSE(burning.Job()->busy());
 }
 
 TEST(BurnerPanel, OwnLanguageFilesTranslateTheControl)

@@ -29,7 +29,7 @@ protected:
         form = std::make_unique<TFormRemote>();
         form->CamRemote->Session().SetWaitFunction([](int) {});
         form->CheckBoxProbeRemoteParameters->setChecked(false);
-        main->FormRemote = form.get();
+        main->CameraSide().SetFormRemote(form.get());
         form->StartRemoteProcess();
         ASSERT_TRUE(form->RemoteProcessStarted);
     }
@@ -38,7 +38,7 @@ protected:
     {
         if (form) {
             form->CamRemote->StopTheSDKs();
-            main->FormRemote = nullptr;
+            main->CameraSide().SetFormRemote(nullptr);
             form.reset();
         }
         main.reset();
@@ -51,7 +51,7 @@ protected:
         main->close();
         EXPECT_FALSE(form->RemoteProcessStarted);
         EXPECT_FALSE(form->CameraConnected);
-        EXPECT_FALSE(main->PhotoCanvas);
+        EXPECT_FALSE(main->Engine().Canvas());
         EXPECT_TRUE(boxes.shown.empty());
     }
 

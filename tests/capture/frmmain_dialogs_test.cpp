@@ -44,10 +44,9 @@ protected:
         ASSERT_TRUE(digest);
         folder.write("password.ini", "[Autoryzacja]\nHaslo=" + digest->toUtf8() + "\n");
         window = std::make_unique<TfrmMain>();
-        window->ConnectLanguageControls();
         // What the window's showing reads and writes: the address and the enciphered quality.
-        window->StudioAddress = QStringLiteral("Foto Studio");
-        window->LoadQualitySettings();
+        window->Settings().StudioAddress = QStringLiteral("Foto Studio");
+        window->Settings().LoadQualitySettings();
     }
     void TearDown() override
     {
@@ -74,16 +73,16 @@ TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
     test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
         oldPassEnabled = dlg.eOldPass->isEnabled();
         EXPECT_EQ(dlg.eDaneTeleadresowe->text(), "Foto Studio");
-        EXPECT_EQ(dlg.eFotoPath->text(), window->PhotoFolder);
+        EXPECT_EQ(dlg.eFotoPath->text(), window->Settings().PhotoFolder);
         dlg.chkNoPrintoutInfo->click();
         dlg.btnOK->click();
     });
-    window->btnUstawienia->click();
+    window->Form().btnUstawienia->click();
     EXPECT_FALSE(oldPassEnabled) << "the installation's password needs no old one";
     EXPECT_FALSE(frmUstawienia()) << "freed after closing";
     EXPECT_EQ(stored("PrintoutInfo"), QString(QChar(0xA0)));
     EXPECT_EQ(stored("IsCamera"), "0");
-    EXPECT_EQ(stored("PathFoto"), window->PhotoFolder);
+    EXPECT_EQ(stored("PathFoto"), window->Settings().PhotoFolder);
     EXPECT_TRUE(DecryptText(stored("FQuality")).startsWith("   +00000"));
     for (const QString& text : recorder.texts())
         EXPECT_FALSE(text.contains("Program zakończy")) << "no restart was needed";
@@ -91,9 +90,9 @@ TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
 
 TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
 {
-    ASSERT_TRUE(window->frmReadImage);
-    EXPECT_EQ(window->frmReadImage->parent(), window.get());
-    window->PhotoFolder = folder.path() + "/";
+    ASSERT_TRUE(&window->Dialogs().PhotoBrowser());
+    EXPECT_EQ(window->Dialogs().PhotoBrowser().parent(), window.get());
+    window->Settings().PhotoFolder = folder.path() + "/";
     // Left, left and right come to one quarter turn to the left.
     const QImage leftOnce = decodeJpegFile(folder.file("FExifTest.jpg"))
                                 .transformed(QTransform().rotate(-90))
@@ -107,19 +106,19 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
         browser.btnRotateRight->click();
         browser.btnReadFile->click();
     });
-    window->btnReadFile->click();
+    window->Form().btnReadFile->click();
     EXPECT_EQ(window->Photo().File(), "Plik");
-    EXPECT_EQ(window->BrowserRotation, 450);
-    EXPECT_EQ(window->FotoView->Picture(), leftOnce);
-    EXPECT_EQ(window->PhotoCanvas->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
+    EXPECT_EQ(window->Language().BrowserRotation(), 450);
+    EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
+    EXPECT_EQ(window->Engine().Canvas()->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
 
     // The restore reloads the browser's picture and turns it again: the same picture, with
     // no edge of the turn left over.
-    window->FotoView->setPicture(QImage(10, 10, QImage::Format_BGR888));
-    window->mnuPrzywrocZdjecieClick();
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(615, 480));
-    EXPECT_EQ(window->FotoView->Picture(), leftOnce);
-    EXPECT_EQ(window->frmReadImage->TotalRotation(), 450);
+    window->Form().FotoView->setPicture(QImage(10, 10, QImage::Format_BGR888));
+    window->PhotoArea().mnuPrzywrocZdjecieClick();
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(615, 480));
+    EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
+    EXPECT_EQ(window->Dialogs().PhotoBrowser().TotalRotation(), 450);
 
     // Another picture looked at in the browser and left there: the restore still brings the
     // one that was taken over.
@@ -130,10 +129,10 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
         ASSERT_TRUE(browser.SelectFile(folder.file("Inny.bmp")));
         browser.btnCancel->click();
     });
-    window->btnReadFile->click();
+    window->Form().btnReadFile->click();
     EXPECT_EQ(window->Photo().File(), "Plik");
-    window->mnuPrzywrocZdjecieClick();
-    EXPECT_EQ(window->FotoView->Picture(), leftOnce);
+    window->PhotoArea().mnuPrzywrocZdjecieClick();
+    EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
 }
 
@@ -143,14 +142,14 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
 {
     const QString file = folder.file("Klient.jpg");
     ASSERT_TRUE(QFile::copy(folder.file("FExifTest.jpg"), file));
-    window->PhotoFolder = folder.path() + "/";
+    window->Settings().PhotoFolder = folder.path() + "/";
     test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
         ASSERT_TRUE(browser.SelectFile(file));
         browser.btnReadFile->click();
     });
-    window->btnReadFile->click();
+    window->Form().btnReadFile->click();
     ASSERT_EQ(window->Photo().File(), "Plik");
-    ASSERT_TRUE(window->btnZatwierdz->isEnabled());
+    ASSERT_TRUE(window->Form().btnZatwierdz->isEnabled());
 
     // Shift+Delete on the list deletes it for good, once confirmed.
     recorder.answers = {MsgResult::Yes};
@@ -160,25 +159,25 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
         QApplication::sendEvent(browser.StShellListView, &release);
         browser.btnCancel->click();
     });
-    window->btnReadFile->click();
+    window->Form().btnReadFile->click();
     ASSERT_FALSE(QFileInfo::exists(file));
     recorder.shown.clear();
 
     // The photo as it is now, after an eye levelling (which enables the restore).
-    QImage levelled = window->FotoView->Picture().copy();
+    QImage levelled = window->Form().FotoView->Picture().copy();
     levelled.fill(Qt::darkGreen);
-    window->FotoView->setPicture(levelled);
-    window->mnuPrzywrocZdjecie->setEnabled(true);
-    window->mnuPrzywrocZdjecie->trigger();
+    window->Form().FotoView->setPicture(levelled);
+    window->Form().mnuPrzywrocZdjecie->setEnabled(true);
+    window->Form().mnuPrzywrocZdjecie->trigger();
     ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
     EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
     EXPECT_TRUE(recorder.shown[0].text.startsWith(
         QString::fromUtf8("Nie można przywrócić zdjęcia z pliku: ") + file))
         << recorder.shown[0].text.toStdString();
-    EXPECT_EQ(window->FotoView->Picture(), levelled);
+    EXPECT_EQ(window->Form().FotoView->Picture(), levelled);
     EXPECT_EQ(window->Photo().File(), "Plik");
-    EXPECT_TRUE(window->btnZatwierdz->isEnabled());
-    EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled());
+    EXPECT_TRUE(window->Form().btnZatwierdz->isEnabled());
+    EXPECT_FALSE(window->Form().mnuPrzywrocZdjecie->isEnabled());
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
 // picture cannot be previewed, with the reason the TIFF reader gave.
 TEST_F(MainWindowDialogs, BrowserReportsAnUnreadableTiffInItsStatusBar)
 {
-    window->PhotoFolder = folder.path() + "/";
+    window->Settings().PhotoFolder = folder.path() + "/";
     folder.write("Zepsuty.tif", QByteArray("II*\0", 4));
     QString status;
     bool loadable = true;
@@ -197,7 +196,7 @@ TEST_F(MainWindowDialogs, BrowserReportsAnUnreadableTiffInItsStatusBar)
         loadable = browser.btnReadFile->isEnabled();
         browser.btnCancel->click();
     });
-    window->btnReadFile->click();
+    window->Form().btnReadFile->click();
     EXPECT_EQ(status, QString::fromUtf8("Nie można odczytać zdjęcia: Picture reading failed!"));
     EXPECT_FALSE(loadable);
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();

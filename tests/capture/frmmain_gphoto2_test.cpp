@@ -57,15 +57,15 @@ protected:
         for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
             folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
         main = std::make_unique<TfrmMain>();
-        main->CameraPause = [](int) {};
+        main->CameraSide().CameraPause = [](int) {};
         RemoteServicesSetup setup;
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
         form->CamRemote->Session().SetWaitFunction([](int) {});
         form->CheckBoxProbeRemoteParameters->setChecked(false);
-        main->SetFormRemote(form.get());
+        main->CameraSide().SetFormRemote(form.get());
         main->resize(1280, 1024);
         main->show();  // connects, opens the remote mode and tries the live view
-        ASSERT_TRUE(pumpUntil([&] { return main->btnShoot->isEnabled(); }, kCameraDeadlineMs))
+        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
 
@@ -78,10 +78,10 @@ protected:
     // The shoot button's shot, until the photo reached the main window.
     void shoot()
     {
-        main->PhotoReceived = false;
-        main->ProgressBar->setValue(0);
-        main->btnShoot->click();
-        ASSERT_TRUE(pumpUntil([&] { return main->PhotoReceived; }, kCameraDeadlineMs))
+        main->PhotoArea().PhotoReceived = false;
+        main->Form().ProgressBar->setValue(0);
+        main->Form().btnShoot->click();
+        ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
 
@@ -107,20 +107,20 @@ protected:
 TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
 {
     EXPECT_TRUE(form->RemoteProcessStarted);
-    EXPECT_EQ(main->CameraReady, 1);
-    EXPECT_TRUE(main->btnInitCamera->isChecked());
+    EXPECT_EQ(main->CameraSide().CameraReady, 1);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
     EXPECT_EQ(form->CameraInfo.CameraModelName, QStringLiteral("Nikon DSC D750"));
     // The virtual camera gives no preview: the live view does not run, and the program goes on.
-    EXPECT_FALSE(main->Camera().LiveViewRunning());
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
 
     shoot();
-    EXPECT_EQ(form->EditPCDirectory->text(), main->PhotoFolder);
-    EXPECT_EQ(main->ProgressBar->value(), 100);
+    EXPECT_EQ(form->EditPCDirectory->text(), main->Settings().PhotoFolder);
+    EXPECT_EQ(main->Form().ProgressBar->value(), 100);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture)
         << "byte for byte the camera's picture";
     EXPECT_TRUE(QFileInfo(main->Photo().File()).absoluteFilePath().startsWith(
         QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
-    EXPECT_FALSE(main->Foto->Picture().isNull());
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     expectOnlyTheLiveViewRefusal();
 }
@@ -154,20 +154,20 @@ TEST_F(MainWindowVirtualCamera, CameraUnpluggedAfterAShotLosesNothing)
 
     // The next release is refused with the error the program reports.
     boxes.shown.clear();
-    main->PhotoReceived = false;
+    main->PhotoArea().PhotoReceived = false;
     QString refused;
     try {
-        if (main->btnShoot->isEnabled())
-            main->btnShoot->click();
+        if (main->Form().btnShoot->isEnabled())
+            main->Form().btnShoot->click();
     } catch (const ECamException& e) {
         refused = e.message();
     }
     EXPECT_TRUE(!refused.isEmpty() || pumpUntil([&] { return !boxes.shown.empty(); }, kCameraDeadlineMs))
         << "the release after the camera went is refused";
-    EXPECT_FALSE(main->PhotoReceived);
+    EXPECT_FALSE(main->PhotoArea().PhotoReceived);
     EXPECT_EQ(main->Photo().File(), photo);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), taken);
-    EXPECT_FALSE(main->Foto->Picture().isNull());
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
 }
 
 // A body whose driver gives previews (the virtual camera's driver answering libgphoto2's preview
@@ -178,14 +178,14 @@ TEST_F(MainWindowVirtualCamera, RecordedPreviewFramesReachTheLiveImage)
     auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
     ASSERT_NE(recorded, nullptr);
     ASSERT_EQ(recorded(VIMAGO_SOURCE_DIR "/tests/camera/fixtures/preview.jpg"), 0u);
-    main->Image->setPicture(QImage());
-    main->BtnVideo->setChecked(true);
-    main->BtnVideoClick();
-    ASSERT_TRUE(pumpUntil([&] { return main->Image->Picture().size() == QSize(640, 424); },
+    main->Form().Image->setPicture(QImage());
+    main->Form().BtnVideo->setChecked(true);
+    main->CameraSide().BtnVideoClick();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().Image->Picture().size() == QSize(640, 424); },
                           kCameraDeadlineMs))
         << boxes.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(main->Camera().LiveViewRunning());
-    EXPECT_TRUE(main->btnShoot->isEnabled());
+    EXPECT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_TRUE(main->Form().btnShoot->isEnabled());
 }
 
 }  // namespace

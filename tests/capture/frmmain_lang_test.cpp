@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -45,6 +46,14 @@ QString shownText(const QObject* component, bool hint)
     return read ? EncodeLineBreaks(read(component)) : QString();
 }
 
+// The settings dialog and the photo browser as a test answers them.
+struct StandInDialogs : TModalDialogs {
+    std::function<bool(bool passwordFree)> settings = [](bool) { return false; };
+    std::function<bool(QImage& picture, int& rotation)> browser = [](QImage&, int&) { return false; };
+    bool RunSettingsDialog(bool passwordFree) override { return settings(passwordFree); }
+    bool RunPhotoBrowser(QImage& picture, int& rotation) override { return browser(picture, rotation); }
+};
+
 // The main window on a program folder of its own with the shipped language, picture and
 // password files; message boxes recorded.
 class MainWindowLanguage : public ::testing::Test {
@@ -71,7 +80,6 @@ protected:
         folder.write("vimago.ini", "[Ustawienia]\nColorDepth=" + depth +
                                        "\nDaneTeleAdresowe=Foto Studio\n" + settings);
         window = std::make_unique<TfrmMain>();
-        window->ConnectLanguageControls();
         return *window;
     }
     QString stored(const char* key) const
@@ -88,6 +96,7 @@ protected:
     test::ProgramFolder folder;
     RecordingMessages recorder;
     ScopedMessageService service{&recorder};
+    StandInDialogs dialogs;
     std::unique_ptr<TfrmMain> window;
 };
 
@@ -104,20 +113,20 @@ TEST_F(MainWindowLanguage, SwitchingTheShippedLanguages)
         const char* button;
         const char* printouts;
     } cases[] = {
-        {w.ENEnglish1, "English.ini", "EN", "VimagoPrintoutsEN.xml"},
-        {w.FRFranais1, "French.ini", "FR", "VimagoPrintoutsFR.xml"},
-        {w.NLNederlands1, "Dutch.ini", "NL", "VimagoPrintoutsNL.xml"},
-        {w.PLPolski1, "Polish.ini", "PL", "VimagoPrintoutsPL.xml"},
+        {w.Form().ENEnglish1, "English.ini", "EN", "VimagoPrintoutsEN.xml"},
+        {w.Form().FRFranais1, "French.ini", "FR", "VimagoPrintoutsFR.xml"},
+        {w.Form().NLNederlands1, "Dutch.ini", "NL", "VimagoPrintoutsNL.xml"},
+        {w.Form().PLPolski1, "Polish.ini", "PL", "VimagoPrintoutsPL.xml"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         c.item->trigger();
         EXPECT_EQ(stored("Language"), c.file);
-        EXPECT_EQ(w.LanguageFile, c.file);
+        EXPECT_EQ(w.Language().LanguageFile(), c.file);
         EXPECT_EQ(LanguageFileName(), c.file);
-        EXPECT_EQ(w.speedLanguage->text(), c.button);
-        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file(c.printouts));
-        EXPECT_TRUE(w.btnInitCamera->text().isEmpty());
+        EXPECT_EQ(w.Form().speedLanguage->text(), c.button);
+        EXPECT_EQ(w.Engine().Canvas()->XmlFileName, folder.file(c.printouts));
+        EXPECT_TRUE(w.Form().btnInitCamera->text().isEmpty());
 
         const IniDocument file = shippedLanguage(c.file);
         const auto entries = file.entries("frmMain");
@@ -154,18 +163,18 @@ TEST_F(MainWindowLanguage, StoredAndMissingLanguage)
 {
     {
         TfrmMain& w = create("IsCamera=0\nLanguage=English.ini\n");
-        w.SetLanguage();
-        EXPECT_EQ(w.btnUstawienia->text(), "Settings...");
-        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsEN.xml"));
+        w.Language().SetLanguage();
+        EXPECT_EQ(w.Form().btnUstawienia->text(), "Settings...");
+        EXPECT_EQ(w.Engine().Canvas()->XmlFileName, folder.file("VimagoPrintoutsEN.xml"));
         EXPECT_EQ(stored("PrintXMLName"), "(absent)");
     }
     QFile::remove(folder.file("Dutch.ini"));
     TfrmMain& w = create("IsCamera=0\nLanguage=Dutch.ini\n");
-    w.SetLanguage();
-    EXPECT_EQ(w.btnUstawienia->text(), QStringLiteral("Ustawienia..."));
-    EXPECT_EQ(w.btnBlizej->text(), QStringLiteral("Bliżej\n<<<|<<| < "));
-    EXPECT_EQ(w.speedLanguage->text(), "NL");
-    EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsNL.xml"));
+    w.Language().SetLanguage();
+    EXPECT_EQ(w.Form().btnUstawienia->text(), QStringLiteral("Ustawienia..."));
+    EXPECT_EQ(w.Form().btnBlizej->text(), QStringLiteral("Bliżej\n<<<|<<| < "));
+    EXPECT_EQ(w.Form().speedLanguage->text(), "NL");
+    EXPECT_EQ(w.Engine().Canvas()->XmlFileName, folder.file("VimagoPrintoutsNL.xml"));
 }
 
 // "PrintXMLName" names a file of the program folder by the rule the designer keeps too; a name
@@ -174,13 +183,13 @@ TEST_F(MainWindowLanguage, PrintoutsFileNameFromTheSettings)
 {
     {
         TfrmMain& w = create("IsCamera=0\nLanguage=Polish.ini\nPrintXMLName=Studio.xml\n");
-        w.SetLanguage();
-        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("Studio.xml"));
+        w.Language().SetLanguage();
+        EXPECT_EQ(w.Engine().Canvas()->XmlFileName, folder.file("Studio.xml"));
     }
     for (const char* name : test::kNamesOutsideTheProgramFolder) {
         TfrmMain& w = create(QByteArray("IsCamera=0\nLanguage=Polish.ini\nPrintXMLName=") + name + "\n");
-        w.SetLanguage();
-        EXPECT_EQ(w.PhotoCanvas->XmlFileName, folder.file("VimagoPrintoutsPL.xml")) << name;
+        w.Language().SetLanguage();
+        EXPECT_EQ(w.Engine().Canvas()->XmlFileName, folder.file("VimagoPrintoutsPL.xml")) << name;
     }
 }
 
@@ -191,7 +200,8 @@ TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)
     TfrmMain& w = create();
     storePassword(QStringLiteral("Zakład1"));
     QList<bool> opened;  // PasswordFree at each opening
-    w.LanguageCalls.RunSettingsDialog = [&](bool passwordFree) {
+    w.Dialogs().ReplaceModals(&dialogs);
+    dialogs.settings = [&](bool passwordFree) {
         opened << passwordFree;
         return false;
     };
@@ -216,7 +226,7 @@ TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)
             dlg.ePassword->setText(QString::fromUtf8(c.typed));
             dlg.btnOK->click();
         });
-        w.btnUstawienia->click();
+        w.Form().btnUstawienia->click();
         EXPECT_EQ(opened, c.opens ? QList<bool>{false} : QList<bool>{});
         EXPECT_EQ(int(recorder.shown.size()), c.boxes) << recorder.texts().join('\n').toStdString();
         EXPECT_EQ(PasswordDlg(), nullptr);
@@ -225,58 +235,65 @@ TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)
     folder.write("password.ini",
                  "[Autoryzacja]\nHaslo=DB08B1C659F11B0D07AE949C53B1610E682894BC\n");
     opened.clear();
-    w.btnUstawienia->click();
+    w.Form().btnUstawienia->click();
     EXPECT_EQ(opened, QList<bool>{true});
-    EXPECT_TRUE(w.PasswordFree);
+    EXPECT_TRUE(w.Language().PasswordFree);
 }
 
 TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
 {
+    // With a printout list: each sample applies the selected printout again, which shows its
+    // destination.
+    for (const char* printouts : {"VimagoPrintoutsPL.xml", "VimagoPrintoutsEN.xml"})
+        folder.write(QLatin1String(printouts), test::readFile(test::sourceDataFile(printouts)));
     TfrmMain& w = create();
-    int reselected = 0;
-    w.LanguageCalls.cbPrintoutsChange = [&] { ++reselected; };
-    w.Zdjcietestowe1->trigger();
+    w.Language().SetLanguage(QStringLiteral("Polish.ini"));
+    ASSERT_GT(w.Form().cbPrintouts->count(), 0);
+    const auto reselected = [&](const std::function<void()>& command) {
+        w.Form().lblDest->setText(QStringLiteral("-"));
+        command();
+        return w.Form().lblDest->text() != QStringLiteral("-");
+    };
+    EXPECT_TRUE(reselected([&] { w.Form().Zdjcietestowe1->trigger(); }));
     EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
-    EXPECT_EQ(w.FotoView->Picture().size(), QSize(600, 800));
-    EXPECT_EQ(w.PhotoCanvas->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
-    EXPECT_TRUE(w.btnZatwierdz->isEnabled());
-    EXPECT_EQ(w.StatusText(1), QStringLiteral("Przykład zdjęcia paszportowego. Wymagania 35x45mm jednolite tło."));
-    EXPECT_EQ(reselected, 1);
+    EXPECT_EQ(w.Form().FotoView->Picture().size(), QSize(600, 800));
+    EXPECT_EQ(w.Engine().Canvas()->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
+    EXPECT_TRUE(w.Form().btnZatwierdz->isEnabled());
+    EXPECT_EQ(w.Form().StatusText(1), QStringLiteral("Przykład zdjęcia paszportowego. Wymagania 35x45mm jednolite tło."));
 
-    w.ENEnglish1->trigger();
-    w.Przykadzdjdoprawajazdy1->trigger();
+    w.Form().ENEnglish1->trigger();
+    EXPECT_TRUE(reselected([&] { w.Form().Przykadzdjdoprawajazdy1->trigger(); }));
     EXPECT_EQ(w.Photo().File(), "P_PJ.bmp");
-    EXPECT_EQ(w.StatusText(1), LangText(QString(), "sDriverLicPhoto"));
+    EXPECT_EQ(w.Form().StatusText(1), LangText(QString(), "sDriverLicPhoto"));
 
     // The restore command runs the sample's command again.
-    const QImage sample = w.FotoView->Picture();
+    const QImage sample = w.Form().FotoView->Picture();
     w.Photo().Edit([](QImage& picture) {
         picture.fill(Qt::black);
         return true;
     });
-    w.mnuPrzywrocZdjecie->setEnabled(true);
-    w.mnuPrzywrocZdjecie->trigger();
-    EXPECT_EQ(w.FotoView->Picture(), sample);
+    w.Form().mnuPrzywrocZdjecie->setEnabled(true);
+    EXPECT_TRUE(reselected([&] { w.Form().mnuPrzywrocZdjecie->trigger(); }));
+    EXPECT_EQ(w.Form().FotoView->Picture(), sample);
     EXPECT_EQ(w.Photo().File(), "P_PJ.bmp");
-    EXPECT_EQ(reselected, 3);
 
     int previews = 0;
-    w.frReport->OnShowOwnPreview = [&](TReport& report) {
+    w.Engine().Report().OnShowOwnPreview = [&](TReport& report) {
         ++previews;
         EXPECT_EQ(report.Title, LangText(QString(), "PrinterCalibration"));
         EXPECT_EQ(report.Pages.size(), 1u);
     };
-    w.Kalibracjadrukrki1->trigger();
+    w.Form().Kalibracjadrukrki1->trigger();
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(w.Photo().File(), "PhotoKal.bmp");
-    EXPECT_FALSE(w.btnZatwierdz->isEnabled());
-    EXPECT_EQ(w.StatusText(1), LangText(QString(), "sCalibrationPhoto"));
+    EXPECT_FALSE(w.Form().btnZatwierdz->isEnabled());
+    EXPECT_EQ(w.Form().StatusText(1), LangText(QString(), "sCalibrationPhoto"));
 
     QString value = "untouched";
-    w.frReportGetValue("fotoKal", value);
+    w.Language().frReportGetValue("fotoKal", value);
     EXPECT_EQ(value, folder.file("PhotoKal.bmp"));
     value = "untouched";
-    w.frReportGetValue("other", value);
+    w.Language().frReportGetValue("other", value);
     EXPECT_EQ(value, "untouched");
 }
 
@@ -286,34 +303,35 @@ TEST_F(MainWindowLanguage, BrowserPicture)
     QImage picture(640, 480, QImage::Format_BGR888);
     picture.fill(Qt::darkCyan);
     bool ok = false;
-    w.LanguageCalls.RunPhotoBrowser = [&](QImage& p, int& rotation) {
+    w.Dialogs().ReplaceModals(&dialogs);
+    dialogs.browser = [&](QImage& p, int& rotation) {
         p = picture;
         rotation = 90;
         return ok;
     };
-    w.Zdjcietestowe1->trigger();
-    w.btnReadFile->click();  // cancelled
+    w.Form().Zdjcietestowe1->trigger();
+    w.Form().btnReadFile->click();  // cancelled
     EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
     ok = true;
-    w.btnReadFile->click();
+    w.Form().btnReadFile->click();
     EXPECT_EQ(w.Photo().File(), "Plik");
-    EXPECT_EQ(w.FotoView->Picture(), picture);
-    EXPECT_EQ(w.BrowserRotation, 90);
-    EXPECT_EQ(w.StatusText(1), QStringLiteral("Zdjęcie 640x480 pikseli"));
-    EXPECT_FALSE(w.mnuPrzywrocZdjecie->isEnabled());
+    EXPECT_EQ(w.Form().FotoView->Picture(), picture);
+    EXPECT_EQ(w.Language().BrowserRotation(), 90);
+    EXPECT_EQ(w.Form().StatusText(1), QStringLiteral("Zdjęcie 640x480 pikseli"));
+    EXPECT_FALSE(w.Form().mnuPrzywrocZdjecie->isEnabled());
 }
 
 TEST_F(MainWindowLanguage, HelpButton)
 {
     TfrmMain& w = create();
-    w.ENEnglish1->trigger();
+    w.Form().ENEnglish1->trigger();
     QString shownFile;
     test::whenModal<TfrmHelp>([&](TfrmHelp& help) {
         shownFile = help.windowTitle();
         EXPECT_EQ(help.lastLoad(), THelpLogic::Load::Shown);
         help.close();
     });
-    w.SpeedButton1->click();
+    w.Form().SpeedButton1->click();
     EXPECT_FALSE(shownFile.isEmpty());
     EXPECT_EQ(w.findChildren<TfrmHelp*>().size(), 0);
 }
@@ -331,11 +349,11 @@ TEST_F(MainWindowLanguage, CalibrationPreviewWindow)
         wholePage = preview.Preview()->IsWholePage();
         preview.reject();
     });
-    w.Kalibracjadrukrki1->trigger();
+    w.Form().Kalibracjadrukrki1->trigger();
     EXPECT_EQ(title, QStringLiteral("Kalibracja drukarki"));
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(wholePage);
-    EXPECT_EQ(w.StatusText(1), QStringLiteral("Zdjęcie przeznaczone do kalibracji drukarki"));
+    EXPECT_EQ(w.Form().StatusText(1), QStringLiteral("Zdjęcie przeznaczone do kalibracji drukarki"));
 }
 
 // The passport sample with a JPEG-with-EXIF printout, through the accept road: the selection
@@ -349,19 +367,19 @@ TEST_F(MainWindowLanguage, PassportSampleToAnExifPhoto)
     w.resize(1280, 900);
     w.show();
     QApplication::processEvents();
-    w.PhotoCanvas->XmlFileName = folder.file("VimagoPrintouts.xml");
-    w.LoadPrintouts();
-    w.cbPrintouts->setCurrentIndex(w.cbPrintouts->findText("Photo EXIF"));
+    w.Engine().Canvas()->XmlFileName = folder.file("VimagoPrintouts.xml");
+    w.Output().LoadPrintouts();
+    w.Form().cbPrintouts->setCurrentIndex(w.Form().cbPrintouts->findText("Photo EXIF"));
     QApplication::processEvents();
     recorder.shown.clear();
 
-    w.Zdjcietestowe1->trigger();
-    EXPECT_TRUE(w.btnZatwierdz->isEnabled());
-    EXPECT_FALSE(w.btnZatwierdzExt->isEnabled());  // no other output for an EXIF photo
-    w.btnZatwierdz->click();
+    w.Form().Zdjcietestowe1->trigger();
+    EXPECT_TRUE(w.Form().btnZatwierdz->isEnabled());
+    EXPECT_FALSE(w.Form().btnZatwierdzExt->isEnabled());  // no other output for an EXIF photo
+    w.Form().btnZatwierdz->click();
 
-    EXPECT_EQ(w.SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
-    EXPECT_FALSE(QImage(w.SelectionFile).isNull());
+    EXPECT_EQ(w.Output().SelectionFile(), folder.file("Foto/VimagoTemp.bmp"));
+    EXPECT_FALSE(QImage(w.Output().SelectionFile()).isNull());
     const QStringList photos =
         QDir(folder.file("Foto")).entryList({QStringLiteral("*.jpg")}, QDir::Files);
     ASSERT_EQ(photos.size(), 1) << recorder.texts().join('\n').toStdString();
@@ -386,15 +404,15 @@ TEST_F(MainWindowLanguage, FailingCommandsReachTheErrorHandler)
         QString named;  // the file the error names
     } cases[] = {
         {"sample missing from the program folder",
-         [&] { QFile::remove(folder.file("P_paszport.bmp")); }, w.Zdjcietestowe1,
+         [&] { QFile::remove(folder.file("P_paszport.bmp")); }, w.Form().Zdjcietestowe1,
          folder.file("P_paszport.bmp")},
         {"camera photo gone before its restore",
          [&] {
              w.Photo().ReceiveCamera(QImage(8, 8, QImage::Format_BGR888),
                                      folder.file("Foto/F_gone.jpg"), QString());
-             w.mnuPrzywrocZdjecie->setEnabled(true);
+             w.Form().mnuPrzywrocZdjecie->setEnabled(true);
          },
-         w.mnuPrzywrocZdjecie, folder.file("Foto/F_gone.jpg")},
+         w.Form().mnuPrzywrocZdjecie, folder.file("Foto/F_gone.jpg")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,9 +47,9 @@ protected:
         window->resize(1280, 900);
         window->show();
         settle();
-        window->frReport->OnShowOwnPreview = [this](TReport&) { ++previews; };
-        window->PhotoCanvas->XmlFileName = folder.file("VimagoPrintouts.xml");
-        window->LoadPrintouts();
+        window->Engine().Report().OnShowOwnPreview = [this](TReport&) { ++previews; };
+        window->Engine().Canvas()->XmlFileName = folder.file("VimagoPrintouts.xml");
+        window->Output().LoadPrintouts();
         recorder.shown.clear();
         showPhoto(patternPhoto(600, 800));
     }
@@ -64,18 +64,18 @@ protected:
     void showPhoto(const QImage& photo)
     {
         window->Photo().Take(photo, folder.file("Foto/F2026_12_15_22_00_00.jpg"));
-        window->FotoView->setGeometry(10, 20, 300, 400);
-        window->sr->setBounds(60, 70, 100, 120);
-        window->sr->show();
-        window->btnZatwierdz->setEnabled(true);
-        window->btnZatwierdzExt->setEnabled(true);
+        window->Form().FotoView->setGeometry(10, 20, 300, 400);
+        window->Form().sr->setBounds(60, 70, 100, 120);
+        window->Form().sr->show();
+        window->Form().btnZatwierdz->setEnabled(true);
+        window->Form().btnZatwierdzExt->setEnabled(true);
     }
     void select(const char* name)
     {
-        window->cbPrintouts->setCurrentIndex(window->cbPrintouts->findText(QString::fromUtf8(name)));
+        window->Form().cbPrintouts->setCurrentIndex(window->Form().cbPrintouts->findText(QString::fromUtf8(name)));
         settle();
         // The printout sets the frame's height; the tests put it back where they need it.
-        window->sr->setBounds(60, 70, 100, 120);
+        window->Form().sr->setBounds(60, 70, 100, 120);
     }
     QStringList photoFiles() const
     {
@@ -84,9 +84,9 @@ protected:
     QString pixelTexts() const
     {
         const TfrmMain& w = *window;
-        return QStringList{w.lblRPointed->text(), w.lblGPointed->text(), w.lblBPointed->text(),
-                           w.lblMeanRPointed->text(), w.lblMeanGPointed->text(),
-                           w.lblMeanBPointed->text()}
+        return QStringList{w.Form().lblRPointed->text(), w.Form().lblGPointed->text(), w.Form().lblBPointed->text(),
+                           w.Form().lblMeanRPointed->text(), w.Form().lblMeanGPointed->text(),
+                           w.Form().lblMeanBPointed->text()}
             .join(QLatin1Char('|'));
     }
     void move(QWidget* target, QPoint local)
@@ -107,8 +107,8 @@ protected:
 TEST_F(OutputWindow, PrintoutListDecidesTheAcceptControls)
 {
     TfrmMain& w = *window;
-    ASSERT_EQ(w.cbPrintouts->count(), 5);
-    EXPECT_EQ(w.cbPrintouts->itemText(0), "Sheet printer");
+    ASSERT_EQ(w.Form().cbPrintouts->count(), 5);
+    EXPECT_EQ(w.Form().cbPrintouts->itemText(0), "Sheet printer");
     struct Case {
         const char* printout;
         const char* caption;
@@ -122,20 +122,20 @@ TEST_F(OutputWindow, PrintoutListDecidesTheAcceptControls)
         {"Sheet BMP", "BMP 150dpi", false, "Jednolite", "BMP image"},
     };
     for (const Case& c : cases) {
-        w.cbPrintouts->setCurrentIndex(w.cbPrintouts->findText(QString::fromUtf8(c.printout)));
+        w.Form().cbPrintouts->setCurrentIndex(w.Form().cbPrintouts->findText(QString::fromUtf8(c.printout)));
         settle();
-        EXPECT_EQ(w.btnZatwierdz->text(), c.caption) << c.printout;
-        EXPECT_EQ(w.btnShowBackgr->isVisibleTo(&w), c.background) << c.printout;
-        EXPECT_EQ(w.lblBackgrReq->text(), c.requirement) << c.printout;
-        EXPECT_EQ(w.lblDest->text(), c.dest) << c.printout;
-        EXPECT_FALSE(w.lblBackgrOk->isVisibleTo(&w)) << c.printout;
-        EXPECT_FALSE(w.imgObrys->Picture().isNull()) << c.printout;
-        const int aspectW = w.PhotoCanvas->GetAspectWidth(), aspectH = w.PhotoCanvas->GetAspectHeight();
-        EXPECT_EQ(w.sr->Height(), aspectH * 100 / aspectW) << c.printout;
-        EXPECT_TRUE(w.sr->isVisibleTo(&w)) << c.printout;
+        EXPECT_EQ(w.Form().btnZatwierdz->text(), c.caption) << c.printout;
+        EXPECT_EQ(w.Form().btnShowBackgr->isVisibleTo(&w), c.background) << c.printout;
+        EXPECT_EQ(w.Form().lblBackgrReq->text(), c.requirement) << c.printout;
+        EXPECT_EQ(w.Form().lblDest->text(), c.dest) << c.printout;
+        EXPECT_FALSE(w.Form().lblBackgrOk->isVisibleTo(&w)) << c.printout;
+        EXPECT_FALSE(w.Form().imgObrys->Picture().isNull()) << c.printout;
+        const int aspectW = w.Engine().Canvas()->GetAspectWidth(), aspectH = w.Engine().Canvas()->GetAspectHeight();
+        EXPECT_EQ(w.Form().sr->Height(), aspectH * 100 / aspectW) << c.printout;
+        EXPECT_TRUE(w.Form().sr->isVisibleTo(&w)) << c.printout;
     }
     // The arrow stays off after a photo-only printout until the next photo turns it on.
-    EXPECT_FALSE(w.btnZatwierdzExt->isEnabled());
+    EXPECT_FALSE(w.Form().btnZatwierdzExt->isEnabled());
     EXPECT_TRUE(recorder.shown.empty());
 }
 
@@ -143,28 +143,28 @@ TEST_F(OutputWindow, AcceptButtonAndOutputMenu)
 {
     TfrmMain& w = *window;
     select("Sheet printer");
-    w.btnZatwierdz->click();
+    w.Form().btnZatwierdz->click();
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(w.PhotoCanvas->Group->PhotoFile, w.SelectionFile);
-    EXPECT_TRUE(w.SelectionFile.startsWith(folder.file("Foto/F")));
-    EXPECT_EQ(QImage(w.SelectionFile).size(), QSize(200, 240));
+    EXPECT_EQ(w.Engine().Canvas()->Group->PhotoFile, w.Output().SelectionFile());
+    EXPECT_TRUE(w.Output().SelectionFile().startsWith(folder.file("Foto/F")));
+    EXPECT_EQ(QImage(w.Output().SelectionFile()).size(), QSize(200, 240));
 
     // BMP at 600 dpi once from the printer printout: the caption and kind stay.
-    w.bmpDpiItems.at(3)->trigger();
-    EXPECT_TRUE(w.StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: ")) << w.StatusText(1).toStdString();
-    const QString sheet = w.StatusText(1).section(": ", 1);
+    w.Form().bmpDpiItems.at(3)->trigger();
+    EXPECT_TRUE(w.Form().StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: ")) << w.Form().StatusText(1).toStdString();
+    const QString sheet = w.Form().StatusText(1).section(": ", 1);
     EXPECT_EQ(QImage(sheet).size(), QSize(2362, 3543));
-    EXPECT_EQ(w.PhotoCanvas->GetPrintDest(), 0);
-    EXPECT_EQ(w.PhotoCanvas->GetPrintDPI(), 300);
-    EXPECT_EQ(w.btnZatwierdz->text(), "Drukuj");
+    EXPECT_EQ(w.Engine().Canvas()->GetPrintDest(), 0);
+    EXPECT_EQ(w.Engine().Canvas()->GetPrintDPI(), 300);
+    EXPECT_EQ(w.Form().btnZatwierdz->text(), "Drukuj");
 
     // Saving only the selection: one more selection, no sheet, no preview.
     const int files = photoFiles().size();
-    w.mnuTylkozapisdopliku1->trigger();
+    w.Form().mnuTylkozapisdopliku1->trigger();
     EXPECT_EQ(photoFiles().size(), files + 1);
-    EXPECT_TRUE(w.StatusText(1).startsWith("Wybrany fragment został zapisany pod nazwą: "));
+    EXPECT_TRUE(w.Form().StatusText(1).startsWith("Wybrany fragment został zapisany pod nazwą: "));
     EXPECT_EQ(previews, 1);
-    EXPECT_EQ(w.StatusText(0), "");
+    EXPECT_EQ(w.Form().StatusText(0), "");
     EXPECT_TRUE(recorder.shown.empty());
 }
 
@@ -172,8 +172,8 @@ TEST_F(OutputWindow, SamplePhotoGoesToTheFixedSelection)
 {
     select("Sheet JPEG");
     window->Photo().Take(window->Photo().Picture(), QStringLiteral("P_PJ.bmp"));
-    window->btnZatwierdz->click();
-    EXPECT_EQ(window->SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
+    window->Form().btnZatwierdz->click();
+    EXPECT_EQ(window->Output().SelectionFile(), folder.file("Foto/VimagoTemp.bmp"));
     EXPECT_EQ(photoFiles().filter(".jpg").size(), 1);
 }
 
@@ -181,15 +181,15 @@ TEST_F(OutputWindow, BrowserPreviewIsPrintedWhileTheBrowserShows)
 {
     TfrmMain& w = *window;
     select("Sheet printer");
-    TfrmReadImage& browser = *w.frmReadImage;
+    TfrmReadImage& browser = *&w.Dialogs().PhotoBrowser();
     browser.show();
     browser.ShowFolder(folder.path());
     ASSERT_TRUE(browser.SelectFile(folder.file("FExifTest.jpg")));
-    w.jpegDpiItems.at(0)->trigger();  // JPEG 150 dpi from the browser's load menu
-    EXPECT_EQ(w.SelectionFile, folder.file("Foto/VimagoTemp.bmp"));
-    EXPECT_EQ(QImage(w.SelectionFile).size(), QSize(480, 615));
-    EXPECT_TRUE(w.StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: "));
-    EXPECT_EQ(browser.StatusPanel[2]->text(), w.StatusText(1));
+    w.Form().jpegDpiItems.at(0)->trigger();  // JPEG 150 dpi from the browser's load menu
+    EXPECT_EQ(w.Output().SelectionFile(), folder.file("Foto/VimagoTemp.bmp"));
+    EXPECT_EQ(QImage(w.Output().SelectionFile()).size(), QSize(480, 615));
+    EXPECT_TRUE(w.Form().StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: "));
+    EXPECT_EQ(browser.StatusPanel[2]->text(), w.Form().StatusText(1));
     browser.hide();
 }
 
@@ -204,38 +204,38 @@ TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
             photo.setPixelColor(x, y, QColor(252, 251, 255));
     showPhoto(photo);
 
-    w.btnShowBackgr->click();
+    w.Form().btnShowBackgr->click();
     EXPECT_EQ(w.Photo().View(), TPhotoView::Marking);
-    EXPECT_TRUE(w.btnSelection->isChecked());
-    EXPECT_FALSE(w.sr->isVisibleTo(&w));
-    const QImage& marked = w.FotoView->Picture();
+    EXPECT_TRUE(w.Form().btnSelection->isChecked());
+    EXPECT_FALSE(w.Form().sr->isVisibleTo(&w));
+    const QImage& marked = w.Form().FotoView->Picture();
     EXPECT_EQ(marked.pixel(150, 150) | 0xFF000000u, kBackgroundMark);  // inside the frame
     EXPECT_EQ(marked.pixel(50, 50) | 0xFF000000u, qRgb(191, 191, 191));  // outside
     EXPECT_EQ(marked.pixel(150, 250), photo.pixel(150, 250));            // no background
-    EXPECT_EQ(w.StatusText(0), "");
+    EXPECT_EQ(w.Form().StatusText(0), "");
 
     // The accept road saves the photo as it is, not the marking.
-    w.PhotoCanvas->ExifPhoto->FileName = folder.file("FExifTest.jpg");
-    w.btnZatwierdz->click();
+    w.Engine().Canvas()->ExifPhoto->FileName = folder.file("FExifTest.jpg");
+    w.Form().btnZatwierdz->click();
     EXPECT_EQ(w.Photo().View(), TPhotoView::Normal);
-    EXPECT_EQ(w.FotoView->Picture(), photo);
-    EXPECT_TRUE(w.sr->isVisibleTo(&w));
-    EXPECT_FALSE(w.btnShowBackgr->isChecked());
-    EXPECT_FALSE(w.btnSelection->isChecked());
+    EXPECT_EQ(w.Form().FotoView->Picture(), photo);
+    EXPECT_TRUE(w.Form().sr->isVisibleTo(&w));
+    EXPECT_FALSE(w.Form().btnShowBackgr->isChecked());
+    EXPECT_FALSE(w.Form().btnSelection->isChecked());
     EXPECT_EQ(QImage(folder.file("Foto/VimagoTemp.bmp")).convertToFormat(QImage::Format_BGR888),
               photo.copy(100, 100, 200, 240));
     EXPECT_EQ(photoFiles().filter("Foto_").size(), 1);
 
     // The tick toggles the marking as the button does.
-    w.lblBackgrOk->show();
+    w.Form().lblBackgrOk->show();
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
                    Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w.lblBackgrOk, &up);
-    EXPECT_TRUE(w.btnShowBackgr->isChecked());
+    QApplication::sendEvent(w.Form().lblBackgrOk, &up);
+    EXPECT_TRUE(w.Form().btnShowBackgr->isChecked());
     EXPECT_EQ(w.Photo().View(), TPhotoView::Marking);
-    w.btnSelection->click();  // released: back to the photo
+    w.Form().btnSelection->click();  // released: back to the photo
     EXPECT_EQ(w.Photo().View(), TPhotoView::Normal);
-    EXPECT_EQ(w.FotoView->Picture(), photo);
+    EXPECT_EQ(w.Form().FotoView->Picture(), photo);
 }
 
 TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
@@ -246,7 +246,7 @@ TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
     photo.setPixelColor(40, 60, QColor(250, 250, 250));
     showPhoto(photo);
 
-    move(w.FotoView, QPoint(20, 30));  // photo pixel (40, 60)
+    move(w.Form().FotoView, QPoint(20, 30));  // photo pixel (40, 60)
     const QColor mean = [&] {
         int r = 0, g = 0, b = 0;
         for (int y = 58; y <= 62; ++y)
@@ -260,27 +260,27 @@ TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
                                 .arg(mean.red())
                                 .arg(mean.green())
                                 .arg(mean.blue()));
-    EXPECT_TRUE(w.lblBackgrOk->isVisibleTo(&w));
-    move(w.FotoView, QPoint(21, 30));  // photo pixel (42, 60): no background
-    EXPECT_FALSE(w.lblBackgrOk->isVisibleTo(&w));
+    EXPECT_TRUE(w.Form().lblBackgrOk->isVisibleTo(&w));
+    move(w.Form().FotoView, QPoint(21, 30));  // photo pixel (42, 60): no background
+    EXPECT_FALSE(w.Form().lblBackgrOk->isVisibleTo(&w));
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w.FotoView, &leave);
+    QApplication::sendEvent(w.Form().FotoView, &leave);
     EXPECT_EQ(pixelTexts(), "R: |G: |B: |R: |G: |B: ");
 
     // The probe: a tenth inside the frame, the selection view under it, the pointer ignored.
-    w.btnRGB->click();
-    EXPECT_TRUE(w.srRGB->isVisibleTo(&w));
-    EXPECT_EQ(w.srRGB->pos(), QPoint(60 + 10 - 40, 70 + 12 - 40));
+    w.Form().btnRGB->click();
+    EXPECT_TRUE(w.Form().srRGB->isVisibleTo(&w));
+    EXPECT_EQ(w.Form().srRGB->pos(), QPoint(60 + 10 - 40, 70 + 12 - 40));
     EXPECT_EQ(w.Photo().View(), TPhotoView::Probe);
-    EXPECT_TRUE(w.btnSelection->isChecked());
-    w.srRGB->grab();  // painted: the readout of its centre, view (70 - 10, 82 - 20)
-    EXPECT_EQ(w.lblRPointed->text(), ChannelText("R", photo.pixelColor(120, 124).red()));
+    EXPECT_TRUE(w.Form().btnSelection->isChecked());
+    w.Form().srRGB->grab();  // painted: the readout of its centre, view (70 - 10, 82 - 20)
+    EXPECT_EQ(w.Form().lblRPointed->text(), ChannelText("R", photo.pixelColor(120, 124).red()));
     const QString probed = pixelTexts();
-    move(w.FotoView, QPoint(20, 30));
+    move(w.Form().FotoView, QPoint(20, 30));
     EXPECT_EQ(pixelTexts(), probed);
 
-    w.btnRGB->click();  // up: the probe goes, the view stays
-    EXPECT_FALSE(w.srRGB->isVisibleTo(&w));
+    w.Form().btnRGB->click();  // up: the probe goes, the view stays
+    EXPECT_FALSE(w.Form().srRGB->isVisibleTo(&w));
     EXPECT_EQ(w.Photo().View(), TPhotoView::Selection);
 }
 
@@ -289,10 +289,10 @@ TEST_F(OutputWindow, BackgroundTickShowsATick)
 {
     TfrmMain& w = *window;
     select("Photo EXIF");
-    w.lblBackgrOk->show();
-    for (QWidget* tick : {static_cast<QWidget*>(w.btnShowBackgr), static_cast<QWidget*>(w.lblBackgrOk)}) {
+    w.Form().lblBackgrOk->show();
+    for (QWidget* tick : {static_cast<QWidget*>(w.Form().btnShowBackgr), static_cast<QWidget*>(w.Form().lblBackgrOk)}) {
         SCOPED_TRACE(tick->objectName().toStdString());
-        const QString text = tick == w.lblBackgrOk ? w.lblBackgrOk->text() : w.btnShowBackgr->text();
+        const QString text = tick == w.Form().lblBackgrOk ? w.Form().lblBackgrOk->text() : w.Form().btnShowBackgr->text();
         EXPECT_EQ(text, QString(QChar(0x2713)));
         const QFontInfo shown(tick->font());
         EXPECT_EQ(shown.family(), QStringLiteral("DejaVu Sans"));  // fonts-dejavu-core
@@ -329,13 +329,13 @@ TEST_F(OutputWindow, ExifPhotoOfAnUprightShotDescribesTheWrittenPicture)
     ASSERT_TRUE(source.contains("Exif.Thumbnail.JPEGInterchangeFormat")) << source.toStdString();
     ASSERT_TRUE(source.contains("right, top")) << source.toStdString();
 
-    w.CameraOrientation = 90;
-    w.PhotoTaken();
-    ASSERT_EQ(w.FotoView->Picture().size(), QSize(600, 800));
+    w.Settings().CameraOrientation = 90;
+    w.PhotoArea().PhotoTaken();
+    ASSERT_EQ(w.Form().FotoView->Picture().size(), QSize(600, 800));
     select("Photo EXIF");
-    const QRect view = w.FotoView->geometry();
-    w.sr->setBounds(view.x() + 20, view.y() + 20, 100, 120);
-    w.btnZatwierdz->click();
+    const QRect view = w.Form().FotoView->geometry();
+    w.Form().sr->setBounds(view.x() + 20, view.y() + 20, 100, 120);
+    w.Form().btnZatwierdz->click();
     const QStringList written = photoFiles().filter("Foto_");
     ASSERT_EQ(written.size(), 1) << recorder.texts().join('|').toStdString();
     const QString out = folder.file("Foto/" + written[0]);
@@ -370,28 +370,28 @@ TEST_F(OutputWindow, RelativePhotoFolderIsOneFolderForEveryFile)
     } cases[] = {{"Zdjecia\\", "Zdjecia"}, {"D:\\Zdjecia\\", "D:/Zdjecia"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        w.WriteSettingText(QStringLiteral("PathFoto"), QString::fromLatin1(c.stored));
-        w.LoadSettings();
+        w.Settings().WriteSettingText(QStringLiteral("PathFoto"), QString::fromLatin1(c.stored));
+        w.Settings().LoadSettings();
         encodeJpegFile(patternPhoto(600, 800), folder.file("G7.jpg"));
-        w.PhotoTaken();
+        w.PhotoArea().PhotoTaken();
         select("Sheet JPEG");
-        const QRect view = w.FotoView->geometry();
-        w.sr->setBounds(view.x() + 20, view.y() + 20, 100, 120);
-        w.btnZatwierdz->click();
+        const QRect view = w.Form().FotoView->geometry();
+        w.Form().sr->setBounds(view.x() + 20, view.y() + 20, 100, 120);
+        w.Form().btnZatwierdz->click();
         const QString photos = QDir(folder.path()).absoluteFilePath(QString::fromLatin1(c.folder));
         const QStringList files = QDir(photos).entryList(QDir::Files, QDir::Name);
         EXPECT_EQ(files.filter(QRegularExpression("^F\\d.*\\.jpg$")).size(), 1) << files.join(' ').toStdString();
         EXPECT_EQ(files.filter(QRegularExpression("^F\\d.*D\\.bmp$")).size(), 1) << files.join(' ').toStdString();
         EXPECT_EQ(files.filter(QRegularExpression("^FSET_.*B\\.jpg$")).size(), 1) << files.join(' ').toStdString();
         EXPECT_EQ(QFileInfo(w.Photo().File()).absolutePath(), photos);
-        EXPECT_EQ(QFileInfo(w.SelectionFile).absolutePath(), photos);
-        EXPECT_TRUE(w.StatusText(1).endsWith(photos + "/" + files.filter("FSET_").value(0)))
-            << w.StatusText(1).toStdString();
+        EXPECT_EQ(QFileInfo(w.Output().SelectionFile()).absolutePath(), photos);
+        EXPECT_TRUE(w.Form().StatusText(1).endsWith(photos + "/" + files.filter("FSET_").value(0)))
+            << w.Form().StatusText(1).toStdString();
         // A sample photo's selection has its fixed name in the same folder.
         w.Photo().Take(w.Photo().Picture(), QStringLiteral("P_PJ.bmp"));
-        w.btnZatwierdz->click();
-        EXPECT_EQ(w.SelectionFile, photos + "/VimagoTemp.bmp");
-        EXPECT_TRUE(QFileInfo::exists(w.SelectionFile));
+        w.Form().btnZatwierdz->click();
+        EXPECT_EQ(w.Output().SelectionFile(), photos + "/VimagoTemp.bmp");
+        EXPECT_TRUE(QFileInfo::exists(w.Output().SelectionFile()));
     }
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
         << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
@@ -406,15 +406,15 @@ TEST_F(OutputWindow, TiffSheetThatCannotBeWrittenShowsTheWritersReason)
     select("Sheet TIFF");
     // Every name of an unknown style is "Brak": the sheet's name is a link into a folder that
     // is not there, so the file cannot be made beside its target.
-    w.FileNameFormat = 9;
+    w.Settings().FileNameFormat = 9;
     ASSERT_TRUE(QDir().mkpath(folder.file("Foto")));
     ASSERT_TRUE(QFile::link(folder.file("no-such-folder/sheet.tif"), folder.file("Foto/Brak.tif")));
-    w.btnZatwierdz->click();
+    w.Form().btnZatwierdz->click();
     ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
     EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
     EXPECT_EQ(recorder.shown[0].title, "Error");
     EXPECT_FALSE(recorder.shown[0].text.isEmpty());
-    EXPECT_FALSE(w.StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: ")) << w.StatusText(1).toStdString();
+    EXPECT_FALSE(w.Form().StatusText(1).startsWith("Zestaw zdjęć zapisany pod nazwą: ")) << w.Form().StatusText(1).toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.file("no-such-folder")));
     EXPECT_TRUE(photoFiles().filter(".tif").isEmpty()) << photoFiles().join(' ').toStdString();
     EXPECT_TRUE(QFileInfo(folder.file("Foto/Brak.tif")).isSymLink());
@@ -427,9 +427,9 @@ TEST_F(OutputWindow, NoBackgroundCheckForSheets)
     QImage photo = patternPhoto(600, 800);
     photo.fill(QColor(252, 252, 252));
     showPhoto(photo);
-    move(w.FotoView, QPoint(20, 30));
-    EXPECT_FALSE(w.btnShowBackgr->isVisibleTo(&w));
-    EXPECT_FALSE(w.lblBackgrOk->isVisibleTo(&w));
+    move(w.Form().FotoView, QPoint(20, 30));
+    EXPECT_FALSE(w.Form().btnShowBackgr->isVisibleTo(&w));
+    EXPECT_FALSE(w.Form().lblBackgrOk->isVisibleTo(&w));
 }
 
 }  // namespace
@@ -440,12 +440,12 @@ TEST_F(OutputWindow, ClosedWindowFreesTheEngineSafely)
 {
     TfrmMain& w = *window;
     w.close();
-    ASSERT_FALSE(w.PhotoCanvas);
-    w.LoadPrintouts();
-    w.cbPrintoutsChange();
-    w.ShowPixelColor(10, 10);
-    w.FotoViewMouseLeave();
-    w.btnZatwierdz->click();  // told, not crashed
+    ASSERT_FALSE(w.Engine().Canvas());
+    w.Output().LoadPrintouts();
+    w.Output().cbPrintoutsChange();
+    w.Output().ShowPixelColor(10, 10);
+    w.Output().FotoViewMouseLeave();
+    w.Form().btnZatwierdz->click();  // told, not crashed
     ASSERT_EQ(recorder.shown.size(), 1u);
     EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
     EXPECT_TRUE(photoFiles().isEmpty());
@@ -511,33 +511,33 @@ protected:
                 ASSERT_TRUE(browser.SelectFile(folder.file("Klient.bmp")));
                 browser.btnReadFile->click();
             });
-            w.btnReadFile->click();
+            w.Form().btnReadFile->click();
             EXPECT_EQ(w.Photo().File(), "Plik");
             break;
         case Road::Camera: {
             JpegEncodeOptions options;
             options.quality = 95;
             encodeJpegFile(next, folder.file(kCameraDownloadFile), options);
-            w.PhotoTaken();
-            EXPECT_TRUE(w.PhotoReceived);
+            w.PhotoArea().PhotoTaken();
+            EXPECT_TRUE(w.PhotoArea().PhotoReceived);
             break;
         }
         case Road::PassportSample:
             ASSERT_TRUE(next.save(folder.file("P_paszport.bmp"), "BMP"));
-            w.Zdjcietestowe1->trigger();
+            w.Form().Zdjcietestowe1->trigger();
             EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
             break;
         case Road::Calibration:
             ASSERT_TRUE(next.save(folder.file("PhotoKal.bmp"), "BMP"));
-            w.Kalibracjadrukrki1->trigger();
+            w.Form().Kalibracjadrukrki1->trigger();
             EXPECT_EQ(previews, 1);
             break;
         case Road::Clear:
-            w.btnClear->click();
+            w.Form().btnClear->click();
             // With a camera connected, the camera panel ends any view too.
-            w.CameraReady = 1;
-            w.btnCameraControl->click();
-            EXPECT_EQ(w.StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+            w.CameraSide().CameraReady = 1;
+            w.Form().btnCameraControl->click();
+            EXPECT_EQ(w.Form().StatusText(1), QString::fromUtf8("Brak zdjęcia"));
             break;
         }
         settle();
@@ -554,36 +554,36 @@ TEST_P(NewPhotoDuringAView, EndsTheViewAndOnlyTheNewPhotoIsOutput)
     TfrmMain& w = *window;
     select("Sheet BMP");
     showPhoto(plainPhoto(kFirstCustomer));
-    (c.view == View::Selection ? w.btnSelection : w.btnRGB)->click();
+    (c.view == View::Selection ? w.Form().btnSelection : w.Form().btnRGB)->click();
     ASSERT_EQ(w.Photo().View(), c.view == View::Selection ? TPhotoView::Selection : TPhotoView::Probe);
     ASSERT_TRUE(QFileInfo::exists(folder.file("_WorkingBitmap.bmp")));
 
     bringNextPhoto(c.road);
     EXPECT_EQ(w.Photo().View(), TPhotoView::Normal);
-    EXPECT_FALSE(w.btnSelection->isChecked());
-    EXPECT_FALSE(w.btnRGB->isChecked());
-    EXPECT_FALSE(w.srRGB->isVisibleTo(&w));
+    EXPECT_FALSE(w.Form().btnSelection->isChecked());
+    EXPECT_FALSE(w.Form().btnRGB->isChecked());
+    EXPECT_FALSE(w.Form().srRGB->isVisibleTo(&w));
     EXPECT_FALSE(QFileInfo::exists(folder.file("_WorkingBitmap.bmp")));
-    const QImage shown = w.FotoView->Picture();
+    const QImage shown = w.Form().FotoView->Picture();
     EXPECT_EQ(pixelsNear(shown, kFirstCustomer), 0);
     if (c.road != Road::Clear)
         EXPECT_EQ(pixelsNear(shown, kNextCustomer), shown.width() * shown.height());
 
-    if (w.btnZatwierdz->isEnabled()) {
+    if (w.Form().btnZatwierdz->isEnabled()) {
         // The sheet file of the printout: the new photo on it, not a trace of the previous.
-        w.btnZatwierdz->click();
+        w.Form().btnZatwierdz->click();
         const QStringList sheets = photoFiles().filter(QRegularExpression("^FSET_.*\\.bmp$"));
-        ASSERT_EQ(sheets.size(), 1) << w.StatusText(1).toStdString();
+        ASSERT_EQ(sheets.size(), 1) << w.Form().StatusText(1).toStdString();
         const QImage sheet(folder.file("Foto/" + sheets[0]));
         ASSERT_FALSE(sheet.isNull());
         EXPECT_GT(pixelsNear(sheet, kNextCustomer), 0);
         EXPECT_EQ(pixelsNear(sheet, kFirstCustomer), 0);
     } else {
         // Only the frame's menu is left: it saves the selection of what is on screen.
-        w.mnuTylkozapisdopliku1->trigger();
+        w.Form().mnuTylkozapisdopliku1->trigger();
     }
-    const QImage selection(w.SelectionFile);
-    ASSERT_FALSE(selection.isNull()) << w.SelectionFile.toStdString();
+    const QImage selection(w.Output().SelectionFile());
+    ASSERT_FALSE(selection.isNull()) << w.Output().SelectionFile().toStdString();
     EXPECT_EQ(pixelsNear(selection, kFirstCustomer), 0);
     if (c.road != Road::Clear)
         EXPECT_GT(pixelsNear(selection, kNextCustomer), selection.width() * selection.height() / 2);

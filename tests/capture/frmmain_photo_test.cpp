@@ -49,11 +49,10 @@ protected:
                                        + "\nIsCamera=0\nDaneTeleAdresowe=Studio\nPathFoto="
                                        + folder.file("Foto").toUtf8() + "\n");
         window = std::make_unique<TfrmMain>();
-        window->ConnectPhotoArea();
         window->resize(1280, 900);
         window->show();
         settle();
-        window->btnClearClick();
+        window->PhotoArea().btnClearClick();
         settle();
     }
     void TearDown() override
@@ -66,10 +65,10 @@ protected:
 
     void selectPrintout(double widthMm, double heightMm)
     {
-        window->PhotoCanvas->Group->PhotoWidth = widthMm;
-        window->PhotoCanvas->Group->PhotoHeight = heightMm;
-        window->cbPrintouts->addItem(QStringLiteral("Paszport"));
-        window->cbPrintouts->setCurrentIndex(0);
+        window->Engine().Canvas()->Group->PhotoWidth = widthMm;
+        window->Engine().Canvas()->Group->PhotoHeight = heightMm;
+        window->Form().cbPrintouts->addItem(QStringLiteral("Paszport"));
+        window->Form().cbPrintouts->setCurrentIndex(0);
     }
 
     void receive(const QImage& picture, int orientation)
@@ -77,8 +76,8 @@ protected:
         JpegEncodeOptions options;
         options.quality = 95;
         encodeJpegFile(picture, folder.file(kCameraDownloadFile), options);
-        window->CameraOrientation = orientation;
-        window->PhotoTaken();
+        window->Settings().CameraOrientation = orientation;
+        window->PhotoArea().PhotoTaken();
         settle();
     }
 
@@ -107,12 +106,12 @@ protected:
     // A photo pixel in the panel's coordinates.
     QPoint onView(QPoint photo) const
     {
-        const QRect v = window->FotoView->geometry();
-        const QSize p = window->FotoView->Picture().size();
+        const QRect v = window->Form().FotoView->geometry();
+        const QSize p = window->Form().FotoView->Picture().size();
         return {v.left() + photo.x() * v.width() / p.width(),
                 v.top() + photo.y() * v.height() / p.height()};
     }
-    QRect frame() const { return window->sr->geometry(); }
+    QRect frame() const { return window->Form().sr->geometry(); }
 
     test::ProgramFolder folder{{QStringLiteral("installation.ini")}};
     RecordingMessages recorder;
@@ -135,28 +134,28 @@ protected:
 
 TEST_F(PhotoWindow, ClearedAreaHoldsTheBlankPhotoOfTheOrientation)
 {
-    EXPECT_TRUE(window->PhotoAreaReady);
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1600, 1200));
-    EXPECT_EQ(window->StatusText(1), QString::fromUtf8("Brak zdjęcia"));
-    EXPECT_FALSE(window->btnZatwierdz->isEnabled());
-    EXPECT_FALSE(window->btnRotateControl->isEnabled());
+    EXPECT_TRUE(window->PhotoArea().PhotoAreaReady);
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(1600, 1200));
+    EXPECT_EQ(window->Form().StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+    EXPECT_FALSE(window->Form().btnZatwierdz->isEnabled());
+    EXPECT_FALSE(window->Form().btnRotateControl->isEnabled());
     // The photo view fills the panel in the picture's proportion, the guides lie on it.
-    const QRect view = window->FotoView->geometry();
-    EXPECT_TRUE(window->pnlPhoto->rect().contains(view));
-    EXPECT_TRUE(view.width() == window->pnlPhoto->width()
-                || view.height() == window->pnlPhoto->height());
+    const QRect view = window->Form().FotoView->geometry();
+    EXPECT_TRUE(window->Form().pnlPhoto->rect().contains(view));
+    EXPECT_TRUE(view.width() == window->Form().pnlPhoto->width()
+                || view.height() == window->Form().pnlPhoto->height());
     EXPECT_TRUE(fitsProportion(view, QSize(1600, 1200)));
-    EXPECT_FALSE(window->gr1->isHidden());
-    EXPECT_EQ(window->gr1->x(), view.left() + view.width() * 50 / 100);
-    EXPECT_EQ(window->gr7->y(), view.top() + view.height() * 90 / 100);
-    EXPECT_EQ(window->gr8->y(), view.top() + view.height() * 97 / 100);
+    EXPECT_FALSE(window->Form().gr1->isHidden());
+    EXPECT_EQ(window->Form().gr1->x(), view.left() + view.width() * 50 / 100);
+    EXPECT_EQ(window->Form().gr7->y(), view.top() + view.height() * 90 / 100);
+    EXPECT_EQ(window->Form().gr8->y(), view.top() + view.height() * 97 / 100);
     EXPECT_TRUE(view.contains(frame()));
     // Below the vertical guide's top, unless its height keeps it from the photo's bottom.
-    EXPECT_EQ(window->sr->y(), std::min(window->gr1->y() + 20, view.bottom() + 1 - frame().height()));
+    EXPECT_EQ(window->Form().sr->y(), std::min(window->Form().gr1->y() + 20, view.bottom() + 1 - frame().height()));
 
-    window->CameraOrientation = 90;
-    window->btnClearClick();
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 1600));
+    window->Settings().CameraOrientation = 90;
+    window->PhotoArea().btnClearClick();
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(1200, 1600));
 }
 
 TEST_F(PhotoWindow, ReceivedPhotoIsStoredTurnedAndShown)
@@ -166,20 +165,20 @@ TEST_F(PhotoWindow, ReceivedPhotoIsStoredTurnedAndShown)
     const QString stored = folder.file("Foto/F2026_12_14_13_56_26.jpg");
     EXPECT_EQ(window->Photo().File(), stored);
     EXPECT_TRUE(QFileInfo::exists(stored));
-    EXPECT_EQ(window->PhotoCanvas->ExifPhoto->FileName, stored);
-    EXPECT_EQ(window->Foto->Picture().size(), QSize(800, 1200));
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(800, 1200));
-    EXPECT_EQ(window->StatusText(1), QString::fromUtf8("Zdjęcie 800x1200 pikseli"));
-    EXPECT_TRUE(window->PhotoReceived);
-    EXPECT_TRUE(window->btnZatwierdz->isEnabled());
-    EXPECT_TRUE(window->btnZatwierdzExt->isEnabled());
-    EXPECT_TRUE(window->btnShoot->isEnabled());
-    EXPECT_TRUE(window->btnRotateControl->isEnabled());
-    EXPECT_FALSE(window->pnlPhotoCorr->isHidden());
-    EXPECT_TRUE(window->pnlCameraControl->isHidden());
+    EXPECT_EQ(window->Engine().Canvas()->ExifPhoto->FileName, stored);
+    EXPECT_EQ(window->Form().Foto->Picture().size(), QSize(800, 1200));
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(800, 1200));
+    EXPECT_EQ(window->Form().StatusText(1), QString::fromUtf8("Zdjęcie 800x1200 pikseli"));
+    EXPECT_TRUE(window->PhotoArea().PhotoReceived);
+    EXPECT_TRUE(window->Form().btnZatwierdz->isEnabled());
+    EXPECT_TRUE(window->Form().btnZatwierdzExt->isEnabled());
+    EXPECT_TRUE(window->Form().btnShoot->isEnabled());
+    EXPECT_TRUE(window->Form().btnRotateControl->isEnabled());
+    EXPECT_FALSE(window->Form().pnlPhotoCorr->isHidden());
+    EXPECT_TRUE(window->Form().pnlCameraControl->isHidden());
     // Laid out again for the portrait photo; the frame in the printout's proportion on it.
-    const QRect view = window->FotoView->geometry();
-    EXPECT_EQ(view.height(), window->pnlPhoto->height());
+    const QRect view = window->Form().FotoView->geometry();
+    EXPECT_EQ(view.height(), window->Form().pnlPhoto->height());
     EXPECT_TRUE(fitsProportion(view, QSize(800, 1200)));
     EXPECT_TRUE(view.contains(frame()));
     EXPECT_NEAR(double(frame().width()) / frame().height(), 35.0 / 45.0, 0.01);
@@ -187,7 +186,7 @@ TEST_F(PhotoWindow, ReceivedPhotoIsStoredTurnedAndShown)
     // The next shot of the same second gets a name of its own.
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
     EXPECT_EQ(window->Photo().File(), folder.file("Foto/F2026_12_14_13_56_26_2.jpg"));
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 800));
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(1200, 800));
 }
 
 TEST_F(PhotoWindow, FailedReceptionKeepsTheCurrentPhoto)
@@ -195,12 +194,12 @@ TEST_F(PhotoWindow, FailedReceptionKeepsTheCurrentPhoto)
     selectPrintout(35, 45);
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
     const QString current = window->Photo().File();
-    window->btnShoot->setEnabled(false);
+    window->Form().btnShoot->setEnabled(false);
     QFile::remove(folder.file(kCameraDownloadFile));
-    EXPECT_THROW(window->PhotoTaken(), PhotoReceptionError);
+    EXPECT_THROW(window->PhotoArea().PhotoTaken(), PhotoReceptionError);
     EXPECT_EQ(window->Photo().File(), current);
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1200, 800));
-    EXPECT_TRUE(window->btnShoot->isEnabled()) << "the shoot button comes back after a failure";
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(1200, 800));
+    EXPECT_TRUE(window->Form().btnShoot->isEnabled()) << "the shoot button comes back after a failure";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -215,15 +214,15 @@ TEST_F(PhotoWindow, FailureTextsSpeakTheLanguageInUse)
     const auto failures = [&] {
         QStringList texts;
         try {
-            window->PhotoTaken();
+            window->PhotoArea().PhotoTaken();
         } catch (const PhotoReceptionError& e) {
             texts << QString::fromUtf8(e.what());
         }
         // The working copy gone while the selection view shows: ending it is refused.
         recorder.shown.clear();
-        window->btnSelection->click();
+        window->Form().btnSelection->click();
         QFile::remove(workingCopy);
-        window->btnSelection->click();
+        window->Form().btnSelection->click();
         texts << recorder.texts();
         return texts;
     };
@@ -232,7 +231,7 @@ TEST_F(PhotoWindow, FailureTextsSpeakTheLanguageInUse)
 
     folder.write(QStringLiteral("English.ini"),
                  test::readFile(test::sourceDataFile(QStringLiteral("English.ini"))));
-    window->ENEnglish1->trigger();
+    window->Form().ENEnglish1->trigger();
     EXPECT_EQ(failures(), (QStringList{"The camera picture is missing: " + download,
                                        "Cannot read the working copy of the photo: " + workingCopy}));
     OpenLanguageFile(QString());
@@ -242,13 +241,13 @@ TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
 {
     selectPrintout(35, 45);
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
-    const QRect view = window->FotoView->geometry();
+    const QRect view = window->Form().FotoView->geometry();
     const QRect before = frame();
     ASSERT_TRUE(view.contains(before));
 
     // The bottom handle: shorter, centred where it was, the width by the proportion.
     const QPoint bottom(before.center().x(), before.bottom() - 5);
-    drag(window->sr, bottom, bottom + QPoint(0, -60));
+    drag(window->Form().sr, bottom, bottom + QPoint(0, -60));
     const QRect shorter = frame();
     EXPECT_EQ(shorter.top(), before.top());
     EXPECT_NEAR(shorter.bottom(), bottom.y() - 60, 1) << "the edge follows the pointer";
@@ -257,7 +256,7 @@ TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
 
     // A move far past the edge keeps the size and stops at the photo's border.
     const QPoint middle = shorter.center();
-    drag(window->sr, middle, middle + QPoint(2000, 2000));
+    drag(window->Form().sr, middle, middle + QPoint(2000, 2000));
     EXPECT_EQ(frame().size(), shorter.size());
     EXPECT_EQ(frame().right(), view.right());
     EXPECT_EQ(frame().bottom(), view.bottom());
@@ -267,7 +266,7 @@ TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
 // the line is, and both parts of the photo area stay at least 30 pixels high.
 TEST_F(PhotoWindow, SplitLineIsDraggedWithTheMouse)
 {
-    QFrame* line = window->splitLine;
+    QFrame* line = window->Form().splitLine;
     const int areaHeight = line->parentWidget()->height();
     ASSERT_GT(areaHeight, 400);
     ASSERT_EQ(line->geometry(), QRect(0, 242, 2000, 2));
@@ -289,7 +288,7 @@ TEST_F(PhotoWindow, SplitLineIsDraggedWithTheMouse)
         drag(line, {x, c.from}, {x, c.to});
         EXPECT_EQ(line->y(), c.top);
         EXPECT_EQ(line->height(), 2);
-        EXPECT_EQ(window->Label32->geometry(), QRect(0, 0, 2000, c.top));
+        EXPECT_EQ(window->Form().Label32->geometry(), QRect(0, 0, 2000, c.top));
     }
     // Another button, or a move without a press, leaves it where it is.
     mouse(line, QEvent::MouseButtonPress, {x, 31}, Qt::RightButton, Qt::RightButton);
@@ -305,8 +304,8 @@ TEST_F(PhotoWindow, EmptyPrintoutListGivesTheDesignProportion)
     const QRect f = frame();
     EXPECT_NEAR(double(f.width()) / f.height(), 350.0 / 450.0, 0.01);
     // No printout and the eye controls stay off even with a photo.
-    EXPECT_FALSE(window->btnRotateControl->isEnabled());
-    EXPECT_FALSE(window->btnKorektaKoloru->isEnabled());
+    EXPECT_FALSE(window->Form().btnRotateControl->isEnabled());
+    EXPECT_FALSE(window->Form().btnKorektaKoloru->isEnabled());
 }
 
 TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
@@ -315,34 +314,34 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
     const QPoint leftEye(500, 300), rightEye(700, 360);
     receive(cameraPicture(1200, 800, leftEye, rightEye), 0);
 
-    window->btnLeftEye->click();
-    EXPECT_TRUE(window->btnRotateControl->isChecked());
-    EXPECT_TRUE(window->sr->isHidden()) << "the face frame gives way to the markers";
-    EXPECT_FALSE(window->btnSelection->isEnabled());
-    click(window->FotoView, onView(leftEye));
-    EXPECT_FALSE(window->srLeftEye->isHidden());
-    EXPECT_EQ(window->srLeftEye->pos() + QPoint(40, 40), onView(leftEye));
-    EXPECT_NEAR(window->LeftEyePoint.x(), leftEye.x(), 3);
-    EXPECT_NEAR(window->LeftEyePoint.y(), leftEye.y(), 3);
-    EXPECT_FALSE(window->btnRotate->isEnabled());
+    window->Form().btnLeftEye->click();
+    EXPECT_TRUE(window->Form().btnRotateControl->isChecked());
+    EXPECT_TRUE(window->Form().sr->isHidden()) << "the face frame gives way to the markers";
+    EXPECT_FALSE(window->Form().btnSelection->isEnabled());
+    click(window->Form().FotoView, onView(leftEye));
+    EXPECT_FALSE(window->Form().srLeftEye->isHidden());
+    EXPECT_EQ(window->Form().srLeftEye->pos() + QPoint(40, 40), onView(leftEye));
+    EXPECT_NEAR(window->PhotoArea().LeftEyePoint.x(), leftEye.x(), 3);
+    EXPECT_NEAR(window->PhotoArea().LeftEyePoint.y(), leftEye.y(), 3);
+    EXPECT_FALSE(window->Form().btnRotate->isEnabled());
 
-    window->btnRightEye->click();
-    click(window->FotoView, onView(rightEye));
-    EXPECT_NEAR(window->RightEyePoint.x(), rightEye.x(), 3);
-    EXPECT_NEAR(window->RightEyePoint.y(), rightEye.y(), 3);
-    ASSERT_TRUE(window->btnRotate->isEnabled());
+    window->Form().btnRightEye->click();
+    click(window->Form().FotoView, onView(rightEye));
+    EXPECT_NEAR(window->PhotoArea().RightEyePoint.x(), rightEye.x(), 3);
+    EXPECT_NEAR(window->PhotoArea().RightEyePoint.y(), rightEye.y(), 3);
+    ASSERT_TRUE(window->Form().btnRotate->isEnabled());
 
-    window->btnRotate->click();
-    EXPECT_TRUE(window->EyesLevelled);
-    EXPECT_FALSE(window->btnRotateControl->isChecked());
-    EXPECT_TRUE(window->srLeftEye->isHidden());
-    EXPECT_FALSE(window->sr->isHidden());
-    EXPECT_TRUE(window->mnuPrzywrocZdjecie->isEnabled());
-    EXPECT_FALSE(window->btnRotateControl->isEnabled());
-    EXPECT_FALSE(window->btnRotate->isEnabled());
+    window->Form().btnRotate->click();
+    EXPECT_TRUE(window->PhotoArea().EyesLevelled);
+    EXPECT_FALSE(window->Form().btnRotateControl->isChecked());
+    EXPECT_TRUE(window->Form().srLeftEye->isHidden());
+    EXPECT_FALSE(window->Form().sr->isHidden());
+    EXPECT_TRUE(window->Form().mnuPrzywrocZdjecie->isEnabled());
+    EXPECT_FALSE(window->Form().btnRotateControl->isEnabled());
+    EXPECT_FALSE(window->Form().btnRotate->isEnabled());
 
     // The red and the blue mark now lie on one row.
-    const QImage& turned = window->FotoView->Picture();
+    const QImage& turned = window->Form().FotoView->Picture();
     EXPECT_EQ(turned.size(), QSize(1200, 800));
     auto rowOf = [&](bool red) {
         long sum = 0, n = 0;
@@ -357,36 +356,36 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
         return n ? double(sum) / n : -1.0;
     };
     EXPECT_NEAR(rowOf(true), rowOf(false), 1.0);
-    EXPECT_GT(qBlue(window->Foto->Picture().pixel(rightEye)), 200)
+    EXPECT_GT(qBlue(window->Form().Foto->Picture().pixel(rightEye)), 200)
         << "the loaded photo keeps its state";
 
     // Restore: the loaded photo back, the eye points reset, the controls on again.
-    window->mnuPrzywrocZdjecie->trigger();
-    EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled());
-    EXPECT_FALSE(window->EyesLevelled);
-    EXPECT_EQ(window->LeftEyePoint, QPoint());
-    EXPECT_TRUE(window->btnRotateControl->isEnabled());
-    EXPECT_EQ(window->FotoView->Picture(), window->Foto->Picture());
+    window->Form().mnuPrzywrocZdjecie->trigger();
+    EXPECT_FALSE(window->Form().mnuPrzywrocZdjecie->isEnabled());
+    EXPECT_FALSE(window->PhotoArea().EyesLevelled);
+    EXPECT_EQ(window->PhotoArea().LeftEyePoint, QPoint());
+    EXPECT_TRUE(window->Form().btnRotateControl->isEnabled());
+    EXPECT_EQ(window->Form().FotoView->Picture(), window->Form().Foto->Picture());
 }
 
 TEST_F(PhotoWindow, ClearingEndsTheEyeMode)
 {
     selectPrintout(35, 45);
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
-    window->btnLeftEye->click();
-    click(window->FotoView, onView({500, 300}));
-    ASSERT_FALSE(window->srLeftEye->isHidden());
-    window->btnClear->click();
-    EXPECT_FALSE(window->btnRotateControl->isChecked());
-    EXPECT_TRUE(window->srLeftEye->isHidden());
-    EXPECT_FALSE(window->sr->isHidden()) << "the face frame is back for the next photo";
+    window->Form().btnLeftEye->click();
+    click(window->Form().FotoView, onView({500, 300}));
+    ASSERT_FALSE(window->Form().srLeftEye->isHidden());
+    window->Form().btnClear->click();
+    EXPECT_FALSE(window->Form().btnRotateControl->isChecked());
+    EXPECT_TRUE(window->Form().srLeftEye->isHidden());
+    EXPECT_FALSE(window->Form().sr->isHidden()) << "the face frame is back for the next photo";
     EXPECT_TRUE(window->Photo().File().isEmpty());
-    EXPECT_FALSE(window->PhotoReceived);
+    EXPECT_FALSE(window->PhotoArea().PhotoReceived);
     // Restore with no photo only disables the menu item.
-    window->mnuPrzywrocZdjecie->setEnabled(true);
-    window->mnuPrzywrocZdjecie->trigger();
-    EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled());
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1600, 1200));
+    window->Form().mnuPrzywrocZdjecie->setEnabled(true);
+    window->Form().mnuPrzywrocZdjecie->trigger();
+    EXPECT_FALSE(window->Form().mnuPrzywrocZdjecie->isEnabled());
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(1600, 1200));
 }
 
 TEST_F(PhotoWindow, MarkersFollowTheirPointsAndMagnifyWhenHovered)
@@ -394,16 +393,16 @@ TEST_F(PhotoWindow, MarkersFollowTheirPointsAndMagnifyWhenHovered)
     selectPrintout(35, 45);
     const QPoint leftEye(500, 300);
     receive(cameraPicture(1200, 800, leftEye, {700, 320}), 0);
-    window->btnLeftEye->click();
-    click(window->FotoView, onView(leftEye));
-    TSizeRect* marker = window->srLeftEye;
+    window->Form().btnLeftEye->click();
+    click(window->Form().FotoView, onView(leftEye));
+    TSizeRect* marker = window->Form().srLeftEye;
 
     // Hovered: a solid frame and, on the reduced photo, the photo's own pixels around the
     // eye (red) with the yellow cross.
     QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), marker->mapToGlobal(QPointF(1, 1)));
     QApplication::sendEvent(marker, &enter);
     EXPECT_EQ(marker->NormalPen().style(), Qt::SolidLine);
-    const QImage shot = window->pnlPhoto->grab().toImage();
+    const QImage shot = window->Form().pnlPhoto->grab().toImage();
     const QPoint c = marker->geometry().topLeft() + QPoint(40, 40);
     EXPECT_EQ(shot.pixelColor(c + QPoint(0, 5)), QColor(Qt::yellow));
     const QColor eye = shot.pixelColor(c + QPoint(6, 6));
@@ -417,7 +416,7 @@ TEST_F(PhotoWindow, MarkersFollowTheirPointsAndMagnifyWhenHovered)
     EXPECT_EQ(marker->NormalPen().style(), Qt::NoPen);
     window->resize(1000, 800);
     settle();
-    const QPoint wanted = onView(window->LeftEyePoint);
+    const QPoint wanted = onView(window->PhotoArea().LeftEyePoint);
     EXPECT_LE((marker->pos() + QPoint(40, 40) - wanted).manhattanLength(), 4);
 }
 
@@ -430,30 +429,57 @@ TEST_F(PhotoWindow, PanelSwitchFollowsTheCamera)
     } cases[] = {{0, 0, true}, {0, 1, true}, {1, 1, true}, {1, 0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "camera " << c.cameraReady << " panel " << c.which);
-        window->CameraReady = c.cameraReady;
-        window->btnPhotoPrepare->setChecked(false);
-        window->btnCameraControl->setChecked(false);
-        window->ShowPanel(c.which);
-        EXPECT_EQ(!window->pnlPhotoCorr->isHidden(), c.photoPanel);
-        EXPECT_EQ(!window->pnlCameraControl->isHidden(), !c.photoPanel);
-        EXPECT_EQ(window->btnPhotoPrepare->isChecked(), c.photoPanel);
+        window->CameraSide().CameraReady = c.cameraReady;
+        window->Form().btnPhotoPrepare->setChecked(false);
+        window->Form().btnCameraControl->setChecked(false);
+        window->PhotoArea().ShowPanel(c.which);
+        EXPECT_EQ(!window->Form().pnlPhotoCorr->isHidden(), c.photoPanel);
+        EXPECT_EQ(!window->Form().pnlCameraControl->isHidden(), !c.photoPanel);
+        EXPECT_EQ(window->Form().btnPhotoPrepare->isChecked(), c.photoPanel);
     }
 }
 
-// The restore of a sample or a browser picture goes back to where it came from.
+// The restore of a sample or a browser picture goes back to where it came from: the sample's
+// or the calibration's command runs again, the browser is asked for the picture it handed over.
 TEST_F(PhotoWindow, RestoreAsksTheSourceOfASampleOrBrowserPicture)
 {
-    QStringList asked;
-    window->PhotoAreaCalls.RestoreSample = [&](const QString& marker) { asked << marker; };
-    window->PhotoAreaCalls.RestoreBrowserPicture = [&] {
-        asked << "browser";
-        return true;
+    for (const char* file : {"P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "FExifTest.jpg",
+                             "VimagoKal.frf"})
+        folder.write(QLatin1String(file), test::readFile(test::sourceDataFile(file)));
+    int previews = 0;
+    window->Engine().Report().OnShowOwnPreview = [&](TReport&) { ++previews; };
+    const QImage blank = window->Photo().Picture();
+    const struct {
+        const char* marker;
+        const char* status;  // what the source's command shows; null: none ran
+        int previews;
+    } cases[] = {
+        {"P_paszport.bmp", "Przykład zdjęcia paszportowego. Wymagania 35x45mm jednolite tło.", 0},
+        {"P_PJ.bmp", "Przykład zdjęcia do prawa jazdy. Wymagania 35x45mm jednolite tło.", 0},
+        {"PhotoKal.bmp", "Zdjęcie przeznaczone do kalibracji drukarki", 1},
+        {"Plik", nullptr, 1},
     };
-    for (const char* marker : {"P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "Plik"}) {
-        window->Photo().Take(window->Photo().Picture(), QLatin1String(marker));
-        window->mnuPrzywrocZdjecie->setEnabled(true);
-        window->mnuPrzywrocZdjecie->trigger();
-        EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled()) << marker;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.marker);
+        recorder.shown.clear();
+        window->Photo().Take(blank, QLatin1String(c.marker));
+        window->Form().SetStatusText(1, QStringLiteral("-"));
+        window->Form().mnuPrzywrocZdjecie->setEnabled(true);
+        window->Form().mnuPrzywrocZdjecie->trigger();
+        EXPECT_FALSE(window->Form().mnuPrzywrocZdjecie->isEnabled());
+        EXPECT_EQ(window->Photo().File(), QLatin1String(c.marker));
+        EXPECT_EQ(previews, c.previews);
+        if (c.status) {
+            EXPECT_EQ(window->Form().StatusText(1), QString::fromUtf8(c.status));
+            const QImage file(folder.file(QLatin1String(c.marker)));
+            EXPECT_EQ(window->Photo().Picture().size(), file.size());
+            EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('\n').toStdString();
+        } else {
+            // No picture was handed over: the browser cannot give one back, the photo stays.
+            EXPECT_EQ(window->Photo().Picture(), blank);
+            ASSERT_EQ(recorder.shown.size(), 1u);
+            EXPECT_TRUE(recorder.texts().join('\n').startsWith(
+                QString::fromUtf8("Nie można przywrócić zdjęcia z pliku: ")));
+        }
     }
-    EXPECT_EQ(asked, QStringList({"P_paszport.bmp", "P_PJ.bmp", "PhotoKal.bmp", "browser"}));
 }

@@ -75,8 +75,8 @@ TEST_F(MainWindow, HoldsEveryComponentByName)
     for (const char* name : names)
         EXPECT_TRUE(window->findChild<QObject*>(QLatin1String(name))) << name;
     EXPECT_EQ(window->objectName(), QStringLiteral("frmMain"));
-    EXPECT_EQ(window->Ini.objectName(), QStringLiteral("Ini"));
-    EXPECT_EQ(window->frReport->Title, QStringLiteral("Wydruk"));
+    EXPECT_EQ(window->Settings().Ini.objectName(), QStringLiteral("Ini"));
+    EXPECT_EQ(window->Engine().Report().Title, QStringLiteral("Wydruk"));
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("System rejestracji zdjęć do dokumentów"));
     EXPECT_EQ(frmMain(), window.get());
 }
@@ -84,55 +84,55 @@ TEST_F(MainWindow, HoldsEveryComponentByName)
 TEST_F(MainWindow, ComponentsStartAsTheOperatorFirstSeesThem)
 {
     auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto Studio\n");
-    EXPECT_EQ(window->TimerUpdateViewfinder->interval(), 50);
-    EXPECT_TRUE(window->TimerUpdateViewfinder->isActive());
-    EXPECT_FALSE(window->TimerWakeUp->isActive());
-    EXPECT_EQ(window->TrackBarAperture->minimum(), 18);
-    EXPECT_EQ(window->TrackBarAperture->maximum(), 26);
-    EXPECT_EQ(window->TrackBarAperture->value(), 20);
-    EXPECT_EQ(window->TrackBarLight->minimum(), 10);
-    EXPECT_EQ(window->TrackBarLight->maximum(), 24);
-    EXPECT_EQ(window->TrackBarLight->value(), 16);
-    EXPECT_FALSE(window->btnZatwierdz->isEnabled());
-    EXPECT_FALSE(window->btnZatwierdzExt->isEnabled());
-    EXPECT_FALSE(window->mnuPrzywrocZdjecie->isEnabled());
-    EXPECT_EQ(window->sr->PopupMenu(), window->popupZatwierdzExt);
-    EXPECT_EQ(window->btnExtra->menu(), window->popupExtra);
-    EXPECT_EQ(window->speedLanguage->menu(), window->menuLanguage);
-    EXPECT_EQ(window->sr->Left(), 159);
-    EXPECT_EQ(window->sr->Width(), 350);
-    EXPECT_EQ(window->sr->Height(), 450);
+    EXPECT_EQ(window->Form().TimerUpdateViewfinder->interval(), 50);
+    EXPECT_TRUE(window->Form().TimerUpdateViewfinder->isActive());
+    EXPECT_FALSE(window->Form().TimerWakeUp->isActive());
+    EXPECT_EQ(window->Form().TrackBarAperture->minimum(), 18);
+    EXPECT_EQ(window->Form().TrackBarAperture->maximum(), 26);
+    EXPECT_EQ(window->Form().TrackBarAperture->value(), 20);
+    EXPECT_EQ(window->Form().TrackBarLight->minimum(), 10);
+    EXPECT_EQ(window->Form().TrackBarLight->maximum(), 24);
+    EXPECT_EQ(window->Form().TrackBarLight->value(), 16);
+    EXPECT_FALSE(window->Form().btnZatwierdz->isEnabled());
+    EXPECT_FALSE(window->Form().btnZatwierdzExt->isEnabled());
+    EXPECT_FALSE(window->Form().mnuPrzywrocZdjecie->isEnabled());
+    EXPECT_EQ(window->Form().sr->PopupMenu(), window->Form().popupZatwierdzExt);
+    EXPECT_EQ(window->Form().btnExtra->menu(), window->Form().popupExtra);
+    EXPECT_EQ(window->Form().speedLanguage->menu(), window->Form().menuLanguage);
+    EXPECT_EQ(window->Form().sr->Left(), 159);
+    EXPECT_EQ(window->Form().sr->Width(), 350);
+    EXPECT_EQ(window->Form().sr->Height(), 450);
     QList<int> tags;
-    for (QAction* item : window->jpegDpiItems)
+    for (QAction* item : window->Form().jpegDpiItems)
         tags.append(item->data().toInt());
     EXPECT_EQ(tags, (QList<int>{150, 300, 360, 600, 720, 1200}));
-    EXPECT_EQ(window->pnlControl->width(), 180);
-    EXPECT_EQ(window->StatusPanel[0]->width(), 200);
-    window->SetStatusText(1, QStringLiteral("Brak zdjęcia"));
-    EXPECT_EQ(window->StatusText(1), QStringLiteral("Brak zdjęcia"));
-    EXPECT_EQ(window->StatusText(2), QString());
+    EXPECT_EQ(window->Form().pnlControl->width(), 180);
+    EXPECT_EQ(window->Form().StatusPanel[0]->width(), 200);
+    window->Form().SetStatusText(1, QStringLiteral("Brak zdjęcia"));
+    EXPECT_EQ(window->Form().StatusText(1), QStringLiteral("Brak zdjęcia"));
+    EXPECT_EQ(window->Form().StatusText(2), QString());
 
     // One eye button down at most.
-    window->btnLeftEye->setChecked(true);
-    window->btnRightEye->setChecked(true);
-    EXPECT_FALSE(window->btnLeftEye->isChecked());
-    window->btnRightEye->setChecked(false);
-    EXPECT_FALSE(window->btnLeftEye->isChecked());
+    window->Form().btnLeftEye->setChecked(true);
+    window->Form().btnRightEye->setChecked(true);
+    EXPECT_FALSE(window->Form().btnLeftEye->isChecked());
+    window->Form().btnRightEye->setChecked(false);
+    EXPECT_FALSE(window->Form().btnLeftEye->isChecked());
 }
 
 TEST_F(MainWindow, CreationReadsTheSettingsAndMaximises)
 {
     auto window = create("IsCamera=0\nZarvDeviceApertureIndex=21\n");
     EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
-    EXPECT_FALSE(window->UseCamera);
-    EXPECT_EQ(window->ZarvApertureIndex, 21);
-    EXPECT_EQ(window->LastFrameWidth, 350);
-    EXPECT_EQ(window->LastFrameHeight, 450);
-    EXPECT_EQ(window->CameraReady, 0);
-    EXPECT_TRUE(window->PasswordFree);
-    ASSERT_TRUE(window->PhotoCanvas);
-    EXPECT_EQ(window->PhotoCanvas->GetReport(), window->frReport.get());
-    EXPECT_EQ(window->PhotoCanvas->Parser, &window->XpParserReport);
+    EXPECT_FALSE(window->Settings().UseCamera);
+    EXPECT_EQ(window->Settings().ZarvApertureIndex, 21);
+    EXPECT_EQ(window->PhotoArea().LastFrameWidth, 350);
+    EXPECT_EQ(window->PhotoArea().LastFrameHeight, 450);
+    EXPECT_EQ(window->CameraSide().CameraReady, 0);
+    EXPECT_TRUE(window->Language().PasswordFree);
+    ASSERT_TRUE(window->Engine().Canvas());
+    EXPECT_EQ(window->Engine().Canvas()->GetReport(), &window->Engine().Report());
+    EXPECT_EQ(window->Engine().Canvas()->Parser, &window->Engine().Parser());
     EXPECT_TRUE(recorder.shown.empty());
 }
 
@@ -144,40 +144,40 @@ TEST_F(MainWindow, StrictSettingErrorIsShownAndTheWindowIsNotMaximised)
     EXPECT_EQ(recorder.shown[0].text, QStringLiteral("'half' is not a valid integer value"));
     EXPECT_FALSE(window->windowState() & Qt::WindowMaximized);
     // Keys before it were read; the creation defaults stand for the rest.
-    EXPECT_EQ(window->GuideXPercent, 50);
-    EXPECT_EQ(window->ZarvApertureIndex, 22);
+    EXPECT_EQ(window->Settings().GuideXPercent, 50);
+    EXPECT_EQ(window->Settings().ZarvApertureIndex, 22);
 }
 
 TEST_F(MainWindow, ShowingStoresDepthAddressAndQuality)
 {
     auto window = create("IsCamera=0\nLangs=_PL_EN\n");
     recorder.inputs = {QStringLiteral("Foto Studio, ul. Długa 1")};
-    window->LeftEyePoint = QPoint(5, 5);
-    window->EyesLevelled = true;
-    window->srRGB->show();
+    window->PhotoArea().LeftEyePoint = QPoint(5, 5);
+    window->PhotoArea().EyesLevelled = true;
+    window->Form().srRGB->show();
     window->show();
     EXPECT_EQ(stored("DaneTeleAdresowe"), QString::fromUtf8("Foto Studio, ul. Długa 1"));
-    EXPECT_EQ(window->StudioAddress, QString::fromUtf8("Foto Studio, ul. Długa 1"));
+    EXPECT_EQ(window->Settings().StudioAddress, QString::fromUtf8("Foto Studio, ul. Długa 1"));
     EXPECT_NE(stored("ColorDepth"), QStringLiteral("(absent)"));
     ASSERT_NE(stored("FQuality"), QStringLiteral("(absent)"));
     EXPECT_EQ(DecryptText(stored("FQuality")), QStringLiteral("   +0000078"));
-    EXPECT_EQ(window->JpegQuality, 78);
-    EXPECT_EQ(window->LeftEyePoint, QPoint());
-    EXPECT_FALSE(window->EyesLevelled);
-    EXPECT_FALSE(window->srRGB->isVisible());
+    EXPECT_EQ(window->Settings().JpegQuality, 78);
+    EXPECT_EQ(window->PhotoArea().LeftEyePoint, QPoint());
+    EXPECT_FALSE(window->PhotoArea().EyesLevelled);
+    EXPECT_FALSE(window->Form().srRGB->isVisible());
     // The showing ends with a clear: the blank photo shaped by the camera orientation (0).
-    EXPECT_EQ(window->FotoView->Picture().size(), QSize(1600, 1200));
-    EXPECT_FALSE(window->Image->isVisible());
-    EXPECT_TRUE(window->speedLanguage->isVisible());
-    EXPECT_TRUE(window->PLPolski1->isVisible());
-    EXPECT_TRUE(window->ENEnglish1->isVisible());
-    EXPECT_FALSE(window->FRFranais1->isVisible());
-    EXPECT_FALSE(window->NLNederlands1->isVisible());
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(1600, 1200));
+    EXPECT_FALSE(window->Form().Image->isVisible());
+    EXPECT_TRUE(window->Form().speedLanguage->isVisible());
+    EXPECT_TRUE(window->Form().PLPolski1->isVisible());
+    EXPECT_TRUE(window->Form().ENEnglish1->isVisible());
+    EXPECT_FALSE(window->Form().FRFranais1->isVisible());
+    EXPECT_FALSE(window->Form().NLNederlands1->isVisible());
     // Without a camera the start ends on the photo-preparation panel with the area cleared.
-    EXPECT_TRUE(window->pnlPhotoCorr->isVisible());
-    EXPECT_FALSE(window->pnlCameraControl->isVisible());
-    EXPECT_FALSE(window->btnInitCamera->isChecked());
-    EXPECT_EQ(window->StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+    EXPECT_TRUE(window->Form().pnlPhotoCorr->isVisible());
+    EXPECT_FALSE(window->Form().pnlCameraControl->isVisible());
+    EXPECT_FALSE(window->Form().btnInitCamera->isChecked());
+    EXPECT_EQ(window->Form().StatusText(1), QString::fromUtf8("Brak zdjęcia"));
     // Absent after the whole start: keys only other windows write.
     for (const char* key : {"FileNameFormat", "FilePathStructure", "Language", "PrintXMLName"})
         EXPECT_EQ(stored(key), QStringLiteral("(absent)")) << key;
@@ -194,17 +194,17 @@ TEST_F(MainWindow, QualityThatDoesNotDecipherIsReportedOnceAndReplacedByTheDefau
         recorder.shown.clear();
         auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\nOnlineView=2\nFQuality=" +
                              bad.toLatin1() + "\n");
-        window->Image->hide();
+        window->Form().Image->hide();
         window->show();
         ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
         EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
         EXPECT_TRUE(recorder.shown[0].text.contains(QLatin1String("FQuality")))
             << recorder.shown[0].text.toStdString();
         // The showing went on to its end.
-        EXPECT_FALSE(window->Image->isHidden());
-        EXPECT_TRUE(window->PhotoAreaReady);
-        EXPECT_EQ(window->StatusText(1), QString::fromUtf8("Brak zdjęcia"));
-        EXPECT_EQ(window->JpegQuality, 78);
+        EXPECT_FALSE(window->Form().Image->isHidden());
+        EXPECT_TRUE(window->PhotoArea().PhotoAreaReady);
+        EXPECT_EQ(window->Form().StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+        EXPECT_EQ(window->Settings().JpegQuality, 78);
         EXPECT_EQ(DecryptText(stored("FQuality")), QStringLiteral("   +0000078"));
         window->close();
 
@@ -213,7 +213,7 @@ TEST_F(MainWindow, QualityThatDoesNotDecipherIsReportedOnceAndReplacedByTheDefau
         TfrmMain next;
         next.show();
         EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
-        EXPECT_EQ(next.JpegQuality, 78);
+        EXPECT_EQ(next.Settings().JpegQuality, 78);
         next.close();
     }
 }
@@ -223,8 +223,8 @@ TEST_F(MainWindow, ClosingStopsTheFrameTimerAndFreesTheEngine)
     auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\n");
     window->show();
     window->close();
-    EXPECT_FALSE(window->TimerUpdateViewfinder->isActive());
-    EXPECT_FALSE(window->PhotoCanvas);
+    EXPECT_FALSE(window->Form().TimerUpdateViewfinder->isActive());
+    EXPECT_FALSE(window->Engine().Canvas());
 }
 
 }  // namespace
@@ -249,11 +249,11 @@ TEST_F(MainWindow, LanguageFilesNameItsComponentsAndTranslateThem)
     const IniDocument english = IniDocument::load(test::sourceDataFile(QStringLiteral("English.ini")));
     ApplyFormTexts(window.get(), LanguageFile(QStringLiteral("English.ini"), english));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Document photo registration system"));
-    EXPECT_EQ(window->btnZatwierdz->text(), QStringLiteral("Print"));
-    EXPECT_EQ(window->btnRightEye->text(), QStringLiteral("R"));
-    EXPECT_EQ(window->btnRightEye->toolTip(), QStringLiteral("Marking the right eye"));
-    EXPECT_EQ(window->mnuPrzywrocZdjecie->text().toStdString(), "Restore original photo");
-    EXPECT_EQ(window->gbReqBackgr->title(), QStringLiteral("Required background"));
+    EXPECT_EQ(window->Form().btnZatwierdz->text(), QStringLiteral("Print"));
+    EXPECT_EQ(window->Form().btnRightEye->text(), QStringLiteral("R"));
+    EXPECT_EQ(window->Form().btnRightEye->toolTip(), QStringLiteral("Marking the right eye"));
+    EXPECT_EQ(window->Form().mnuPrzywrocZdjecie->text().toStdString(), "Restore original photo");
+    EXPECT_EQ(window->Form().gbReqBackgr->title(), QStringLiteral("Required background"));
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ TEST_F(MainWindow, ClosingItTellsTheProgramOnce)
 {
     auto window = create("IsCamera=0\nDaneTeleAdresowe=Foto\n");
     int closed = 0;
-    window->OnClosed = [&] { ++closed; };
+    QObject::connect(window.get(), &TfrmMain::Closed, [&] { ++closed; });
     window->show();
     window->close();
     EXPECT_EQ(closed, 1);
@@ -291,14 +291,14 @@ TEST(MainWindowInstallation, MissingCipherKeyIsReportedAndNothingIsEnciphered)
         EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
         EXPECT_TRUE(recorder.shown[0].text.contains(QLatin1String("cipher key")))
             << recorder.shown[0].text.toStdString();
-        EXPECT_EQ(window.GuideXPercent, 40);
+        EXPECT_EQ(window.Settings().GuideXPercent, 40);
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
         // Reported once, at the creation: the showing goes on to its end without the cipher.
         window.show();
         EXPECT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
-        EXPECT_TRUE(window.PhotoAreaReady);
-        EXPECT_EQ(window.StatusText(1), QString::fromUtf8("Brak zdjęcia"));
-        EXPECT_EQ(window.JpegQuality, 78);
+        EXPECT_TRUE(window.PhotoArea().PhotoAreaReady);
+        EXPECT_EQ(window.Form().StatusText(1), QString::fromUtf8("Brak zdjęcia"));
+        EXPECT_EQ(window.Settings().JpegQuality, 78);
         window.close();
     }
     DestroyDataModule();
@@ -342,7 +342,7 @@ TEST(MainWindowEnd, CloseRequestedDuringTheShowingWaitsForItsEnd)
         while (window.isVisible() && clock.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_FALSE(window.isVisible());
-        EXPECT_FALSE(window.PhotoCanvas);
+        EXPECT_FALSE(window.Engine().Canvas());
     }
     DestroyDataModule();
 }
@@ -377,14 +377,14 @@ TEST(MainWindowFirstStart, ShippedSettingsListThePrintoutsAndOfferTheLanguages)
     {
         TfrmMain window;
         window.show();
-        EXPECT_EQ(window.LanguageFile, "Polish.ini");
-        EXPECT_EQ(window.lblPrintoutCaption->text(), "Szablon wydruku");
-        EXPECT_GT(window.cbPrintouts->count(), 0);
-        EXPECT_GE(window.cbPrintouts->findText(QStringLiteral("Paszport 35x45 (2x2)")), 0);
-        EXPECT_FALSE(window.lblDest->text().isEmpty());
-        EXPECT_TRUE(window.speedLanguage->isVisible());
-        EXPECT_EQ(window.speedLanguage->text(), "PL");
-        for (QAction* item : {window.PLPolski1, window.ENEnglish1, window.FRFranais1, window.NLNederlands1})
+        EXPECT_EQ(window.Language().LanguageFile(), "Polish.ini");
+        EXPECT_EQ(window.Form().lblPrintoutCaption->text(), "Szablon wydruku");
+        EXPECT_GT(window.Form().cbPrintouts->count(), 0);
+        EXPECT_GE(window.Form().cbPrintouts->findText(QStringLiteral("Paszport 35x45 (2x2)")), 0);
+        EXPECT_FALSE(window.Form().lblDest->text().isEmpty());
+        EXPECT_TRUE(window.Form().speedLanguage->isVisible());
+        EXPECT_EQ(window.Form().speedLanguage->text(), "PL");
+        for (QAction* item : {window.Form().PLPolski1, window.Form().ENEnglish1, window.Form().FRFranais1, window.Form().NLNederlands1})
             EXPECT_TRUE(item->isVisible()) << item->objectName().toStdString();
         window.close();
     }

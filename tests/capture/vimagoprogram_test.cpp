@@ -228,7 +228,7 @@ protected:
         clock.start();
         QObject::connect(&watch, &QTimer::timeout, [&] {
             TfrmMain* window = frmMain();
-            if (!window || !window->isVisible() || !window->PhotoAreaReady
+            if (!window || !window->isVisible() || !window->PhotoArea().PhotoAreaReady
                 || QApplication::activeModalWidget())
                 return;
             if (clock.elapsed() > 60000) {
@@ -270,7 +270,7 @@ TEST_F(FirstCopy, DebugLogThatCannotBeOpenedIsNamedAndTheProgramRunsWithoutIt)
     test::writeFile(registry, "[Software\\VuvuviZedavado]\nCheckBoxDebug=1\n");
     bool started = false;
     run([&](TfrmMain& window) {
-        started = window.FormRemote != nullptr;
+        started = window.CameraSide().FormRemote() != nullptr;
         window.RequestClose();
     });
     EXPECT_TRUE(started);
@@ -343,7 +343,7 @@ TEST_F(FirstCopy, PrintoutsFileOfANewerProgramEndsItAfterTheBox)
                 return;  // the program runs on: the watch ends it and the test fails
             folder.write(QStringLiteral("VimagoPrintoutsPL.xml"), newer);
             reloaded = true;
-            window.PLPolski1->trigger();
+            window.Form().PLPolski1->trigger();
         });
         EXPECT_EQ(reloaded, !atStart);
         EXPECT_FALSE(endedByTheTest) << "the program did not end after the box";

@@ -121,10 +121,10 @@ protected:
     {
         main = std::make_unique<TfrmMain>();
         remote = std::make_unique<TFormRemote>();
-        main->FormRemote = remote.get();
-        pictureStyle = std::make_unique<TFormPictureStyle>(main->LanguageFile);
+        main->CameraSide().SetFormRemote(remote.get());
+        pictureStyle = std::make_unique<TFormPictureStyle>(main->Language().LanguageFile());
         selectCamera = std::make_unique<TFormSelectCamera>();
-        whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->LanguageFile);
+        whitebalanceShift = std::make_unique<TFormWhitebalanceShift>(main->Language().LanguageFile());
         remote->FormPictureStyle = pictureStyle.get();
         remote->FormSelectCamera = selectCamera.get();
         main->show();
@@ -137,7 +137,7 @@ protected:
             return;
         main->close();
         main->FormClose();
-        main->FormRemote = nullptr;
+        main->CameraSide().SetFormRemote(nullptr);
         whitebalanceShift.reset();
         selectCamera.reset();
         pictureStyle.reset();
@@ -152,9 +152,9 @@ protected:
     }
     void choose(const char* printout)
     {
-        const int index = main->cbPrintouts->findText(QString::fromUtf8(printout));
+        const int index = main->Form().cbPrintouts->findText(QString::fromUtf8(printout));
         ASSERT_GE(index, 0) << printout;
-        main->cbPrintouts->setCurrentIndex(index);
+        main->Form().cbPrintouts->setCurrentIndex(index);
         QApplication::processEvents();
     }
     void mouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons)
@@ -172,8 +172,8 @@ protected:
     // A photo pixel in the photo view's own coordinates.
     QPoint onView(QPoint photo) const
     {
-        const QSize view = main->FotoView->size();
-        const QSize picture = main->FotoView->Picture().size();
+        const QSize view = main->Form().FotoView->size();
+        const QSize picture = main->Form().FotoView->Picture().size();
         return {photo.x() * view.width() / picture.width(), photo.y() * view.height() / picture.height()};
     }
 
@@ -195,18 +195,18 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
     startProgram();
     TfrmMain& w = *main;
     EXPECT_EQ(recorder.prompts.size(), 1);
-    ASSERT_TRUE(pumpUntil([&] { return w.Camera().LiveViewRunning() && w.btnShoot->isEnabled(); }, 120000));
+    ASSERT_TRUE(pumpUntil([&] { return w.CameraSide().Camera().LiveViewRunning() && w.Form().btnShoot->isEnabled(); }, 120000));
     EXPECT_TRUE(remote->CameraConnected);
-    EXPECT_TRUE(w.pnlCameraControl->isVisible());
-    ASSERT_TRUE(pumpUntil([&] { return !w.Image->Picture().isNull(); }));
-    EXPECT_EQ(w.Image->Picture().size(), QSize(768, 512));
-    ASSERT_EQ(w.cbPrintouts->count(), 8);
+    EXPECT_TRUE(w.Form().pnlCameraControl->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return !w.Form().Image->Picture().isNull(); }));
+    EXPECT_EQ(w.Form().Image->Picture().size(), QSize(768, 512));
+    ASSERT_EQ(w.Form().cbPrintouts->count(), 8);
 
     // The shot: stored under a time-stamp name in the photo folder, shown, the camera's face
     // placing the face frame.
     const QDateTime shotAt = QDateTime::currentDateTime();
-    w.btnShoot->click();
-    ASSERT_TRUE(pumpUntil([&] { return w.PhotoReceived; }, 120000));
+    w.Form().btnShoot->click();
+    ASSERT_TRUE(pumpUntil([&] { return w.PhotoArea().PhotoReceived; }, 120000));
     const QStringList photos = photoFiles(QStringLiteral("*.jpg"));
     ASSERT_EQ(photos.size(), 1) << photos.join(' ').toStdString();
     // Form 0: the prefix "F", then "yyyy_mm_dd_hh_mm_ss".
@@ -217,16 +217,16 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
     EXPECT_EQ(QFileInfo(w.Photo().File()).canonicalFilePath(),
               QFileInfo(QDir(photoFolder()).filePath(photos[0])).canonicalFilePath());
     EXPECT_EQ(readFile(w.Photo().File()), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
-    EXPECT_EQ(w.FotoView->Picture().size(), QSize(1200, 800));
-    EXPECT_TRUE(w.pnlPhotoCorr->isVisible());
-    EXPECT_TRUE(w.sr->isVisible());
+    EXPECT_EQ(w.Form().FotoView->Picture().size(), QSize(1200, 800));
+    EXPECT_TRUE(w.Form().pnlPhotoCorr->isVisible());
+    EXPECT_TRUE(w.Form().sr->isVisible());
 
     // The EXIF photo: the camera's EXIF block with the studio's address, at the printout's size.
     choose("Zdjęcie JPEG z Exif 492x633");
-    EXPECT_TRUE(w.sr->isVisible());
-    w.btnZatwierdz->click();
+    EXPECT_TRUE(w.Form().sr->isVisible());
+    w.Form().btnZatwierdz->click();
     const QStringList exifPhotos = photoFiles(QStringLiteral("Foto_*.jpg"));
-    ASSERT_EQ(exifPhotos.size(), 1) << w.StatusText(1).toStdString();
+    ASSERT_EQ(exifPhotos.size(), 1) << w.Form().StatusText(1).toStdString();
     const QString exifPhoto = QDir(photoFolder()).filePath(exifPhotos[0]);
     EXPECT_EQ(toolText("identify", {"-format", "%m %wx%h", exifPhoto}), "JPEG 492x633");
     const QString tags = toolText("exiv2", {"-pa", exifPhoto});
@@ -236,9 +236,9 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
 
     // A file sheet of four photos at 300 dpi on 100 x 150 mm.
     choose("Plik JPEG 35x45 (2x2) 300 dpi");
-    w.btnZatwierdz->click();
+    w.Form().btnZatwierdz->click();
     const QStringList sheets = photoFiles(QStringLiteral("FSET_*.jpg"));
-    ASSERT_EQ(sheets.size(), 1) << w.StatusText(1).toStdString();
+    ASSERT_EQ(sheets.size(), 1) << w.Form().StatusText(1).toStdString();
     EXPECT_EQ(toolText("identify", {"-format", "%m %wx%h", QDir(photoFolder()).filePath(sheets[0])}),
               "JPEG 1181x1772");
 
@@ -270,7 +270,7 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
             }
         });
         operatorHand.start();
-        w.btnZatwierdz->click();
+        w.Form().btnZatwierdz->click();
         operatorHand.stop();
         EXPECT_EQ(pages, 1);
         ASSERT_TRUE(dialogShown);
@@ -283,26 +283,26 @@ TEST_F(StudioWorkflow, FromTheShotToThePrintedSheetAndTheNextStart)
     }
 
     // The eyes marked and levelled.
-    const QImage before = w.FotoView->Picture();
-    w.btnLeftEye->click();
-    click(w.FotoView, onView({500, 300}));
-    w.btnRightEye->click();
-    click(w.FotoView, onView({700, 340}));
-    ASSERT_TRUE(w.btnRotate->isEnabled());
-    w.btnRotate->click();
-    EXPECT_TRUE(w.EyesLevelled);
-    const QImage levelled = w.FotoView->Picture();
+    const QImage before = w.Form().FotoView->Picture();
+    w.Form().btnLeftEye->click();
+    click(w.Form().FotoView, onView({500, 300}));
+    w.Form().btnRightEye->click();
+    click(w.Form().FotoView, onView({700, 340}));
+    ASSERT_TRUE(w.Form().btnRotate->isEnabled());
+    w.Form().btnRotate->click();
+    EXPECT_TRUE(w.PhotoArea().EyesLevelled);
+    const QImage levelled = w.Form().FotoView->Picture();
     EXPECT_EQ(levelled.size(), before.size());
     EXPECT_NE(levelled, before);
 
     // English: the texts and printouts change, the photo stays.
     const QString photoFile = w.Photo().File();
-    w.ENEnglish1->trigger();
-    EXPECT_EQ(w.LanguageFile, "English.ini");
+    w.Form().ENEnglish1->trigger();
+    EXPECT_EQ(w.Language().LanguageFile(), "English.ini");
     EXPECT_EQ(w.Photo().File(), photoFile);
-    EXPECT_EQ(w.FotoView->Picture(), levelled);
-    EXPECT_EQ(w.cbPrintouts->count(), 8);
-    EXPECT_GE(w.cbPrintouts->findText(QStringLiteral("Passport 35x45 (2x2)"), Qt::MatchStartsWith), 0);
+    EXPECT_EQ(w.Form().FotoView->Picture(), levelled);
+    EXPECT_EQ(w.Form().cbPrintouts->count(), 8);
+    EXPECT_GE(w.Form().cbPrintouts->findText(QStringLiteral("Passport 35x45 (2x2)"), Qt::MatchStartsWith), 0);
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
 
     // Closed: the camera let go, the settings and the remote-control window's values written.
