@@ -13,7 +13,7 @@
 #include "bench/ratioreporter.h"
 #include "camera/cameralibrary.h"
 #include "camera/liveframes.h"
-#include "printout/jpegcodec.h"
+#include "picture/jpegcodec.h"
 
 #include <benchmark/benchmark.h>
 
