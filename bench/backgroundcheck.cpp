@@ -3,8 +3,8 @@
 // pointer, and the working copy written and read back as each view begins and ends, against
 // writing and reading the same bytes with plain file calls.
 #include "bench/ratioreporter.h"
-#include "capture/backgroundcheck.h"
-#include "capture/currentphoto.h"
+#include "capture/mainwindow/backgroundcheck.h"
+#include "capture/mainwindow/currentphoto.h"
 
 #include <benchmark/benchmark.h>
 

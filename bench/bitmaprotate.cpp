@@ -4,7 +4,7 @@
 // operator waits after every shot.
 #include "bench/benchphoto.h"
 #include "bench/ratioreporter.h"
-#include "printout/bitmaprotate.h"
+#include "picture/bitmaprotate.h"
 
 #include <benchmark/benchmark.h>
 

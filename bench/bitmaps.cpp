@@ -2,7 +2,7 @@
 // memcpy) needs for the same picture; the ratios are printed after the runs.
 #include "bench/benchphoto.h"
 #include "bench/ratioreporter.h"
-#include "printout/bitmaps.h"
+#include "picture/bitmaps.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // five passes over a whole 6000 x 4000 photo (what "Zastosuj zmiany" does once).
 #include "bench/benchphoto.h"
 #include "bench/ratioreporter.h"
-#include "capture/colorcorrection.h"
+#include "capture/dialogs/colorcorrection.h"
 
 #include <benchmark/benchmark.h>
 

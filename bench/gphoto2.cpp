@@ -16,11 +16,11 @@
 #include "camera/camremote.h"
 #include "camera/cameralibrary.h"
 #include "camera/formremote.h"
-#include "capture/frmmain.h"
-#include "capture/imagebox.h"
+#include "capture/mainwindow/frmmain.h"
+#include "capture/widgets/imagebox.h"
 #include "platform/messages.h"
-#include "printout/jpegcodec.h"
-#include "tests/capture/remotewindowtest.h"
+#include "picture/jpegcodec.h"
+#include "tests/capture/mainwindow/remotewindowtest.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Our JPEG path beside the same libjpeg calls made directly, on a printed sheet (1181 x 1772)
 // and a camera photo (6000 x 4000).
-#include "printout/jpegcodec.h"
+#include "picture/jpegcodec.h"
 
 #include <benchmark/benchmark.h>
 

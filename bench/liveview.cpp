@@ -3,7 +3,7 @@
 // (decode only). Both run inside the 100 ms tick of the frame timer, on the main thread.
 #include "bench/livesink.h"
 #include "camera/liveframes.h"
-#include "printout/jpegcodec.h"
+#include "picture/jpegcodec.h"
 
 #include <benchmark/benchmark.h>
 

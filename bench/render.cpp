@@ -3,7 +3,7 @@
 // "load/ours" (the render's own reading) measure alone; the ratios printed after the runs take
 // the load out.
 #include "bench/ratioreporter.h"
-#include "printout/bitmaps.h"
+#include "picture/bitmaps.h"
 #include "printout/photocanvas.h"
 
 #include <QGuiApplication>

@@ -6,9 +6,9 @@
 //   VIMAGO_SOAK_SHOTS        shots in the run (default 110, at least 20)
 //   VIMAGO_SOAK_INTERVAL_MS  from one shot to the next (default 2000)
 #include "camera/cameralibrary.h"
-#include "capture/camerasession.h"
-#include "capture/frmmain.h"
-#include "capture/vimagoprogram.h"
+#include "capture/mainwindow/camerasession.h"
+#include "capture/mainwindow/frmmain.h"
+#include "capture/mainwindow/vimagoprogram.h"
 #include "platform/messages.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // uncompressed and LZW) of a printed sheet of 1181 x 1772 pixels; the ratios are printed after
 // the runs.
 #include "bench/ratioreporter.h"
-#include "capture/tiffbitmap.h"
-#include "capture/tiffifd.h"
+#include "picture/tiffbitmap.h"
+#include "picture/tiffifd.h"
 
 #include <benchmark/benchmark.h>
 

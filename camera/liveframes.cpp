@@ -1,9 +1,9 @@
 #include "camera/liveframes.h"
 
 #include "common/langfile.h"
-#include "printout/bitmaprotate.h"
-#include "printout/bitmaps.h"
-#include "printout/jpegcodec.h"
+#include "picture/bitmaprotate.h"
+#include "picture/bitmaps.h"
+#include "picture/jpegcodec.h"
 
 #include <algorithm>
 #include <exception>

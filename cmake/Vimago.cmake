@@ -16,11 +16,22 @@ function(vimago_precompile target header)
   endif()
 endfunction()
 
-# vimago_library(NAME DIR LIBS ...): a static library of every .cpp/.h directly in DIR,
-# except program mains (main*.cpp).
+# vimago_glob_sources(VAR [TRUE]): the .cpp and .h files of the current source folder, with its
+# sub-folders when the second argument is true.
+function(vimago_glob_sources var)
+  if(ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  else()
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# vimago_library(NAME [RECURSE] LIBS ...): a static library of every .cpp/.h directly in the
+# folder (RECURSE: and in its sub-folders), except program mains (main*.cpp).
 function(vimago_library name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS" ${ARGN})
+  vimago_glob_sources(srcs ${ARG_RECURSE})
   list(FILTER srcs EXCLUDE REGEX "/main[^/]*\\.cpp$")
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
@@ -39,11 +50,11 @@ function(vimago_library name)
   endif()
 endfunction()
 
-# vimago_test_module(MODULE LIBS ...): one GoogleTest program per module from tests/MODULE/*.cpp,
-# labelled with the module's name.
+# vimago_test_module(MODULE [RECURSE] LIBS ...): one GoogleTest program per module from
+# tests/MODULE/*.cpp (RECURSE: and its sub-folders), labelled with the module's name.
 function(vimago_test_module module)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS" ${ARGN})
+  vimago_glob_sources(srcs ${ARG_RECURSE})
   if(NOT srcs)
     return()
   endif()

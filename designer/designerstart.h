@@ -1,5 +1,5 @@
 #pragma once
-#include "printout/edition.h"
+#include "common/edition.h"
 
 #include <QString>
 #include <QStringList>

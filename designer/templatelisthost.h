@@ -1,6 +1,6 @@
 #pragma once
 #include "designer/templatelist.h"
-#include "printout/edition.h"
+#include "common/edition.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "designer/templateops.h"
 
 #include "designer/designertexts.h"
-#include "printout/exifphoto.h"
+#include "picture/exifphoto.h"
 #include "printout/photocanvas.h"
 #include "printout/reportpage.h"
 #include "printout/xmlfile.h"

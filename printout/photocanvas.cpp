@@ -2,9 +2,10 @@
 
 #include "platform/messages.h"
 #include "platform/programfolder.h"
-#include "printout/bmpread.h"
+#include "picture/bmpread.h"
 #include "printout/printouttexts.h"
-#include "printout/rowbands.h"
+#include "printout/sheetraster.h"
+#include "picture/rowbands.h"
 #include "printout/xmleventparser.h"
 
 #include <QFileInfo>
@@ -15,6 +16,8 @@
 #include <optional>
 
 namespace vimago {
+
+using namespace raster;
 
 namespace {
 
@@ -140,117 +143,6 @@ private:
     std::deque<std::pair<QSize, QImage>> m_stretched;
 };
 
-// Rows first .. end - 1 of a 24-bit page: what one band of the drawing writes. Bands of one
-// page are drawn on several threads at once, so they reach the pixels through the plain
-// pointer, never through the picture (whose row access counts detaches).
-struct PageBand {
-    uchar* bits;
-    qsizetype stride;
-    int width;
-    int first;
-    int end;
-};
-
-PageBand wholePage(QImage& page)
-{
-    return {page.bits(), page.bytesPerLine(), page.width(), 0, page.height()};
-}
-
-// Copies the whole source to (left, top) of the page, clipped to the band.
-void copyClipped(const QImage& src, const PageBand& page, int left, int top)
-{
-    const int x0 = std::max(left, 0);
-    const int x1 = std::min(left + src.width(), page.width);
-    const int y0 = std::max(top, page.first);
-    const int y1 = std::min(top + src.height(), page.end);
-    if (x0 >= x1 || y0 >= y1)
-        return;
-    const size_t bytes = 3 * size_t(x1 - x0);
-    for (int y = y0; y < y1; ++y)
-        std::memcpy(page.bits + y * page.stride + 3 * x0, src.constScanLine(y - top) + 3 * (x0 - left),
-                    bytes);
-}
-
-// A run of pixels [begin, end) along one direction of the page.
-struct Span {
-    int begin;
-    int end;
-};
-
-// The spans clipped to 0 .. limit, sorted and joined where they overlap or touch.
-std::vector<Span> joinedSpans(std::vector<Span> spans, int limit)
-{
-    std::vector<Span> joined;
-    for (Span& s : spans) {
-        s.begin = std::max(s.begin, 0);
-        s.end = std::min(s.end, limit);
-    }
-    std::sort(spans.begin(), spans.end(), [](Span a, Span b) { return a.begin < b.begin; });
-    for (const Span& s : spans) {
-        if (s.begin >= s.end)
-            continue;
-        if (!joined.empty() && s.begin <= joined.back().end)
-            joined.back().end = std::max(joined.back().end, s.end);
-        else
-            joined.push_back(s);
-    }
-    return joined;
-}
-
-// Whites the band where no cell will be copied, row padding included. The cells form a grid:
-// a pixel is covered when its row lies in a row of cells and its column in a column of cells
-// (`across` and `down`, joined spans). The page is written once instead of whited first and
-// then mostly covered.
-void whiteOutsideCells(const PageBand& page, const std::vector<Span>& across,
-                       const std::vector<Span>& down)
-{
-    auto wholeRows = [&](int from, int to) {
-        from = std::max(from, page.first);
-        to = std::min(to, page.end);
-        if (from < to)
-            std::memset(page.bits + from * page.stride, 0xFF, size_t((to - from) * page.stride));
-    };
-    int y = 0;
-    for (const Span& r : down) {
-        wholeRows(y, r.begin);
-        for (int yy = std::max(r.begin, page.first); yy < std::min(r.end, page.end); ++yy) {
-            uchar* const line = page.bits + yy * page.stride;
-            int x = 0;
-            for (const Span& c : across) {
-                std::memset(line + 3 * x, 0xFF, 3 * size_t(c.begin - x));
-                x = c.end;
-            }
-            std::memset(line + 3 * x, 0xFF, size_t(page.stride - 3 * x));
-        }
-        y = r.end;
-    }
-    wholeRows(y, page.end);
-}
-
-// The pixels x0 .. x1 - 1 by y0 .. y1 - 1 in one colour, clipped to the band.
-void fillRect(const PageBand& page, int x0, int y0, int x1, int y1, const uchar bgr[3])
-{
-    const int xa = std::max(x0, 0);
-    const int xb = std::min(x1, page.width);
-    const int ya = std::max(y0, page.first);
-    const int yb = std::min(y1, page.end);
-    for (int yy = ya; yy < yb; ++yy) {
-        uchar* d = page.bits + yy * page.stride + 3 * xa;
-        for (int xx = xa; xx < xb; ++xx, d += 3) {
-            d[0] = bgr[0];
-            d[1] = bgr[1];
-            d[2] = bgr[2];
-        }
-    }
-}
-
-// A clipped segment in page pixels with its pen.
-struct PixelLine {
-    int ax, ay, bx, by;
-    int width;
-    uchar bgr[3];
-};
-
 // The segment clipped to the page and in pixels, or nothing when it lies wholly outside.
 std::optional<PixelLine> pixelLine(const TPhotoGroup& g, TColor colour, double x1, double y1,
                                    double x2, double y2)
@@ -261,39 +153,6 @@ std::optional<PixelLine> pixelLine(const TPhotoGroup& g, TColor colour, double x
     const int width = (colour & 0xFFFFFF) == 0 ? dpi / 299 + 1 : dpi / 301 + 1;
     return PixelLine{px(dpi, x1), px(dpi, y1), px(dpi, x2), px(dpi, y2), width,
                      {uchar(colour >> 16), uchar(colour >> 8), uchar(colour)}};
-}
-
-// Bresenham to the end point, which is not drawn; the pen is a square centred on the line.
-void drawPixelLine(const PixelLine& l, const PageBand& page)
-{
-    int ax = l.ax, ay = l.ay;
-    const int bx = l.bx, by = l.by;
-    const int dx = std::abs(bx - ax), sx = ax < bx ? 1 : -1;
-    const int dy = -std::abs(by - ay), sy = ay < by ? 1 : -1;
-    const int half = l.width / 2;
-    if ((dx == 0) != (dy == 0)) {
-        // Across or down, as frames and markers are: the squares of the walk make one rectangle
-        // from the start to the pixel before the end.
-        const int xa = std::min(ax, bx - sx), xb = std::max(ax, bx - sx);
-        const int ya = std::min(ay, by - sy), yb = std::max(ay, by - sy);
-        const int x0 = (dx == 0 ? ax : xa) - half, x1 = (dx == 0 ? ax : xb) - half + l.width;
-        const int y0 = (dy == 0 ? ay : ya) - half, y1 = (dy == 0 ? ay : yb) - half + l.width;
-        fillRect(page, x0, y0, x1, y1, l.bgr);
-        return;
-    }
-    int err = dx + dy;
-    while (ax != bx || ay != by) {
-        fillRect(page, ax - half, ay - half, ax - half + l.width, ay - half + l.width, l.bgr);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            ax += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            ay += sy;
-        }
-    }
 }
 
 }  // namespace

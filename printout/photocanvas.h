@@ -1,7 +1,7 @@
 #pragma once
-#include "printout/bitmaps.h"
-#include "printout/edition.h"
-#include "printout/exifphoto.h"
+#include "picture/bitmaps.h"
+#include "common/edition.h"
+#include "picture/exifphoto.h"
 
 #include <QImage>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "printout/reportbuild.h"
 
 #include "platform/printers.h"
-#include "printout/bitmaps.h"
+#include "picture/bitmaps.h"
 #include "printout/reportpreview.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
 #pragma once
-#include "printout/bitmaps.h"
+#include "picture/bitmaps.h"
 
 #include <QImage>
 #include <QPageLayout>

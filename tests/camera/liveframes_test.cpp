@@ -1,7 +1,7 @@
 // Live-view frames into the main window: the focus frames' geometry by camera orientation, the
 // face rectangle, and the direct and safe previews on frames of known content.
 #include "camera/liveframes.h"
-#include "printout/jpegcodec.h"
+#include "picture/jpegcodec.h"
 #include "tests/camera/formremotetest.h"
 
 #include <gtest/gtest.h>

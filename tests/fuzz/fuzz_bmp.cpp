@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the BMP reader: the plain 24-bit reader, whose pictures are written
 // again and must read back the same, and the photo of a printout (cut and turned) as a sheet
 // loads it.
-#include "printout/bmpread.h"
+#include "picture/bmpread.h"
 #include "printout/photocanvas.h"
 #include "tests/fuzz/fuzzsupport.h"
 

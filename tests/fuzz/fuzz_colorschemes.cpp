@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the reader of the colour schemes file ("ColorCor.INI") through the
 // scheme buttons of the colour correction: the list, each scheme applied to the boxes and from
 // them to a small picture, a scheme stored and one deleted.
-#include "capture/colorschemes.h"
+#include "capture/dialogs/colorschemes.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <QMap>

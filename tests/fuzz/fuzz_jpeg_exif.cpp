@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the JPEG decoder, the segment scanner and the EXIF photo (read and,
 // when it finds a block, write again).
-#include "printout/exifphoto.h"
-#include "printout/jpegcodec.h"
+#include "picture/exifphoto.h"
+#include "picture/jpegcodec.h"
 
 #include <QFile>
 #include <QTemporaryDir>

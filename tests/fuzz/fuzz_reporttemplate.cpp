@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the reader of the calibration report template ("VimagoKal.frf"):
 // loaded, its page prepared with the calibration photo as the capture program fills it, and
 // drawn small, as the preview draws it.
-#include "capture/reporttemplate.h"
+#include "capture/dialogs/reporttemplate.h"
 #include "printout/reportpage.h"
 #include "tests/fuzz/fuzzsupport.h"
 

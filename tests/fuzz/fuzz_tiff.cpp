@@ -2,8 +2,8 @@
 // picture that loads is written again, packed, to exercise the writer on whatever it holds.
 // The LZW coder also gets the bytes alone: decoded as a strip of codes, and encoded and
 // decoded again, which must give them back.
-#include "capture/tiffbitmap.h"
-#include "capture/tifflzw.h"
+#include "picture/tiffbitmap.h"
+#include "picture/tifflzw.h"
 #include "platform/messages.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The direct read of plain 24-bit BMP files against the picture library: every file gives the
 // photo the library gives, or fails where the library fails; a 24-bit file that lacks pixels is
 // refused.
-#include "printout/bmpread.h"
+#include "picture/bmpread.h"
 #include "printout/photocanvas.h"
 #include "tests/support/testsupport.h"
 

@@ -42,26 +42,26 @@ std::string digest(const QImage& img)
     return h.result().toHex().toStdString();
 }
 
-struct SheetCase {
+struct PixelSheetCase {
     const char* name;
     QSize photo;
     std::function<void(TPhotoCanvas&)> set;
     const char* sha1;
 };
 
-void PrintTo(const SheetCase& c, std::ostream* os)
+void PrintTo(const PixelSheetCase& c, std::ostream* os)
 {
     *os << c.name;
 }
 
-class SheetPixels : public ::testing::TestWithParam<SheetCase> {
+class SheetPixels : public ::testing::TestWithParam<PixelSheetCase> {
 protected:
     test::ProgramFolder folder;
 };
 
 TEST_P(SheetPixels, RenderKeepsEveryPixel)
 {
-    const SheetCase& sc = GetParam();
+    const PixelSheetCase& sc = GetParam();
     const QString file = folder.file(QStringLiteral("photo.bmp"));
     ASSERT_TRUE(noisyPhoto(sc.photo.width(), sc.photo.height()).save(file, "BMP"));
     TPhotoCanvas canvas(Edition::Capture);
@@ -84,7 +84,7 @@ TEST_P(SheetPixels, RenderKeepsEveryPixel)
     EXPECT_EQ(digest(canvas.Bitmap), sc.sha1) << sc.name << " (page buffer reused)";
 }
 
-const SheetCase kSheets[] = {
+const PixelSheetCase kSheets[] = {
     {"default 2x2", {1200, 1543}, [](TPhotoCanvas&) {}, "478305dc7626f2f195aade505c86fa934774a85a"},
     {"A4 5x5", {1200, 1543},
      [](TPhotoCanvas& c) {

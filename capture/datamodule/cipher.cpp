@@ -1,0 +1,96 @@
+#include "capture/datamodule/cipher.h"
+
+#include <gcrypt.h>
+#include <mutex>
+
+namespace vimago {
+namespace {
+
+void initLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P))
+            return;
+        gcry_check_version(GCRYPT_VERSION);
+        // The key lives only as long as the program; no secure memory pool is needed for it.
+        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    });
+}
+
+QString libraryText(gcry_error_t e)
+{
+    return QString::fromUtf8(gcry_strerror(e));
+}
+
+}  // namespace
+
+EDataModuleError::EDataModuleError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+TBlowfishCipher::TBlowfishCipher()
+{
+    initLibrary();
+    const gcry_error_t e =
+        gcry_cipher_open(&m_handle, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0);
+    if (e) {
+        m_handle = nullptr;
+        throw EDataModuleError(QStringLiteral("Blowfish cipher not available: ") + libraryText(e));
+    }
+}
+
+TBlowfishCipher::~TBlowfishCipher()
+{
+    gcry_cipher_close(m_handle);
+}
+
+void TBlowfishCipher::setKey(const QByteArray& key)
+{
+    m_hasKey = false;
+    const gcry_error_t e = gcry_cipher_setkey(m_handle, key.constData(), size_t(key.size()));
+    if (e)
+        throw EDataModuleError(QStringLiteral("The cipher key was refused: ") + libraryText(e));
+    m_hasKey = true;
+}
+
+QByteArray TBlowfishCipher::encipher(const QByteArray& blocks) const
+{
+    return run(blocks, true);
+}
+
+QByteArray TBlowfishCipher::decipher(const QByteArray& blocks) const
+{
+    return run(blocks, false);
+}
+
+QByteArray TBlowfishCipher::run(const QByteArray& blocks, bool forward) const
+{
+    if (!m_hasKey)
+        throw EDataModuleError(QStringLiteral("The settings cipher has no key"));
+    if (blocks.size() % BlockSize != 0)
+        throw EDataModuleError(QStringLiteral("Cipher input is not made of whole blocks"));
+    QByteArray out(blocks.size(), '\0');
+    if (blocks.isEmpty())
+        return out;
+    const gcry_error_t e =
+        forward ? gcry_cipher_encrypt(m_handle, out.data(), size_t(out.size()),
+                                      blocks.constData(), size_t(blocks.size()))
+                : gcry_cipher_decrypt(m_handle, out.data(), size_t(out.size()),
+                                      blocks.constData(), size_t(blocks.size()));
+    if (e)
+        throw EDataModuleError(QStringLiteral("Blowfish failed: ") + libraryText(e));
+    return out;
+}
+
+QByteArray TSha1Hash::digest(const QByteArray& bytes) const
+{
+    initLibrary();
+    QByteArray out(DigestSize, '\0');
+    gcry_md_hash_buffer(GCRY_MD_SHA1, out.data(), bytes.constData(), size_t(bytes.size()));
+    return out;
+}
+
+}  // namespace vimago

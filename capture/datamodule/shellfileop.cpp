@@ -1,0 +1,186 @@
+#include "capture/datamodule/shellfileop.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <filesystem>
+#include <system_error>
+
+namespace vimago {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path toPath(const QString& name)
+{
+    return fs::path(QFile::encodeName(name).toStdString());
+}
+
+QString toText(const fs::path& p)
+{
+    return QFile::decodeName(QByteArray::fromStdString(p.string()));
+}
+
+struct Failure {
+    QString text;
+};
+
+[[noreturn]] void fail(const QString& what, const fs::path& p)
+{
+    throw Failure{what + QStringLiteral(": ") + toText(p)};
+}
+
+[[noreturn]] void fail(const QString& what, const fs::path& p, const QString& detail)
+{
+    throw Failure{what + QStringLiteral(": ") + toText(p) + QStringLiteral(" (") + detail +
+                  QLatin1Char(')')};
+}
+
+[[noreturn]] void fail(const QString& what, const fs::path& p, const std::error_code& ec)
+{
+    fail(what, p, QString::fromStdString(ec.message()));
+}
+
+// The component works on files; a folder or a missing name as source is an error.
+void requireFile(const fs::path& source)
+{
+    std::error_code ec;
+    const fs::file_status s = fs::status(source, ec);
+    if (!fs::exists(s))
+        fail(QStringLiteral("File not found"), source);
+    if (!fs::is_regular_file(s))
+        fail(QStringLiteral("Not a file"), source);
+}
+
+fs::path destinationFor(const fs::path& source, const fs::path& destination)
+{
+    std::error_code ec;
+    if (fs::is_directory(destination, ec))
+        return destination / source.filename();
+    return destination;
+}
+
+void createParent(const fs::path& destination)
+{
+    const fs::path parent = destination.parent_path();
+    std::error_code ec;
+    if (!parent.empty() && !fs::is_directory(parent, ec)) {
+        fs::create_directories(parent, ec);
+        if (ec)
+            fail(QStringLiteral("Cannot create the folder"), parent, ec);
+    }
+}
+
+// Through a temporary file and a rename, so a failed copy leaves a replaced file whole.
+void copyBytes(const fs::path& source, const fs::path& destination)
+{
+    QFile in(toText(source));
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read"), source, in.errorString());
+    QSaveFile out(toText(destination));
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write"), destination, out.errorString());
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(chunk.data(), chunk.size());
+        if (n < 0)
+            fail(QStringLiteral("Cannot read"), source, in.errorString());
+        if (n == 0)
+            break;
+        if (out.write(chunk.constData(), n) != n)
+            fail(QStringLiteral("Cannot write"), destination, out.errorString());
+    }
+    if (!out.commit())
+        fail(QStringLiteral("Cannot write"), destination, out.errorString());
+}
+
+void copyFile(const fs::path& source, const fs::path& destinationName)
+{
+    requireFile(source);
+    const fs::path destination = destinationFor(source, destinationName);
+    std::error_code ec;
+    if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
+        fail(QStringLiteral("Source and destination are the same file"), destination);
+    if (fs::is_directory(destination, ec))
+        fail(QStringLiteral("A folder of that name exists"), destination);
+    createParent(destination);
+    copyBytes(source, destination);
+}
+
+void moveFile(const fs::path& source, const fs::path& destinationName)
+{
+    requireFile(source);
+    const fs::path destination = destinationFor(source, destinationName);
+    createParent(destination);
+    std::error_code ec;
+    fs::rename(source, destination, ec);
+    if (!ec)
+        return;
+    if (ec != std::errc::cross_device_link)
+        fail(QStringLiteral("Cannot move"), source, ec);
+    // Another file system: the source goes only once its copy is complete.
+    copyBytes(source, destination);
+    fs::remove(source, ec);
+    if (ec)
+        fail(QStringLiteral("Copied, but cannot remove"), source, ec);
+}
+
+void renameFile(const fs::path& source, const fs::path& destination)
+{
+    requireFile(source);
+    std::error_code ec;
+    fs::rename(source, destination, ec);
+    if (ec)
+        fail(QStringLiteral("Cannot rename"), source, ec);
+}
+
+void deleteFile(const fs::path& source)
+{
+    std::error_code ec;
+    const fs::file_status s = fs::symlink_status(source, ec);
+    if (!fs::exists(s))
+        fail(QStringLiteral("File not found"), source);
+    if (fs::is_directory(s))
+        fail(QStringLiteral("Not a file"), source);
+    fs::remove(source, ec);
+    if (ec)
+        fail(QStringLiteral("Cannot delete"), source, ec);
+}
+
+}  // namespace
+
+bool TShellFileOperation::Execute(QString* error) const
+{
+    try {
+        if (Operation < foCopy || Operation > foRename)
+            throw Failure{QStringLiteral("Unknown file operation %1").arg(Operation)};
+        if (SourceFiles.isEmpty())
+            throw Failure{QStringLiteral("No file given")};
+        for (qsizetype i = 0; i < SourceFiles.size(); ++i) {
+            const fs::path source = toPath(SourceFiles[i]);
+            if (Operation == foDelete) {
+                deleteFile(source);
+                continue;
+            }
+            const QString to = DestFiles.size() == 1 ? DestFiles[0] : DestFiles.value(i);
+            if (to.isEmpty())
+                throw Failure{QStringLiteral("No destination given for ") + SourceFiles[i]};
+            const fs::path destination = toPath(to);
+            if (Operation == foCopy)
+                copyFile(source, destination);
+            else if (Operation == foMove)
+                moveFile(source, destination);
+            else
+                renameFile(source, destination);
+        }
+        return true;
+    } catch (const Failure& f) {
+        if (error)
+            *error = f.text;
+    } catch (const std::exception& e) {
+        if (error)
+            *error = QString::fromLocal8Bit(e.what());
+    }
+    return false;
+}
+
+}  // namespace vimago

@@ -1,6 +1,0 @@
-#include "capture/vimagoprogram.h"
-
-int main(int argc, char** argv)
-{
-    return vimago::RunVimago(argc, argv);
-}

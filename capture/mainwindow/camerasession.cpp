@@ -1,0 +1,528 @@
+#include "capture/mainwindow/camerasession.h"
+
+#include "camera/camerrors.h"
+#include "camera/camremote.h"
+#include "capture/datamodule/settingsfile.h"
+#include "common/langfile.h"
+#include "platform/clock.h"
+#include "platform/messages.h"
+#include "picture/bitmaprotate.h"
+#include "printout/photocanvas.h"
+
+#include <QTimer>
+
+namespace vimago {
+
+namespace {
+
+using Remote = MainCameraRemote;
+using Host = MainCameraHost;
+
+QString text(const char* key, const char* polishDefault)
+{
+    return LangText(QString::fromUtf8(polishDefault), QString::fromLatin1(key));
+}
+
+QString cameraInitError()
+{
+    return text("CameraInitError",
+                "Błąd w inicjalizacji aparatu! Podłącz poprawnie aparat i uruchom ponownie "
+                "program lub wyłącz inicjalizację aparatu na formatce ustawień.");
+}
+
+QString notManualMode(int n)
+{
+    switch (n) {
+    case 1:
+        return text("NotManualMode1",
+                    "Dla podłączonego aparatu, nie można ustawić poprawnie współpracy z "
+                    "urządzeniem zarv lub inną lampą,");
+    case 2:
+        return text("NotManualMode2",
+                    "ponieważ nie został on, przed włączeniem, ustawiony w tryb pracy M "
+                    "(Manual mode)");
+    case 3:
+        return text("NotManualMode3",
+                    "Wystąpił problem z ustawieniem aparatu w tryb pracy M (Manual mode).");
+    case 4:
+        return text("NotManualMode4",
+                    "Program nie będzie poprawnie współpracował z urządzeniem zarv lub "
+                    "dołączoną inną lampą.");
+    default:
+        return text("NotManualMode5",
+                    "Przed ponownym uruchomieniem programu ustaw aparat w tryb pracy M "
+                    "(Manual mode).");
+    }
+}
+
+QString sensorSavingText()
+{
+    return text("SensorSavingModeOn",
+                "Program włączył tryb oszczędzania matrycy aparatu. Kliknij <OK> żeby powrócić "
+                "do trybu podgądu online.");
+}
+
+}  // namespace
+
+TMainCamera::TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote)
+    : m_settings(settings), m_host(host), m_remote(remote)
+{
+}
+
+bool TMainCamera::flashLighting() const
+{
+    return m_settings.UseZarvDevice || m_settings.UseOtherFlash;
+}
+
+bool TMainCamera::ConnectCamera()
+{
+    if (m_remote->RemoteProcessStarted())
+        return true;
+    try {
+        m_remote->StartRemoteProcess();
+        if (m_remote->RemoteProcessStarted())
+            return true;
+    } catch (...) {
+        // The first attempt may meet a camera that is still waking up.
+    }
+    m_host.Wait(kReconnectPauseMs);
+    try {
+        m_remote->StartRemoteProcess();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TMainCamera::DisconnectCamera()
+{
+    if (!m_remote || !m_remote->RemoteProcessStarted())
+        return true;
+    bool ok = true;
+    try {
+        m_remote->StopRemoteProcess();
+        m_host.CameraReady() = 0;
+    } catch (...) {
+        ok = false;
+    }
+    m_host.SetButtonDown(Host::InitCamera, false);
+    return ok;
+}
+
+bool TMainCamera::InitCamera(bool atProgramStart)
+{
+    if (!m_settings.UseCamera || !m_remote) {
+        m_host.CameraReady() = 0;
+        m_host.SetButtonEnabled(Host::Shoot, false);
+        m_host.SetButtonEnabled(Host::Video, false);
+        m_host.SetButtonDown(Host::Video, false);
+        return false;
+    }
+    m_host.SetPanelVisible(Host::ApertureControl, false);
+    m_host.SetPanelVisible(Host::CameraInfo, false);
+    const bool connected = ConnectCamera();
+
+    if (m_remote->RemoteProcessStarted()) {
+        m_host.CameraReady() = 1;
+        CameraModelLists lists{m_settings.Canon1100Models, m_settings.Canon600Models,
+                               m_settings.Canon100Models, [this] {
+                                   return m_settings.ReadSettingText(
+                                       QStringLiteral("CanonType4000D"), QString(), true);
+                               }};
+        m_kind = ClassifyCameraModel(m_remote->CameraModelName(), lists);
+        m_host.NewerEOS() = m_kind.NewerEOS;
+        m_remote->SetCameraKind(m_kind);
+
+        if (m_settings.ReadSettingInt(QStringLiteral("SetTimeInCamera"), 1, true) == 1)
+            m_remote->Camera().SetTimeInCamera(currentDateTime());
+
+        m_remote->ButtonGetCamSetClick();
+        if (m_kind.NewerEOS) {
+            m_remote->SetListEnabled(Remote::ImageMode, false);
+            if (m_remote->ListItem(Remote::ImageMode) == kManualModeItem)
+                m_remote->SetListEnabled(Remote::ExpComp, false);
+        }
+
+        if (atProgramStart && m_settings.InitCameraFromFile)
+            m_remote->ButtonLoadParametersClick();
+        m_remote->SetInitFromFile(m_settings.InitCameraFromFile);
+
+        if (flashLighting()) {
+            applyFlashPresets(m_kind);
+        } else {
+            m_remote->SetListEnabled(Remote::ImageMode, true);
+            m_remote->SetListEnabled(Remote::Tv, true);
+            m_host.SetSliderActive(Host::Light, false);
+        }
+
+        m_remote->Camera().StartViewfinder(m_remote->SafePreview() ? 1 : 0);
+        m_host.TimerUpdateViewfinder().start();
+        m_remote->SetViewfinderActive(true);
+    }
+
+    if (connected)
+        return true;
+    m_host.SetButtonDown(Host::Video, false);
+    BtnVideoClick();
+    showMessage(cameraInitError(), MsgKind::Error);
+    m_host.CameraReady() = 0;
+    return false;
+}
+
+void TMainCamera::applyFlashPresets(const CameraModelKind& kind)
+{
+    if (kind.NewerEOS && m_remote->ListItem(Remote::ImageMode) != kManualModeItem) {
+        showMessage(notManualMode(1) + QLatin1Char('\n') + notManualMode(2), MsgKind::Plain);
+        return;
+    }
+    m_remote->SetListItem(Remote::ImageMode, kManualModeItem);
+    m_remote->SetListEnabled(Remote::ImageMode, false);
+    m_remote->SetListEnabled(Remote::ExpComp, false);
+    m_remote->SetListEnabled(Remote::Tv, false);
+    m_remote->SetListItem(Remote::Tv, m_settings.LiveBrightnessIndex);
+    m_host.SetSliderEnabled(Host::Light, true);
+    m_host.SetSliderActive(Host::Light, true);
+
+    const bool led = m_settings.UseZarvLEDDevice;
+    if (m_settings.UseZarvDevice) {
+        m_remote->SetListEnabled(Remote::Av, false);
+        m_remote->SetListItem(Remote::Av, m_settings.ZarvApertureIndex);
+        // Always from the base range, so repeated connections do not move it further.
+        m_host.SetSliderRange(Host::Aperture, ApertureRange(led, m_settings.ZarvLEDApertureShift));
+        m_host.SetSliderPosition(Host::Aperture, m_settings.ZarvApertureIndex);
+        m_host.SetPanelVisible(Host::CameraInfo, true);
+        m_host.SetPanelVisible(Host::ApertureControl, true);
+        m_remote->SetListEnabled(Remote::ISO, false);
+        m_remote->SetListItem(Remote::ISO, led ? m_settings.ZarvLEDISOIndex : m_settings.ZarvISOIndex);
+        m_remote->SetListEnabled(Remote::WhiteBalance, false);
+        m_remote->SetListItem(Remote::WhiteBalance, kFlashWhiteBalanceItem);
+        m_remote->SetOtherLampEnabled(false);
+        if (kind.Type4000D)
+            m_remote->SetListItem(Remote::AFMode, kAfManualFocusItem);
+    } else {
+        m_remote->SetListEnabled(Remote::Av, true);
+        m_remote->SetListEnabled(Remote::ISO, true);
+        m_remote->SetListEnabled(Remote::WhiteBalance, true);
+        m_remote->SetOtherLampEnabled(true);
+        m_host.SetPanelVisible(Host::ApertureControl, false);
+        m_host.SetPanelVisible(Host::CameraInfo, false);
+    }
+    m_remote->SetListItem(Remote::Quality, kFineQualityItem);
+    m_remote->SetListItem(Remote::SizePic2, -1);
+    m_remote->SetListEnabled(Remote::SizePic2, false);
+    m_remote->SetListItem(Remote::QualityPic2, -1);
+    m_remote->SetListEnabled(Remote::QualityPic2, false);
+
+    m_remote->ButtonSetCameraSettingsClick();
+
+    if (kind.Type4000D && led)
+        m_remote->SetListEnabled(Remote::AFMode, false);
+    if (m_remote->ListItem(Remote::ImageMode) != kManualModeItem)
+        showMessage(notManualMode(3) + QLatin1Char('\n') + notManualMode(4) + QLatin1Char('\n')
+                        + notManualMode(5),
+                    MsgKind::Plain);
+}
+
+void TMainCamera::BtnVideoClick()
+{
+    bool running = false;
+    m_running = false;  // also when the start below raises
+    if (m_settings.OnlineViewEnabled && m_remote) {
+        if (m_host.ButtonDown(Host::Video)) {
+            if (!m_remote->RemoteProcessStarted())
+                InitCamera(false);
+            if (m_remote->RemoteProcessStarted()) {
+                startLiveView();
+                running = true;
+            }
+        } else {
+            stopLiveView();
+        }
+    }
+    m_running = running;
+    liveViewEnd(running);
+}
+
+void TMainCamera::startLiveView()
+{
+    m_host.SetButtonDown(Host::InitCamera, true);
+    m_host.SetButtonEnabled(Host::Shoot, false);  // the first live frame enables it again
+    if (flashLighting()) {
+        if (m_settings.UseViewControl) {
+            m_remote->SetListItem(Remote::Tv, m_settings.LiveBrightnessIndex);
+            m_host.SetSliderPosition(Host::Light, m_settings.LiveBrightnessIndex);
+            m_host.SetSliderActive(Host::Light, true);
+            m_host.SetPanelVisible(Host::ViewControl, true);
+        } else {
+            m_remote->SetListItem(Remote::Tv, FlashTvItem(m_settings.UseZarvLEDDevice));
+            m_host.SetPanelVisible(Host::ViewControl, false);
+        }
+    }
+
+    const QString waiting = text("WaitStartingOnlineView", "CZEKAJ! Start podglądu online");
+    const auto wait = [this](int ms) { m_host.Wait(ms); };
+    RunStartStep(
+        [&] {
+            m_host.SetStatusText(waiting + QStringLiteral(" 1."));
+            m_host.ProcessMessages();
+            m_remote->ButtonSetCameraSettingsClick();
+        },
+        wait);
+    m_host.SetCameraFaceLeft(0);
+    RunStartStep(
+        [&] {
+            m_host.SetStatusText(waiting + QStringLiteral(" 2."));
+            m_host.ProcessMessages();
+            m_remote->Camera().StartViewfinder(m_remote->SafePreview() ? 1 : 0);
+        },
+        wait);
+    m_remote->SetViewfinderActive(true);
+    restartInactivity();
+
+    m_host.Wait(kAfModePauseMs);
+    setEvfAfMode();
+    m_host.SetPanelVisible(Host::LiveImage, true);
+    m_host.SetButtonEnabled(Host::Nearer, true);
+    m_host.SetButtonEnabled(Host::Farther, true);
+}
+
+void TMainCamera::setEvfAfMode()
+{
+    const bool faceLive = m_host.NewerEOS() && m_settings.FocusMode == 1;
+    try {
+        m_remote->Camera().SetEvfAFMode(faceLive ? kEvfAfFaceLive : kEvfAfNone);
+    } catch (...) {
+        const QString message = ExceptionText(std::current_exception());
+        if (!IsDeviceBusyText(message))
+            throw ECamException(message);
+        m_host.Wait(kBusyPauseMs);
+    }
+}
+
+void TMainCamera::stopLiveView()
+{
+    if (m_remote->RemoteProcessStarted()) {
+        m_host.SetButtonEnabled(Host::Shoot, true);
+        m_host.TimerWakeUp().stop();
+        m_remote->Camera().StopViewfinder();
+        m_remote->SetViewfinderActive(false);
+        m_host.SetButtonEnabled(Host::Nearer, false);
+        m_host.SetButtonEnabled(Host::Farther, false);
+        m_host.SetPanelVisible(Host::ViewControl, false);
+        m_host.SetStatusText(photoStatusText());
+    }
+    m_host.SetPanelVisible(Host::LiveImage, false);
+}
+
+QString TMainCamera::photoStatusText() const
+{
+    if (!m_host.PhotoReceived())
+        return text("sNoPhoto", "Brak zdjęcia");
+    const QSize size = m_host.PhotoSize();
+    return text("sPhotoSpace", "Zdjęcie") + QLatin1Char(' ') + QString::number(size.width())
+        + QLatin1Char('x') + QString::number(size.height()) + QLatin1Char(' ')
+        + text("sPixels", "pikseli");
+}
+
+void TMainCamera::liveViewEnd(bool running)
+{
+    if (m_host.PhotoReceived()) {
+        m_host.SetButtonEnabled(Host::Accept, !running);
+        m_host.SetButtonEnabled(Host::AcceptExt,
+                                !running && m_host.SelectedOutputKind() != TPhotoCanvas::kExifOutputKind);
+        m_host.UpdateEyeControls(!running);
+    }
+    m_host.SetButtonEnabled(Host::Nearer, running);
+    m_host.SetButtonEnabled(Host::Farther, running);
+    m_host.FormResize();
+}
+
+void TMainCamera::restartInactivity()
+{
+    QTimer& timer = m_host.TimerWakeUp();
+    timer.stop();
+    m_wakeSecondStage = false;
+    timer.setInterval(m_settings.WakeUpInterval);
+    if (m_settings.WakeUpInterval > 0)
+        timer.start();
+}
+
+void TMainCamera::btnInitCameraClick()
+{
+    if (m_host.ButtonDown(Host::InitCamera)) {
+        if (InitCamera(false))
+            m_host.SetButtonEnabled(Host::CameraControl, true);
+        else
+            m_host.SetButtonDown(Host::InitCamera, false);
+        return;
+    }
+    if (m_host.ButtonDown(Host::Video)) {
+        m_host.SetButtonDown(Host::Video, false);
+        BtnVideoClick();
+        m_host.Wait(kBeforeDisconnectPauseMs);
+    }
+    DisconnectCamera();
+}
+
+void TMainCamera::TimerUpdateViewfinderTimer()
+{
+    QImage frame;
+    if (!m_remote || !m_remote->TakeNewFrame(frame))
+        return;
+    const int orientation = m_settings.CameraOrientation;
+    m_host.ShowLiveImage(orientation != 0 ? RotateBitmap(frame, orientation, 0) : frame);
+    const QRect g = m_host.LiveImageGeometry();
+    m_host.SetStatusText(text("sPhotoVewonline", "Podgląd") + QLatin1Char(' ')
+                         + QString::number(g.left()) + QLatin1Char(' ') + QString::number(g.top())
+                         + QLatin1Char(' ') + QString::number(g.width()) + QLatin1Char('x')
+                         + QString::number(g.height()));
+    if (!m_host.ButtonEnabled(Host::Shoot))
+        m_host.SetButtonEnabled(Host::Shoot, true);
+}
+
+void TMainCamera::TimerWakeUpTimer()
+{
+    QTimer& timer = m_host.TimerWakeUp();
+    if (!m_wakeSecondStage) {
+        timer.stop();
+        timer.setInterval(kSensorSavingOfferMs);
+        if (m_settings.OnlineViewEnabled && m_host.ButtonDown(Host::Video)) {
+            m_host.SetButtonDown(Host::Video, false);
+            BtnVideoClick();
+            DisconnectCamera();
+        }
+        m_wakeSecondStage = true;
+        timer.start();
+        return;
+    }
+    timer.stop();
+    m_wakeSecondStage = false;
+    const QString message = sensorSavingText();
+    m_host.SetStatusText(message);
+    showMessage(message, MsgKind::Plain);
+    if (m_settings.OnlineViewEnabled && !m_host.ButtonDown(Host::Video)) {
+        m_host.SetButtonDown(Host::Video, true);
+        BtnVideoClick();
+    }
+}
+
+void TMainCamera::btnShootClick()
+{
+    m_host.SetWaitCursor(true);
+    m_host.TimerWakeUp().stop();
+    m_host.SetButtonEnabled(Host::Shoot, false);
+    bool released = false;
+    const auto finish = [&] {
+        m_host.SetButtonEnabled(Host::Shoot, true);
+        // After a release the download's progress handler restores the pointer.
+        m_host.SetWaitCursor(released);
+        m_host.FormResize();
+    };
+    try {
+        if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
+            m_host.ShowBlankPhoto();
+            m_host.SetButtonDown(Host::Video, false);
+            m_remote->SetDownloadFolder(m_settings.PhotoFolderOnDisk());
+            TCamRemote& cam = m_remote->Camera();
+            if (m_host.NewerEOS())
+                cam.DoEvfAf(false);
+            cam.StopViewfinder();
+            if (flashLighting() && m_settings.UseViewControl) {
+                m_remote->SetListItem(Remote::Tv, FlashTvItem(m_settings.UseZarvLEDDevice));
+                m_remote->SetRemoteParameters(true);
+            }
+            m_remote->ButtonTakePicClick();
+            released = true;
+            m_remote->SetViewfinderActive(false);
+            m_host.Wait(kAfterShotPauseMs);
+            BtnVideoClick();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TMainCamera::btnShootMouseEnter()
+{
+    m_host.TimerWakeUp().stop();
+    m_host.TimerWakeUp().setInterval(m_settings.WakeUpInterval);
+    m_wakeSecondStage = false;
+    AutoFocusStart();
+}
+
+void TMainCamera::AutoFocusStart()
+{
+    const bool liveView = m_host.ButtonDown(Host::Video);
+    if (m_host.NewerEOS() && liveView && m_settings.FocusMode == 1 && m_remote) {
+        TCamRemote& cam = m_remote->Camera();
+        if (!m_kind.IsM50)
+            cam.DoEvfAf(false);
+        cam.DoEvfAf(true);
+    }
+    // The inactivity count goes on whenever the live view runs, autofocus or not.
+    if (liveView && m_running)
+        restartInactivity();
+}
+
+void TMainCamera::btnShootMouseLeave()
+{
+    AutoFocusStop();
+}
+
+void TMainCamera::AutoFocusStop()
+{
+    if (m_host.NewerEOS() && m_host.ButtonDown(Host::Video) && m_remote)
+        m_remote->Camera().DoEvfAf(false);
+}
+
+void TMainCamera::LensMouseDown(bool farther, int x, int width)
+{
+    // A disabled button (no live view) still hears presses; it must not drive the lens.
+    if (!m_settings.UseCamera || !m_remote
+        || !m_host.ButtonEnabled(farther ? Host::Farther : Host::Nearer))
+        return;
+    m_remote->Camera().DriveLensEvf(LensDriveStep(farther, x, width));
+}
+
+void TMainCamera::TrackBarApertureChange()
+{
+    if (!m_host.PanelVisible(Host::ApertureControl) || !m_remote)
+        return;
+    const int p = m_host.SliderPosition(Host::Aperture);
+    const int a = m_settings.ZarvApertureIndex;
+    if (const auto light =
+            LightAfterApertureMove(m_host.SliderPosition(Host::Light), m_settings.LiveBrightnessIndex,
+                                   m_host.SliderRangeOf(Host::Light), a, p)) {
+        m_settings.LiveBrightnessIndex = *light;
+        m_host.SetSliderPosition(Host::Light, *light);
+        // Stored like a move of its own, so the next start finds the light as it was left.
+        m_settings.SaveLiveBrightness();
+    }
+    m_settings.ZarvApertureIndex = p;
+    m_remote->SetListItem(Remote::Av, p);
+    m_remote->SetListItem(Remote::Tv, m_host.SliderPosition(Host::Light));
+    m_remote->ButtonSetCameraSettingsClick();
+    m_settings.SaveApertureIndex();
+}
+
+void TMainCamera::TrackBarLightChange()
+{
+    const int position = m_host.SliderPosition(Host::Light);
+    if (position == m_settings.LiveBrightnessIndex || !m_remote)
+        return;
+    m_remote->SetListItem(Remote::Tv, position);
+    m_remote->ButtonSetCameraSettingsClick();
+    m_settings.LiveBrightnessIndex = position;
+    m_settings.SaveLiveBrightness();
+}
+
+void TMainCamera::PlaceFrameOnFace()
+{
+    if (const auto frame = FaceFrameFromCamera(m_host.CameraFaceRect(), m_host.PhotoViewGeometry(),
+                                               m_host.AspectWidth(), m_host.AspectHeight()))
+        m_host.SetFaceFrame(*frame);
+}
+
+}  // namespace vimago

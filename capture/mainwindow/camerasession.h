@@ -1,0 +1,181 @@
+#pragma once
+// The main window's side of the camera: connecting and disconnecting, the presets chosen by
+// the camera model and the studio lighting, the live view with its bounded retries, the copy
+// of the safe preview's frames, the sensor-saving stop after a time without use, and the
+// operator's controls while the live view runs (shoot button, autofocus, lens drive, the
+// aperture and light sliders, the face frame from the camera's face detection).
+//
+// It sees the main window and the remote-control window only through the two interfaces
+// below, so it runs without a screen; waits and message processing go through the host.
+#include "capture/mainwindow/camerarules.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QTimer;
+
+namespace vimago {
+
+class TCamRemote;
+class TMainSettings;
+
+// The remote-control window as the main window drives it.
+class MainCameraRemote {
+public:
+    // Parameter lists of the "&Parameters" page the main window sets by item number.
+    enum List { ImageMode, ExpComp, Tv, Av, ISO, WhiteBalance, Quality, SizePic2, QualityPic2, AFMode };
+
+    virtual ~MainCameraRemote() = default;
+    virtual TCamRemote& Camera() = 0;
+    virtual bool RemoteProcessStarted() const = 0;
+    virtual void StartRemoteProcess() = 0;
+    virtual void StopRemoteProcess() = 0;
+    virtual QString CameraModelName() const = 0;
+    // NewerEOS, IsM50 and Type4000D of the window.
+    virtual void SetCameraKind(const CameraModelKind& kind) = 0;
+    virtual void SetViewfinderActive(bool on) = 0;
+    // The live-view mode list shows the safe preview.
+    virtual bool SafePreview() const = 0;
+    // The safe preview's waiting frame, taken (NewFrameReady cleared); false when none waits.
+    virtual bool TakeNewFrame(QImage& frame) = 0;
+    // EditPCDirectory.
+    virtual void SetDownloadFolder(const QString& folder) = 0;
+    virtual void ButtonGetCamSetClick() = 0;
+    virtual void ButtonLoadParametersClick() = 0;
+    virtual void ButtonSetCameraSettingsClick() = 0;
+    virtual void SetRemoteParameters(bool tvOnly) = 0;
+    virtual void ButtonTakePicClick() = 0;
+    // Item -1: no selection.
+    virtual int ListItem(List list) const = 0;
+    virtual void SetListItem(List list, int item) = 0;
+    virtual void SetListEnabled(List list, bool on) = 0;
+    // chkInnaLampa and chkInitFromFile.
+    virtual void SetOtherLampEnabled(bool on) = 0;
+    virtual void SetInitFromFile(bool on) = 0;
+};
+
+// The main window's controls and fields the camera side uses.
+class MainCameraHost {
+public:
+    enum Button { Shoot, Video, InitCamera, CameraControl, Nearer, Farther, Accept, AcceptExt };
+    enum Panel { ApertureControl, CameraInfo, ViewControl, LiveImage };
+    enum Slider { Aperture, Light };
+
+    virtual ~MainCameraHost() = default;
+
+    // ---- fields of the window ----
+    virtual int& CameraReady() = 0;
+    virtual bool& NewerEOS() = 0;
+    virtual PerMilleRect CameraFaceRect() const = 0;
+    virtual void SetCameraFaceLeft(int left) = 0;
+
+    // ---- controls ----
+    virtual void SetButtonEnabled(Button button, bool on) = 0;
+    virtual bool ButtonEnabled(Button button) const = 0;
+    // Toggle buttons shown pressed or released; no handler runs.
+    virtual void SetButtonDown(Button button, bool down) = 0;
+    virtual bool ButtonDown(Button button) const = 0;
+    virtual void SetPanelVisible(Panel panel, bool on) = 0;
+    virtual bool PanelVisible(Panel panel) const = 0;
+    virtual void SetSliderRange(Slider slider, SliderRange range) = 0;
+    virtual SliderRange SliderRangeOf(Slider slider) const = 0;
+    // Moves the slider as the operator would: its change handler runs.
+    virtual void SetSliderPosition(Slider slider, int position) = 0;
+    virtual int SliderPosition(Slider slider) const = 0;
+    virtual void SetSliderEnabled(Slider slider, bool on) = 0;
+    // Active: the thumb shown and the "not active" hint off; inactive: the reverse.
+    virtual void SetSliderActive(Slider slider, bool active) = 0;
+    virtual QTimer& TimerWakeUp() = 0;
+    virtual QTimer& TimerUpdateViewfinder() = 0;
+    // The second panel of the status bar.
+    virtual void SetStatusText(const QString& text) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    virtual void ShowLiveImage(const QImage& frame) = 0;
+    virtual QRect LiveImageGeometry() const = 0;
+
+    // ---- photo area and output ----
+    virtual bool PhotoReceived() const = 0;
+    virtual QSize PhotoSize() const = 0;
+    virtual int SelectedOutputKind() const = 0;
+    virtual void UpdateEyeControls(bool on) = 0;
+    virtual void FormResize() = 0;
+    // The photo view gets an empty bitmap of the blank photo's size.
+    virtual void ShowBlankPhoto() = 0;
+    virtual QRect PhotoViewGeometry() const = 0;
+    // The selected printout's photo proportion.
+    virtual int AspectWidth() const = 0;
+    virtual int AspectHeight() const = 0;
+    virtual void SetFaceFrame(const QRect& frame) = 0;
+
+    // ---- time ----
+    virtual void ProcessMessages() = 0;
+    virtual void Wait(int ms) = 0;
+};
+
+class TMainCamera {
+public:
+    // The second stage of the sensor saving follows the first after this pause.
+    static constexpr int kSensorSavingOfferMs = 2000;
+    static constexpr int kReconnectPauseMs = 2000;
+    static constexpr int kAfModePauseMs = 300;
+    static constexpr int kAfterShotPauseMs = 600;
+    static constexpr int kBeforeDisconnectPauseMs = 1000;
+    // Live-view AF modes and list items the presets use.
+    static constexpr int kEvfAfFaceLive = 3;
+    static constexpr int kEvfAfNone = 0;
+    static constexpr int kManualModeItem = 1;
+    static constexpr int kFlashWhiteBalanceItem = 5;
+    static constexpr int kFineQualityItem = 2;
+    static constexpr int kAfManualFocusItem = 3;
+
+    // `remote` may be null while the remote-control window does not exist.
+    TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote);
+
+    void SetRemote(MainCameraRemote* remote) { m_remote = remote; }
+
+    // ---- session and live view ----
+    bool InitCamera(bool atProgramStart);
+    bool ConnectCamera();
+    bool DisconnectCamera();
+    void BtnVideoClick();
+    void btnInitCameraClick();
+    void TimerUpdateViewfinderTimer();
+    void TimerWakeUpTimer();
+    bool LiveViewRunning() const { return m_running; }
+    // The sensor saving waits for its second stage.
+    bool SensorSavingOffered() const { return m_wakeSecondStage; }
+
+    // ---- shooting and camera controls ----
+    void btnShootClick();
+    void btnShootMouseEnter();
+    void btnShootMouseLeave();
+    void AutoFocusStart();
+    void AutoFocusStop();
+    // A mouse button pressed at x on a lens button of the given width.
+    void LensMouseDown(bool farther, int x, int width);
+    void TrackBarApertureChange();
+    void TrackBarLightChange();
+    void PlaceFrameOnFace();
+
+private:
+    bool flashLighting() const;
+    void applyFlashPresets(const CameraModelKind& kind);
+    void startLiveView();
+    void stopLiveView();
+    void liveViewEnd(bool running);
+    void setEvfAfMode();
+    // The inactivity count from the start; a setting of 0 or less never stops the live view.
+    void restartInactivity();
+    QString photoStatusText() const;
+
+    TMainSettings& m_settings;
+    MainCameraHost& m_host;
+    MainCameraRemote* m_remote;
+    CameraModelKind m_kind;
+    bool m_running = false;
+    bool m_wakeSecondStage = false;
+};
+
+}  // namespace vimago

@@ -1,0 +1,435 @@
+// The main window's camera session, live view and shooting controls: the window's side of
+// TMainCamera, the remote-control window as TMainCamera drives it, and this window as the
+// remote-control window's host.
+#include "capture/mainwindow/frmmain_camera.h"
+
+#include "camera/appexception.h"
+#include "camera/camremote.h"
+#include "camera/formremote.h"
+#include "camera/remotehost.h"
+#include "capture/widgets/imagebox.h"
+#include "capture/mainwindow/camerasession.h"
+#include "capture/mainwindow/currentphoto.h"
+#include "capture/mainwindow/frmmain_form.h"
+#include "capture/datamodule/settingsfile.h"
+#include "capture/widgets/sizerect.h"
+#include "capture/mainwindow/windowstart.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include <chrono>
+#include <thread>
+
+namespace vimago {
+
+namespace {
+
+// A thumb that is not drawn: the slider still holds its position.
+const char* const kHiddenThumb = "QSlider::handle { background: transparent; border: none; }";
+
+}  // namespace
+
+// ---- the window as TMainCamera sees it ----
+
+class TMainCameraSide::CameraWindowHost : public MainCameraHost {
+public:
+    explicit CameraWindowHost(TMainCameraSide& s) : s(s), w(s.m_form) {}
+
+    int& CameraReady() override { return s.CameraReady; }
+    bool& NewerEOS() override { return s.m_newerEOS; }
+    PerMilleRect CameraFaceRect() const override
+    {
+        const TFaceRect& f = s.CameraFaceRect;
+        return {f.Left, f.Top, f.Right, f.Bottom};
+    }
+    void SetCameraFaceLeft(int left) override { s.CameraFaceRect.Left = left; }
+
+    QAbstractButton* button(Button b) const
+    {
+        switch (b) {
+        case Shoot: return w.btnShoot;
+        case Video: return w.BtnVideo;
+        case InitCamera: return w.btnInitCamera;
+        case CameraControl: return w.btnCameraControl;
+        case Nearer: return w.btnBlizej;
+        case Farther: return w.btnDalej;
+        case Accept: return w.btnZatwierdz;
+        case AcceptExt: return w.btnZatwierdzExt;
+        }
+        return nullptr;
+    }
+    QWidget* panel(Panel p) const
+    {
+        switch (p) {
+        case ApertureControl: return w.pnlApertureControl;
+        case CameraInfo: return w.pnlCameraInfo;
+        case ViewControl: return w.pnlViewControl;
+        case LiveImage: return w.Image;
+        }
+        return nullptr;
+    }
+    QSlider* slider(Slider s) const { return s == Aperture ? w.TrackBarAperture : w.TrackBarLight; }
+
+    void SetButtonEnabled(Button b, bool on) override { button(b)->setEnabled(on); }
+    bool ButtonEnabled(Button b) const override { return button(b)->isEnabled(); }
+    void SetButtonDown(Button b, bool down) override
+    {
+        // Shown pressed or released without its handler, which runs on clicks only.
+        button(b)->setChecked(down);
+    }
+    bool ButtonDown(Button b) const override { return button(b)->isChecked(); }
+    // Hidden, not merely covered: the window's own state, not that of its parents.
+    void SetPanelVisible(Panel p, bool on) override { panel(p)->setVisible(on); }
+    bool PanelVisible(Panel p) const override { return !panel(p)->isHidden(); }
+    void SetSliderRange(Slider s, SliderRange r) override { slider(s)->setRange(r.min, r.max); }
+    SliderRange SliderRangeOf(Slider s) const override
+    {
+        return {slider(s)->minimum(), slider(s)->maximum()};
+    }
+    void SetSliderPosition(Slider s, int position) override { slider(s)->setValue(position); }
+    int SliderPosition(Slider s) const override { return slider(s)->value(); }
+    void SetSliderEnabled(Slider s, bool on) override { slider(s)->setEnabled(on); }
+    void SetSliderActive(Slider s, bool active) override
+    {
+        QSlider* bar = slider(s);
+        bar->setStyleSheet(active ? QString() : QString::fromLatin1(kHiddenThumb));
+        bar->setToolTip(active ? QString() : bar->property("hintText").toString());
+    }
+    QTimer& TimerWakeUp() override { return *w.TimerWakeUp; }
+    QTimer& TimerUpdateViewfinder() override { return *w.TimerUpdateViewfinder; }
+    void SetStatusText(const QString& text) override { w.SetStatusText(1, text); }
+    void SetWaitCursor(bool on) override
+    {
+        const QCursor* current = QGuiApplication::overrideCursor();
+        if (on && !(current && current->shape() == Qt::WaitCursor))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!on)
+            while (QGuiApplication::overrideCursor())
+                QGuiApplication::restoreOverrideCursor();
+    }
+    void ShowLiveImage(const QImage& frame) override { w.Image->setPicture(frame); }
+    QRect LiveImageGeometry() const override { return w.Image->geometry(); }
+    bool PhotoReceived() const override { return s.m_photoArea.HasCameraPhoto(); }
+    QSize PhotoSize() const override { return s.m_photo.Loaded().size(); }
+    int SelectedOutputKind() const override
+    {
+        return s.m_engine.OutputKind();
+    }
+    void UpdateEyeControls(bool on) override { s.m_photoArea.UpdateEyeControls(on); }
+    void FormResize() override { s.m_photoArea.FormResize(); }
+    void ShowBlankPhoto() override { s.m_photoArea.ShowBlankPhoto(); }
+    QRect PhotoViewGeometry() const override { return w.FotoView->geometry(); }
+    int AspectWidth() const override { return s.m_engine.Canvas() ? s.m_engine.Canvas()->GetAspectWidth() : 0; }
+    int AspectHeight() const override
+    {
+        return s.m_engine.Canvas() ? s.m_engine.Canvas()->GetAspectHeight() : 0;
+    }
+    void SetFaceFrame(const QRect& f) override { w.sr->setBounds(f.x(), f.y(), f.width(), f.height()); }
+    void ProcessMessages() override { QCoreApplication::processEvents(); }
+    void Wait(int ms) override { s.CameraPause(ms); }
+
+private:
+    TMainCameraSide& s;
+    TMainForm& w;
+};
+
+// ---- the remote-control window as TMainCamera drives it ----
+
+class TMainCameraSide::CameraRemoteWindow : public MainCameraRemote {
+public:
+    explicit CameraRemoteWindow(TFormRemote& f) : f(f) {}
+    TFormRemote& form() const { return f; }
+
+    TCamRemote& Camera() override { return *f.CamRemote; }
+    bool RemoteProcessStarted() const override { return f.RemoteProcessStarted; }
+    void StartRemoteProcess() override { f.StartRemoteProcess(); }
+    void StopRemoteProcess() override { f.StopRemoteProcess(); }
+    QString CameraModelName() const override { return f.CameraInfo.CameraModelName; }
+    void SetCameraKind(const CameraModelKind& kind) override
+    {
+        f.NewerEOS = kind.NewerEOS;
+        f.IsM50 = kind.IsM50;
+        f.Type4000D = kind.Type4000D;
+    }
+    void SetViewfinderActive(bool on) override { f.ViewfinderActive = on; }
+    bool SafePreview() const override { return f.ComboBoxViewfinderThread->currentIndex() == 0; }
+    bool TakeNewFrame(QImage& frame) override
+    {
+        if (!f.NewFrameReady)
+            return false;
+        frame = f.ViewfinderBitmap;
+        f.NewFrameReady = false;
+        return true;
+    }
+    void SetDownloadFolder(const QString& folder) override { f.EditPCDirectory->setText(folder); }
+    void ButtonGetCamSetClick() override { f.ButtonGetCamSetClick(); }
+    void ButtonLoadParametersClick() override { f.ButtonLoadParametersClick(); }
+    void ButtonSetCameraSettingsClick() override { f.ButtonSetCameraSettingsClick(); }
+    void SetRemoteParameters(bool tvOnly) override { f.SetRemoteParameters(tvOnly); }
+    void ButtonTakePicClick() override { f.ButtonTakePicClick(&f); }
+    int ListItem(List list) const override
+    {
+        const QComboBox* box = combo(list);
+        return box ? box->currentIndex() : -1;
+    }
+    void SetListItem(List list, int item) override
+    {
+        if (QComboBox* box = combo(list))
+            box->setCurrentIndex(item < box->count() ? item : -1);
+    }
+    void SetListEnabled(List list, bool on) override
+    {
+        if (QComboBox* box = combo(list))
+            box->setEnabled(on);
+    }
+    void SetOtherLampEnabled(bool on) override
+    {
+        if (f.chkInnaLampa)
+            f.chkInnaLampa->setEnabled(on);
+    }
+    void SetInitFromFile(bool on) override
+    {
+        if (f.chkInitFromFile)
+            f.chkInitFromFile->setChecked(on);
+    }
+
+private:
+    QComboBox* combo(List list) const
+    {
+        switch (list) {
+        case ImageMode: return f.ComboBoxImageMode;
+        case ExpComp: return f.ComboBoxExpComp;
+        case Tv: return f.ComboBoxTv;
+        case Av: return f.ComboBoxAv;
+        case ISO: return f.ComboBoxISO;
+        case WhiteBalance: return f.ComboBoxWhiteBalance;
+        case Quality: return f.ComboBoxQuality;
+        case SizePic2: return f.ComboBoxSizePic2;
+        case QualityPic2: return f.ComboBoxQualityPic2;
+        case AFMode: return f.ComboBoxAFMode;
+        }
+        return nullptr;
+    }
+
+    TFormRemote& f;
+};
+
+// ---- this window as the remote-control window's host ----
+
+class TMainCameraSide::RemoteHostOfWindow : public TRemoteHost {
+public:
+    explicit RemoteHostOfWindow(TMainCameraSide& s) : s(s), w(s.m_form) {}
+
+    void PhotoTaken() override { s.m_photoArea.PhotoTaken(); }
+    void SetProgressPosition(int percent) override { w.ProgressBar->setValue(percent); }
+    int ProgressPosition() const override { return w.ProgressBar->value(); }
+    int ReadSettingInt(const QString& key, int defaultValue) override
+    {
+        return s.m_settings.ReadSettingInt(key, defaultValue, true);
+    }
+    void WriteSettingInt(const QString& key, int value) override { s.m_settings.WriteSettingInt(key, value); }
+    bool UseZarvDevice() const override { return s.m_settings.UseZarvDevice; }
+    bool UseZarvLEDDevice() const override { return s.m_settings.UseZarvLEDDevice; }
+    bool UseOtherFlash() const override { return s.m_settings.UseOtherFlash; }
+    void SetUseOtherFlash(bool on) override { s.m_settings.UseOtherFlash = on; }
+    int CameraOrientation() const override { return s.m_settings.CameraOrientation; }
+    int FocusMode() const override { return s.m_settings.FocusMode; }
+    void SetCameraFaceRect(const CameraFaceRectType& r) override
+    {
+        s.CameraFaceRect = {r.left, r.top, r.right, r.bottom};
+    }
+    void ShowLiveFrame(const QImage& frame) override { w.Image->setPicture(frame); }
+    QRect LiveImageGeometry() const override { return w.Image->geometry(); }
+    void SetLiveStatusText(const QString& text) override { w.SetStatusText(1, text); }
+    void EnableShootButton() override
+    {
+        if (!w.btnShoot->isEnabled())
+            w.btnShoot->setEnabled(true);
+    }
+
+private:
+    TMainCameraSide& s;
+    TMainForm& w;
+};
+
+// ---- TMainCameraSide ----
+
+namespace {
+
+// The pointer's comings and goings on the shoot button and presses on the lens buttons. The
+// buttons still send events while the window takes them down, after its camera side has gone,
+// and presses while they are disabled: those are left alone.
+class CameraControlEvents : public QObject {
+public:
+    CameraControlEvents(QWidget& window, TMainCameraSide& side, TMainForm& form,
+                        std::weak_ptr<TMainCamera> camera)
+        : QObject(&window), window(window), side(side), camera(std::move(camera)),
+          shoot(form.btnShoot), farther(form.btnDalej), nearer(form.btnBlizej)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (camera.expired())
+            return false;
+        runGuarded(&window, [&] {
+            if (watched == shoot) {
+                if (event->type() == QEvent::Enter)
+                    side.btnShootMouseEnter();
+                else if (event->type() == QEvent::Leave)
+                    side.btnShootMouseLeave();
+            } else if (event->type() == QEvent::MouseButtonPress
+                       && (watched == farther || watched == nearer)
+                       && static_cast<QWidget*>(watched)->isEnabled()) {
+                const auto* press = static_cast<QMouseEvent*>(event);
+                const QPoint at = press->position().toPoint();
+                if (watched == farther)
+                    side.btnDalejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
+                else
+                    side.btnBlizejMouseDown(press->button(), press->modifiers(), at.x(), at.y());
+            }
+        });
+        return false;
+    }
+
+private:
+    QWidget& window;
+    TMainCameraSide& side;
+    std::weak_ptr<TMainCamera> camera;
+    QObject* shoot;
+    QObject* farther;
+    QObject* nearer;
+};
+
+}  // namespace
+
+TMainCameraSide::TMainCameraSide(QWidget& window, TMainSettings& settings, TMainForm& form,
+                                 TMainEngine& engine, TCurrentPhoto& photo,
+                                 TPhotoAreaTopic& photoArea)
+    : CameraPause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
+      m_photoArea(photoArea), m_cameraHost(std::make_unique<CameraWindowHost>(*this)),
+      m_remoteHost(std::make_unique<RemoteHostOfWindow>(*this)),
+      m_camera(std::make_shared<TMainCamera>(settings, *m_cameraHost, nullptr))
+{
+    QWidget* p = &window;
+    const auto guarded = [p](auto body) { return guardedSlot(p, body); };
+    QObject::connect(form.BtnVideo, &QAbstractButton::clicked, p, guarded([this] { BtnVideoClick(); }));
+    QObject::connect(form.btnInitCamera, &QAbstractButton::clicked, p,
+                     guarded([this] { btnInitCameraClick(); }));
+    QObject::connect(form.btnCameraControl, &QAbstractButton::clicked, p,
+                     guarded([this] { btnCameraControlClick(); }));
+    QObject::connect(form.btnShoot, &QAbstractButton::clicked, p, guarded([this] { btnShootClick(); }));
+    QObject::connect(form.btnDalej, &QAbstractButton::clicked, p, guarded([this] { btnDalejClick(); }));
+    QObject::connect(form.btnBlizej, &QAbstractButton::clicked, p, guarded([this] { btnBlizejClick(); }));
+    // Key presses move the sliders too, so one change handler serves both events.
+    QObject::connect(form.TrackBarAperture, &QSlider::valueChanged, p,
+                     guarded([this] { TrackBarApertureChange(); }));
+    QObject::connect(form.TrackBarLight, &QSlider::valueChanged, p,
+                     guarded([this] { TrackBarLightChange(); }));
+    QObject::connect(form.TimerUpdateViewfinder, &QTimer::timeout, p,
+                     guarded([this] { TimerUpdateViewfinderTimer(); }));
+    QObject::connect(form.TimerWakeUp, &QTimer::timeout, p, guarded([this] { TimerWakeUpTimer(); }));
+    auto* events = new CameraControlEvents(window, *this, form, m_camera);
+    form.btnShoot->installEventFilter(events);
+    form.btnDalej->installEventFilter(events);
+    form.btnBlizej->installEventFilter(events);
+}
+
+TMainCameraSide::~TMainCameraSide()
+{
+    // The control events see the camera side gone from here on.
+    m_camera.reset();
+}
+
+TRemoteHost& TMainCameraSide::RemoteHost()
+{
+    return *m_remoteHost;
+}
+
+void TMainCameraSide::SetFormRemote(TFormRemote* form)
+{
+    if (form == m_formRemote)
+        return;
+    m_formRemote = form;
+    m_cameraRemote = form ? std::make_unique<CameraRemoteWindow>(*form) : nullptr;
+    if (form)
+        form->SetHost(m_remoteHost.get());
+    m_camera->SetRemote(m_cameraRemote.get());
+}
+
+bool TMainCameraSide::StartCamera()
+{
+    if (!InitCamera(true))
+        return false;
+    m_form.btnInitCamera->setChecked(true);
+    // The live view shows on the camera's own screen as well.
+    if (m_formRemote && m_formRemote->CamRemote)
+        m_formRemote->CamRemote->SetViewfinderOnLCD(0);
+    SetLiveView(true);
+    return true;
+}
+
+void TMainCameraSide::StopRemoteProcess()
+{
+    if (!m_formRemote)
+        return;
+    if (m_settings.UseCamera)
+        m_formRemote->StopRemoteProcess();
+    // Without a sender: the camera use ends as far as it had come.
+    m_formRemote->FormClose();
+}
+
+bool TMainCameraSide::LiveViewPressed() const
+{
+    return m_form.BtnVideo->isChecked();
+}
+
+void TMainCameraSide::SetLiveView(bool pressed)
+{
+    m_form.BtnVideo->setChecked(pressed);
+    BtnVideoClick();
+}
+
+bool TMainCameraSide::InitCamera(bool atProgramStart) { return Camera().InitCamera(atProgramStart); }
+bool TMainCameraSide::ConnectCamera() { return Camera().ConnectCamera(); }
+bool TMainCameraSide::DisconnectCamera() { return Camera().DisconnectCamera(); }
+void TMainCameraSide::BtnVideoClick() { Camera().BtnVideoClick(); }
+void TMainCameraSide::btnInitCameraClick() { Camera().btnInitCameraClick(); }
+void TMainCameraSide::btnCameraControlClick() { m_photoArea.ShowPanel(0); }
+void TMainCameraSide::TimerUpdateViewfinderTimer() { Camera().TimerUpdateViewfinderTimer(); }
+void TMainCameraSide::TimerWakeUpTimer() { Camera().TimerWakeUpTimer(); }
+void TMainCameraSide::btnShootClick() { Camera().btnShootClick(); }
+void TMainCameraSide::btnShootMouseEnter() { Camera().btnShootMouseEnter(); }
+void TMainCameraSide::btnShootMouseLeave() { Camera().btnShootMouseLeave(); }
+void TMainCameraSide::AutoFocusStart() { Camera().AutoFocusStart(); }
+void TMainCameraSide::AutoFocusStop() { Camera().AutoFocusStop(); }
+
+void TMainCameraSide::btnDalejMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
+{
+    Camera().LensMouseDown(true, x, m_form.btnDalej->width());
+}
+
+void TMainCameraSide::btnBlizejMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int x, int)
+{
+    Camera().LensMouseDown(false, x, m_form.btnBlizej->width());
+}
+
+void TMainCameraSide::TrackBarApertureChange() { Camera().TrackBarApertureChange(); }
+void TMainCameraSide::TrackBarLightChange() { Camera().TrackBarLightChange(); }
+void TMainCameraSide::PlaceFrameOnFace() { Camera().PlaceFrameOnFace(); }
+
+}  // namespace vimago

@@ -1,0 +1,101 @@
+#pragma once
+#include "capture/mainwindow/frmmain_topics.h"
+
+#include <QObject>
+#include <Qt>
+#include <functional>
+#include <memory>
+
+namespace vimago {
+
+class TCurrentPhoto;
+class TFormRemote;
+class TMainCamera;
+class TMainSettings;
+class TRemoteHost;
+struct TMainForm;
+
+// Left, top, right and bottom of the face the camera found, in per mille of the live image.
+struct TFaceRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+};
+
+// The main window's camera side: its controls wired to the session of TMainCamera, the
+// remote-control window as TMainCamera drives it, and the window as that window's host.
+class TMainCameraSide : public TCameraTopic {
+public:
+    TMainCameraSide(QWidget& window, TMainSettings& settings, TMainForm& form, TMainEngine& engine,
+                    TCurrentPhoto& photo, TPhotoAreaTopic& photoArea);
+    ~TMainCameraSide() override;
+
+    // ---- TCameraTopic ----
+    bool Ready() const override { return CameraReady != 0; }
+    const bool& NewerEOS() const override { return m_newerEOS; }
+    bool FaceFound() const override { return m_newerEOS && CameraFaceRect.Left > 0; }
+    void PlaceFrameOnFace() override;
+    bool LiveViewPressed() const override;
+    void SetLiveView(bool pressed) override;
+    bool InitCamera(bool atProgramStart) override;
+    TFormRemote* FormRemote() const override { return m_formRemote; }
+
+    // The remote-control window, made by the program after the main window (not owned);
+    // giving it makes the main window its host. None takes the camera side off it.
+    void SetFormRemote(TFormRemote* form);
+    // What the remote-control window reports to: the main window.
+    TRemoteHost& RemoteHost();
+    TMainCamera& Camera() { return *m_camera; }
+
+    // The start's camera: connected, the live view on. False when no camera came up.
+    bool StartCamera();
+    // The end of the camera use as far as it had come.
+    void StopRemoteProcess();
+
+    bool ConnectCamera();
+    bool DisconnectCamera();
+    void BtnVideoClick();
+    void btnInitCameraClick();
+    void btnCameraControlClick();
+    void TimerUpdateViewfinderTimer();
+    void TimerWakeUpTimer();
+    void btnShootClick();
+    void btnShootMouseEnter();
+    void btnShootMouseLeave();
+    void AutoFocusStart();
+    void AutoFocusStop();
+    void btnDalejMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void btnBlizejMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void btnDalejClick() {}
+    void btnBlizejClick() {}
+    void TrackBarApertureChange();
+    void TrackBarApertureKeyUp() { TrackBarApertureChange(); }
+    void TrackBarLightChange();
+    void TrackBarLightKeyUp() { TrackBarLightChange(); }
+
+    // The camera's pauses (reconnection, busy answers, after a shot): by default a plain
+    // sleep, during which no other handler of the window runs.
+    std::function<void(int ms)> CameraPause;
+    int CameraReady = 0;
+    TFaceRect CameraFaceRect;
+
+    class CameraWindowHost;
+    class CameraRemoteWindow;
+    class RemoteHostOfWindow;
+
+private:
+    TMainSettings& m_settings;
+    TMainForm& m_form;
+    TMainEngine& m_engine;
+    TCurrentPhoto& m_photo;
+    TPhotoAreaTopic& m_photoArea;
+    TFormRemote* m_formRemote = nullptr;
+    bool m_newerEOS = false;
+    std::unique_ptr<CameraWindowHost> m_cameraHost;
+    std::unique_ptr<RemoteHostOfWindow> m_remoteHost;
+    std::unique_ptr<CameraRemoteWindow> m_cameraRemote;
+    std::shared_ptr<TMainCamera> m_camera;
+};
+
+}  // namespace vimago

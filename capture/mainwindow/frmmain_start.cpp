@@ -1,0 +1,153 @@
+#include "capture/mainwindow/frmmain.h"
+
+#include "camera/appexception.h"
+#include "camera/camremote.h"
+#include "camera/formremote.h"
+#include "capture/datamodule/datamodule.h"
+#include "capture/widgets/imagebox.h"
+#include "capture/mainwindow/windowstart.h"
+#include "capture/widgets/sizerect.h"
+#include "common/langfile.h"
+#include "platform/messages.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+
+namespace vimago {
+
+void TfrmMain::FormCreate()
+{
+    m_settings.FileNameFormat = 0;
+    m_settings.FilePathStructure = 0;
+    m_settings.ZarvApertureIndex = 20;
+    m_settings.ZarvISOIndex = 4;
+    m_settings.ZarvLEDISOIndex = 10;
+    m_settings.ZarvLEDApertureShift = -3;
+    m_settings.FocusMode = 1;
+    m_settings.UseZarvDevice = false;
+    m_settings.UseZarvLEDDevice = false;
+    m_settings.UseOtherFlash = false;
+    // As any error of a window event: the box, and the rest of the creation skipped.
+    if (!runGuarded(this, [this] {
+            if (!dtmMain()) {
+                QString error;
+                if (!CreateDataModule(&error))
+                    showMessage(error, MsgKind::Error);
+            }
+            m_settings.LoadSettings();
+        }))
+        return;
+    // Centred over the whole screen as well, for desktops that do not maximise windows.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TfrmMain::FormShow()
+{
+    return runGuarded(this, [this] {
+        // The stored language, with its printouts file.
+        m_language.SetLanguage();
+        const QString langs = m_settings.ReadSettingText(QStringLiteral("Langs"), QString(), false);
+        const LanguageMenuState menu = LanguageMenu(m_language.LanguageFile(), langs);
+        m_form.PLPolski1->setVisible(menu.polish);
+        m_form.FRFranais1->setVisible(menu.french);
+        m_form.ENEnglish1->setVisible(menu.english);
+        m_form.NLNederlands1->setVisible(menu.dutch);
+        m_form.speedLanguage->setVisible(menu.button);
+
+        m_settings.SetIniFileName();
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (ColorDepthNeedsWarning(m_settings, BitsPerPixelOfDepth(screen ? screen->depth() : 32)))
+            showMessage(LangText(QString::fromUtf8(kColorDepthText), QStringLiteral("ColorDepth")),
+                        MsgKind::Plain);
+        AskStudioAddress(m_settings);
+        m_photoArea.ResetEyePoints();
+
+        m_photoArea.BlankPhotoWidth = 1200;
+        m_photoArea.BlankPhotoHeight = 1600;
+        m_photoArea.ShowBlankPhoto();
+        m_form.srLeftEye->hide();
+        m_form.srRightEye->hide();
+        m_form.srRGB->hide();
+        m_settings.LoadQualitySettings();
+        m_form.Image->setVisible(m_settings.OnlineViewEnabled);
+        bool cameraStarted = false;
+        // A camera that fails halfway is reported; the window still ends its start, with the
+        // connect button telling whether the camera stayed connected.
+        if (!runGuarded(this, [&] { cameraStarted = m_camera.StartCamera(); })) {
+            cameraStarted = m_camera.FormRemote() && m_camera.FormRemote()->RemoteProcessStarted;
+            m_form.btnInitCamera->setChecked(cameraStarted);
+        }
+        m_photoArea.ShowPanel(cameraStarted ? 0 : 1);
+        QCoreApplication::processEvents();
+        m_photoArea.ClearPhotoArea();
+    });
+}
+
+void TfrmMain::FormClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_form.TimerUpdateViewfinder->stop();
+    try {
+        m_engine.Close();
+        m_camera.StopRemoteProcess();
+    } catch (...) {
+        // The program is ending anyway; a camera that will not let go must not keep it.
+        QCoreApplication::exit(0);
+    }
+}
+
+void TfrmMain::StWMDataCopy1DataReceived(const QString&)
+{
+    // A second start only brings this copy to the front; its command line changes nothing.
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous() || m_shown)
+        return;
+    m_shown = true;
+    m_showing = true;
+    FormShow();
+    m_showing = false;
+    if (m_closeRequested)
+        QTimer::singleShot(0, this, guardedSlot(this, [this] { close(); }));
+}
+
+void TfrmMain::RequestClose()
+{
+    if (m_showing)
+        m_closeRequested = true;
+    else
+        close();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+    emit Closed();
+}
+
+void TfrmMain::EndProgramSoon()
+{
+    QTimer::singleShot(0, this, guardedSlot(this, [this] {
+        // A question still open gets its answer first.
+        if (QApplication::activeModalWidget())
+            QTimer::singleShot(50, this, guardedSlot(this, [this] { EndProgramSoon(); }));
+        else
+            RequestClose();
+    }));
+}
+
+}  // namespace vimago

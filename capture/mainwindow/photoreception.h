@@ -1,0 +1,40 @@
+#pragma once
+#include "capture/datamodule/photonames.h"
+
+#include <QImage>
+#include <QString>
+#include <stdexcept>
+
+namespace vimago {
+
+class TExifPhoto;
+
+// A camera picture that could not be taken over; nothing of the current photo has changed.
+class PhotoReceptionError : public std::runtime_error {
+public:
+    explicit PhotoReceptionError(const QString& message);
+};
+
+// The file the camera download writes each shot into, in the program folder.
+inline constexpr const char* kCameraDownloadFile = "G7.jpg";
+
+// Decodes a JPEG photo, turned counter-clockwise by `angle` degrees with black corners.
+// Throws JpegError for a missing or damaged file.
+QImage LoadPhotoFile(const QString& fileName, int angle);
+
+// A camera photo taken over into the photo folder.
+struct TReceivedPhoto {
+    QString File;    // the photo-folder copy
+    QImage Picture;  // decoded and turned
+};
+
+// Takes the downloaded picture over: copies `downloadFile` to a new time-stamp name (prefix
+// "F", ".jpg") in the photo folder, then decodes the copy turned by `orientation`. Only when
+// both worked does the EXIF photo take the copy as its source and read its block (a photo
+// without EXIF is no failure). A missing download or a failed copy throws
+// PhotoReceptionError with the reason; a copy that does not decode throws JpegError and is
+// left in the photo folder.
+TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downloadFile,
+                                  int orientation, TExifPhoto* exif);
+
+}  // namespace vimago

@@ -1,0 +1,214 @@
+#include "picture/tifflzw.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vimago {
+namespace {
+
+// The last code assigned before the encoder starts a new table; a reader that grows its
+// table one code behind the writer then never needs more than 12 bits.
+constexpr int kLastCode = 4093;
+// Strings up to this length are moved in one piece of this size.
+constexpr std::size_t kShortString = 8;
+
+class BitWriter {
+public:
+    explicit BitWriter(std::uint8_t* out) : m_out(out) {}
+    void put(int code, int width)
+    {
+        m_acc = (m_acc << width) | static_cast<std::uint32_t>(code);
+        m_bits += width;
+        while (m_bits >= 8) {
+            m_bits -= 8;
+            m_out[m_pos++] = static_cast<std::uint8_t>(m_acc >> m_bits);
+        }
+    }
+    std::size_t finish()
+    {
+        if (m_bits > 0)
+            m_out[m_pos++] = static_cast<std::uint8_t>(m_acc << (8 - m_bits));
+        m_bits = 0;
+        return m_pos;
+    }
+
+private:
+    std::uint8_t* m_out;
+    std::size_t m_pos = 0;
+    std::uint32_t m_acc = 0;  // only the low m_bits bits are pending
+    int m_bits = 0;
+};
+
+}  // namespace
+
+std::size_t TLZW::maxEncodedSize(std::size_t inputSize)
+{
+    // At most one code an input byte, plus the Clear codes, the last string and the end code.
+    const std::size_t codes = inputSize + inputSize / (kLastCode - FirstCode + 1) + 6;
+    return (codes * 12 + 7) / 8 + 2;
+}
+
+std::size_t TLZW::encode(const std::uint8_t* input, std::size_t inputSize, std::uint8_t* output)
+{
+    BitWriter bits(output);
+    auto resetTable = [this] {
+        std::memset(m_hashKey, 0xff, sizeof m_hashKey);
+        m_nextCode = FirstCode;
+        m_width = 9;
+    };
+    resetTable();
+    bits.put(ClearCode, m_width);
+    if (inputSize == 0) {
+        bits.put(EndCode, m_width);
+        return bits.finish();
+    }
+
+    int omega = input[0];
+    for (std::size_t i = 1; i < inputSize; ++i) {
+        const int k = input[i];
+        const std::int32_t key = (omega << 8) | k;
+        int h = (k << 5) ^ omega;  // below HashSize: k < 256, omega < 4096
+        bool found = false;
+        if (m_hashKey[h] != -1) {
+            const int step = h == 0 ? 1 : HashSize - h;
+            while (m_hashKey[h] != -1) {
+                if (m_hashKey[h] == key) {
+                    found = true;
+                    break;
+                }
+                h -= step;
+                if (h < 0)
+                    h += HashSize;
+            }
+        }
+        if (found) {
+            omega = m_hashCode[h];
+            continue;
+        }
+        bits.put(omega, m_width);
+        m_hashKey[h] = key;
+        m_hashCode[h] = static_cast<std::uint16_t>(m_nextCode);
+        ++m_nextCode;
+        if (m_nextCode > kLastCode) {
+            bits.put(ClearCode, m_width);
+            resetTable();
+        } else if (m_nextCode == (1 << m_width)) {
+            ++m_width;
+        }
+        omega = k;
+    }
+    bits.put(omega, m_width);
+    // A reader adds one more string on this last code; the end code follows at the width it
+    // then expects.
+    ++m_nextCode;
+    if (m_nextCode > kLastCode) {
+        bits.put(ClearCode, m_width);
+        m_width = 9;
+    } else if (m_nextCode == (1 << m_width)) {
+        ++m_width;
+    }
+    bits.put(EndCode, m_width);
+    return bits.finish();
+}
+
+TLZW::DecodeResult TLZW::decode(const std::uint8_t* input, std::size_t inputSize,
+                                std::uint8_t* output, std::size_t outputSize)
+{
+    DecodeResult result;
+    if (outputSize > 0)
+        std::memset(output, 0, outputSize);
+    for (int i = 0; i < 256; ++i)
+        m_length[i] = 1;
+    m_nextCode = FirstCode;
+    m_width = 9;
+
+    std::size_t ip = 0;
+    std::uint32_t acc = 0;
+    int accBits = 0;
+    std::size_t op = 0;
+    int prev = -1;
+    std::size_t prevStart = 0;  // where the previous code's string was written
+    std::size_t dirtyEnd = 0;   // bytes up to here may hold surplus of a short string's move
+
+    for (;;) {
+        if (op >= outputSize) {
+            result.complete = true;
+            break;
+        }
+        while (accBits < m_width && ip < inputSize) {
+            acc = (acc << 8) | input[ip++];
+            accBits += 8;
+        }
+        if (accBits < m_width)
+            break;  // the data ends without an end code
+        accBits -= m_width;
+        const int code = static_cast<int>((acc >> accBits) & ((1u << m_width) - 1));
+
+        if (code == EndCode) {
+            result.complete = true;
+            break;
+        }
+        if (code == ClearCode) {
+            m_nextCode = FirstCode;
+            m_width = 9;
+            prev = -1;
+            continue;
+        }
+        if (prev < 0) {
+            if (code > 255) {
+                result.corrupt = true;
+                break;
+            }
+            prevStart = op;
+            output[op++] = static_cast<std::uint8_t>(code);
+            prev = code;
+            continue;
+        }
+        if (code > m_nextCode || code >= TableSize) {
+            result.corrupt = true;
+            break;
+        }
+        if (m_nextCode < TableSize) {
+            // The new string is the previous one plus the next byte written: it already stands
+            // in the output, from where the previous string begins.
+            const int n = m_nextCode;
+            m_start[n] = prevStart;
+            m_length[n] = static_cast<std::uint16_t>(m_length[prev] + 1);
+            ++m_nextCode;
+            if (m_width < 12 && m_nextCode == (1 << m_width) - 1)
+                ++m_width;
+        }
+        prev = code;
+        prevStart = op;
+
+        if (code < 256) {
+            output[op++] = static_cast<std::uint8_t>(code);
+            continue;
+        }
+        // Every string but the one just defined lies wholly before op; that one (the code
+        // being defined) ends with its own first byte, not yet written.
+        const std::size_t start = m_start[code];
+        const std::size_t len = m_length[code];
+        const std::size_t room = outputSize - op;
+        if (len <= kShortString && room >= kShortString && start + kShortString <= op) {
+            // Most strings are short: one fixed-size move, whose surplus the next strings
+            // overwrite (or the end clears).
+            std::memcpy(output + op, output + start, kShortString);
+            dirtyEnd = std::max(dirtyEnd, op + kShortString);
+            op += len;
+            continue;
+        }
+        const bool selfReferring = start + len > op;
+        const std::size_t copied = std::min(selfReferring ? len - 1 : len, room);
+        std::memcpy(output + op, output + start, copied);
+        if (selfReferring && len <= room)
+            output[op + len - 1] = output[start];
+        op += std::min(len, room);
+    }
+    if (dirtyEnd > op)
+        std::memset(output + op, 0, dirtyEnd - op);
+    result.written = op;
+    return result;
+}
+
+}  // namespace vimago

@@ -1,0 +1,400 @@
+// The main window's camera controls offscreen, with the real remote-control window on the
+// simulated camera.
+#include "camera/camdefines.h"
+#include "camera/camremote.h"
+#include "camera/cameralibrary.h"
+#include "camera/edsdk.h"
+#include "camera/formremote.h"
+#include "capture/mainwindow/camerarules.h"
+#include "capture/mainwindow/frmmain.h"
+#include "capture/widgets/sizerect.h"
+#include "capture/widgets/imagebox.h"
+#include "capture/mainwindow/camerasession.h"
+#include "platform/messages.h"
+#include "picture/jpegcodec.h"
+#include "tests/camera/componenttest.h"
+#include "tests/capture/mainwindow/remotewindowtest.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMouseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace vimago::test {
+namespace {
+
+class MainWindowCamera : public CameraSession {
+protected:
+    static constexpr const char* kOneBody =
+        "[Simulator]\nCameras=1\nTransferDelay=0\nDownloadChunk=4096\n"
+        "LiveViewWidth=320\nLiveViewHeight=208\n"
+        "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\n";
+
+    void startWindow(const QByteArray& settings = QByteArray(), const QByteArray& script = kOneBody)
+    {
+        // The test's own keys first: the first of two equal keys counts.
+        folder.write(QStringLiteral("vimago.ini"),
+                     "[Ustawienia]\n" + settings
+                         + "IsCamera=2\nOnlineView=2\nZarvDevice=0\nOtherFlash=0\n"
+                           "CanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n");
+        // The data module's cipher needs the installation's key text.
+        folder.write(QStringLiteral("installation.ini"),
+                     readFile(sourceDataFile(QStringLiteral("installation.ini"))));
+        start(script);
+        main = std::make_unique<TfrmMain>();
+        main->CameraSide().CameraPause = [this](int ms) { pauses.push_back(ms); };
+        RemoteServicesSetup setup;
+        form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
+        form->CamRemote->Session().SetWaitFunction([](int) {});
+        form->CheckBoxProbeRemoteParameters->setChecked(false);
+        main->CameraSide().SetFormRemote(form.get());
+    }
+
+    void TearDown() override
+    {
+        vimago::test::closeRemoteAndMain(form, main);
+        CameraSession::TearDown();
+    }
+
+    // The window shown as the program shows it, which connects and starts the live view.
+    void startShownWindow()
+    {
+        showWindow();
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+    }
+    void showWindow(const QByteArray& script = kOneBody)
+    {
+        for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+            folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+        startWindow("Language=Polish.ini\n", script);
+        main->resize(1280, 1024);
+        main->show();
+    }
+
+    // The connection at the program's start and the live view the window then starts.
+    void startLiveView()
+    {
+        ASSERT_TRUE(main->CameraSide().InitCamera(true));
+        main->Form().BtnVideo->setChecked(true);
+        main->CameraSide().BtnVideoClick();
+        ASSERT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    }
+
+    uint32_t cameraWordOf(EdsPropertyID id)
+    {
+        uint32_t v = 0;
+        EXPECT_EQ(eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), id, 0, 4, &v), 0u);
+        return v;
+    }
+    uint32_t cameraTv() { return cameraWordOf(kEdsPropID_Tv); }
+
+    ConfigHome config;
+    RecordingMessages boxes;
+    ScopedMessageService service{&boxes};
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TFormRemote> form;
+    std::vector<int> pauses;
+};
+
+TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
+{
+    startWindow();
+    startLiveView();
+    EXPECT_EQ(main->CameraSide().CameraReady, 1);
+    EXPECT_TRUE(main->CameraSide().NewerEOS());
+    EXPECT_TRUE(form->NewerEOS);
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(form->ViewfinderActive);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    EXPECT_TRUE(main->Form().TimerWakeUp->isActive());
+    EXPECT_EQ(main->Form().TimerWakeUp->interval(), 300000);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    // Without a flash the light slider shows no thumb and says why.
+    EXPECT_FALSE(main->Form().TrackBarLight->toolTip().isEmpty());
+
+    // The direct preview paints every frame itself.
+    // The frame and its status line come on the same tick; a busy machine may see the picture of
+    // an earlier tick first.
+    ASSERT_TRUE(pumpUntil([&] {
+        return !main->Form().Image->Picture().isNull() &&
+               main->Form().StatusText(1).startsWith(QStringLiteral("Podgląd "));
+    })) << main->Form().StatusText(1).toStdString();
+    EXPECT_EQ(main->Form().Image->Picture().size(), QSize(320, 208));
+    EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+
+    // The safe preview leaves the copy to the window's 50 ms timer, turned by the orientation.
+    main->Settings().CameraOrientation = 90;
+    form->ComboBoxViewfinderThread->setCurrentIndex(0);
+    main->Form().Image->setPicture(QImage());
+    // A frame of the direct preview may still be on its way; the turned copies follow it.
+    EXPECT_TRUE(pumpUntil([&] { return main->Form().Image->Picture().size() == QSize(208, 320); }))
+        << main->Form().Image->Picture().width() << " x " << main->Form().Image->Picture().height();
+}
+
+TEST_F(MainWindowCamera, ShowingTheWindowConnectsAndStartsTheLiveView)
+{
+    startShownWindow();
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    EXPECT_TRUE(main->Form().BtnVideo->isChecked());
+    EXPECT_TRUE(main->Form().pnlCameraControl->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    EXPECT_FALSE(main->Form().Image->Picture().isNull());
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A relative "PathFoto", written the Windows way, is the same folder in the program folder for
+// the camera's download as for the photo's name, whatever the current folder is.
+TEST_F(MainWindowCamera, RelativePhotoFolderIsTheDownloadFolderToo)
+{
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+        folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+    startWindow("Language=Polish.ini\nPathFoto=Zdjecia\\\n");
+    main->resize(1280, 1024);
+    main->show();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    main->Form().btnShoot->click();
+    const QString photos = QDir(folder.path()).absoluteFilePath(QStringLiteral("Zdjecia"));
+    EXPECT_EQ(form->EditPCDirectory->text(), photos + QLatin1Char('/'));
+    EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));
+    EXPECT_EQ(QFileInfo(main->Photo().File()).absolutePath(), photos);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot))
+        << QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString();
+    QDir::setCurrent(before);
+}
+
+TEST_F(MainWindowCamera, CameraErrorDuringTheShowingStillClearsThePhotoArea)
+{
+    // The live view refused at the connection's own start: the camera stays connected.
+    for (const char* fault : {"EdsSetPropertyData.0x501=0x2,1"}) {
+        SCOPED_TRACE(fault);
+        boxes.shown.clear();
+        showWindow(QByteArray(kOneBody) + "[Faults]\n" + fault + "\n");
+        ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_TRUE(boxes.texts().join(QLatin1Char('|')).contains(QLatin1String("0x00000002")))
+            << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+        // The photo area got its first layout and the status its text.
+        EXPECT_EQ(main->Form().StatusText(1), QStringLiteral("Brak zdjęcia"));
+        EXPECT_TRUE(main->PhotoArea().PhotoAreaReady);
+        EXPECT_GT(main->Form().FotoView->width(), 100);
+        EXPECT_GT(main->Form().FotoView->height(), 30);
+        // The connect button tells the connection as it is.
+        EXPECT_TRUE(form->RemoteProcessStarted);
+        EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+        TearDown();
+    }
+}
+
+TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
+{
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    main->Form().ProgressBar->setValue(0);
+    main->Form().btnShoot->click();
+    EXPECT_EQ(form->EditPCDirectory->text(), main->Settings().PhotoFolder);
+    EXPECT_FALSE(main->Form().BtnVideo->isChecked());
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 600), 1);
+    EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+
+    // The download fills "G7.jpg", its 100 % hands the photo on and ends the wait pointer.
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));
+    EXPECT_EQ(main->Form().ProgressBar->value(), 100);
+    const QString g7 = folder.file(QStringLiteral("G7.jpg"));
+    EXPECT_EQ(readFile(g7), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    EXPECT_TRUE(QFileInfo(main->Photo().File()).absoluteFilePath().startsWith(
+        QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The face the camera found places the face frame at the next layout.
+    main->CameraSide().RemoteHost().SetCameraFaceRect({400, 300, 600, 600});
+    main->PhotoArea().FormResize();
+    const auto frame = FaceFrameFromCamera({400, 300, 600, 600}, main->Form().FotoView->geometry(),
+                                           main->Engine().Canvas()->GetAspectWidth(),
+                                           main->Engine().Canvas()->GetAspectHeight());
+    ASSERT_TRUE(frame);
+    // The photo area then keeps the frame to the printout's proportion in whole pixels.
+    const QRect placed = main->Form().sr->geometry();
+    EXPECT_NEAR(placed.center().x(), frame->center().x(), 2);
+    EXPECT_NEAR(placed.center().y(), frame->center().y(), 2);
+    EXPECT_NEAR(placed.width(), frame->width(), 2);
+    EXPECT_NEAR(placed.height(), frame->height(), 2);
+}
+
+// The camera's own shutter while the selection view is open on a sample: the shot ends the
+// view, and the sheet written next holds the shot, not the sample the view was made on.
+TEST_F(MainWindowCamera, ShotArrivingDuringAViewEndsIt)
+{
+    QImage sample(600, 800, QImage::Format_BGR888);
+    sample.fill(QColor(220, 30, 30));
+    ASSERT_TRUE(sample.save(folder.file(QStringLiteral("P_paszport.bmp")), "BMP"));
+    QImage shot(1200, 800, QImage::Format_BGR888);
+    shot.fill(QColor(30, 40, 220));
+    JpegEncodeOptions options;
+    options.quality = 95;
+    encodeJpegFile(shot, folder.file(QStringLiteral("SimPhoto.jpg")), options);
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+
+    main->Form().Zdjcietestowe1->trigger();
+    main->Form().btnSelection->click();
+    ASSERT_EQ(main->Photo().View(), TPhotoView::Selection);
+    ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    EXPECT_EQ(main->Photo().View(), TPhotoView::Normal);
+    EXPECT_FALSE(main->Form().btnSelection->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("_WorkingBitmap.bmp"))));
+
+    const int index = main->Form().cbPrintouts->findText(QStringLiteral("Plik BMP 35x45 (2x2) 300 dpi"));
+    ASSERT_GE(index, 0);
+    main->Form().cbPrintouts->setCurrentIndex(index);
+    main->Form().btnZatwierdz->click();
+    const QStringList sheets = QDir(folder.file(QStringLiteral("photos")))
+                                   .entryList({QStringLiteral("FSET_*.bmp")}, QDir::Files);
+    ASSERT_EQ(sheets.size(), 1) << main->Form().StatusText(1).toStdString();
+    const QImage sheet =
+        QImage(folder.file(QStringLiteral("photos/") + sheets[0])).convertToFormat(QImage::Format_RGB32);
+    int red = 0, blue = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) {
+            const QColor c = sheet.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            blue += c.blue() > 180 && c.red() < 80 && c.green() < 80;
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(blue, 0);
+}
+
+TEST_F(MainWindowCamera, ZarvLedShotWritesOneSixtiethBeforeTheRelease)
+{
+    startWindow("ZarvDevice=1\nZarvLEDDevice=1\nViewControl=1\n");
+    startLiveView();
+    EXPECT_TRUE(main->Form().pnlApertureControl->isVisibleTo(main.get()));
+    EXPECT_EQ(main->Form().TrackBarAperture->minimum(), 15);
+    EXPECT_EQ(main->Form().TrackBarAperture->maximum(), 23);
+    EXPECT_FALSE(form->ComboBoxAv->isEnabled());
+    EXPECT_FALSE(form->ComboBoxTv->isEnabled());
+    EXPECT_FALSE(form->ComboBoxImageMode->isEnabled());
+    // The live view's brightness runs on the light slider: 1 s for the stored item 16.
+    EXPECT_EQ(main->Settings().LiveBrightnessIndex, 16);
+    EXPECT_EQ(cameraTv(), TvToCode(RemoteFormatTVType(17)));
+    EXPECT_TRUE(main->Form().TrackBarLight->toolTip().isEmpty());
+
+    // A nearer subject: one aperture item up, the light one item brighter, both stored.
+    const int aperture = main->Settings().ZarvApertureIndex;
+    EXPECT_EQ(main->Form().TrackBarAperture->value(), aperture);
+    main->Form().TrackBarAperture->setValue(aperture - 1);
+    EXPECT_EQ(main->Settings().ZarvApertureIndex, aperture - 1);
+    EXPECT_EQ(main->Settings().LiveBrightnessIndex, 17);
+    EXPECT_EQ(main->Form().TrackBarLight->value(), 17);
+    EXPECT_EQ(cameraWordOf(kEdsPropID_Av), AvToCode(RemoteFormatAVType(aperture)));
+    EXPECT_EQ(cameraWordOf(kEdsPropID_Tv), TvToCode(RemoteFormatTVType(18)));
+    EXPECT_EQ(main->Settings().ReadSettingInt(QStringLiteral("ZarvDeviceApertureIndex"), 0, false), aperture - 1);
+    EXPECT_EQ(main->Settings().ReadSettingInt(QStringLiteral("CanonLiveBrightness"), 0, false), 17);
+
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    main->Form().btnShoot->click();
+    EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/60"));
+    EXPECT_EQ(cameraTv(), TvToCode(RemoteFormatTVType(35)));
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));
+}
+
+TEST_F(MainWindowCamera, SensorSavingStopsTheLiveViewAndOffersToRestartIt)
+{
+    startWindow("WakeUpInterval=300000\n");
+    startLiveView();
+    main->CameraSide().TimerWakeUpTimer();
+    EXPECT_FALSE(main->Form().BtnVideo->isChecked());
+    EXPECT_FALSE(form->RemoteProcessStarted);
+    EXPECT_FALSE(form->CameraConnected);
+    EXPECT_FALSE(main->Form().btnInitCamera->isChecked());
+    EXPECT_TRUE(main->Form().TimerWakeUp->isActive());
+    EXPECT_EQ(main->Form().TimerWakeUp->interval(), 2000);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    main->CameraSide().TimerWakeUpTimer();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Program włączył tryb oszczędzania")));
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(main->Form().BtnVideo->isChecked());
+    EXPECT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_EQ(main->Form().TimerWakeUp->interval(), 300000);
+}
+
+TEST_F(MainWindowCamera, ConnectToggleAndLensButtonsDriveTheCamera)
+{
+    startWindow();
+    main->Form().btnInitCamera->click();  // pressed: connect
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(main->Form().btnCameraControl->isEnabled());
+    main->Form().BtnVideo->click();
+    ASSERT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_TRUE(main->Form().btnDalej->isEnabled());
+
+    main->Form().btnInitCamera->click();  // released: live view off, a second, disconnect
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_FALSE(form->RemoteProcessStarted);
+    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 1);
+    EXPECT_FALSE(main->Form().btnDalej->isEnabled());
+}
+
+TEST_F(MainWindowCamera, LensButtonsDriveTheLensOnlyWhileEnabled)
+{
+    startWindow();
+    main->resize(1280, 1024);
+    main->Form().btnInitCamera->click();
+    ASSERT_TRUE(form->RemoteProcessStarted);
+    auto press = [&](QPushButton* button) {
+        const QPointF at(button->width() / 6.0, button->height() / 2.0);
+        QMouseEvent down(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, button->mapToGlobal(at), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &up);
+    };
+    auto lensCalls = [&] {
+        press(main->Form().btnDalej);
+        press(main->Form().btnBlizej);
+        return calls("EdsSendCommand 0x103");
+    };
+    struct Step {
+        const char* what;
+        bool liveView;
+        size_t lensCalls;
+    };
+    for (const Step& step : {Step{"live view", true, 2}, Step{"live view ended", false, 0},
+                             Step{"live view again", true, 2}, Step{"ended again", false, 0}}) {
+        SCOPED_TRACE(step.what);
+        if (main->Form().BtnVideo->isChecked() != step.liveView)
+            main->Form().BtnVideo->click();
+        ASSERT_EQ(main->CameraSide().Camera().LiveViewRunning(), step.liveView);
+        EXPECT_EQ(main->Form().btnDalej->isEnabled(), step.liveView);
+        EXPECT_EQ(main->Form().btnBlizej->isEnabled(), step.liveView);
+        clearLog();
+        EXPECT_EQ(lensCalls().size(), step.lensCalls);
+    }
+}
+
+}  // namespace
+}  // namespace vimago::test

@@ -1,0 +1,203 @@
+#include "capture/datamodule/datamodule.h"
+#include "capture/mainwindow/frmmain.h"
+#include "capture/widgets/imagebox.h"
+#include "capture/dialogs/passworddialog.h"
+#include "capture/dialogs/photobrowser.h"
+#include "capture/dialogs/settingsdialog.h"
+#include "common/langfile.h"
+#include "platform/inifile.h"
+#include "platform/messages.h"
+#include "picture/jpegcodec.h"
+#include "tests/support/testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QTransform>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace vimago;
+
+namespace {
+
+// The main window on a program folder of its own, whose password is the installation's.
+class MainWindowDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QByteArray depth = QByteArray::number(QGuiApplication::primaryScreen()->depth());
+        folder.write("vimago.ini", "[Ustawienia]\nColorDepth=" + depth +
+                                       "\nDaneTeleAdresowe=Foto Studio\nIsCamera=0\n");
+        const std::optional<QString> digest =
+            readProfileValue(folder.file("installation.ini"), "Installation", "DefaultPasswordDigest");
+        ASSERT_TRUE(digest);
+        folder.write("password.ini", "[Autoryzacja]\nHaslo=" + digest->toUtf8() + "\n");
+        window = std::make_unique<TfrmMain>();
+        // What the window's showing reads and writes: the address and the enciphered quality.
+        window->Settings().StudioAddress = QStringLiteral("Foto Studio");
+        window->Settings().LoadQualitySettings();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        FreePasswordDialog();
+        OpenLanguageFile(QString());
+        DestroyDataModule();
+    }
+    QString stored(const char* key) const
+    {
+        return IniDocument::load(folder.file("vimago.ini"))
+            .value(QStringLiteral("Ustawienia"), QLatin1String(key))
+            .value_or(QStringLiteral("(absent)"));
+    }
+    test::ProgramFolder folder{{"installation.ini", "FExifTest.jpg"}};
+    RecordingMessages recorder;
+    ScopedMessageService service{&recorder};
+    std::unique_ptr<TfrmMain> window;
+};
+
+TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
+{
+    bool oldPassEnabled = true;
+    test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
+        oldPassEnabled = dlg.eOldPass->isEnabled();
+        EXPECT_EQ(dlg.eDaneTeleadresowe->text(), "Foto Studio");
+        EXPECT_EQ(dlg.eFotoPath->text(), window->Settings().PhotoFolder);
+        dlg.chkNoPrintoutInfo->click();
+        dlg.btnOK->click();
+    });
+    window->Form().btnUstawienia->click();
+    EXPECT_FALSE(oldPassEnabled) << "the installation's password needs no old one";
+    EXPECT_FALSE(frmUstawienia()) << "freed after closing";
+    EXPECT_EQ(stored("PrintoutInfo"), QString(QChar(0xA0)));
+    EXPECT_EQ(stored("IsCamera"), "0");
+    EXPECT_EQ(stored("PathFoto"), window->Settings().PhotoFolder);
+    EXPECT_TRUE(DecryptText(stored("FQuality")).startsWith("   +00000"));
+    for (const QString& text : recorder.texts())
+        EXPECT_FALSE(text.contains("Program zakończy")) << "no restart was needed";
+}
+
+TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
+{
+    ASSERT_TRUE(&window->Dialogs().PhotoBrowser());
+    EXPECT_EQ(window->Dialogs().PhotoBrowser().parent(), window.get());
+    window->Settings().PhotoFolder = folder.path() + "/";
+    // Left, left and right come to one quarter turn to the left.
+    const QImage leftOnce = decodeJpegFile(folder.file("FExifTest.jpg"))
+                                .transformed(QTransform().rotate(-90))
+                                .convertToFormat(QImage::Format_BGR888);
+    ASSERT_EQ(leftOnce.size(), QSize(615, 480));
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        EXPECT_EQ(browser.CurrentFolder(), QDir(folder.path()).absolutePath());
+        ASSERT_TRUE(browser.SelectFile(folder.file("FExifTest.jpg")));
+        browser.btnRotateLeft->click();
+        browser.btnRotateLeft->click();
+        browser.btnRotateRight->click();
+        browser.btnReadFile->click();
+    });
+    window->Form().btnReadFile->click();
+    EXPECT_EQ(window->Photo().File(), "Plik");
+    EXPECT_EQ(window->Language().BrowserRotation(), 450);
+    EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
+    EXPECT_EQ(window->Engine().Canvas()->ExifPhoto->FileName, folder.file("FExifTest.jpg"));
+
+    // The restore reloads the browser's picture and turns it again: the same picture, with
+    // no edge of the turn left over.
+    window->Form().FotoView->setPicture(QImage(10, 10, QImage::Format_BGR888));
+    window->PhotoArea().mnuPrzywrocZdjecieClick();
+    EXPECT_EQ(window->Form().FotoView->Picture().size(), QSize(615, 480));
+    EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
+    EXPECT_EQ(window->Dialogs().PhotoBrowser().TotalRotation(), 450);
+
+    // Another picture looked at in the browser and left there: the restore still brings the
+    // one that was taken over.
+    QImage other(700, 900, QImage::Format_BGR888);
+    other.fill(Qt::darkCyan);
+    ASSERT_TRUE(other.save(folder.file("Inny.bmp"), "BMP"));
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(folder.file("Inny.bmp")));
+        browser.btnCancel->click();
+    });
+    window->Form().btnReadFile->click();
+    EXPECT_EQ(window->Photo().File(), "Plik");
+    window->PhotoArea().mnuPrzywrocZdjecieClick();
+    EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
+}
+
+// The browser's file deleted in the browser after the picture was taken over: the restore
+// says so and the photo on screen stays, ready to be printed.
+TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
+{
+    const QString file = folder.file("Klient.jpg");
+    ASSERT_TRUE(QFile::copy(folder.file("FExifTest.jpg"), file));
+    window->Settings().PhotoFolder = folder.path() + "/";
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(file));
+        browser.btnReadFile->click();
+    });
+    window->Form().btnReadFile->click();
+    ASSERT_EQ(window->Photo().File(), "Plik");
+    ASSERT_TRUE(window->Form().btnZatwierdz->isEnabled());
+
+    // Shift+Delete on the list deletes it for good, once confirmed.
+    recorder.answers = {MsgResult::Yes};
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(file));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::ShiftModifier);
+        QApplication::sendEvent(browser.StShellListView, &release);
+        browser.btnCancel->click();
+    });
+    window->Form().btnReadFile->click();
+    ASSERT_FALSE(QFileInfo::exists(file));
+    recorder.shown.clear();
+
+    // The photo as it is now, after an eye levelling (which enables the restore).
+    QImage levelled = window->Form().FotoView->Picture().copy();
+    levelled.fill(Qt::darkGreen);
+    window->Form().FotoView->setPicture(levelled);
+    window->Form().mnuPrzywrocZdjecie->setEnabled(true);
+    window->Form().mnuPrzywrocZdjecie->trigger();
+    ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+    EXPECT_TRUE(recorder.shown[0].text.startsWith(
+        QString::fromUtf8("Nie można przywrócić zdjęcia z pliku: ") + file))
+        << recorder.shown[0].text.toStdString();
+    EXPECT_EQ(window->Form().FotoView->Picture(), levelled);
+    EXPECT_EQ(window->Photo().File(), "Plik");
+    EXPECT_TRUE(window->Form().btnZatwierdz->isEnabled());
+    EXPECT_FALSE(window->Form().mnuPrzywrocZdjecie->isEnabled());
+}
+
+}  // namespace
+
+// A TIFF the browser cannot read shows no box: the browser says in its status bar why the
+// picture cannot be previewed, with the reason the TIFF reader gave.
+TEST_F(MainWindowDialogs, BrowserReportsAnUnreadableTiffInItsStatusBar)
+{
+    window->Settings().PhotoFolder = folder.path() + "/";
+    folder.write("Zepsuty.tif", QByteArray("II*\0", 4));
+    QString status;
+    bool loadable = true;
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(folder.file("Zepsuty.tif")));
+        status = browser.StatusPanel[2]->text();
+        loadable = browser.btnReadFile->isEnabled();
+        browser.btnCancel->click();
+    });
+    window->Form().btnReadFile->click();
+    EXPECT_EQ(status, QString::fromUtf8("Nie można odczytać zdjęcia: Picture reading failed!"));
+    EXPECT_FALSE(loadable);
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
+}

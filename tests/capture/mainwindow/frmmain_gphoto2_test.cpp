@@ -1,0 +1,194 @@
+// The main window and the real remote-control window offscreen on the camera library for real
+// cameras (libgphoto2), driving libgphoto2's own virtual camera: the program folder's camera
+// library is the one of build/bin-gphoto2, as `scripts/run --gphoto2` starts it.
+#ifdef VIMAGO_HAVE_GPHOTO2
+#include "camera/camremote.h"
+#include "camera/cameralibrary.h"
+#include "camera/camerrors.h"
+#include "camera/edsdk.h"
+#include "camera/formremote.h"
+#include "capture/mainwindow/camerasession.h"
+#include "capture/mainwindow/frmmain.h"
+#include "capture/widgets/imagebox.h"
+#include "platform/messages.h"
+#include "tests/camera/componenttest.h"
+#include "tests/camera/vusbtest.h"
+#include "tests/capture/mainwindow/remotewindowtest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+// libgphoto2's virtual port driver keeps its emulated camera's allocations for the life of the
+// process; they are libgphoto2's, reached only through its port library.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgphoto2_port.so\n";
+}
+
+namespace vimago::test {
+namespace {
+
+// A capture on the virtual camera takes seconds, mostly libgphoto2's waits for the camera's
+// events; a busy machine makes it slower still.
+constexpr int kCameraDeadlineMs = 180000;
+
+class MainWindowVirtualCamera : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = vusb.prepare(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        linkGphoto2(folder.path());
+        FreeCameraLibrary();
+        folder.write(QStringLiteral("vimago.ini"),
+                     "[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
+                     "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n");
+        for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+            folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+        main = std::make_unique<TfrmMain>();
+        main->CameraSide().CameraPause = [](int) {};
+        RemoteServicesSetup setup;
+        form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
+        form->CamRemote->Session().SetWaitFunction([](int) {});
+        form->CheckBoxProbeRemoteParameters->setChecked(false);
+        main->CameraSide().SetFormRemote(form.get());
+        main->resize(1280, 1024);
+        main->show();  // connects, opens the remote mode and tries the live view
+        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs))
+            << boxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    void TearDown() override
+    {
+        vimago::test::closeRemoteAndMain(form, main);
+        FreeCameraLibrary();
+    }
+
+    // The shoot button's shot, until the photo reached the main window.
+    void shoot()
+    {
+        main->PhotoArea().PhotoReceived = false;
+        main->Form().ProgressBar->setValue(0);
+        main->Form().btnShoot->click();
+        ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
+            << boxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    // The one box of a connection: the live view the settings start, which the body cannot give.
+    void expectOnlyTheLiveViewRefusal() const
+    {
+        for (const QString& text : boxes.texts())
+            EXPECT_EQ(text, QStringLiteral("EdsSetPropertyData, kEdsPropID_Evf_OutputDevice errorcode"
+                                           " 0x00000007, Not supported"));
+    }
+
+    VirtualCameraSetup vusb;
+    ProgramFolder folder;
+    ConfigHome config;
+    QTemporaryDir cache;
+    ScopedEnv cacheHome{"XDG_CACHE_HOME", QFile::encodeName(cache.path())};
+    RecordingMessages boxes;
+    ScopedMessageService service{&boxes};
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TFormRemote> form;
+};
+
+TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
+{
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_EQ(main->CameraSide().CameraReady, 1);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    EXPECT_EQ(form->CameraInfo.CameraModelName, QStringLiteral("Nikon DSC D750"));
+    // The virtual camera gives no preview: the live view does not run, and the program goes on.
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+
+    shoot();
+    EXPECT_EQ(form->EditPCDirectory->text(), main->Settings().PhotoFolder);
+    EXPECT_EQ(main->Form().ProgressBar->value(), 100);
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture)
+        << "byte for byte the camera's picture";
+    EXPECT_TRUE(QFileInfo(main->Photo().File()).absoluteFilePath().startsWith(
+        QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    expectOnlyTheLiveViewRefusal();
+}
+
+// The virtual camera does not count its shots (libgphoto2 offers no "availableshots" for it):
+// the connection goes on without a box for what the body lacks, and the count is left out.
+TEST_F(MainWindowVirtualCamera, ConnectionShowsNoBoxForWhatTheBodyLacks)
+{
+    EXPECT_TRUE(form->mReleaseProcessActive);
+    EXPECT_EQ(form->LabelPicturesLeft->text(), QStringLiteral("Pictures left: "));
+    // As the connection and every shot show it again.
+    form->LabelPicturesLeft->clear();
+    EXPECT_NO_THROW(form->ShowPicturesLeft());
+    EXPECT_EQ(form->LabelPicturesLeft->text(), QStringLiteral("Pictures left: "));
+    expectOnlyTheLiveViewRefusal();
+}
+
+// The camera unplugged after a shot: the library's shut-down event reaches the operator, the
+// next release fails with the error the program reports, and the photo already taken stays.
+TEST_F(MainWindowVirtualCamera, CameraUnpluggedAfterAShotLosesNothing)
+{
+    shoot();
+    const QString photo = main->Photo().File();
+    const QByteArray taken = readFile(folder.file(QStringLiteral("G7.jpg")));
+    ASSERT_EQ(taken, vusb.picture);
+
+    ASSERT_TRUE(vusb.unplug());
+    ASSERT_TRUE(pumpUntil([&] {
+        return boxes.texts().join(QLatin1Char('|')).contains(QLatin1String("Shutdown"));
+    }, kCameraDeadlineMs)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+
+    // The next release is refused with the error the program reports.
+    boxes.shown.clear();
+    main->PhotoArea().PhotoReceived = false;
+    QString refused;
+    try {
+        if (main->Form().btnShoot->isEnabled())
+            main->Form().btnShoot->click();
+    } catch (const ECamException& e) {
+        refused = e.message();
+    }
+    EXPECT_TRUE(!refused.isEmpty() || pumpUntil([&] { return !boxes.shown.empty(); }, kCameraDeadlineMs))
+        << "the release after the camera went is refused";
+    EXPECT_FALSE(main->PhotoArea().PhotoReceived);
+    EXPECT_EQ(main->Photo().File(), photo);
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), taken);
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+}
+
+// A body whose driver gives previews (the virtual camera's driver answering libgphoto2's preview
+// capture with a recorded preview JPEG): the live view starts and its frames reach the live image.
+TEST_F(MainWindowVirtualCamera, RecordedPreviewFramesReachTheLiveImage)
+{
+    using Recorded = uint32_t(const char*);
+    auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
+    ASSERT_NE(recorded, nullptr);
+    ASSERT_EQ(recorded(VIMAGO_SOURCE_DIR "/tests/camera/fixtures/preview.jpg"), 0u);
+    main->Form().Image->setPicture(QImage());
+    main->Form().BtnVideo->setChecked(true);
+    main->CameraSide().BtnVideoClick();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().Image->Picture().size() == QSize(640, 424); },
+                          kCameraDeadlineMs))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+}
+
+}  // namespace
+}  // namespace vimago::test
+
+#endif  // VIMAGO_HAVE_GPHOTO2

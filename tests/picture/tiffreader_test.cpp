@@ -1,0 +1,308 @@
+#include "tests/picture/tifftest.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------- files of other writers
+
+struct ForeignCase {
+    const char* name;
+    QString file;
+    QByteArray expected;  // red, green, blue of every pixel
+    TPixelFormat format;
+};
+
+// Greys for the reference pictures: 8-bit levels, 4-bit levels (multiples of 17, which a
+// 4-bit writer keeps exactly) and black and white.
+std::vector<std::uint8_t> greys(int w, int h, int kind)
+{
+    std::vector<std::uint8_t> g(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = y * w + x;
+            g[std::size_t(i)] = kind == 8 ? std::uint8_t((x * 11 + y * 7) ^ (i >> 2))
+                              : kind == 4 ? std::uint8_t(((x + 2 * y) % 16) * 17)
+                                          : std::uint8_t(((x / 3 + y) % 3) ? 255 : 0);
+        }
+    return g;
+}
+
+QByteArray greyRgb(const std::vector<std::uint8_t>& g, const std::function<int(int)>& level)
+{
+    QByteArray out;
+    for (std::uint8_t v : g)
+        out.append(3, char(level(v)));
+    return out;
+}
+
+// Sets the value of a SHORT or LONG entry of the first directory.
+void patchEntry(QByteArray& file, std::uint16_t tag, std::uint32_t value)
+{
+    const qsizetype at = entryAt(file, tag);
+    ASSERT_GE(at, 0) << "tag " << tag;
+    if (u16(file, at + 2) == 3)
+        setU16(file, at + 8, value);
+    else
+        setU32(file, at + 8, value);
+}
+
+TEST_F(TiffTest, ReadsFilesOfLibtiffAndImageMagickPixelForPixel)
+{
+    if (!haveTiffTools())
+        GTEST_SKIP() << "libtiff tools or ImageMagick missing";
+    const int w = 37, h = 23;
+    const QImage rgb = pattern24(w, h);
+    const QImage pal = pattern64(w, h);
+    const auto g8 = greys(w, h, 8), g4 = greys(w, h, 4), g1 = greys(w, h, 1);
+    writeFile(path("rgb.ppm"), ppm(rgb));
+    writeFile(path("pal.ppm"), ppm(pal));
+    writeFile(path("g8.pgm"), pgm(g8, w, h));
+    writeFile(path("g4.pgm"), pgm(g4, w, h));
+    writeFile(path("g1.pgm"), pgm(g1, w, h));
+    auto run = [&](const QString& tool, QStringList args) {
+        for (QString& a : args)
+            if (a.endsWith(".ppm") || a.endsWith(".pgm") || a.endsWith(".tif"))
+                a = path(a);
+        QByteArray err;
+        EXPECT_EQ(runTool(tool, args, nullptr, &err), 0) << tool.toStdString() << err.data();
+    };
+    auto patched = [&](const QString& from, const QString& to, std::uint16_t tag, std::uint32_t v) {
+        QByteArray f = readFile(path(from));
+        patchEntry(f, tag, v);
+        writeFile(path(to), f);
+    };
+    run("convert", {"rgb.ppm", "-depth", "8", "-compress", "none", "rgb.tif"});
+    run("tiffcp", {"-c", "lzw:2", "-r", "5", "rgb.tif", "rgb-lzw2.tif"});
+    run("tiffcp", {"-c", "lzw", "-r", "4", "rgb.tif", "rgb-lzw.tif"});
+    run("convert", {"rgb.ppm", "-depth", "8", "-alpha", "set", "-channel", "A", "-evaluate",
+                    "set", "50%", "+channel", "-compress", "none", "rgba.tif"});
+    run("tiffcp", {"-c", "lzw:2", "-r", "6", "rgba.tif", "rgba-lzw2.tif"});
+    run("convert", {"g8.pgm", "-depth", "8", "-compress", "none", "g8.tif"});
+    run("tiffcp", {"-c", "lzw:2", "-r", "3", "g8.tif", "g8-lzw2.tif"});
+    patched("g8.tif", "g8-white.tif", 262, 0);
+    run("convert", {"g4.pgm", "-depth", "4", "-compress", "none", "g4.tif"});
+    run("tiffcp", {"-c", "lzw", "-r", "7", "g4.tif", "g4-lzw.tif"});
+    patched("g4.tif", "g4-white.tif", 262, 0);
+    run("convert", {"g1.pgm", "-type", "bilevel", "-depth", "1", "-compress", "none", "g1.tif"});
+    run("tiffcp", {"-c", "lzw", "-r", "2", "g1.tif", "g1-lzw.tif"});
+    patched("g1.tif", "g1-white.tif", 262, 0);
+    run("convert", {"pal.ppm", "-depth", "8", "-type", "Palette", "-compress", "none", "pal.tif"});
+    run("convert", {"pal.ppm", "-depth", "8", "-type", "Palette", "-compress", "lzw", "-define",
+                    "tiff:rows-per-strip=3", "pal-lzw.tif"});
+
+    auto same = [](int v) { return v; };
+    const QByteArray rgbPixels = rgbBytes(rgb);
+    const std::vector<ForeignCase> cases = {
+        {"RGB", "rgb.tif", rgbPixels, TPixelFormat::pf24bit},
+        {"RGB, LZW with predictor 2", "rgb-lzw2.tif", rgbPixels, TPixelFormat::pf24bit},
+        {"RGB, LZW", "rgb-lzw.tif", rgbPixels, TPixelFormat::pf24bit},
+        {"RGBA", "rgba.tif", rgbPixels, TPixelFormat::pf24bit},
+        {"RGBA, LZW with predictor 2", "rgba-lzw2.tif", rgbPixels, TPixelFormat::pf24bit},
+        {"grey", "g8.tif", greyRgb(g8, same), TPixelFormat::pf8bit},
+        {"grey, LZW with predictor 2", "g8-lzw2.tif", greyRgb(g8, same), TPixelFormat::pf8bit},
+        {"grey, white is zero", "g8-white.tif", greyRgb(g8, [](int v) { return 255 - v; }),
+         TPixelFormat::pf8bit},
+        {"4-bit grey", "g4.tif", greyRgb(g4, [](int v) { return v / 17 * 16 + 15; }),
+         TPixelFormat::pf4bit},
+        {"4-bit grey, LZW", "g4-lzw.tif", greyRgb(g4, [](int v) { return v / 17 * 16 + 15; }),
+         TPixelFormat::pf4bit},
+        {"4-bit grey, white is zero", "g4-white.tif",
+         greyRgb(g4, [](int v) { return (15 - v / 17) * 16 + 15; }), TPixelFormat::pf4bit},
+        {"bilevel", "g1.tif", greyRgb(g1, same), TPixelFormat::pf1bit},
+        {"bilevel, LZW", "g1-lzw.tif", greyRgb(g1, same), TPixelFormat::pf1bit},
+        {"bilevel, white is zero", "g1-white.tif", greyRgb(g1, [](int v) { return 255 - v; }),
+         TPixelFormat::pf1bit},
+        {"palette", "pal.tif", rgbBytes(pal), TPixelFormat::pf24bit},
+        {"palette, LZW", "pal-lzw.tif", rgbBytes(pal), TPixelFormat::pf24bit},
+    };
+    for (const ForeignCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTIFFBitMap bmp;
+        EXPECT_TRUE(bmp.LoadFromTiffFile(path(c.file)));
+        EXPECT_TRUE(rec.shown.empty());
+        rec.shown.clear();
+        ASSERT_EQ(bmp.width(), w);
+        ASSERT_EQ(bmp.height(), h);
+        EXPECT_EQ(bmp.pixelFormat(), c.format);
+        if (c.format == TPixelFormat::pf24bit) {
+            EXPECT_EQ(bmp.image().format(), QImage::Format_BGR888);
+        }
+        EXPECT_EQ(firstDifference(c.expected, rgbBytes(bmp.image()), w), "");
+    }
+}
+
+TEST(TiffDirectory, AnswersByIndexTagAndColourMap)
+{
+    TIFD d;
+    auto entry = [](std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t v) {
+        TIFDEntry e;
+        e.tag = tag;
+        e.type = type;
+        e.count = count;
+        for (int i = 0; i < 4; ++i)
+            e.value[i] = std::uint8_t(v >> (8 * i));
+        return e;
+    };
+    d.entries = {entry(256, TIFD::TypeByte, 1, 0x12345678), entry(257, TIFD::TypeShort, 1, 0x12345678),
+                 entry(273, TIFD::TypeLong, 7, 0x12345678)};
+    EXPECT_EQ(d.value(0), 0x78u);
+    EXPECT_EQ(d.value(1), 0x5678u);
+    EXPECT_EQ(d.value(2), 0x12345678u);
+    EXPECT_EQ(d.indexOf(257), 1);
+    EXPECT_EQ(d.indexOf(320), 3);
+    EXPECT_EQ(d.stripCount(), 7u);
+    d.entries.pop_back();
+    EXPECT_EQ(d.stripCount(), 0u);
+
+    // Linear levels: 0 -> 0, 65535 -> 255, and a mid-tone stays a mid-tone.
+    d.hasColorMap = true;
+    d.colorMap.assign(768, 0);
+    d.colorMap[0] = 65535;
+    d.colorMap[256 + 1] = 32768;
+    d.colorMap[512 + 2] = 100 * 257;
+    EXPECT_EQ(d.colorMapLevel(0, 0), 255);
+    EXPECT_EQ(d.colorMapLevel(0, 1), 0);
+    EXPECT_EQ(d.colorMapLevel(1, 1), 128);
+    EXPECT_EQ(d.colorMapLevel(2, 2), 100);
+}
+
+// ---------------------------------------------------------------- damaged and refused files
+
+TEST_F(TiffTest, DamagedOrUnsupportedFilesAreRefusedWithTheReadingMessage)
+{
+    TTIFFBitMap writer;
+    writer.setImage(pattern24(40, 30));
+    ASSERT_TRUE(writer.SaveToTiffFile(path("plain.tif"), false));
+    writer.setImage(pattern24(200, 200));
+    ASSERT_TRUE(writer.SaveToTiffFile(path("packed.tif"), true));
+    const QByteArray plain = readFile(path("plain.tif"));
+    const QByteArray packed = readFile(path("packed.tif"));
+    const std::uint32_t n = u32(packed, 10 + 12 * 7 + 4);
+    ASSERT_EQ(n, 4u);
+    const std::uint32_t dataStart = 182 + 8 * n;
+
+    std::mt19937 rng(11);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    auto with = [](QByteArray b, const std::function<void(QByteArray&)>& change) {
+        change(b);
+        return b;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", {}},
+        {"shorter than the header", plain.left(6)},
+        {"wrong magic", with(plain, [](QByteArray& b) { b[0] = 'X'; b[1] = 'X'; })},
+        {"wrong version", with(plain, [](QByteArray& b) { setU16(b, 2, 43); })},
+        {"directory past the end", with(plain, [](QByteArray& b) { setU32(b, 4, 0xfffffff0u); })},
+        {"entries past the end", with(plain, [](QByteArray& b) { setU16(b, 8, 0xffff); })},
+        {"zero width", with(plain, [](QByteArray& b) { patchEntry(b, 256, 0); })},
+        {"zero height", with(plain, [](QByteArray& b) { patchEntry(b, 257, 0); })},
+        {"huge size", with(plain, [](QByteArray& b) { patchEntry(b, 256, 65535); patchEntry(b, 257, 65535); })},
+        {"width beyond 16 bits", with(plain, [](QByteArray& b) {
+             const qsizetype at = entryAt(b, 256);
+             setU16(b, at + 2, 4);
+             setU32(b, at + 8, 70000);
+         })},
+        {"strip past the end", with(plain, [](QByteArray& b) { patchEntry(b, 273, 0xffffff00u); })},
+        {"fewer strips than rows", with(plain, [](QByteArray& b) { patchEntry(b, 278, 1); })},
+        {"strip array past the end", with(plain, [](QByteArray& b) { setU32(b, entryAt(b, 273) + 4, 0x7fffffff); })},
+        {"no StripOffsets", with(plain, [](QByteArray& b) { setU16(b, entryAt(b, 273), 999); })},
+        {"RGB samples called a palette", with(plain, [](QByteArray& b) { patchEntry(b, 262, 3); })},
+        {"16 bits a sample", with(plain, [](QByteArray& b) { patchEntry(b, 258, 16); })},
+        {"no samples", with(plain, [](QByteArray& b) { patchEntry(b, 277, 0); })},
+        {"bad LZW codes", with(packed, [&](QByteArray& b) {
+             for (std::uint32_t i = 0; i < 64; ++i)
+                 b[dataStart + i] = char(0xff);
+         })},
+        {"LZW strips of no bytes", with(packed, [&](QByteArray& b) {
+             for (std::uint32_t i = 0; i < n; ++i)
+                 setU32(b, 182 + 4 * n + 4 * i, 0);
+         })},
+        {"byte counts past the end", with(packed, [](QByteArray& b) { patchEntry(b, 279, 0xfffffff0u); })},
+        {"LZW noise without an end code", with(packed, [&](QByteArray& b) {
+             for (qsizetype i = dataStart; i < b.size(); ++i)
+                 b[i] = char(rng());
+         })},
+        {"LZW file cut short", packed.left(packed.size() - 500)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("bad.tif"), c.bytes);
+        TTIFFBitMap bmp;
+        expectReadingFailed(bmp, path("bad.tif"));
+        EXPECT_LE(std::int64_t(bmp.width()) * bmp.height(), 200 * 200);
+    }
+
+    // A cut file keeps the rows that were there.
+    writeFile(path("cut.tif"), plain.left(182 + 120 * 15 + 50));
+    TTIFFBitMap cut;
+    expectReadingFailed(cut, path("cut.tif"));
+    ASSERT_EQ(cut.height(), 30);
+    EXPECT_EQ(cut.image().copy(0, 0, 40, 15), pattern24(40, 30).copy(0, 0, 40, 15));
+    EXPECT_EQ(cut.image().pixel(0, 29), qRgb(0, 0, 0));
+}
+
+TEST_F(TiffTest, FormatsBeyondTheReadersLimitsAreRefused)
+{
+    if (!haveTiffTools())
+        GTEST_SKIP() << "libtiff tools or ImageMagick missing";
+    const QImage rgb = pattern24(37, 23);
+    writeFile(path("rgb.ppm"), ppm(rgb));
+    const QString src = path("rgb.ppm");
+    const QString plain = path("rgb.tif");
+    ASSERT_EQ(runTool("convert", {src, "-depth", "8", "-compress", "none", plain}), 0);
+    struct Case {
+        const char* name;
+        QString tool;
+        QStringList args;
+        bool sized;  // the picture gets the file's size, with no rows
+    };
+    const std::vector<Case> cases = {
+        {"big-endian", "tiffcp", {"-B", plain}, false},
+        {"CMYK", "convert", {src, "-depth", "8", "-colorspace", "cmyk"}, true},
+        {"YCbCr", "convert", {src, "-depth", "8", "-colorspace", "YCbCr", "-compress", "none"}, true},
+        {"16 bits a sample", "convert", {src, "-depth", "16"}, true},
+        {"separate planes", "tiffcp", {"-p", "separate", plain}, true},
+        {"4-bit palette", "convert", {src, "-depth", "8", "-colors", "10", "-type", "Palette"}, true},
+        {"JPEG compression", "convert", {src, "-depth", "8", "-compress", "jpeg"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = path("refused.tif");
+        QFile::remove(out);
+        QByteArray err;
+        ASSERT_EQ(runTool(c.tool, QStringList(c.args) << out, nullptr, &err), 0) << err.data();
+        TTIFFBitMap bmp;
+        expectReadingFailed(bmp, out);
+        if (c.sized) {
+            ASSERT_EQ(bmp.width(), 37);
+            ASSERT_EQ(bmp.height(), 23);
+            QImage black(37, 23, QImage::Format_BGR888);
+            black.fill(0);
+            EXPECT_EQ(bmp.image().convertToFormat(QImage::Format_BGR888), black);
+        } else {
+            EXPECT_EQ(bmp.width(), 1);
+        }
+    }
+}
+
+TEST_F(TiffTest, AFileThatCannotBeOpenedGivesNoReason)
+{
+    TTIFFBitMap bmp;
+    bmp.setImage(pattern24(5, 5));
+    QString error = QStringLiteral("earlier");
+    EXPECT_FALSE(bmp.LoadFromTiffFile(path("missing.tif"), &error));
+    EXPECT_EQ(error, QString());
+    EXPECT_TRUE(rec.shown.empty());
+    EXPECT_EQ(bmp.width(), 1);
+    EXPECT_EQ(bmp.height(), 1);
+}
+
+}  // namespace
