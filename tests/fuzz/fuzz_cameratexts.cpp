@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -32,11 +33,14 @@ constexpr qsizetype kModelNameLimit = 255;
 constexpr qsizetype kBodyIDLimit = 255;
 constexpr int kCamerasRead = 4;
 
-void require(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
+// A broken rule is reported with its line, then ends the run.
+#define require(holds)                                                                   \
+    do {                                                                                 \
+        if (!(holds)) {                                                                  \
+            std::fprintf(stderr, "fuzz_cameratexts.cpp:%d: %s\n", __LINE__, #holds);     \
+            std::abort();                                                                \
+        }                                                                                \
+    } while (false)
 
 // What a text field of `capacity` bytes says, as the camera code reads a library's fields. Bytes
 // that are UTF-8 throughout read back exactly.
@@ -100,8 +104,10 @@ void readCamera(TCamRemote& cam, int number, const QString& listed)
 
     try {
         const QString body = cam.GetBodyID();
-        const auto raw = propertyText(camera, kEdsPropID_BodyIDEx, kBodyIDField);
-        require(raw && body == raw->left(kBodyIDLimit) && !body.contains(QChar(0)));
+        require(!body.contains(QChar(0)) && body.size() <= kBodyIDLimit);
+        // The camera may be gone by now (a scripted disconnection): then there is nothing to compare.
+        if (const auto raw = propertyText(camera, kEdsPropID_BodyIDEx, kBodyIDField))
+            require(body == raw->left(kBodyIDLimit));
     } catch (const ECamException&) {
     }
 
