@@ -147,9 +147,11 @@ QByteArray wordsOf(QByteArray bytes)
 
 TEST_F(CameraSession, TextsAreTheFieldsUpToTheirZeroInUtf8OrCp1250)
 {
-    QString longText;
-    while (longText.toUtf8().size() <= 300)
-        longText += QStringLiteral("Zakład Żółw, ul. Śródmieście ");
+    // Longer than the fields, with a character on the last byte the library keeps (the 255th).
+    QString longText = QStringLiteral("Zakład fotograficzny ");
+    while (longText.toUtf8().size() < 254)
+        longText += QLatin1Char('x');
+    longText += QStringLiteral("ółw, Śródmieście");
     struct Case {
         const char* name;
         QByteArray camera;
