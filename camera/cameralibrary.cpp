@@ -155,10 +155,6 @@ void CameraLibrary::Bind()
         throw EInOutError(QLatin1String(kEdsdkFileName) + QLatin1String(" could not be loaded"));
 
     m_handle = handle;
-    if (!m_exitHookRegistered) {
-        std::atexit(exitHook);
-        m_exitHookRegistered = true;
-    }
     QString missing;
     for (const Export& e : exportsOf(m_calls)) {
         *e.slot = dlsym(handle, e.name);
@@ -183,8 +179,10 @@ void CameraLibrary::Unbind()
 void CameraLibrary::unbindLocked()
 {
     m_bound.store(false, std::memory_order_release);
-    if (m_handle)
+    if (m_handle) {
         dlclose(m_handle);
+        m_exitHookRegistered = false;  // a new load makes new state, destroyed after this hook
+    }
     m_handle = nullptr;
     m_calls = EdsLibrary{};
 }
@@ -197,6 +195,13 @@ void CameraLibrary::Start()
     Bind();
     CheckEdsError(Calls().EdsInitializeSDK(), QStringLiteral("EdsInitializeSDK"));
     m_started.store(true, std::memory_order_release);
+    // The exit hook stops the library; it must run before the library's own state is destroyed
+    // at exit. That state is made by the library's first calls and destroyed in the reverse
+    // order of making, so the hook is registered after the start, once for each load of the file.
+    if (!m_exitHookRegistered) {
+        std::atexit(exitHook);
+        m_exitHookRegistered = true;
+    }
 }
 
 void CameraLibrary::Stop()

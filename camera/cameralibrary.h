@@ -111,7 +111,7 @@ public:
     // Binds the library unless it is bound already; raises EInOutError on failure and leaves
     // it unbound, so that the next connection tries again.
     void Bind();
-    // Stops the library when it runs, then frees it; also the process-exit hook of Bind.
+    // Stops the library when it runs, then frees it; also the process-exit hook of Start.
     void Unbind();
     bool Bound() const { return m_bound.load(std::memory_order_acquire); }
 

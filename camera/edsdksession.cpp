@@ -20,12 +20,6 @@ constexpr int kShutterRetryMs = 200;
 constexpr int kShutterRepeats = 25;
 constexpr int kMaxFileNameLength = 254;
 
-// A text field of the library: up to its zero, never past the field.
-QString cameraText(const char* data, size_t capacity)
-{
-    return decodeUtf8OrCp1250(QByteArray(data, qsizetype(strnlen(data, capacity))));
-}
-
 // Runs `body`, then the clean-up steps in order, each even when an earlier one failed. As in a
 // chain of finally blocks, the last failure is the one that reaches the caller.
 template <typename Body>
@@ -111,7 +105,8 @@ void TEDSDK::EnumerateCameras(QStringList& names)
                 if (e != EDS_ERR_OK)
                     l.EdsRelease(camera);  // not listed, so nobody else would release it
                 CheckEdsError(e, QStringLiteral("EdsGetDeviceInfo"));
-                names.append(cameraText(info.szDeviceDescription, sizeof info.szDeviceDescription));
+                names.append(
+                    decodeTextField(info.szDeviceDescription, sizeof info.szDeviceDescription));
                 owner.AdoptCameraReference(camera);
             }
         },
@@ -169,12 +164,12 @@ ConnectInfoType TEDSDK::Connect(int32_t cameraNumber)
     EdsDeviceInfo info{};
     CheckEdsError(l.EdsGetDeviceInfo(m_camera, &info), QStringLiteral("EdsGetDeviceInfo"));
     m_info.CameraModelName =
-        cameraText(info.szDeviceDescription, sizeof info.szDeviceDescription).left(255);
+        decodeTextField(info.szDeviceDescription, sizeof info.szDeviceDescription).left(255);
 
     char owner[256] = {};
     CheckEdsError(l.EdsGetPropertyData(m_camera, kEdsPropID_OwnerName, 0, sizeof owner, owner),
                   QStringLiteral("EdsGetPropertyData, kEdsPropID_OwnerName"));
-    m_info.OwnerName = cameraText(owner, sizeof owner);
+    m_info.OwnerName = decodeTextField(owner, sizeof owner);
 
     uint32_t battery = 0;
     CheckEdsError(l.EdsGetPropertyData(m_camera, kEdsPropID_BatteryLevel, 0, 4, &battery),
@@ -239,7 +234,7 @@ QString TEDSDK::GetBodyID()
     CheckEdsError(l.EdsGetPropertyData(m_camera, kEdsPropID_BodyIDEx, 0, uint32_t(buffer.size()),
                                        buffer.data()),
                   QStringLiteral("EdsGetPropertyData, kEdsPropID_BodyIDEx"));
-    return cameraText(buffer.data(), buffer.size()).left(255);
+    return decodeTextField(buffer.data(), buffer.size()).left(255);
 }
 
 void TEDSDK::SetOwnerName(const QString& owner)

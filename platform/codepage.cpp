@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <array>
+#include <cstring>
 
 namespace vimago {
 namespace {
@@ -67,6 +68,19 @@ QString decodeUtf8OrCp1250(const QByteArray& bytes)
     if (!utf8.hasError())
         return text;
     return fromCp1250(bytes);
+}
+
+QString decodeTextField(const char* data, size_t capacity)
+{
+    const QByteArray bytes(data, qsizetype(strnlen(data, capacity)));
+    // A library cuts a longer text at the end of the field, or the byte before for its zero.
+    if (size_t(bytes.size()) + 1 >= capacity) {
+        QStringDecoder utf8(QStringDecoder::Utf8);  // keeps an unfinished last character back
+        const QString text = utf8.decode(bytes);
+        if (!utf8.hasError())
+            return text;
+    }
+    return decodeUtf8OrCp1250(bytes);
 }
 
 }  // namespace vimago

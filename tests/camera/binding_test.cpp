@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <cstdlib>
 #include <iterator>
 
 using namespace vimago;
@@ -148,6 +149,26 @@ TEST_F(Binding, ASecondLoadDoesNotCheckAgain)
     EXPECT_FALSE(cameraLibraryBound());
     EXPECT_EQ(eds().EdsRelease, nullptr);
     EXPECT_EQ(loadError(), QString::fromLatin1(kEdsImageFileName) + kVersionText);
+}
+
+// A program that ends with the library started has it stopped on the way out while the library
+// is still whole: the objects the library still holds go at its terminate, not after the
+// library's own state was destroyed.
+TEST_F(Binding, ExitWithTheLibraryStartedStopsItBeforeTheLibraryGoes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    linkSimulator(folder.path());
+    EXPECT_EXIT(
+        {
+            LoadCameraLibrary();
+            cameraLibrary().Start();
+            // Held to the end, as a live-view frame under way would be.
+            EdsStreamRef stream = nullptr;
+            if (eds().EdsCreateMemoryStream(64, &stream) != EDS_ERR_OK)
+                std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -93,6 +93,14 @@ TEST_F(ComponentParameters, SavedFileHoldsTheStampAndTheCamerasRecord)
         << "no temporary file left behind";
 }
 
+// The parameter file fuzz target starts from the file this writer saves for the simulated camera.
+TEST_F(ComponentParameters, SavedFileIsTheFuzzSeed)
+{
+    cam->SaveParametersToFile(path);
+    EXPECT_EQ(readFile(path),
+              readFile(sourceDataFile(QStringLiteral("../tests/fuzz/corpus/paramfile/written.dta"))));
+}
+
 TEST_F(ComponentParameters, LoadingWritesTheFileButKeepsTheCamerasShootingMode)
 {
     RemoteParametersType stored{};

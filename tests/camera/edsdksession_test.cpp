@@ -1,6 +1,10 @@
 // The camera session's connection, identity and commands on the simulated camera.
 #include "tests/camera/sessiontest.h"
 
+#include "platform/codepage.h"
+
+#include <QtEndian>
+
 using namespace vimago;
 using namespace vimago::test;
 
@@ -116,6 +120,65 @@ TEST_F(CameraSession, EnumerationReleasesTheListWhenAChildFails)
     EXPECT_EQ(names, QStringList{QStringLiteral("Canon EOS 1100D")});
     cameraLibrary().ReleaseCameraReferences();
     EXPECT_EQ(liveObjects(), 0);  // the list and the camera whose description failed
+}
+
+// The longest run of whole characters of `text` whose UTF-8 fits in `bytes`.
+QString fitting(const QString& text, qsizetype bytes)
+{
+    QString fit;
+    for (QChar c : text) {
+        if ((fit + c).toUtf8().size() > bytes)
+            break;
+        fit += c;
+    }
+    return fit;
+}
+
+// Property words (hex, little-endian) that hold the bytes.
+QByteArray wordsOf(QByteArray bytes)
+{
+    while (bytes.size() % 4)
+        bytes.append('\0');
+    QByteArrayList words;
+    for (qsizetype i = 0; i < bytes.size(); i += 4)
+        words << "0x" + QByteArray::number(qFromLittleEndian<uint32_t>(bytes.constData() + i), 16);
+    return words.join(',');
+}
+
+TEST_F(CameraSession, TextsAreTheFieldsUpToTheirZeroInUtf8OrCp1250)
+{
+    // Longer than the fields, with a character on the last byte the library keeps (the 255th).
+    QString longText = QStringLiteral("Zakład fotograficzny ");
+    while (longText.toUtf8().size() < 254)
+        longText += QLatin1Char('x');
+    longText += QStringLiteral("ółw, Śródmieście");
+    struct Case {
+        const char* name;
+        QByteArray camera;
+        QString model, owner;
+    };
+    const Case cases[] = {
+        {"plain", "Description=Canon EOS 1100D\nOwner=Foto Łódź\n", QStringLiteral("Canon EOS 1100D"),
+         QStringLiteral("Foto Łódź")},
+        // The library cuts a longer text at the end of its field, here inside a character.
+        {"cut by the library", "Description=" + longText.toUtf8() + "\nOwner=" + longText.toUtf8() + "\n",
+         fitting(longText, 255), fitting(longText, 255)},
+        {"CP1250", "Prop.0x4=" + wordsOf(toCp1250(QStringLiteral("Foto Łódź"))) + "\nType.0x4=2\n",
+         QStringLiteral("Canon EOS 1100D"), QStringLiteral("Foto Łódź")},
+        {"no zero in the field", "Prop.0x4=" + wordsOf(QByteArray(256, 'A')) + "\nType.0x4=9\n",
+         QStringLiteral("Canon EOS 1100D"), QString(256, QLatin1Char('A'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("[Camera1]\n" + c.camera);
+        QStringList names;
+        session.EnumerateCameras(names);
+        EXPECT_EQ(names, QStringList{c.model});
+        const ConnectInfoType info = session.Connect(0);
+        EXPECT_EQ(info.CameraModelName, c.model);
+        EXPECT_EQ(info.OwnerName, c.owner);
+        TearDown();
+    }
 }
 
 TEST_F(CameraSession, OwnerNameLengthAndType)

@@ -1,5 +1,7 @@
 #include "tests/camera/sessiontest.h"
 
+#include "tests/camera/simcalllog.h"
+
 #include <QDir>
 
 namespace vimago::test {
@@ -143,16 +145,7 @@ void CameraSession::TearDown()
 
 std::vector<std::string> CameraSession::log()
 {
-    std::string text(callLogFn(nullptr, 0), '\0');
-    callLogFn(text.data(), uint32_t(text.size() + 1));
-    std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = std::min(text.find('\n', from), text.size());
-        lines.push_back(text.substr(from, end - from));
-        from = end + 1;
-    }
-    return lines;
+    return simulatorCallLog(callLogFn);
 }
 
 std::vector<std::string> CameraSession::calls(const std::string& prefix)

@@ -2,6 +2,7 @@
 // scheme buttons of the colour correction: the list, each scheme applied to the boxes and from
 // them to a small picture, a scheme stored and one deleted.
 #include "capture/dialogs/colorschemes.h"
+#include "tests/capture/schemelisttest.h"
 #include "tests/fuzz/fuzzsupport.h"
 
 #include <QMap>
@@ -37,19 +38,6 @@ private:
     QMap<RgbLink, bool> m_links;
 };
 
-class List : public SchemeListView {
-public:
-    QStringList names;
-    QString selected;
-    QString selectedScheme() const override { return selected; }
-    void setSchemes(const QStringList& n) override
-    {
-        names = n;
-        selected.clear();
-    }
-    void selectScheme(const QString& name) override { selected = name; }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -73,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     correction.ResetValues();
 
     ColorSchemes schemes(path);
-    List list;
+    test::SchemeList list;
     ColorSchemeCommands commands(schemes, correction, list, [](const QString&, const QString&,
                                                                QString& answer) {
         answer = QStringLiteral("Fuzz");

@@ -3,6 +3,7 @@
 // description field (up to its zero, decoded as the binding decodes the camera's texts), the
 // name of the cache file, which must stay one file of the cache folder that is written and read
 // back.
+#include "camera/edsdk.h"
 #include "camera/probecache.h"
 #include "platform/codepage.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,11 +43,9 @@ void readCacheFile(const uint8_t* data, size_t size)
 
 void cacheOfCameraNamed(const uint8_t* data, size_t size)
 {
-    constexpr size_t kDescriptionField = 256;
-    const size_t field = std::min(size, kDescriptionField);
-    const char* text = reinterpret_cast<const char*>(data);
-    const QString camera =
-        decodeUtf8OrCp1250(QByteArray(text, qsizetype(strnlen(text, field))));
+    char field[sizeof(EdsDeviceInfo::szDeviceDescription)] = {};
+    std::memcpy(field, data, std::min(size, sizeof field));
+    const QString camera = decodeTextField(field, sizeof field);
 
     const QString folder = fuzz::workFolder().filePath(QStringLiteral("cache"));
     const QString path = ProbeCachePath(folder, camera, RemoteFormatShootingModeType(3));

@@ -4,6 +4,7 @@
 #include "platform/messages.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QString>
@@ -19,10 +20,13 @@ inline QByteArray bytesOf(const uint8_t* data, size_t size)
     return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-// A folder of the run's own, emptied at exit.
+// A folder of the run's own, emptied at exit; in memory where there is a memory file system,
+// since the programs' saves wait for the disk at every commit.
 inline QTemporaryDir& workFolder()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/vimago-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/vimago-fuzz-XXXXXX"));
     return dir;
 }
 

@@ -1,6 +1,7 @@
 #include "capture/dialogs/colorschemes.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "tests/capture/schemelisttest.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -22,19 +23,6 @@ public:
     void setLinked(RgbLink, bool) override {}
     bool shown() const override { return false; }
     void showPreview(const QImage&) override {}
-};
-
-class ListView : public SchemeListView {
-public:
-    QStringList names;
-    QString selected;
-    QString selectedScheme() const override { return selected; }
-    void setSchemes(const QStringList& n) override
-    {
-        names = n;
-        selected.clear();
-    }
-    void selectScheme(const QString& name) override { selected = names.contains(name) ? name : QString(); }
 };
 
 ColorValues sample()
@@ -71,7 +59,7 @@ protected:
     ScopedMessageService service{&shown};
     QuietView view;
     ColorCorrection correction{view};
-    ListView list;
+    test::SchemeList list;
     ColorSchemes schemes{path()};
     std::optional<QString> answerText;
     QStringList asked;
