@@ -250,23 +250,23 @@ public:
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_user.filePath(QStringLiteral("cache"))));
 
         main = std::make_unique<TfrmMain>();
-        main->CameraPause = [](int) {};
+        main->CameraSide().CameraPause = [](int) {};
         form = std::make_unique<TFormRemote>(nullptr, nullptr);
         form->CamRemote->Session().SetWaitFunction([](int) {});
         form->CheckBoxProbeRemoteParameters->setChecked(false);
-        main->SetFormRemote(form.get());
+        main->CameraSide().SetFormRemote(form.get());
         main->resize(1280, 1024);
         main->show();  // connects and opens the remote mode
-        if (!pumpUntil([&] { return main->btnShoot->isEnabled(); }, 180000))
+        if (!pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, 180000))
             return QStringLiteral("the main window did not connect: ") + m_boxes.texts().join(QLatin1Char('|'));
         using Recorded = uint32_t(const char*);
         auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
         if (!recorded || recorded(QFile::encodeName(g_preview).constData()))
             return QStringLiteral("no recorded preview");
-        main->Image->setPicture(QImage());
-        main->BtnVideo->setChecked(true);
-        main->BtnVideoClick();
-        if (!pumpUntil([&] { return !main->Image->Picture().isNull(); }, 180000))
+        main->Form().Image->setPicture(QImage());
+        main->Form().BtnVideo->setChecked(true);
+        main->CameraSide().BtnVideoClick();
+        if (!pumpUntil([&] { return !main->Form().Image->Picture().isNull(); }, 180000))
             return QStringLiteral("no live-view frame reached the main window: ")
                 + m_boxes.texts().join(QLatin1Char('|'));
         return QString();
@@ -276,10 +276,10 @@ public:
     void frame()
     {
         form->CamRemote->TimerEOSViewfinderTimer();
-        main->Image->repaint();
+        main->Form().Image->repaint();
     }
 
-    QSize shownSize() const { return main->Image->size(); }
+    QSize shownSize() const { return main->Form().Image->size(); }
 
     ~LiveWindows() { test::closeRemoteAndMain(form, main); }
 
@@ -316,7 +316,7 @@ void ours_liveview_frame(benchmark::State& state)
 {
     onLiveWindows(state, [](LiveWindows& w) {
         w.frame();
-        benchmark::DoNotOptimize(w.main->Image->Picture().constBits());
+        benchmark::DoNotOptimize(w.main->Form().Image->Picture().constBits());
     });
 }
 
@@ -329,7 +329,7 @@ void ours_liveview_tick(benchmark::State& state)
 
 void ours_liveview_paint(benchmark::State& state)
 {
-    onLiveWindows(state, [](LiveWindows& w) { w.main->Image->repaint(); });
+    onLiveWindows(state, [](LiveWindows& w) { w.main->Form().Image->repaint(); });
 }
 
 void bare_jpeg_decode(benchmark::State& state)
