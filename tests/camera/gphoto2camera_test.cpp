@@ -3,6 +3,7 @@
 #ifdef VIMAGO_HAVE_GPHOTO2
 #include "camera/cameralibrary.h"
 #include "camera/camerrors.h"
+#include "tests/camera/libraryevents.h"
 #include "tests/camera/vusbtest.h"
 
 #include <gtest/gtest.h>
@@ -32,64 +33,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-struct Events {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<uint32_t> objectEvents, stateEvents, propertyEvents;
-    std::vector<EdsBaseRef> items;
-    std::vector<uint32_t> percents;
-    std::vector<std::thread::id> threads;
-
-    template <typename Pred>
-    bool waitFor(Pred pred, int ms = 60000)
-    {
-        std::unique_lock<std::mutex> lk(mutex);
-        return changed.wait_for(lk, std::chrono::milliseconds(ms), pred);
-    }
-};
-
-EdsError onObject(EdsObjectEvent event, EdsBaseRef item, void* context)
-{
-    auto* e = static_cast<Events*>(context);
-    // A handler may call back into the library: it holds no lock of the library meanwhile.
-    EdsDirectoryItemInfo info{};
-    eds().EdsGetDirectoryItemInfo(item, &info);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->objectEvents.push_back(event);
-    e->items.push_back(item);
-    e->threads.push_back(std::this_thread::get_id());
-    e->changed.notify_all();
-    return 0;
-}
-
-EdsError onState(EdsStateEvent event, uint32_t, void* context)
-{
-    auto* e = static_cast<Events*>(context);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->stateEvents.push_back(event);
-    e->threads.push_back(std::this_thread::get_id());
-    e->changed.notify_all();
-    return 0;
-}
-
-EdsError onProperty(EdsPropertyEvent event, EdsPropertyID property, uint32_t, void* context)
-{
-    auto* e = static_cast<Events*>(context);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->propertyEvents.push_back(event << 16 | property);
-    e->threads.push_back(std::this_thread::get_id());
-    e->changed.notify_all();
-    return 0;
-}
-
-EdsError onProgress(uint32_t percent, void* context, EdsBool*)
-{
-    auto* e = static_cast<Events*>(context);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->percents.push_back(percent);
-    e->threads.push_back(std::this_thread::get_id());
-    return 0;
-}
+using Events = LibraryEvents;
 
 class VirtualCamera : public ::testing::Test {
 protected:
@@ -120,9 +64,9 @@ protected:
         EdsCameraRef camera = nullptr;
         EXPECT_EQ(eds().EdsGetChildAtIndex(list, 0, &camera), 0u);
         EXPECT_EQ(eds().EdsRelease(list), 0u);
-        EXPECT_EQ(eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, onObject, &events), 0u);
-        EXPECT_EQ(eds().EdsSetPropertyEventHandler(camera, kEdsPropertyEvent_All, onProperty, &events), 0u);
-        EXPECT_EQ(eds().EdsSetCameraStateEventHandler(camera, kEdsStateEvent_All, onState, &events), 0u);
+        EXPECT_EQ(eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, recordObject, &events), 0u);
+        EXPECT_EQ(eds().EdsSetPropertyEventHandler(camera, kEdsPropertyEvent_All, recordProperty, &events), 0u);
+        EXPECT_EQ(eds().EdsSetCameraStateEventHandler(camera, kEdsStateEvent_All, recordState, &events), 0u);
         EXPECT_EQ(eds().EdsOpenSession(camera), 0u);
         return camera;
     }
@@ -303,7 +247,7 @@ TEST_F(VirtualCamera, ReleaseAndDownloadIntoAFileWithProgress)
     ASSERT_EQ(eds().EdsCreateFileStream(QFile::encodeName(target).constData(),
                                         kEdsFileCreateDisposition_CreateAlways, kEdsAccess_ReadWrite,
                                         &stream), 0u);
-    ASSERT_EQ(eds().EdsSetProgressCallback(stream, onProgress, kEdsProgressOption_Periodically, &events), 0u);
+    ASSERT_EQ(eds().EdsSetProgressCallback(stream, recordProgress, kEdsProgressOption_Periodically, &events), 0u);
     ASSERT_EQ(eds().EdsDownload(item, info.size, stream), 0u);
     ASSERT_EQ(eds().EdsDownloadComplete(item), 0u);
     EXPECT_EQ(eds().EdsRelease(stream), 0u);

@@ -1,6 +1,7 @@
 // The simulated camera's contract, through the real run-time binding.
 #include "camera/cameralibrary.h"
 #include "camera/camerrors.h"
+#include "tests/camera/libraryevents.h"
 #include "camera/simulator/simcontrol.h"
 #include "tests/camera/camtest.h"
 
@@ -20,66 +21,7 @@ using namespace vimago::test;
 
 namespace {
 
-// What the handlers saw; they run on the simulator's thread.
-struct Events {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<uint32_t> objectEvents, stateEvents, propertyEvents;
-    std::vector<EdsBaseRef> items;
-    std::vector<std::string> itemNames;
-    std::vector<uint32_t> percents;
-    std::vector<std::thread::id> threads;
-
-    template <typename Pred>
-    bool waitFor(Pred pred, int ms = 60000)
-    {
-        std::unique_lock<std::mutex> lk(mutex);
-        return changed.wait_for(lk, std::chrono::milliseconds(ms), pred);
-    }
-};
-
-EdsError onObject(EdsObjectEvent event, EdsBaseRef item, void* context)
-{
-    auto* e = static_cast<Events*>(context);
-    // A handler may call back into the library: it holds no lock of its own meanwhile.
-    EdsDirectoryItemInfo info{};
-    const EdsError r = eds().EdsGetDirectoryItemInfo(item, &info);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->objectEvents.push_back(event);
-    e->items.push_back(item);
-    e->itemNames.push_back(r == 0 ? info.szFileName : "?");
-    e->threads.push_back(std::this_thread::get_id());
-    e->changed.notify_all();
-    return 0;
-}
-
-EdsError onState(EdsStateEvent event, uint32_t, void* context)
-{
-    auto* e = static_cast<Events*>(context);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->stateEvents.push_back(event);
-    e->threads.push_back(std::this_thread::get_id());
-    e->changed.notify_all();
-    return 0;
-}
-
-EdsError onProperty(EdsPropertyEvent event, EdsPropertyID property, uint32_t, void* context)
-{
-    auto* e = static_cast<Events*>(context);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->propertyEvents.push_back(event << 16 | property);
-    e->changed.notify_all();
-    return 0;
-}
-
-EdsError onProgress(uint32_t percent, void* context, EdsBool*)
-{
-    auto* e = static_cast<Events*>(context);
-    std::lock_guard<std::mutex> lk(e->mutex);
-    e->percents.push_back(percent);
-    e->threads.push_back(std::this_thread::get_id());
-    return 0;
-}
+using Events = LibraryEvents;
 
 const QByteArray kScript =
     "[Simulator]\nCameras=2\nPicture=SimPhoto.jpg\nTransferDelay=200\nDownloadChunk=4096\n"
@@ -139,9 +81,9 @@ protected:
         EdsCameraRef camera = nullptr;
         EXPECT_EQ(eds().EdsGetChildAtIndex(list, i, &camera), 0u);
         EXPECT_EQ(eds().EdsRelease(list), 0u);
-        EXPECT_EQ(eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, onObject, &events), 0u);
-        EXPECT_EQ(eds().EdsSetPropertyEventHandler(camera, kEdsPropertyEvent_All, onProperty, &events), 0u);
-        EXPECT_EQ(eds().EdsSetCameraStateEventHandler(camera, kEdsStateEvent_All, onState, &events), 0u);
+        EXPECT_EQ(eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, recordObject, &events), 0u);
+        EXPECT_EQ(eds().EdsSetPropertyEventHandler(camera, kEdsPropertyEvent_All, recordProperty, &events), 0u);
+        EXPECT_EQ(eds().EdsSetCameraStateEventHandler(camera, kEdsStateEvent_All, recordState, &events), 0u);
         EXPECT_EQ(eds().EdsOpenSession(camera), 0u);
         return camera;
     }
@@ -242,7 +184,7 @@ TEST_F(SimulatedCamera, DownloadWritesTheWholeFileAndEndsWith100)
     EdsStreamRef stream = nullptr;
     ASSERT_EQ(eds().EdsCreateFileStream(target.constData(), kEdsFileCreateDisposition_CreateAlways,
                                         kEdsAccess_Write, &stream), 0u);
-    ASSERT_EQ(eds().EdsSetProgressCallback(stream, onProgress, kEdsProgressOption_Periodically,
+    ASSERT_EQ(eds().EdsSetProgressCallback(stream, recordProgress, kEdsProgressOption_Periodically,
                                            &events), 0u);
     ASSERT_EQ(eds().EdsDownload(item, info.size, stream), 0u);
     // Complete on return, before the stream is released.
@@ -440,7 +382,7 @@ TEST_F(SimulatedCamera, ScriptedFaultsBusyAnswersAndDisconnect)
     EdsCameraRef camera = nullptr;
     ASSERT_EQ(eds().EdsGetChildAtIndex(list, 0, &camera), 0u);
     eds().EdsRelease(list);
-    ASSERT_EQ(eds().EdsSetCameraStateEventHandler(camera, kEdsStateEvent_All, onState, &events), 0u);
+    ASSERT_EQ(eds().EdsSetCameraStateEventHandler(camera, kEdsStateEvent_All, recordState, &events), 0u);
     EXPECT_EQ(eds().EdsOpenSession(camera), EDS_ERR_DEVICE_BUSY);
     EXPECT_EQ(eds().EdsOpenSession(camera), EDS_ERR_DEVICE_BUSY);
     EXPECT_EQ(eds().EdsOpenSession(camera), 0u);
