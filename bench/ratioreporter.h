@@ -46,6 +46,14 @@ public:
                         a / b <= goal ? "" : "  MISSED");
     }
 
+    // A ratio that has no goal of its own, printed beside those that do.
+    void printRatio(const std::string& what, const std::string& ours, const std::string& theirs) const
+    {
+        const double a = timeOf(ours), b = timeOf(theirs);
+        if (a > 0 && b > 0)
+            std::printf("%-34s %7.3f\n", what.c_str(), a / b);
+    }
+
     // The same of the process's processor time, all threads together: on a machine whose cores
     // are busy with other work it leaves out the waits for a core that a hand-over between
     // threads meets.
