@@ -24,12 +24,12 @@
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
+#include "tests/support/pump.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QDir>
@@ -218,18 +218,6 @@ void ours_liveview_library(benchmark::State& state)
     closeCamera(camera);
 }
 
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // The capture program's main and remote-control windows on the library, in a program folder
 // and settings of their own, connected to the virtual camera with the live view running on the
 // recorded preview.
@@ -260,7 +248,7 @@ public:
         main->CameraSide().SetFormRemote(form.get());
         main->resize(1280, 1024);
         main->show();  // connects and opens the remote mode
-        if (!pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, 180000))
+        if (!test::pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, 180000))
             return QStringLiteral("the main window did not connect: ") + m_boxes.texts().join(QLatin1Char('|'));
         using Recorded = uint32_t(const char*);
         auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
@@ -269,7 +257,7 @@ public:
         main->Form().Image->setPicture(QImage());
         main->Form().BtnVideo->setChecked(true);
         main->CameraSide().BtnVideoClick();
-        if (!pumpUntil([&] { return !main->Form().Image->Picture().isNull(); }, 180000))
+        if (!test::pumpUntil([&] { return !main->Form().Image->Picture().isNull(); }, 180000))
             return QStringLiteral("no live-view frame reached the main window: ")
                 + m_boxes.texts().join(QLatin1Char('|'));
         return QString();

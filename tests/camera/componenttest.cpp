@@ -1,10 +1,5 @@
 #include "tests/camera/componenttest.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
-#include <thread>
-
 namespace vimago::test {
 
 CameraComponent::CameraComponent()
@@ -43,18 +38,6 @@ uint32_t CameraComponent::componentWord(EdsPropertyID id)
     uint32_t v = 0;
     EXPECT_EQ(eds().EdsGetPropertyData(cam->Session().Camera(), id, 0, 4, &v), 0u) << std::hex << id;
     return v;
-}
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 }  // namespace vimago::test

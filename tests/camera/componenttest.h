@@ -4,14 +4,12 @@
 // condition holds or a deadline passes.
 #include "camera/camremote.h"
 #include "tests/camera/sessiontest.h"
+#include "tests/support/pump.h"
 
 #include <functional>
 #include <memory>
 
 namespace vimago::test {
-
-// Runs the event loop until `done` holds; false after the deadline.
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000);
 
 class CameraComponent : public CameraSession {
 protected:

@@ -1,7 +1,6 @@
 #include "platform/termination.h"
+#include "tests/support/pump.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -9,15 +8,6 @@
 using namespace vimago;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 120000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 TEST(TerminationRequests, EachEndRequestArrivesOnTheMainThread)
 {
@@ -31,7 +21,7 @@ TEST(TerminationRequests, EachEndRequestArrivesOnTheMainThread)
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         const int before = requests;
         std::raise(signal);
-        EXPECT_TRUE(pumpUntil([&] { return requests > before; })) << signal;
+        EXPECT_TRUE(test::pumpUntil([&] { return requests > before; }, 120000)) << signal;
     }
     EXPECT_EQ(requests, 3);
 }
@@ -43,7 +33,7 @@ TEST(TerminationRequests, AnotherCanTakeOverOnceTheFirstHasGone)
     TerminationRequests next([&] { ++requests; });
     ASSERT_TRUE(next.Installed());
     std::raise(SIGTERM);
-    EXPECT_TRUE(pumpUntil([&] { return requests == 1; }));
+    EXPECT_TRUE(test::pumpUntil([&] { return requests == 1; }, 120000));
 }
 
 }  // namespace

@@ -4,17 +4,16 @@
 #include "common/langfile.h"
 #include "platform/messages.h"
 #include "picture/exifphoto.h"
+#include "tests/support/pump.h"
 #include "tests/support/testsupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -254,17 +253,6 @@ TEST(BurnerPanel, RefusesAMissingFileAndSaysSo)
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return condition();
-}
-
 // A burning program that writes until it is asked to end, and notes in `marks` that it
 // started ("started") and that it was asked to end ("ended").
 QString slowBurner(const QTemporaryDir& marks)
@@ -303,7 +291,7 @@ TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
     burner.setProgram(fake);
     dlg.PanelBurner1->setTarget(QStringLiteral("/dev/fake-drive"));
     dlg.PanelBurner1->btnBurn->click();
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marks.filePath("started")); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(marks.filePath("started")); }));
 
     // The close button, answered No: the dialog and the burn go on.
     said.answers = {MsgResult::No};
@@ -318,7 +306,7 @@ TEST_F(Burning, ClosingDuringABurnAsksAndCancelsInOrder)
     said.answers = {MsgResult::Yes};
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(&dlg, &esc);
-    ASSERT_TRUE(waitUntil([&] { return !dlg.isVisible(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !dlg.isVisible(); }));
     EXPECT_FALSE(burner.busy());
     EXPECT_TRUE(QFileInfo::exists(marks.filePath("ended"))) << "the burning program was killed";
     EXPECT_EQ(said.texts(), (QStringList{question, QStringLiteral("The burn was cancelled.")}));
@@ -349,7 +337,7 @@ TEST_F(Burning, TheBurnOutlivesTheDialogAndStopsOnlyWhenAgreed)
         job->burner().setProgram(slowBurner(marks));
         dlg.PanelBurner1->setTarget(QStringLiteral("/dev/fake-drive"));
         dlg.PanelBurner1->btnBurn->click();
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(marks.filePath("started")); }));
+        ASSERT_TRUE(test::pumpUntil([&] { return QFileInfo::exists(marks.filePath("started")); }));
     }
     EXPECT_TRUE(job->busy());
     EXPECT_FALSE(QFileInfo::exists(marks.filePath("ended")));
@@ -361,7 +349,7 @@ TEST_F(Burning, TheBurnOutlivesTheDialogAndStopsOnlyWhenAgreed)
     EXPECT_EQ(job->AskToStop([&] { return ++asked, true; }, [&] { told = true; }),
               TBurnJob::StopAnswer::Cancelling);
     EXPECT_TRUE(told);
-    ASSERT_TRUE(waitUntil([&] { return !job->busy(); }));
+    ASSERT_TRUE(test::pumpUntil([&] { return !job->busy(); }));
     EXPECT_TRUE(QFileInfo::exists(marks.filePath("ended"))) << "the burning program was killed";
     EXPECT_EQ(job->AskToStop([&] { return ++asked, true; }), TBurnJob::StopAnswer::NotRunning);
     EXPECT_EQ(asked, 2);

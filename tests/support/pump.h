@@ -1,0 +1,27 @@
+#pragma once
+// Runs the event loop until a condition holds, for the tests and the benchmarks that drive
+// windows; free of the test framework, so a benchmark can use it too.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace vimago::test {
+
+// Runs the event loop until `done` holds; false after the deadline. Between rounds it gives
+// the core away briefly, so that the threads being waited for run on a busy machine.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace vimago::test
