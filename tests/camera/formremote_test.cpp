@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,7 +283,10 @@ TEST_F(RemoteWindow, ShotArrivesCompleteInG7AndIsHandedOnOnceWithProgress)
     writeFile(g7(), "an older picture");
     const QByteArray picture = simPhoto();
     ASSERT_GT(picture.size(), 3 * 4096) << "several progress reports";
+    QElapsedTimer click;
+    click.start();
     ASSERT_NO_THROW(form->ButtonTakePicClick(nullptr));
+    const qint64 clickMs = click.elapsed();
     EXPECT_TRUE(QFileInfo(folder.file(QStringLiteral("photos"))).isDir()) << "the destination folder is made";
     EXPECT_EQ(calls("EdsSendCommand 0x0").size(), 1u);
     EXPECT_TRUE(form->ButtonTakePic->isEnabled());
@@ -323,7 +327,19 @@ TEST_F(RemoteWindow, ShotArrivesCompleteInG7AndIsHandedOnOnceWithProgress)
             ++at;
         EXPECT_LT(at, lines.size()) << line.toStdString();
     }
-    EXPECT_TRUE(lines.contains(QStringLiteral("Remote: Request to take a picture. Time = 0")));
+    // The times count from the request: the first is within the click, and they only grow.
+    const auto secondsOf = [&](const QString& prefix) {
+        for (const QString& l : lines)
+            if (l.startsWith(prefix))
+                return l.mid(prefix.size()).toDouble();
+        return -1.0;
+    };
+    const double requested = secondsOf(expected[4]);
+    ASSERT_GE(requested, 0.0);
+    EXPECT_LE(requested * 1000, double(clickMs + 1));
+    EXPECT_LE(requested, secondsOf(expected[5]));
+    EXPECT_LE(secondsOf(expected[5]), secondsOf(expected[9]));
+    EXPECT_LE(secondsOf(expected[9]), secondsOf(expected[10]));
 }
 
 // A library may end a complete download's progress reports below 100: the completed download
