@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include <cups/cups.h>
+#include <cups/ppd.h>
+#include <unistd.h>
 
 namespace vimago {
 
@@ -198,25 +200,73 @@ QString cupsPageSizeOption(const QPageLayout& layout)
     return QStringLiteral("Custom.%1x%2").arg(pt.width(), 0, 'f', 3).arg(pt.height(), 0, 'f', 3);
 }
 
-bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
-                        const QPageLayout& layout, int copies, QString* error)
+QList<PrintOption> printDialogPpdDefaults(const QString& queueName)
 {
+    QList<PrintOption> defaults;
+    const QByteArray queue = queueName.section(QLatin1Char('/'), 0, 0).toUtf8();
+    // Qt's dialog reads the PPD through these calls; we read the same file.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData());
+    if (!file) return defaults;
+    ppd_file_t* ppd = ppdOpenFile(file);
+    unlink(file);
+    if (!ppd) return defaults;
+    // Set elsewhere in the dialog, or not shown by it.
+    const QStringList notOffered = {"Collate",  "Copies",   "OutputOrder",
+                                    "PageRegion", "PageSize", "Duplex"};
+    for (int g = 0; g < ppd->num_groups; ++g) {
+        const ppd_group_t& group = ppd->groups[g];
+        if (qstrcmp(group.name, "InstallableOptions") == 0) continue;
+        for (int o = 0; o < group.num_options; ++o) {
+            const ppd_option_t& option = group.options[o];
+            const QString keyword = QString::fromLatin1(option.keyword);
+            if (option.num_choices < 2 || notOffered.contains(keyword)) continue;
+            defaults.append({keyword, QString::fromLatin1(option.defchoice)});
+        }
+    }
+    ppdClose(ppd);
+#pragma GCC diagnostic pop
+    return defaults;
+}
+
+bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
+                        const QPageLayout& layout, int copies, const QList<PrintOption>& chosen,
+                        QString* error)
+{
+    const QByteArray queue = queueName.section(QLatin1Char('/'), 0, 0).toUtf8();
+    const QByteArray instance = queueName.section(QLatin1Char('/'), 1).toUtf8();
     cups_option_t* options = nullptr;
     int count = 0;
+    if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
+                                             instance.isEmpty() ? nullptr : instance.constData())) {
+        for (int i = 0; i < dest->num_options; ++i) {
+            count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &options);
+        }
+        cupsFreeDests(1, dest);
+    }
+    // The page is printed on its own paper at its true size, whatever a default says.
+    for (const char* pageOwn : {"media", "PageSize", "PageRegion", "fit-to-page", "fitplot",
+                                "scaling", "natural-scaling"}) {
+        count = cupsRemoveOption(pageOwn, count, &options);
+    }
+    for (const PrintOption& option : chosen) {
+        // A PPD's own duplex option would win over the sides chosen.
+        if (option.first == QLatin1String("sides")) count = cupsRemoveOption("Duplex", count, &options);
+        count = cupsAddOption(option.first.toUtf8().constData(), option.second.toUtf8().constData(),
+                              count, &options);
+    }
     const QByteArray pageSize = cupsPageSizeOption(layout).toUtf8();
     const QByteArray copyCount = QByteArray::number(std::max(1, copies));
     count = cupsAddOption("PageSize", pageSize.constData(), count, &options);
     count = cupsAddOption("print-scaling", "none", count, &options);
     count = cupsAddOption("copies", copyCount.constData(), count, &options);
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queueName.toUtf8().constData(),
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(),
                                    pdfPath.toUtf8().constData(), title.toUtf8().constData(), count,
                                    options);
     cupsFreeOptions(count, options);
     if (job == 0) {
-        if (error) {
-            *error = QStringLiteral("The printer \"%1\" refused the job: %2")
-                         .arg(queueName, QString::fromUtf8(cupsLastErrorString()));
-        }
+        if (error) *error = QString::fromUtf8(cupsLastErrorString());
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPair>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -74,8 +75,18 @@ QList<PaperEntry> printerPapers(const QString& printerName);
 // The CUPS PageSize option for a page: the size's own name for a standard paper, else the
 // exact custom size in points as the page is drawn (Qt's own option rounds to whole points).
 QString cupsPageSizeOption(const QPageLayout& layout);
-// Sends a PDF file to a CUPS queue as one job. False with *error when the server refuses it.
+// A CUPS job option: name and value ("MediaType", "Photo").
+using PrintOption = QPair<QString, QString>;
+// The options of the queue's PPD that Qt's print dialog offers under its properties, each with
+// the PPD's default choice: the dialog shows them with the user's saved defaults already chosen
+// and keeps only the choices that differ from the PPD's default.
+QList<PrintOption> printDialogPpdDefaults(const QString& queueName);
+// Sends a PDF file to a CUPS queue ("queue" or "queue/instance") as one job. Its options: the
+// user's saved defaults of the queue (lpoptions, as lp takes them), over them `chosen` (the
+// print dialog's), over both the page's own: its paper, no scaling, the copies. False with
+// *error (the server's reason) when the server refuses the job.
 bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
-                        const QPageLayout& layout, int copies, QString* error = nullptr);
+                        const QPageLayout& layout, int copies,
+                        const QList<PrintOption>& chosen = {}, QString* error = nullptr);
 
 }  // namespace vimago

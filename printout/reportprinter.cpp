@@ -1,5 +1,6 @@
 #include "printout/reportprinter.h"
 
+#include "common/langfile.h"
 #include "platform/messages.h"
 #include "platform/printers.h"
 #include "printout/reportpdfbox.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <filesystem>
@@ -96,6 +98,38 @@ bool paintPages(const TReport& report, QPrinter& printer, int first, int last, Q
     return true;
 }
 
+// Where Qt's print dialog leaves the CUPS options of its properties on the printer: name,
+// value, name, value (Qt's own key, PPK_CupsOptions).
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+QList<PrintOption> cupsOptionsOf(QPrinter& printer)
+{
+    QList<PrintOption> options;
+    const QStringList pairs = printer.printEngine()->property(kCupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < pairs.size(); i += 2) options.append({pairs[i], pairs[i + 1]});
+    return options;
+}
+
+// What the job takes from the printer as the print dialog set it up, as Qt's own job would.
+QList<PrintOption> printerChoices(QPrinter& printer)
+{
+    QList<PrintOption> choices = cupsOptionsOf(printer);
+    const char* sides = "one-sided";
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: break;
+    case QPrinter::DuplexLongSide: sides = "two-sided-long-edge"; break;
+    case QPrinter::DuplexShortSide: sides = "two-sided-short-edge"; break;
+    case QPrinter::DuplexAuto:
+        sides = printer.pageLayout().orientation() == QPageLayout::Portrait ? "two-sided-long-edge"
+                                                                            : "two-sided-short-edge";
+        break;
+    }
+    choices.append({QStringLiteral("sides"), QString::fromLatin1(sides)});
+    if (printer.copyCount() > 1 && printer.collateCopies())
+        choices.append({QStringLiteral("Collate"), QStringLiteral("True")});
+    return choices;
+}
+
 std::vector<QSizeF> pageSizesPt(const TReport& report, int first, int last)
 {
     std::vector<QSizeF> sizes;
@@ -144,8 +178,17 @@ bool PrintReport(const TReport& report, QPrinter& printer, QString* error)
         if (!paintPages(report, pdfPrinter, first, last, error)) return false;
     }
     SetPdfPageSizes(pdf.fileName(), pageSizesPt(report, first, last));
-    return submitPdfToPrinter(printer.printerName(), pdf.fileName(), report.Title,
-                              report.Pages[first]->PageLayout(), printer.copyCount(), error);
+    QString reason;
+    if (!submitPdfToPrinter(printer.printerName(), pdf.fileName(), report.Title,
+                            report.Pages[first]->PageLayout(), printer.copyCount(),
+                            printerChoices(printer), &reason)) {
+        setError(error, LangText(QStringLiteral("Drukarka nie przyjęła wydruku: "),
+                                 QStringLiteral("sPrinterRefusedJob")) +
+                            printer.printerName() + QStringLiteral(" (") + reason +
+                            QLatin1Char(')'));
+        return false;
+    }
+    return true;
 }
 
 bool PrintReportToPrinter(const TReport& report, const QString& printerName, QString* error)
@@ -272,6 +315,18 @@ bool PrintReportWithDialog(const TReport& report, QWidget* parent)
     dialog.setMinMax(1, int(report.Pages.size()));
     applyDialogTexts(dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        // An option the dialog offered and left out was set to the PPD's default; it must not
+        // fall back to the user's saved default under it.
+        QList<PrintOption> shown = printDialogPpdDefaults(printer.printerName());
+        for (const PrintOption& chosen : cupsOptionsOf(printer)) {
+            shown.removeIf([&](const PrintOption& o) { return o.first == chosen.first; });
+            shown.append(chosen);
+        }
+        QStringList pairs;
+        for (const PrintOption& o : shown) pairs << o.first << o.second;
+        printer.printEngine()->setProperty(kCupsOptions, pairs);
+    }
     QString error;
     if (!PrintReport(report, printer, &error)) {
         showMessage(error, MsgKind::Error);

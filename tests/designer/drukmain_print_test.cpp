@@ -4,7 +4,9 @@
 #include "platform/messages.h"
 #include "printout/reportpage.h"
 #include "tests/designer/designertest.h"
+#include "platform/printers.h"
 #include "tests/printout/reportpdf_test.h"
+#include "tests/support/printjobs.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,14 +16,17 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -117,6 +122,119 @@ void useTestQueue(test::ProgramFolder& folder, const QString& queue)
 {
     folder.write("vimago.ini", "[Ustawienia]\nUsePrinter=" + queue.toUtf8() + "\n");
 }
+
+// A click where the operator points at `target` (at `local`, its centre by default): the
+// window's own hit-testing picks the widget under the pointer, which takes press and release.
+void clickInWindow(QWidget* target, QPoint local = QPoint(-1, -1))
+{
+    if (local == QPoint(-1, -1)) local = target->rect().center();
+    QWidget* top = target->window();
+    const QPoint at = target->mapTo(top, local);
+    QWidget* hit = top->childAt(at);
+    if (!hit) hit = top;
+    const QPointF there = hit->mapFrom(top, at);
+    const QPointF global = hit->mapToGlobal(there);
+    QMouseEvent press(QEvent::MouseButtonPress, there, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(hit, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, there, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(hit, &release);
+}
+
+// The choice box of a printer option in the print dialog's properties, found by its label.
+QComboBox* ppdChoice(QWidget& properties, const QString& label)
+{
+    for (QFormLayout* form : properties.findChildren<QFormLayout*>()) {
+        for (int row = 0; row < form->rowCount(); ++row) {
+            QLayoutItem* name = form->itemAt(row, QFormLayout::LabelRole);
+            QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
+            auto* text = name ? qobject_cast<QLabel*>(name->widget()) : nullptr;
+            if (!text || text->text() != label || !field || !field->widget()) continue;
+            if (auto* box = qobject_cast<QComboBox*>(field->widget())) return box;
+            if (auto* box = field->widget()->findChild<QComboBox*>()) return box;
+        }
+    }
+    return nullptr;
+}
+
+// The operator's hand on the print dialog: the printer's options under "Properties", the
+// two-sided choice under "Options", then Print.
+struct PrintOptionsHand {
+    PrintOptionsHand(QList<std::pair<QString, QString>> choices, const char* duplex)
+        : m_choices(std::move(choices)), m_duplex(duplex)
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
+        m_timer.start();
+    }
+    QString printer;           // the queue the dialog opened on
+    QString shownMediaType;    // the media type the properties showed first
+    QStringList missing;       // choices the properties did not offer
+    bool printed = false;
+
+private:
+    void step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            if (m_propertiesAsked && !m_propertiesDone) return;
+            if (!m_propertiesAsked) {
+                m_propertiesAsked = true;
+                if (auto* printers = dialog->findChild<QComboBox*>("printers"))
+                    printer = printers->currentText();
+                for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+                    for (QAbstractButton* b : box->buttons())
+                        if (box->buttonRole(b) == QDialogButtonBox::ResetRole) clickInWindow(b);  // Options >>
+                auto* radio = dialog->findChild<QAbstractButton*>(m_duplex);
+                if (auto* tabs = radio ? radio->parentWidget() : nullptr) {
+                    while (tabs && !qobject_cast<QTabWidget*>(tabs)) tabs = tabs->parentWidget();
+                    if (auto* t = qobject_cast<QTabWidget*>(tabs)) {
+                        for (int i = 0; i < t->count(); ++i)
+                            if (t->widget(i)->isAncestorOf(radio))
+                                clickInWindow(t->tabBar(), t->tabBar()->tabRect(i).center());
+                    }
+                }
+                // On its round mark: a radio button takes no click beyond its text.
+                if (radio) clickInWindow(radio, QPoint(6, radio->height() / 2));
+                EXPECT_TRUE(radio && radio->isChecked()) << m_duplex;
+                // The properties open a dialog of their own: pressed outside this handler.
+                auto* properties = dialog->findChild<QAbstractButton*>("properties");
+                EXPECT_TRUE(properties);
+                if (properties) QTimer::singleShot(0, properties, [properties] { clickInWindow(properties); });
+                return;
+            }
+            if (!printed) {
+                printed = true;
+                for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+                    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) clickInWindow(ok);
+            }
+            return;
+        }
+        if (qstrcmp(modal->metaObject()->className(), "QPrintPropertiesDialog") == 0 && !m_propertiesDone) {
+            m_propertiesDone = true;
+            if (QComboBox* media = ppdChoice(*modal, "Media Type")) shownMediaType = media->currentText();
+            for (const auto& [label, choice] : m_choices) {
+                QComboBox* box = ppdChoice(*modal, label);
+                const int index = box ? box->findText(choice) : -1;
+                if (index < 0) {
+                    missing << label + ": " + choice;
+                    continue;
+                }
+                box->setCurrentIndex(index);
+            }
+            for (QDialogButtonBox* box : modal->findChildren<QDialogButtonBox*>())
+                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) clickInWindow(ok);
+        }
+    }
+
+    QList<std::pair<QString, QString>> m_choices;
+    const char* m_duplex;
+    bool m_propertiesAsked = false;
+    bool m_propertiesDone = false;
+    QTimer m_timer;
+};
 
 }  // namespace
 
@@ -229,6 +347,91 @@ TEST(DesignerPrintDialog, APageThatCouldNotBeBuiltIsNotPrinted)
             if (!before.contains(name) && name.contains(c.title)) arrived << name;
         EXPECT_EQ(arrived.size(), 1) << arrived.join(", ").toStdString();
     }
+}
+
+// What the operator picks under the print dialog's properties and options reaches the print
+// job, over the queue's defaults the user saved with lpoptions; the page keeps its own paper
+// and size. The job is read back from the print server.
+TEST(DesignerPrintDialog, ChosenOptionsAndSavedDefaultsReachTheJob)
+{
+    const auto server = test::testPrintServer();
+    if (!server || server->photoQueue.isEmpty())
+        GTEST_SKIP() << "no test print server with its photo queue (scripts/cups-test-server start)";
+    struct Case {
+        const char* title;
+        QStringList saved;  // lpoptions -o
+        QList<std::pair<QString, QString>> chosen;  // label and choice under the properties
+        const char* duplex;
+        QMap<QString, QString> expected;  // in the job
+    } cases[] = {
+        {"PhotoOptionsChosen",
+         {"MediaType=Photo", "media=A4"},
+         {{"Quality", "Photo"}, {"Paper Source", "Photo Tray"}, {"Color Mode", "Grayscale"}},
+         "duplexLong",
+         {{"MediaType", "Photo"}, {"cupsPrintQuality", "High"}, {"InputSlot", "PhotoTray"},
+          {"ColorModel", "Gray"}, {"sides", "two-sided-long-edge"}, {"print-scaling", "none"}}},
+        // Set back to the printer's own default in the dialog, the saved default gives way.
+        {"PhotoDefaultSetBack",
+         {"MediaType=Photo", "cupsPrintQuality=High"},
+         {{"Media Type", "Plain Paper"}},
+         "noDuplex",
+         {{"MediaType", "Plain"}, {"cupsPrintQuality", "High"}, {"sides", "one-sided"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        test::SavedPrinterDefaults saved(server->photoQueue, c.saved);
+        Window w(kPolish, [&](test::ProgramFolder& folder) { useTestQueue(folder, server->photoQueue); });
+        ASSERT_TRUE(w.ok);
+        w.child<QComboBox>("cbPrintouts")->setCurrentIndex(0);
+        replaceAndLeave(w.child<QLineEdit>("ePrintName"), c.title);
+        {
+            PrintOptionsHand hand(c.chosen, c.duplex);
+            clickInWindow(w.child<QWidget>("btnTestujWydruk"));
+            EXPECT_TRUE(hand.printed);
+            EXPECT_EQ(hand.printer.toStdString(), server->photoQueue.toStdString());
+            EXPECT_EQ(hand.shownMediaType.toStdString(), "Photo Paper") << "the dialog shows the saved default";
+            EXPECT_TRUE(hand.missing.isEmpty()) << hand.missing.join(", ").toStdString();
+        }
+        EXPECT_TRUE(w.shown.shown.empty()) << w.shown.texts().join('\n').toStdString();
+        const QMap<QString, QString> job = test::jobAttributes(server->photoQueue, c.title);
+        ASSERT_FALSE(job.isEmpty()) << "no job on the server";
+        for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
+            EXPECT_EQ(job.value(it.key(), "(none)").toStdString(), it.value().toStdString()) << it.key().toStdString();
+        const TReport& report = w.window.session().report();
+        ASSERT_FALSE(report.Pages.empty());
+        EXPECT_EQ(job.value("PageSize").toStdString(), cupsPageSizeOption(report.Pages.front()->PageLayout()).toStdString());
+        EXPECT_FALSE(job.value("media").contains("a4", Qt::CaseInsensitive)) << job.value("media").toStdString();
+    }
+}
+
+// A job the print server refuses is a failed print: the operator is told, in the language of
+// the program, which printer refused it and why.
+TEST(DesignerPrintDialog, AJobTheServerRefusesIsReportedAsAFailure)
+{
+    const auto server = test::testPrintServer();
+    if (!server || server->photoQueue.isEmpty())
+        GTEST_SKIP() << "no test print server with its photo queue (scripts/cups-test-server start)";
+    ASSERT_EQ(test::runTool("cupsreject", {"-r", "Out of photo paper", server->photoQueue}), 0);
+    struct Accept {
+        QString queue;
+        ~Accept() { test::runTool("cupsaccept", {queue}); }
+    } acceptAgain{server->photoQueue};
+    Window w(kPolish, [&](test::ProgramFolder& folder) { useTestQueue(folder, server->photoQueue); });
+    ASSERT_TRUE(w.ok);
+    w.child<QComboBox>("cbPrintouts")->setCurrentIndex(0);
+    replaceAndLeave(w.child<QLineEdit>("ePrintName"), "PhotoRefused");
+    {
+        PrintDialogHand hand(true);
+        clickInWindow(w.child<QWidget>("btnTestujWydruk"));
+        EXPECT_EQ(hand.dialogs, 1);
+    }
+    ASSERT_EQ(w.shown.shown.size(), 1u) << w.shown.texts().join('\n').toStdString();
+    EXPECT_EQ(w.shown.shown[0].kind, MsgKind::Error);
+    const QString text = w.shown.shown[0].text;
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Drukarka nie przyjęła wydruku: ") + server->photoQueue))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith(")") && text.contains("accepting jobs")) << "the server's reason: " << text.toStdString();
+    EXPECT_TRUE(test::jobAttributes(server->photoQueue, "PhotoRefused").isEmpty());
 }
 
 // A file holding only the default template has no current template: the test outputs do

@@ -87,15 +87,18 @@ inline void expectBoxAtMm(const QRect& box, const QRectF& mm, const char* what)
     EXPECT_NEAR(box.bottom() + 1, mm.bottom() * px, 1.01) << what;
 }
 
-// The test print server started by scripts/cups-test-server: queue and output folder.
+// The test print server started by scripts/cups-test-server: the PDF queue, the output folder
+// of both queues, and the photo queue whose PPD offers a photo printer's options.
 struct PrintServer {
     QString queue;
     QString outputDir;
+    QString photoQueue;
 };
 inline std::optional<PrintServer> testPrintServer()
 {
     PrintServer s{qEnvironmentVariable("VIMAGO_TEST_PDF_QUEUE"),
-                  qEnvironmentVariable("VIMAGO_TEST_PDF_DIR")};
+                  qEnvironmentVariable("VIMAGO_TEST_PDF_DIR"),
+                  qEnvironmentVariable("VIMAGO_TEST_PHOTO_QUEUE")};
     if (qEnvironmentVariable("CUPS_SERVER").isEmpty() || s.queue.isEmpty() ||
         s.outputDir.isEmpty()) {
         return std::nullopt;
