@@ -252,7 +252,8 @@ bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const 
     }
     for (const PrintOption& option : chosen) {
         // A PPD's own duplex option would win over the sides chosen.
-        if (option.first == QLatin1String("sides")) count = cupsRemoveOption("Duplex", count, &options);
+        if (option.first == QLatin1String("sides"))
+            count = cupsRemoveOption("Duplex", count, &options);
         count = cupsAddOption(option.first.toUtf8().constData(), option.second.toUtf8().constData(),
                               count, &options);
     }

@@ -26,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -186,7 +187,8 @@ private:
                     printer = printers->currentText();
                 for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
                     for (QAbstractButton* b : box->buttons())
-                        if (box->buttonRole(b) == QDialogButtonBox::ResetRole) clickInWindow(b);  // Options >>
+                        if (box->buttonRole(b) == QDialogButtonBox::ResetRole)
+                            clickInWindow(b);  // "Options >>"
                 auto* radio = dialog->findChild<QAbstractButton*>(m_duplex);
                 if (auto* tabs = radio ? radio->parentWidget() : nullptr) {
                     while (tabs && !qobject_cast<QTabWidget*>(tabs)) tabs = tabs->parentWidget();
@@ -202,7 +204,8 @@ private:
                 // The properties open a dialog of their own: pressed outside this handler.
                 auto* properties = dialog->findChild<QAbstractButton*>("properties");
                 EXPECT_TRUE(properties);
-                if (properties) QTimer::singleShot(0, properties, [properties] { clickInWindow(properties); });
+                if (properties)
+                    QTimer::singleShot(0, properties, [properties] { clickInWindow(properties); });
                 return;
             }
             if (!printed) {
@@ -212,9 +215,12 @@ private:
             }
             return;
         }
-        if (qstrcmp(modal->metaObject()->className(), "QPrintPropertiesDialog") == 0 && !m_propertiesDone) {
+        const bool properties =
+            qstrcmp(modal->metaObject()->className(), "QPrintPropertiesDialog") == 0;
+        if (properties && !m_propertiesDone) {
             m_propertiesDone = true;
-            if (QComboBox* media = ppdChoice(*modal, "Media Type")) shownMediaType = media->currentText();
+            if (QComboBox* media = ppdChoice(*modal, "Media Type"))
+                shownMediaType = media->currentText();
             for (const auto& [label, choice] : m_choices) {
                 QComboBox* box = ppdChoice(*modal, label);
                 const int index = box ? box->findText(choice) : -1;
@@ -356,7 +362,7 @@ TEST(DesignerPrintDialog, ChosenOptionsAndSavedDefaultsReachTheJob)
 {
     const auto server = test::testPrintServer();
     if (!server || server->photoQueue.isEmpty())
-        GTEST_SKIP() << "no test print server with its photo queue (scripts/cups-test-server start)";
+        GTEST_SKIP() << "no test print server with a photo queue (scripts/cups-test-server start)";
     struct Case {
         const char* title;
         QStringList saved;  // lpoptions -o
@@ -380,7 +386,8 @@ TEST(DesignerPrintDialog, ChosenOptionsAndSavedDefaultsReachTheJob)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         test::SavedPrinterDefaults saved(server->photoQueue, c.saved);
-        Window w(kPolish, [&](test::ProgramFolder& folder) { useTestQueue(folder, server->photoQueue); });
+        Window w(kPolish,
+                 [&](test::ProgramFolder& folder) { useTestQueue(folder, server->photoQueue); });
         ASSERT_TRUE(w.ok);
         w.child<QComboBox>("cbPrintouts")->setCurrentIndex(0);
         replaceAndLeave(w.child<QLineEdit>("ePrintName"), c.title);
@@ -389,18 +396,22 @@ TEST(DesignerPrintDialog, ChosenOptionsAndSavedDefaultsReachTheJob)
             clickInWindow(w.child<QWidget>("btnTestujWydruk"));
             EXPECT_TRUE(hand.printed);
             EXPECT_EQ(hand.printer.toStdString(), server->photoQueue.toStdString());
-            EXPECT_EQ(hand.shownMediaType.toStdString(), "Photo Paper") << "the dialog shows the saved default";
+            EXPECT_EQ(hand.shownMediaType.toStdString(), "Photo Paper")
+                << "the dialog shows the saved default";
             EXPECT_TRUE(hand.missing.isEmpty()) << hand.missing.join(", ").toStdString();
         }
         EXPECT_TRUE(w.shown.shown.empty()) << w.shown.texts().join('\n').toStdString();
         const QMap<QString, QString> job = test::jobAttributes(server->photoQueue, c.title);
         ASSERT_FALSE(job.isEmpty()) << "no job on the server";
         for (auto it = c.expected.begin(); it != c.expected.end(); ++it)
-            EXPECT_EQ(job.value(it.key(), "(none)").toStdString(), it.value().toStdString()) << it.key().toStdString();
+            EXPECT_EQ(job.value(it.key(), "(none)").toStdString(), it.value().toStdString())
+                << it.key().toStdString();
         const TReport& report = w.window.session().report();
         ASSERT_FALSE(report.Pages.empty());
-        EXPECT_EQ(job.value("PageSize").toStdString(), cupsPageSizeOption(report.Pages.front()->PageLayout()).toStdString());
-        EXPECT_FALSE(job.value("media").contains("a4", Qt::CaseInsensitive)) << job.value("media").toStdString();
+        EXPECT_EQ(job.value("PageSize").toStdString(),
+                  cupsPageSizeOption(report.Pages.front()->PageLayout()).toStdString());
+        EXPECT_FALSE(job.value("media").contains("a4", Qt::CaseInsensitive))
+            << job.value("media").toStdString();
     }
 }
 
@@ -410,13 +421,20 @@ TEST(DesignerPrintDialog, AJobTheServerRefusesIsReportedAsAFailure)
 {
     const auto server = test::testPrintServer();
     if (!server || server->photoQueue.isEmpty())
-        GTEST_SKIP() << "no test print server with its photo queue (scripts/cups-test-server start)";
-    ASSERT_EQ(test::runTool("cupsreject", {"-r", "Out of photo paper", server->photoQueue}), 0);
+        GTEST_SKIP() << "no test print server with a photo queue (scripts/cups-test-server start)";
+    // CUPS's own tools, which a user's PATH may leave out.
+    const auto tool = [](const char* name) {
+        const QString found = QStandardPaths::findExecutable(name);
+        return found.isEmpty() ? QStringLiteral("/usr/sbin/") + name : found;
+    };
+    ASSERT_EQ(test::runTool(tool("cupsreject"), {"-r", "Out of photo paper", server->photoQueue}),
+              0);
     struct Accept {
-        QString queue;
-        ~Accept() { test::runTool("cupsaccept", {queue}); }
-    } acceptAgain{server->photoQueue};
-    Window w(kPolish, [&](test::ProgramFolder& folder) { useTestQueue(folder, server->photoQueue); });
+        QString tool, queue;
+        ~Accept() { test::runTool(tool, {queue}); }
+    } acceptAgain{tool("cupsaccept"), server->photoQueue};
+    Window w(kPolish,
+             [&](test::ProgramFolder& folder) { useTestQueue(folder, server->photoQueue); });
     ASSERT_TRUE(w.ok);
     w.child<QComboBox>("cbPrintouts")->setCurrentIndex(0);
     replaceAndLeave(w.child<QLineEdit>("ePrintName"), "PhotoRefused");
@@ -428,9 +446,11 @@ TEST(DesignerPrintDialog, AJobTheServerRefusesIsReportedAsAFailure)
     ASSERT_EQ(w.shown.shown.size(), 1u) << w.shown.texts().join('\n').toStdString();
     EXPECT_EQ(w.shown.shown[0].kind, MsgKind::Error);
     const QString text = w.shown.shown[0].text;
-    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Drukarka nie przyjęła wydruku: ") + server->photoQueue))
+    EXPECT_TRUE(text.startsWith(QString::fromUtf8("Drukarka nie przyjęła wydruku: ") +
+                                server->photoQueue))
         << text.toStdString();
-    EXPECT_TRUE(text.endsWith(")") && text.contains("accepting jobs")) << "the server's reason: " << text.toStdString();
+    EXPECT_TRUE(text.endsWith(")") && text.contains("accepting jobs"))
+        << "the server's reason: " << text.toStdString();
     EXPECT_TRUE(test::jobAttributes(server->photoQueue, "PhotoRefused").isEmpty());
 }
 

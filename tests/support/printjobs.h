@@ -24,7 +24,8 @@ inline QMap<QString, QString> jobAttributes(const QString& queue, const QString&
                                    CUPS_WHICHJOBS_ALL);
     int id = 0;
     for (int i = 0; i < count; ++i) {
-        if (jobs[i].title && QString::fromUtf8(jobs[i].title) == title) id = std::max(id, jobs[i].id);
+        if (jobs[i].title && QString::fromUtf8(jobs[i].title) == title)
+            id = std::max(id, jobs[i].id);
     }
     cupsFreeJobs(count, jobs);
     if (id == 0) return attributes;
