@@ -407,7 +407,9 @@ const std::vector<PropertyMap>& propertyMaps()
         {kEdsPropID_MeteringMode, Value::Metering, {"meteringmode", "exposuremetermode"}},
         {kEdsPropID_AFMode, Value::AFMode, {"focusmode"}},
         {kEdsPropID_Av, Value::Aperture, {"aperture", "f-number"}},
-        {kEdsPropID_Tv, Value::ShutterSpeed, {"shutterspeed"}},
+        // Nikon's exact fractions ("1/3000") before the generic exposure time's four decimals
+        // ("0.0003s", 1/3000 and 1/3200 alike); Canon EOS bodies have the first only
+        {kEdsPropID_Tv, Value::ShutterSpeed, {"shutterspeed2", "shutterspeed"}},
         {kEdsPropID_ExposureCompensation, Value::ExposureComp, {"exposurecompensation"}},
         {kEdsPropID_AvailableShots, Value::Number, {"availableshots"}},
         {kEdsPropID_Evf_OutputDevice, Value::EvfOutput, {"output"}},

@@ -39,7 +39,7 @@ enum class Value {
 struct PropertyMap {
     EdsPropertyID id;
     Value value;
-    std::vector<const char*> widgets;  // Canon EOS names first, then the generic PTP ones
+    std::vector<const char*> widgets;  // the first the body has is used
     // a pair of values (the white balance shift): the second value's widgets, as `widgets`
     std::vector<const char*> second = {};
 };

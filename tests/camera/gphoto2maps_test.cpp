@@ -177,11 +177,12 @@ TEST(Gphoto2Maps, LensDriveTexts)
         EXPECT_EQ(lensDriveText(bad), std::nullopt) << bad;
 }
 
-// Every property with widgets names the Canon EOS widget first.
+// Every property with widgets names the Canon EOS widget first; the shutter speed prefers
+// Nikon's exact fractions, a widget no Canon EOS body has.
 TEST(Gphoto2Maps, PropertiesAndTheirWidgets)
 {
     const std::pair<EdsPropertyID, const char*> firsts[] = {
-        {kEdsPropID_Av, "aperture"}, {kEdsPropID_Tv, "shutterspeed"}, {kEdsPropID_ISOSpeed, "iso"},
+        {kEdsPropID_Av, "aperture"}, {kEdsPropID_Tv, "shutterspeed2"}, {kEdsPropID_ISOSpeed, "iso"},
         {kEdsPropID_ExposureCompensation, "exposurecompensation"},
         {kEdsPropID_AEMode, "autoexposuremode"}, {kEdsPropID_WhiteBalance, "whitebalance"},
         {kEdsPropID_PictureStyle, "picturestyle"}, {kEdsPropID_ImageQuality, "imageformat"},
@@ -199,6 +200,7 @@ TEST(Gphoto2Maps, PropertiesAndTheirWidgets)
         EXPECT_STREQ(map->widgets.front(), widget);
     }
     EXPECT_EQ(std::string(propertyMap(kEdsPropID_Av)->widgets.back()), "f-number");
+    EXPECT_EQ(std::string(propertyMap(kEdsPropID_Tv)->widgets.back()), "shutterspeed");
     EXPECT_EQ(std::string(propertyMap(kEdsPropID_FirmwareVersion)->widgets.back()), "deviceversion");
     // the shift's second value, green-magenta
     ASSERT_FALSE(propertyMap(kEdsPropID_WhiteBalanceShift)->second.empty());
@@ -377,7 +379,9 @@ std::vector<Setting> nikonDslr(bool polish)
           t("f/9.5", "f/9,5"), "f/11"}},
         {"shutterspeed", GP_WIDGET_RADIO, t("0.0111s", "0,0111s"),
          {t("0.0222s", "0,0222s"), t("0.0111s", "0,0111s"), t("0.0013s", "0,0013s"),
-          t("0.0007s", "0,0007s"), t("Bulb", "Żarówka")}},
+          t("0.0007s", "0,0007s"), t("0.0003s", "0,0003s"), t("Bulb", "Żarówka")}},
+        {"shutterspeed2", GP_WIDGET_RADIO, "1/90",
+         {"1/45", "1/90", "1/750", "1/1500", "1/3000", t("Bulb", "Żarówka")}},
         {"iso", GP_WIDGET_RADIO, "12800", {"100", "140", "200", "12800", "25600", "51200"}},
         {"exposurecompensation", GP_WIDGET_RADIO, t("-0.333", "-0,333"),
          {t("-0.5", "-0,5"), t("-0.333", "-0,333"), "0", t("0.333", "0,333"), t("0.5", "0,5")}},
@@ -393,7 +397,7 @@ const std::vector<Reading> kNikonReadings = {
     {kEdsPropID_MeteringMode, 3, {5, 3, 1}},
     {kEdsPropID_DriveMode, 0, {0}},
     {kEdsPropID_Av, 0x3C, {0x28, 0x2C, 0x30, 0x34, 0x38, 0x3C, 0x40}},
-    {kEdsPropID_Tv, 0x6C, {0x64, 0x6C, 0x84, 0x8C, 0x0C}},
+    {kEdsPropID_Tv, 0x6C, {0x64, 0x6C, 0x84, 0x8C, 0x94, 0x0C}},
     {kEdsPropID_ISOSpeed, 0x80, {0x48, 0x50, 0x80, 0x88, 0x90}},
     {kEdsPropID_ExposureCompensation, 0xFD, {0xFC, 0xFD, 0x00, 0x03, 0x04}},
 };
