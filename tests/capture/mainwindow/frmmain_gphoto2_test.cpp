@@ -230,8 +230,10 @@ TEST_F(MainWindowVirtualCameraPolishDesktop, ConnectsShootsAndReadsTheBodysSetti
         << "byte for byte the camera's picture";
     EXPECT_FALSE(main->Form().Foto->Picture().isNull());
 
-    // The body's settings as the library reads them from libgphoto2's Polish texts: the f-number
-    // and shutter speed ("f/2,8", "0,0100s") as codes, the save target the connection chose.
+    // The body's settings as the library reads them from libgphoto2's Polish texts: the f-number,
+    // shutter speed and compensation (printed with a decimal comma) as codes, the battery, and
+    // the save target the connection chose. (The virtual camera has no white balance: the
+    // value-table tests read it from the Polish settings of real bodies.)
     const auto word = [&](EdsPropertyID id) {
         uint32_t v = 0xFFFFFFFFu;
         EXPECT_EQ(eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), id, 0, 4, &v), 0u) << id;
