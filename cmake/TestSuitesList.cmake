@@ -20,7 +20,12 @@ foreach(_line IN LISTS _lines)
   if(_line MATCHES "^([^ #][^ ]*)\\.")
     set(_suite "${CMAKE_MATCH_1}")
     add_test("${_suite}" "${_exe}" "--gtest_filter=${_suite}.*")
+    set(_env "QT_QPA_PLATFORM=offscreen")
+    # A suite named ...PolishDesktop runs as a Polish desktop starts the programs.
+    if(_suite MATCHES "PolishDesktop$")
+      list(APPEND _env "LANG=pl_PL.UTF-8" "LC_ALL=pl_PL.UTF-8")
+    endif()
     set_tests_properties("${_suite}" PROPERTIES
-      LABELS "${_labels}" WORKING_DIRECTORY "${_dir}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      LABELS "${_labels}" WORKING_DIRECTORY "${_dir}" ENVIRONMENT "${_env}")
   endif()
 endforeach()

@@ -14,6 +14,17 @@ const char* portSetting()
     return port && *port ? port : nullptr;
 }
 
+// A newer body in the library's sense is a Canon EOS body on its own PTP extension (packed
+// image quality, live view): libgphoto2 offers the EOS remote release only for those.
+bool eosBody(Camera* camera, GPContext* context)
+{
+    CameraWidget* widget = nullptr;
+    const bool eos = gp_camera_get_single_config(camera, "eosremoterelease", &widget, context) == GP_OK;
+    if (widget)
+        gp_widget_free(widget);
+    return eos;
+}
+
 }  // namespace
 
 GP2_EXPORT EdsError EdsInitializeSDK(void)
@@ -199,7 +210,7 @@ GP2_EXPORT EdsError EdsGetDeviceInfo(EdsCameraRef camera, EdsDeviceInfo* info)
     std::memset(info, 0, sizeof *info);
     std::strncpy(info->szPortName, c.port.c_str(), sizeof info->szPortName - 1);
     std::strncpy(info->szDeviceDescription, c.model.c_str(), sizeof info->szDeviceDescription - 1);
-    info->deviceSubType = 1;  // PTP bodies all take the newer quality layout
+    info->deviceSubType = c.newerBody ? 1 : 0;
     return EDS_ERR_OK;
 }
 
@@ -247,8 +258,10 @@ GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
             gp_camera_unref(cam);
             return errorOf(r);
         }
+        const bool newer = eosBody(cam, l.context);
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
+        c.newerBody = newer;
         c.camera = cam;
         c.session = true;
         c.gone = false;

@@ -2,10 +2,13 @@
 
 #include "camera/library/edscommands.h"
 
+#include <libintl.h>
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 
 namespace gp2 {
 
@@ -16,33 +19,60 @@ struct Named {
     uint32_t code;
 };
 
-// Aperture, shutter-speed and ISO codes advance in thirds of a stop: +3, +2, +3 per third.
-uint32_t third(uint32_t base, int k)
-{
-    static const uint32_t step[3] = {0, 3, 5};
-    return base + 8u * uint32_t(k / 3) + step[k % 3];
-}
+// Nominal values and their codes, the library's third stops first: a text that reads as two
+// codes (Canon EOS's "4.5" of a third and of a half stop) takes the third stop.
+struct Stop {
+    double value;
+    uint32_t code;
+};
 
-const double kApertures[] = {1.0, 1.1, 1.2, 1.4, 1.6, 1.8, 2.0, 2.2, 2.5, 2.8, 3.2, 3.5, 4.0, 4.5,
-                             5.0, 5.6, 6.3, 7.1, 8.0, 9.0, 10, 11, 13, 14, 16, 18, 20, 22, 25, 29,
-                             32, 36, 40, 45, 51, 57, 64, 72, 81, 91};
-// Seconds, from 30 s (code 0x10) to 1/16000.
-const double kShutter[] = {30, 25, 20, 15, 13, 10, 8, 6, 5, 4, 3.2, 2.5, 2, 1.6, 1.3, 1, 0.8, 0.6,
-                           0.5, 0.4, 0.3, 1 / 4., 1 / 5., 1 / 6., 1 / 8., 1 / 10., 1 / 13.,
-                           1 / 15., 1 / 20., 1 / 25., 1 / 30., 1 / 40., 1 / 50., 1 / 60.,
-                           1 / 80., 1 / 100., 1 / 125., 1 / 160., 1 / 200., 1 / 250., 1 / 320.,
-                           1 / 400., 1 / 500., 1 / 640., 1 / 800., 1 / 1000., 1 / 1250.,
-                           1 / 1600., 1 / 2000., 1 / 2500., 1 / 3200., 1 / 4000., 1 / 5000.,
-                           1 / 6400., 1 / 8000., 1 / 10000., 1 / 12800., 1 / 16000.};
-const int kIsos[] = {50,   64,   80,   100,  125,  160,  200,   250,   320,   400,
-                     500,  640,  800,  1000, 1250, 1600, 2000,  2500,  3200,  4000,
-                     5000, 6400, 8000, 10000, 12800, 16000, 20000, 25600};
+// f-numbers: third stops from 1.0 (code 0x08) to 91 (0x70), then the half stops (+4 a stop).
+const Stop kApertures[] = {
+    {1.0, 0x08}, {1.1, 0x0B}, {1.2, 0x0D}, {1.4, 0x10}, {1.6, 0x13}, {1.8, 0x15}, {2.0, 0x18},
+    {2.2, 0x1B}, {2.5, 0x1D}, {2.8, 0x20}, {3.2, 0x23}, {3.5, 0x25}, {4.0, 0x28}, {4.5, 0x2B},
+    {5.0, 0x2D}, {5.6, 0x30}, {6.3, 0x33}, {7.1, 0x35}, {8.0, 0x38}, {9.0, 0x3B}, {10, 0x3D},
+    {11, 0x40}, {13, 0x43}, {14, 0x45}, {16, 0x48}, {18, 0x4B}, {20, 0x4D}, {22, 0x50}, {25, 0x53},
+    {29, 0x55}, {32, 0x58}, {36, 0x5B}, {40, 0x5D}, {45, 0x60}, {51, 0x63}, {57, 0x65}, {64, 0x68},
+    {72, 0x6B}, {81, 0x6D}, {91, 0x70},
+    {1.2, 0x0C}, {1.8, 0x14}, {2.5, 0x1C}, {3.5, 0x24}, {4.5, 0x2C}, {6.7, 0x34}, {9.5, 0x3C},
+    {13, 0x44}, {19, 0x4C}, {27, 0x54}, {38, 0x5C}, {54, 0x64}, {76, 0x6C},
+    {1.7, 0x14}, {2.4, 0x1C}, {3.3, 0x24}, {4.8, 0x2C}};  // Nikon's names of four half stops
+// Seconds: third stops from 30 s (code 0x10) to 1/16000 (0xA8), then the half stops to 1/8000.
+const Stop kShutter[] = {
+    {30, 0x10}, {25, 0x13}, {20, 0x15}, {15, 0x18}, {13, 0x1B}, {10, 0x1D}, {8, 0x20}, {6, 0x23},
+    {5, 0x25}, {4, 0x28}, {3.2, 0x2B}, {2.5, 0x2D}, {2, 0x30}, {1.6, 0x33}, {1.3, 0x35}, {1, 0x38},
+    {0.8, 0x3B}, {0.6, 0x3D}, {0.5, 0x40}, {0.4, 0x43}, {0.3, 0x45}, {1 / 4., 0x48},
+    {1 / 5., 0x4B}, {1 / 6., 0x4D}, {1 / 8., 0x50}, {1 / 10., 0x53}, {1 / 13., 0x55},
+    {1 / 15., 0x58}, {1 / 20., 0x5B}, {1 / 25., 0x5D}, {1 / 30., 0x60}, {1 / 40., 0x63},
+    {1 / 50., 0x65}, {1 / 60., 0x68}, {1 / 80., 0x6B}, {1 / 100., 0x6D}, {1 / 125., 0x70},
+    {1 / 160., 0x73}, {1 / 200., 0x75}, {1 / 250., 0x78}, {1 / 320., 0x7B}, {1 / 400., 0x7D},
+    {1 / 500., 0x80}, {1 / 640., 0x83}, {1 / 800., 0x85}, {1 / 1000., 0x88}, {1 / 1250., 0x8B},
+    {1 / 1600., 0x8D}, {1 / 2000., 0x90}, {1 / 2500., 0x93}, {1 / 3200., 0x95}, {1 / 4000., 0x98},
+    {1 / 5000., 0x9B}, {1 / 6400., 0x9D}, {1 / 8000., 0xA0}, {1 / 10000., 0xA3},
+    {1 / 12800., 0xA5}, {1 / 16000., 0xA8},
+    {20, 0x14}, {10, 0x1C}, {6, 0x24}, {3, 0x2C}, {1.5, 0x34}, {0.7, 0x3C}, {0.3, 0x44},
+    {1 / 6., 0x4C}, {1 / 10., 0x54}, {1 / 20., 0x5C}, {1 / 45., 0x64}, {1 / 90., 0x6C},
+    {1 / 180., 0x74}, {1 / 350., 0x7C}, {1 / 750., 0x84}, {1 / 1500., 0x8C}, {1 / 3000., 0x94},
+    {1 / 6000., 0x9C},
+    {1 / 3., 0x45}};  // the exact 1/3 s a body may give for the nominal 0.3 s
+// ISO speeds: third stops from 50 (code 0x40) to 80000, then the whole stops to 819200 and
+// Canon's low speeds.
+const Stop kIsos[] = {
+    {50, 0x40}, {64, 0x43}, {80, 0x45}, {100, 0x48}, {125, 0x4B}, {160, 0x4D}, {200, 0x50},
+    {250, 0x53}, {320, 0x55}, {400, 0x58}, {500, 0x5B}, {640, 0x5D}, {800, 0x60}, {1000, 0x63},
+    {1250, 0x65}, {1600, 0x68}, {2000, 0x6B}, {2500, 0x6D}, {3200, 0x70}, {4000, 0x73},
+    {5000, 0x75}, {6400, 0x78}, {8000, 0x7B}, {10000, 0x7D}, {12800, 0x80}, {16000, 0x83},
+    {20000, 0x85}, {25600, 0x88}, {32000, 0x8B}, {40000, 0x8D}, {51200, 0x90}, {64000, 0x93},
+    {80000, 0x95}, {102400, 0x98}, {204800, 0xA0}, {409600, 0xA8}, {819200, 0xB0},
+    {6, 0x28}, {12, 0x30}, {25, 0x38}};
 const char* const kShutterTexts[] = {
     "30", "25", "20", "15", "13", "10", "8", "6", "5", "4", "3.2", "2.5", "2", "1.6", "1.3", "1",
     "0.8", "0.6", "0.5", "0.4", "0.3", "1/4", "1/5", "1/6", "1/8", "1/10", "1/13", "1/15", "1/20",
     "1/25", "1/30", "1/40", "1/50", "1/60", "1/80", "1/100", "1/125", "1/160", "1/200", "1/250",
     "1/320", "1/400", "1/500", "1/640", "1/800", "1/1000", "1/1250", "1/1600", "1/2000", "1/2500",
-    "1/3200", "1/4000", "1/5000", "1/6400", "1/8000", "1/10000", "1/12800", "1/16000"};
+    "1/3200", "1/4000", "1/5000", "1/6400", "1/8000", "1/10000", "1/12800", "1/16000",
+    "20", "10", "6", "3", "1.5", "0.7", "0.3", "1/6", "1/10", "1/20", "1/45", "1/90", "1/180",
+    "1/350", "1/750", "1/1500", "1/3000", "1/6000"};
 
 // The Canon EOS widget texts of libgphoto2 first; a code may have more than one text (the
 // generic PTP ones), the first is the one written to a widget without choices.
@@ -57,8 +87,10 @@ const std::vector<Named> kWhiteBalances = {
     {"Auto", 0}, {"Daylight", 1}, {"Cloudy", 2}, {"Tungsten", 3}, {"Fluorescent", 4},
     {"Flash", 5}, {"Manual", 6}, {"Shadow", 8}, {"Color Temperature", 9},
     {"Custom Whitebalance: PC-1", 10}, {"Custom Whitebalance: PC-2", 11},
-    {"Custom Whitebalance: PC-3", 12},
-    {"Automatic", 0}, {"Shade", 8}, {"Custom", 6}};
+    {"Custom Whitebalance: PC-3", 12}, {"Manual 2", 15}, {"Manual 3", 16}, {"Manual 4", 18},
+    {"Manual 5", 19}, {"Custom Whitebalance: PC-4", 20}, {"Custom Whitebalance: PC-5", 21},
+    {"AWB White", 23},
+    {"Automatic", 0}, {"Shade", 8}, {"Custom", 6}, {"Preset", 6}};
 const std::vector<Named> kPictureStyles = {
     {"Standard", 0x81}, {"Portrait", 0x82}, {"Landscape", 0x83}, {"Neutral", 0x84},
     {"Faithful", 0x85}, {"Monochrome", 0x86}, {"Auto", 0x87}, {"Fine detail", 0x88},
@@ -74,7 +106,8 @@ const std::vector<Named> kMeterings = {
     {"Spot", 1}, {"Evaluative", 3}, {"Partial", 4}, {"Center-weighted average", 5},
     {"Center Spot", 1}, {"Multi Spot", 3}, {"Center Weighted", 5}};
 const std::vector<Named> kAFModes = {
-    {"One Shot", 0}, {"AI Servo", 1}, {"AI Focus", 2}, {"Manual", 3}};
+    {"One Shot", 0}, {"AI Servo", 1}, {"AI Focus", 2}, {"Manual", 3},
+    {"AF-S", 0}, {"AF-C", 1}, {"AF-A", 2}};
 const std::vector<Named> kSaveTo = {{"Internal RAM", kEdsSaveTo_Host},
                                     {"Memory card", kEdsSaveTo_Camera}};
 const std::vector<Named> kEvfOutputs = {
@@ -82,8 +115,7 @@ const std::vector<Named> kEvfOutputs = {
     {"TFT + PC", kEdsEvfOutputDevice_TFT | kEdsEvfOutputDevice_PC}};
 const std::vector<Named> kEvfModes = {{"0", 0}, {"1", 1}};
 // The levels the callers tell apart: 80 normal, 49 half, 9 low, 0xFF on mains.
-const std::vector<Named> kBatteryTexts = {{"Full", 80}, {"Low", 9}, {"AC", 0xFF},
-                                          {"Unknown value", 0}};
+const std::vector<Named> kBatteryTexts = {{"Full", 80}, {"Low", 9}, {"AC", 0xFF}};
 
 std::string trimmed(std::string_view text)
 {
@@ -104,26 +136,51 @@ bool equalNoCase(std::string_view a, std::string_view b)
            });
 }
 
-std::optional<uint32_t> named(const std::vector<Named>& table, std::string_view text)
+// libgphoto2 translates its labels in its own text domain with the process's locale (a Polish
+// desktop's "Wewnętrzny RAM" for "Internal RAM"): a widget text is the English label or its
+// translation there, looked up the same way, so the process's locale is left as it is.
+constexpr const char* kGphoto2Domain = "libgphoto2-6";
+
+bool isLabel(std::string_view text, const char* label)
 {
     const std::string t = trimmed(text);
+    if (equalNoCase(t, label))
+        return true;
+    const char* translated = dgettext(kGphoto2Domain, label);
+    return std::strcmp(translated, label) != 0 && t == trimmed(translated);
+}
+
+std::optional<uint32_t> named(const std::vector<Named>& table, std::string_view text)
+{
     for (const Named& n : table)
-        if (equalNoCase(t, n.text))
+        if (isLabel(text, n.text))
             return n.code;
     return std::nullopt;
 }
 
-// A plain decimal number, the whole text: "5.6", "-0.3", "+2".
+// A plain decimal number, the whole text: "5.6", "-0.3", "+2"; the decimal mark a point or a
+// comma, as libgphoto2 prints its numbers in the process's numeric locale ("f/5,6").
 std::optional<double> decimal(std::string_view text)
 {
-    const std::string t = trimmed(text);
-    if (t.empty())
+    std::string t = trimmed(text);
+    if (!t.empty() && t[0] == '+')
+        t.erase(0, 1);
+    if (t.empty() || t[0] == '+' || std::count(t.begin(), t.end(), ',') + std::count(t.begin(), t.end(), '.') > 1)
         return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v))
+    std::replace(t.begin(), t.end(), ',', '.');
+    double v = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(v))
         return std::nullopt;
     return v;
+}
+
+// A number with `decimals` digits after a point, whatever the numeric locale.
+std::string decimalText(double v, int decimals)
+{
+    char buf[32];
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::string(buf, end) : std::string();
 }
 
 // "1/125", "+1 1/3", "-2/3", "2.5", "0.0100s" (a trailing unit "s" allowed).
@@ -159,16 +216,22 @@ std::optional<double> number(std::string_view text)
     return sign * (whole + *num / *den);
 }
 
-// The index of the nominal value within `tolerance` (a ratio) of v.
-template <typename T, size_t N>
-std::optional<int> nearest(const T (&values)[N], double v, double tolerance)
+// The code of the nominal value nearest to v, within `tolerance` (a ratio); the first of equals.
+template <size_t N>
+std::optional<uint32_t> nearest(const Stop (&stops)[N], double v, double tolerance)
 {
     if (!(v > 0))
         return std::nullopt;
-    for (size_t i = 0; i < N; ++i)
-        if (std::fabs(std::log(v / double(values[i]))) <= std::log(tolerance))
-            return int(i);
-    return std::nullopt;
+    std::optional<uint32_t> best;
+    double bestDistance = std::log(tolerance) + 1e-9;
+    for (const Stop& s : stops) {
+        const double d = std::fabs(std::log(v / s.value));
+        if (d < bestDistance - 1e-9) {
+            best = s.code;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 std::optional<uint32_t> exposureCompCode(double ev)
@@ -236,7 +299,7 @@ std::optional<uint32_t> qualityCode(std::string_view text)
 std::optional<uint32_t> battery(std::string_view text)
 {
     if (const auto n = named(kBatteryTexts, text))
-        return *n ? n : std::nullopt;
+        return n;
     std::string t = trimmed(text);
     if (t.empty() || t.back() != '%')
         return std::nullopt;
@@ -274,26 +337,23 @@ std::optional<std::string> ownText(Value value, uint32_t code)
     }
     switch (value) {
     case Value::Aperture:
-        for (int k = 0; k < int(std::size(kApertures)); ++k)
-            if (third(8, k) == code) {
-                char buf[16];
-                std::snprintf(buf, sizeof buf, kApertures[k] < 10 ? "%.1f" : "%.0f", kApertures[k]);
-                return std::string(buf);
-            }
+        for (const Stop& s : kApertures)
+            if (s.code == code)
+                return decimalText(s.value, s.value < 10 ? 1 : 0);
         return std::nullopt;
     case Value::ShutterSpeed:
         if (code == 0x0C || code == 4)
             return std::string("bulb");
-        for (int k = 0; k < int(std::size(kShutterTexts)); ++k)
-            if (third(16, k) == code)
+        for (size_t k = 0; k < std::size(kShutterTexts); ++k)
+            if (kShutter[k].code == code)
                 return std::string(kShutterTexts[k]);
         return std::nullopt;
     case Value::Iso:
         if (code == 0)
             return std::string("Auto");
-        for (int k = 0; k < int(std::size(kIsos)); ++k)
-            if (third(0x40, k) == code)
-                return std::to_string(kIsos[k]);
+        for (const Stop& s : kIsos)
+            if (s.code == code)
+                return decimalText(s.value, 0);
         return std::nullopt;
     case Value::ExposureComp: {
         const int8_t c = int8_t(code & 0xFF);
@@ -347,7 +407,9 @@ const std::vector<PropertyMap>& propertyMaps()
         {kEdsPropID_MeteringMode, Value::Metering, {"meteringmode", "exposuremetermode"}},
         {kEdsPropID_AFMode, Value::AFMode, {"focusmode"}},
         {kEdsPropID_Av, Value::Aperture, {"aperture", "f-number"}},
-        {kEdsPropID_Tv, Value::ShutterSpeed, {"shutterspeed"}},
+        // Nikon's exact fractions ("1/3000") before the generic exposure time's four decimals
+        // ("0.0003s", 1/3000 and 1/3200 alike); Canon EOS bodies have the first only
+        {kEdsPropID_Tv, Value::ShutterSpeed, {"shutterspeed2", "shutterspeed"}},
         {kEdsPropID_ExposureCompensation, Value::ExposureComp, {"exposurecompensation"}},
         {kEdsPropID_AvailableShots, Value::Number, {"availableshots"}},
         {kEdsPropID_Evf_OutputDevice, Value::EvfOutput, {"output"}},
@@ -375,22 +437,19 @@ std::optional<uint32_t> codeOfText(Value value, std::string_view text)
         if (t.rfind("f/", 0) == 0 || t.rfind("F/", 0) == 0)
             t = t.substr(2);
         const auto v = decimal(t);
-        const auto k = v ? nearest(kApertures, *v, 1.04) : std::nullopt;
-        return k ? std::optional<uint32_t>(third(8, *k)) : std::nullopt;
+        return v ? nearest(kApertures, *v, 1.04) : std::nullopt;
     }
     case Value::ShutterSpeed: {
-        if (equalNoCase(trimmed(text), "bulb"))
+        if (isLabel(text, "bulb") || isLabel(text, "Bulb"))
             return 0x0Cu;
         const auto v = number(text);
-        const auto k = v ? nearest(kShutter, *v, 1.09) : std::nullopt;
-        return k ? std::optional<uint32_t>(third(16, *k)) : std::nullopt;
+        return v ? nearest(kShutter, *v, 1.09) : std::nullopt;
     }
     case Value::Iso: {
-        if (equalNoCase(trimmed(text), "Auto"))
+        if (isLabel(text, "Auto"))
             return 0u;
         const auto v = decimal(text);
-        const auto k = v ? nearest(kIsos, *v, 1.03) : std::nullopt;
-        return k ? std::optional<uint32_t>(third(0x40, *k)) : std::nullopt;
+        return v ? nearest(kIsos, *v, 1.03) : std::nullopt;
     }
     case Value::ExposureComp: {
         const auto v = number(text);
@@ -415,6 +474,11 @@ std::optional<uint32_t> codeOfText(Value value, std::string_view text)
     }
 }
 
+uint32_t unknownCode(Value value)
+{
+    return value == Value::Battery ? 0u : 0xFFFFFFFFu;
+}
+
 std::optional<std::string> textOfCode(Value value, uint32_t code,
                                       const std::vector<std::string>& choices)
 {
@@ -429,6 +493,11 @@ std::optional<std::string> textOfCode(Value value, uint32_t code,
         if (codeOfText(value, c) == code)
             return c;
     return std::nullopt;
+}
+
+std::optional<double> decimalOf(std::string_view text)
+{
+    return decimal(text);
 }
 
 std::optional<std::string> lensDriveText(int32_t param)

@@ -1,7 +1,8 @@
 #pragma once
 // The camera library's property codes and libgphoto2's configuration widgets: which widgets
 // stand for a property, and how a widget's text turns into the library's value and back.
-// Pure functions, no libgphoto2 calls, so the tables are tested on their own.
+// Pure functions, no libgphoto2 calls, so the tables are tested on their own. Labels match in
+// English and as libgphoto2's translation gives them in the process's locale.
 #include "camera/edsdk.h"
 
 #include <cstdint>
@@ -38,7 +39,7 @@ enum class Value {
 struct PropertyMap {
     EdsPropertyID id;
     Value value;
-    std::vector<const char*> widgets;  // Canon EOS names first, then the generic PTP ones
+    std::vector<const char*> widgets;  // the first the body has is used
     // a pair of values (the white balance shift): the second value's widgets, as `widgets`
     std::vector<const char*> second = {};
 };
@@ -49,10 +50,16 @@ const std::vector<PropertyMap>& propertyMaps();
 
 // The library's code of a widget text; none for a text the table does not know.
 std::optional<uint32_t> codeOfText(Value value, std::string_view text);
+// What a text the table does not know reads as: no value (0xFFFFFFFF), and for the battery,
+// whose 0xFF is mains power, no level (0).
+uint32_t unknownCode(Value value);
 // The text that sets `code`: the choice of the widget that reads as the code, else (a widget
 // without choices) the table's own text. None when no text gives the code.
 std::optional<std::string> textOfCode(Value value, uint32_t code,
                                       const std::vector<std::string>& choices);
+
+// A number in libgphoto2's text, with a point or a comma as the decimal mark ("5.6", "5,6").
+std::optional<double> decimalOf(std::string_view text);
 
 // Lens drive parameters of the drive-lens command: 1-3 near, 0x8001-0x8003 far, small to large.
 std::optional<std::string> lensDriveText(int32_t param);

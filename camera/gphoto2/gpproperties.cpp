@@ -3,7 +3,7 @@
 #include "camera/gphoto2/gpcore.h"
 #include "camera/gphoto2/gpmaps.h"
 
-#include <cstdlib>
+#include <charconv>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -57,7 +57,10 @@ bool textOf(CameraWidget* widget, std::string* text)
         float f = 0;
         if (gp_widget_get_value(widget, &f) != GP_OK)
             return false;
-        *text = std::to_string(long(f));
+        // a point whatever the numeric locale: an f-number's "5.6", a count's "312"
+        char buf[32];
+        const auto [end, error] = std::to_chars(buf, buf + sizeof buf, f);
+        *text = error == std::errc() ? std::string(buf, end) : std::string();
         return true;
     }
     return false;
@@ -237,7 +240,7 @@ EdsError readProperty(Library& l, int slot, EdsPropertyID id, Read* out)
     } else {
         // A text the table does not know reads as no value, the library's unknown code.
         const auto code = codeOfText(map->value, value);
-        *out = word(code ? *code : 0xFFFFFFFFu);
+        *out = word(code ? *code : unknownCode(map->value));
         if (id == kEdsPropID_SaveTo && code) {
             std::lock_guard<std::mutex> lk(l.mutex);
             CameraSlot& c = l.cameras[size_t(slot)];
@@ -321,7 +324,7 @@ EdsError writeProperty(Library& l, int slot, EdsPropertyID id, uint32_t size, co
         if (!t) {
             e = EDS_ERR_INVALID_DEVICEPROP_VALUE;
         } else if (type == GP_WIDGET_RANGE) {
-            const float f = std::strtof(t->c_str(), nullptr);
+            const float f = float(decimalOf(*t).value_or(0));
             r = gp_widget_set_value(widget, &f);
         } else {
             r = gp_widget_set_value(widget, t->c_str());

@@ -124,7 +124,6 @@ TEST_F(VirtualCamera, ConnectsAndTellsItsIdentityAndBattery)
     ASSERT_EQ(eds().EdsGetDeviceInfo(camera, &info), 0u);
     EXPECT_STREQ(info.szDeviceDescription, "Nikon DSC D750");
     EXPECT_STREQ(info.szPortName, "usb:>rec");
-    EXPECT_NE(info.deviceSubType, 0u);
     EXPECT_EQ(eds().EdsRelease(list), 0u);
 
     EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel), 0u) << "no session yet";
@@ -133,6 +132,9 @@ TEST_F(VirtualCamera, ConnectsAndTellsItsIdentityAndBattery)
     EdsError e = 0;
     EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel, &e), 49u) << "the camera's 50 %: half";
     EXPECT_EQ(e, 0u);
+    // The emulated Nikon is no Canon EOS body: the older device sub-type.
+    ASSERT_EQ(eds().EdsGetDeviceInfo(camera, &info), 0u);
+    EXPECT_EQ(info.deviceSubType, 0u);
     char serial[64] = {};
     EXPECT_EQ(eds().EdsGetPropertyData(camera, kEdsPropID_BodyIDEx, 0, sizeof serial, serial), 0u);
     EXPECT_STRNE(serial, "");

@@ -28,6 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <libintl.h>
+
+#include <clocale>
+
 // libgphoto2's virtual port driver keeps its emulated camera's allocations for the life of the
 // process; they are libgphoto2's, reached only through its port library.
 extern "C" const char* __lsan_default_suppressions()
@@ -46,14 +50,20 @@ class MainWindowVirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        start("[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
+              "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                  + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n",
+              false);
+    }
+
+    // The windows on the program folder with these settings, until the camera is ready.
+    void start(const QByteArray& settings, bool probe)
+    {
         if (const QString why = vusb.prepare(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         linkGphoto2(folder.path());
         FreeCameraLibrary();
-        folder.write(QStringLiteral("vimago.ini"),
-                     "[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
-                     "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
-                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n");
+        folder.write(QStringLiteral("vimago.ini"), settings);
         for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
             folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
         main = std::make_unique<TfrmMain>();
@@ -61,7 +71,8 @@ protected:
         RemoteServicesSetup setup;
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
         form->CamRemote->Session().SetWaitFunction([](int) {});
-        form->CheckBoxProbeRemoteParameters->setChecked(false);
+        if (!probe)
+            form->CheckBoxProbeRemoteParameters->setChecked(false);
         main->CameraSide().SetFormRemote(form.get());
         main->resize(1280, 1024);
         main->show();  // connects, opens the remote mode and tries the live view
@@ -186,6 +197,53 @@ TEST_F(MainWindowVirtualCamera, RecordedPreviewFramesReachTheLiveImage)
         << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(main->CameraSide().Camera().LiveViewRunning());
     EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+}
+
+// A Polish desktop (ctest runs this suite under LANG=pl_PL.UTF-8, which the application took
+// at its start, LC_NUMERIC too) with libgphoto2's translations installed, and the program
+// folder's first-install settings: libgphoto2 names the save target "Wewnętrzny RAM" and
+// prints the f-numbers as "f/5,6".
+class MainWindowVirtualCameraPolishDesktop : public MainWindowVirtualCamera {
+protected:
+    void SetUp() override
+    {
+        const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+        ASSERT_TRUE(messages && QByteArray(messages).startsWith("pl_PL"))
+            << "run under LANG=pl_PL.UTF-8, as ctest does (scripts/install-deps makes the locale)";
+        ASSERT_STRNE(dgettext("libgphoto2-6", "Internal RAM"), "Internal RAM")
+            << "libgphoto2's translations (libgphoto2-l10n) are not installed";
+        boxes.inputs = {QStringLiteral("Studio")};  // the first start asks for the studio's address
+        start(readFile(QStringLiteral(VIMAGO_SOURCE_DIR "/cmake/firstinstall/vimago.ini")), true);
+    }
+};
+
+TEST_F(MainWindowVirtualCameraPolishDesktop, ConnectsShootsAndReadsTheBodysSettings)
+{
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_EQ(main->CameraSide().CameraReady, 1);
+    // the battery's "50%", read at the connection: on battery, half full
+    EXPECT_EQ(form->CameraInfo.BatterySource, 2);
+    EXPECT_EQ(form->CameraInfo.BatteryLevel, 2);
+
+    shoot();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture)
+        << "byte for byte the camera's picture";
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+
+    // The body's settings as the library reads them from libgphoto2's Polish texts: the f-number,
+    // shutter speed and compensation (printed with a decimal comma) as codes, the battery, and
+    // the save target the connection chose. (The virtual camera has no white balance: the
+    // value-table tests read it from the Polish settings of real bodies.)
+    const auto word = [&](EdsPropertyID id) {
+        uint32_t v = 0xFFFFFFFFu;
+        EXPECT_EQ(eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), id, 0, 4, &v), 0u) << id;
+        return v;
+    };
+    EXPECT_NE(word(kEdsPropID_Av), 0xFFFFFFFFu);
+    EXPECT_NE(word(kEdsPropID_Tv), 0xFFFFFFFFu);
+    EXPECT_NE(word(kEdsPropID_ExposureCompensation), 0xFFFFFFFFu);
+    EXPECT_EQ(word(kEdsPropID_BatteryLevel), 49u);
+    EXPECT_EQ(word(kEdsPropID_SaveTo), kEdsSaveTo_Host);
 }
 
 }  // namespace
