@@ -186,6 +186,8 @@ QWidget* TMainForm::buildPhotoArea()
 
     Label32 = label(pnlPhoto, "Label32", QString());
     Label32->setAttribute(Qt::WA_TranslucentBackground);
+    // It only marks the area above the split line: the photo under it takes the pointer.
+    Label32->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label32->setGeometry(0, 0, 2000, 242);
     splitLine = guideLine(pnlPhoto, "splitLine", Qt::yellow);
     splitLine->setAttribute(Qt::WA_TransparentForMouseEvents, false);
