@@ -4,6 +4,7 @@
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/languageswitch.h"
 #include "capture/dialogs/passworddialog.h"
+#include "printout/reportpage.h"
 #include "printout/reportpreview.h"
 #include "tests/capture/mainwindow/printoutoutput_test.h"
 #include "common/controlkinds.h"
@@ -21,6 +22,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -154,6 +157,52 @@ TEST_F(MainWindowLanguage, SwitchingTheShippedLanguages)
                     EXPECT_FALSE(shown.contains(ch)) << key.toStdString();
             }
         }
+    }
+}
+
+// The sheet's footer when the studio wrote none: the program's own text in the language in
+// force, whole in its box at 600 dpi in the footer's font, and in the wider DejaVu Sans a
+// desktop without that font draws instead.
+TEST_F(MainWindowLanguage, DefaultFooterIsWholeInEveryLanguage)
+{
+    folder.write("VimagoPrintouts.xml", test::printoutsFile(test::everyKind()));
+    TfrmMain& w = create();
+    w.show();
+    QApplication::processEvents();
+    QStringList printed;
+    w.Engine().Report().OnShowOwnPreview = [&](TReport& report) {
+        for (const auto& object : report.Pages.at(0)->Objects) {
+            if (object->Kind() != TReportObjectKind::Memo)
+                continue;
+            const auto& memo = static_cast<const TReportMemo&>(*object);
+            const QString text = memo.Lines.join('\n');
+            printed << text;
+            QImage device(8, 8, QImage::Format_RGB32);
+            device.setDotsPerMeterX(qRound(600 / 0.0254));
+            device.setDotsPerMeterY(qRound(600 / 0.0254));
+            const double room = (memo.Width - 1) / kReportUnitsPerMm / 25.4 * 600;
+            for (const QString& family : {memo.FontName, QStringLiteral("DejaVu Sans")}) {
+                QFont font(family);
+                font.setPointSizeF(memo.FontSize);
+                const double width = QFontMetricsF(font, &device).horizontalAdvance(text);
+                EXPECT_LE(width, room) << text.toStdString() << " in " << family.toStdString();
+            }
+        }
+    };
+    for (QAction* item : {w.Form().PLPolski1, w.Form().ENEnglish1, w.Form().FRFranais1,
+                          w.Form().NLNederlands1}) {
+        item->trigger();
+        w.Engine().Canvas()->XmlFileName = folder.file("VimagoPrintouts.xml");
+        w.Output().LoadPrintouts();
+        w.Form().cbPrintouts->setCurrentIndex(w.Form().cbPrintouts->findText("Sheet printer"));
+        w.Form().Zdjcietestowe1->trigger();
+        w.Form().btnZatwierdz->click();
+    }
+    ASSERT_EQ(printed.size(), 4) << printed.join('\n').toStdString();
+    for (int i = 0; i < 4; ++i) {
+        const IniDocument file = shippedLanguage(kLanguages[i]);
+        EXPECT_EQ(printed[i], file.value("Misc", "DefaultPrintoutInfo").value_or(QStringLiteral("(absent)")))
+            << kLanguages[i];
     }
 }
 
