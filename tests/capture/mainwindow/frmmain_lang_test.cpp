@@ -12,6 +12,7 @@
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowpointer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -156,6 +158,81 @@ TEST_F(MainWindowLanguage, SwitchingTheShippedLanguages)
                 for (QChar ch : kPolishOnly)
                     EXPECT_FALSE(shown.contains(ch)) << key.toStdString();
             }
+        }
+    }
+}
+
+// The texts a window shows, each tab page in turn: none wider than its control.
+void expectTextsFit(QWidget& window, const QString& what)
+{
+    const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
+    if (tabs.isEmpty()) {
+        const QStringList clipped = test::clippedTexts(&window);
+        EXPECT_TRUE(clipped.isEmpty())
+            << what.toStdString() << ":\n" << clipped.join('\n').toStdString();
+        return;
+    }
+    for (QTabWidget* pages : tabs) {
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            const QStringList clipped = test::clippedTexts(&window);
+            EXPECT_TRUE(clipped.isEmpty()) << what.toStdString() << ", "
+                                           << pages->tabText(i).toStdString() << ":\n"
+                                           << clipped.join('\n').toStdString();
+        }
+    }
+}
+
+// In each shipped language, on the installation's first settings: the main window in both
+// panels with a photo and a printout, and the dialogs it opens.
+TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
+{
+    for (const char* name : {"pomocvm.rtf", "pomocvmFR.rtf", "pomocvmNL.rtf", "VimagoPrintoutsPL.xml",
+                             "VimagoPrintoutsEN.xml", "VimagoPrintoutsFR.xml", "VimagoPrintoutsNL.xml"})
+        folder.write(QLatin1String(name), test::readFile(test::sourceDataFile(name)));
+    folder.write("password.ini", test::readFile(VIMAGO_SOURCE_DIR "/cmake/firstinstall/password.ini"));
+    TfrmMain& w = create(test::readFile(VIMAGO_SOURCE_DIR "/cmake/firstinstall/vimago.ini")
+                             .replace("[Ustawienia]", "") + "\nIsCamera=0\n");
+    w.show();
+    w.resize(1280, 900);
+    QApplication::processEvents();
+    for (QAction* item : {w.Form().PLPolski1, w.Form().ENEnglish1, w.Form().FRFranais1,
+                          w.Form().NLNederlands1}) {
+        item->trigger();
+        QApplication::processEvents();
+        const QString what = LanguageFileName() + QStringLiteral(", ");
+        ASSERT_GT(w.Form().cbPrintouts->count(), 0) << what.toStdString();
+        w.Form().Zdjcietestowe1->trigger();  // a photo, and the printout's destination shown
+        QApplication::processEvents();
+        expectTextsFit(w, what + "photo preparation");
+        // The camera's panel as a connected camera shows it.
+        w.Form().pnlPhotoCorr->hide();
+        w.Form().pnlCameraControl->show();
+        QApplication::processEvents();
+        expectTextsFit(w, what + "camera control");
+        w.Form().pnlCameraControl->hide();
+        w.Form().pnlPhotoCorr->show();
+
+        const struct {
+            const char* dialog;
+            QAbstractButton* opens;
+        } roads[] = {
+            {"help", w.Form().SpeedButton1},
+            {"settings", w.Form().btnUstawienia},
+            {"colour correction", w.Form().btnKorektaKoloru},
+            {"photo browser", w.Form().btnReadFile},
+        };
+        for (const auto& road : roads) {
+            bool opened = false;
+            test::whenModal<QDialog>([&](QDialog& dialog) {
+                opened = true;
+                QApplication::processEvents();
+                expectTextsFit(dialog, what + road.dialog);
+                dialog.reject();
+            });
+            road.opens->click();
+            EXPECT_TRUE(opened) << what.toStdString() << road.dialog;
         }
     }
 }

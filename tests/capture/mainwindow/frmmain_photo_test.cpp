@@ -340,7 +340,10 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
             }
         return n ? double(sum) / n : -1.0;
     };
-    EXPECT_NEAR(rowOf(true), rowOf(false), 1.0);
+    // Each eye point is as exact as one view pixel, a little more than a photo pixel here.
+    const double viewPixel =
+        double(turned.width()) / window->Form().FotoView->width();
+    EXPECT_NEAR(rowOf(true), rowOf(false), 2 * viewPixel);
     EXPECT_GT(qBlue(window->Form().Foto->Picture().pixel(rightEye)), 200)
         << "the loaded photo keeps its state";
 
