@@ -234,6 +234,19 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
             road.opens->click();
             EXPECT_TRUE(opened) << what.toStdString() << road.dialog;
         }
+        // With a password of the studio's the settings button asks for it first.
+        const QByteArray installed = folder.read("password.ini");
+        storePassword(QStringLiteral("Zakład1"));
+        bool asked = false;
+        test::whenModal<TPasswordDlg>([&](TPasswordDlg& dialog) {
+            asked = true;
+            QApplication::processEvents();
+            expectTextsFit(dialog, what + "password");
+            dialog.btnCancel->click();
+        });
+        w.Form().btnUstawienia->click();
+        EXPECT_TRUE(asked) << what.toStdString();
+        folder.write("password.ini", installed);
     }
 }
 
