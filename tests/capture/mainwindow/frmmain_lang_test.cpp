@@ -185,7 +185,8 @@ void expectTextsFit(QWidget& window, const QString& what)
 }
 
 // In each shipped language, on the installation's first settings: the main window in both
-// panels with a photo and a printout, and the dialogs it opens.
+// panels with a photo and a printout, and the dialogs it opens (where, too, every control
+// takes the clicks at its centre).
 TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
 {
     for (const char* name : {"pomocvm.rtf", "pomocvmFR.rtf", "pomocvmNL.rtf", "VimagoPrintoutsPL.xml",
@@ -242,6 +243,8 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
             asked = true;
             QApplication::processEvents();
             expectTextsFit(dialog, what + "password");
+            EXPECT_TRUE(test::coveredControls(&dialog).isEmpty())
+                << test::coveredControls(&dialog).join('\n').toStdString();
             dialog.btnCancel->click();
         });
         w.Form().btnUstawienia->click();
