@@ -4,6 +4,8 @@
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/languageswitch.h"
 #include "capture/dialogs/passworddialog.h"
+#include "capture/dialogs/printerdefaults.h"
+#include "capture/dialogs/settingsdialog.h"
 #include "printout/reportpage.h"
 #include "printout/reportpreview.h"
 #include "tests/capture/mainwindow/printoutoutput_test.h"
@@ -11,6 +13,7 @@
 #include "common/langfile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "platform/printers.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
 
@@ -162,24 +165,26 @@ TEST_F(MainWindowLanguage, SwitchingTheShippedLanguages)
     }
 }
 
-// The texts a window shows, each tab page in turn: none wider than its control.
-void expectTextsFit(QWidget& window, const QString& what)
+// A window as the operator meets it, each tab page in turn: no text wider than its control
+// and, where `clicks`, every control taking the clicks at its centre.
+void expectWindowWhole(QWidget& window, const QString& what, bool clicks)
 {
-    const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
-    if (tabs.isEmpty()) {
+    const auto check = [&](const QString& page) {
         const QStringList clipped = test::clippedTexts(&window);
         EXPECT_TRUE(clipped.isEmpty())
-            << what.toStdString() << ":\n" << clipped.join('\n').toStdString();
-        return;
-    }
+            << what.toStdString() << page.toStdString() << ":\n" << clipped.join('\n').toStdString();
+        const QStringList covered = clicks ? test::coveredControls(&window) : QStringList{};
+        EXPECT_TRUE(covered.isEmpty())
+            << what.toStdString() << page.toStdString() << ":\n" << covered.join('\n').toStdString();
+    };
+    const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
+    if (tabs.isEmpty())
+        check(QString());
     for (QTabWidget* pages : tabs) {
         for (int i = 0; i < pages->count(); ++i) {
             pages->setCurrentIndex(i);
             QApplication::processEvents();
-            const QStringList clipped = test::clippedTexts(&window);
-            EXPECT_TRUE(clipped.isEmpty()) << what.toStdString() << ", "
-                                           << pages->tabText(i).toStdString() << ":\n"
-                                           << clipped.join('\n').toStdString();
+            check(QStringLiteral(", ") + pages->tabText(i));
         }
     }
 }
@@ -193,6 +198,7 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
                              "VimagoPrintoutsEN.xml", "VimagoPrintoutsFR.xml", "VimagoPrintoutsNL.xml"})
         folder.write(QLatin1String(name), test::readFile(test::sourceDataFile(name)));
     folder.write("password.ini", test::readFile(VIMAGO_SOURCE_DIR "/cmake/firstinstall/password.ini"));
+    ScopedPrinterList printers(QList<PrinterEntry>{{"Studio_Photo", "Studio photo printer"}});
     TfrmMain& w = create(test::readFile(VIMAGO_SOURCE_DIR "/cmake/firstinstall/vimago.ini")
                              .replace("[Ustawienia]", "") + "\nIsCamera=0\n");
     w.show();
@@ -206,12 +212,14 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
         ASSERT_GT(w.Form().cbPrintouts->count(), 0) << what.toStdString();
         w.Form().Zdjcietestowe1->trigger();  // a photo, and the printout's destination shown
         QApplication::processEvents();
-        expectTextsFit(w, what + "photo preparation");
+        // The photo and the eye buttons lie on other controls by design: clicks are checked
+        // by the photo area's own test.
+        expectWindowWhole(w, what + "photo preparation", false);
         // The camera's panel as a connected camera shows it.
         w.Form().pnlPhotoCorr->hide();
         w.Form().pnlCameraControl->show();
         QApplication::processEvents();
-        expectTextsFit(w, what + "camera control");
+        expectWindowWhole(w, what + "camera control", false);
         w.Form().pnlCameraControl->hide();
         w.Form().pnlPhotoCorr->show();
 
@@ -229,12 +237,27 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
             test::whenModal<QDialog>([&](QDialog& dialog) {
                 opened = true;
                 QApplication::processEvents();
-                expectTextsFit(dialog, what + road.dialog);
+                expectWindowWhole(dialog, what + road.dialog, true);
                 dialog.reject();
             });
             road.opens->click();
             EXPECT_TRUE(opened) << what.toStdString() << road.dialog;
         }
+        // The printer defaults open from the settings, over them.
+        bool printerDefaults = false;
+        test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& settings) {
+            test::whenModal<TfrmPrinterDefaults>([&](TfrmPrinterDefaults& dialog) {
+                printerDefaults = true;
+                QApplication::processEvents();
+                expectWindowWhole(dialog, what + "printer defaults", true);
+                dialog.reject();
+            });
+            settings.btnPrinterDefault->click();
+            settings.reject();
+        });
+        w.Form().btnUstawienia->click();
+        EXPECT_TRUE(printerDefaults) << what.toStdString();
+
         // With a password of the studio's the settings button asks for it first.
         const QByteArray installed = folder.read("password.ini");
         storePassword(QStringLiteral("Zakład1"));
@@ -242,9 +265,7 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
         test::whenModal<TPasswordDlg>([&](TPasswordDlg& dialog) {
             asked = true;
             QApplication::processEvents();
-            expectTextsFit(dialog, what + "password");
-            EXPECT_TRUE(test::coveredControls(&dialog).isEmpty())
-                << test::coveredControls(&dialog).join('\n').toStdString();
+            expectWindowWhole(dialog, what + "password", true);
             dialog.btnCancel->click();
         });
         w.Form().btnUstawienia->click();
