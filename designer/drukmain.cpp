@@ -32,6 +32,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vimago {
 
 namespace {
@@ -412,6 +414,25 @@ void TfrmMainDruk::LocalizeCaptions()
         QObject* o = c.object == objectName() ? this : findChild<QObject*>(c.object);
         if (o) SetTextProperty(o, QStringLiteral("Caption"), c.text);
     }
+    fitCaptions();
+}
+
+// The edition's design sizes, or what its captions need in the desktop's font.
+void TfrmMainDruk::fitCaptions()
+{
+    const DesignerLayout sizes = DesignerLayoutOf(m_edition);
+    auto* column = findChild<QWidget*>(QStringLiteral("CategoryButtons1"));
+    const QList<QToolButton*> actions = column->findChildren<QToolButton*>();
+    int width = sizes.actionButtonWidth;
+    for (const QToolButton* b : actions) width = std::max(width, b->sizeHint().width());
+    for (QToolButton* b : actions) b->setFixedWidth(width);
+    const auto* grid = static_cast<const QGridLayout*>(column->layout());
+    const QMargins margins = grid->contentsMargins();
+    column->setFixedWidth(std::max(sizes.actionColumnWidth, margins.left() + 2 * width +
+                                                                grid->horizontalSpacing() +
+                                                                margins.right()));
+    auto* save = findChild<QPushButton*>(QStringLiteral("btnSaveChanges"));
+    save->setFixedWidth(std::max(sizes.saveButtonWidth, save->sizeHint().width()));
 }
 
 bool TfrmMainDruk::FormShow(const QString& executable)

@@ -50,6 +50,7 @@ private:
     // Runs an action after the edit still in the focused control has been committed.
     void runAction(bool (TemplateOperations::*operation)());
     void updateActions();
+    void fitCaptions();
 
     // DesignerView
     void controlChanged(const QString& name) override;

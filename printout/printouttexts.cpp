@@ -20,7 +20,7 @@ const PrintoutTexts kEnglish{
     QStringLiteral("Background requirement"),
     QStringLiteral("XML File was upgraded to version "),
     QStringLiteral("Warning! Photo out of margins!"),
-    QStringLiteral("Vimago - photos for documents - VuvuviZedavado, Studio Street 1, 00-001 Photo Town"),
+    QStringLiteral("Vimago, VuvuviZedavado, Studio Street 1, 00-001 Photo Town"),
 };
 
 const PrintoutTexts kFrench{
@@ -37,7 +37,7 @@ const PrintoutTexts kFrench{
     QStringLiteral("Fond requis"),
     QStringLiteral("Fichier XML a été mis a jour vers version "),
     QStringLiteral("Attention! Photo en dehors des marges!"),
-    QStringLiteral("Vimago - photos d'identité - VuvuviZedavado, Studio Street 1, 00-001 Photo Town"),
+    QStringLiteral("Vimago, VuvuviZedavado, Studio Street 1, 00-001 Photo Town"),
 };
 
 const PrintoutTexts kPolish{
@@ -54,7 +54,7 @@ const PrintoutTexts kPolish{
     QStringLiteral("Wymagane tło"),
     QStringLiteral("Plik XML został aktualizowany do wersji "),
     QStringLiteral("Uwaga zestaw zdjęć wykracza szerokością poza założone marginesy!"),
-    QStringLiteral("Vimago - zdjęcia do dokumentów - VuvuviZedavado, ul. Studyjna 1, 00-001 Fotowo"),
+    QStringLiteral("Vimago, VuvuviZedavado, ul. Studyjna 1, 00-001 Fotowo"),
 };
 
 const std::array<const PrintoutTexts*, 3> kAll{&kEnglish, &kFrench, &kPolish};

@@ -21,7 +21,7 @@ struct PrintoutTexts {
     QString backgroundLabel;
     QString upgradedMessage;  // followed by the version
     QString outOfMargins;
-    QString footer;
+    QString footer;  // whole in the sheet's footer box
 };
 
 const PrintoutTexts& printoutTexts(Edition edition);

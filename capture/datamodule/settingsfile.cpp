@@ -18,6 +18,12 @@ QString flagText(bool on)
 
 }  // namespace
 
+QString DefaultFooterText()
+{
+    return LangText(QStringLiteral("Vimago - zdjęcia do dokumentów - VuvuviZedavado"),
+                    QStringLiteral("DefaultPrintoutInfo"));
+}
+
 const char* const TMainSettings::kApertureIndexValues =
     "15>5.6, 16>6.4, 17>7.1, 18>8, 19>9, 20>10, 21>11, 22>13, 23>14, 24>16";
 const char* const TMainSettings::kIsoIndexValues =

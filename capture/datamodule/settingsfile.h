@@ -14,6 +14,10 @@ namespace vimago {
 // is empty or does not decipher to a number (another installation's key, an earlier cipher).
 std::optional<int> DecipheredQuality(const QString& stored, QString* error = nullptr);
 
+// The footer of printed sheets while the settings hold none ("PrintoutInfo"): the program's
+// own line in the language in force, short enough for the sheet's footer box.
+QString DefaultFooterText();
+
 // The settings of "vimago.ini", section "Ustawienia", that the main window mirrors in
 // fields, with the accessors the other windows use. Runs without a screen.
 class TMainSettings {

@@ -29,6 +29,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vimago {
 namespace {
 
@@ -156,7 +158,7 @@ TfrmReadImage::TfrmReadImage(QWidget* parent)
     ready->addWidget(chkDoDruku);
     ready->addWidget(lblDoDruku, 1);
     side->addLayout(ready);
-    auto* turns = new QHBoxLayout;
+    auto* turns = m_turns = new QHBoxLayout;
     btnRotateLeft = named(new QPushButton(QStringLiteral(" Obróć w lewo  "), pnlPreview),
                           "btnRotateLeft");
     btnRotateRight = named(new QPushButton(QStringLiteral(" Obróć w prawo"), pnlPreview),
@@ -408,6 +410,12 @@ void TfrmReadImage::FormShow()
         TranslateForms({this}, file);
     // A language file may make the load button the burn button; the logic compares it.
     m_logic.Controls().btnReadFileCaption = btnReadFile->text();
+    // The turn buttons side by side where both captions fit the preview's width.
+    const QMargins margins = pnlPreview->layout()->contentsMargins();
+    const int room = pnlPreview->width() - margins.left() - margins.right();
+    const int needed = btnRotateLeft->sizeHint().width() + std::max(0, m_turns->spacing()) +
+                       btnRotateRight->sizeHint().width();
+    m_turns->setDirection(needed <= room ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (m_photoFolder) {
         const QString folder = m_photoFolder();
         if (QFileInfo(folder).isDir() && QDir(folder).absolutePath() != CurrentFolder())

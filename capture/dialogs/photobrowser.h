@@ -6,6 +6,7 @@
 #include <functional>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QFileSystemModel;
@@ -110,6 +111,7 @@ private:
     std::function<QString()> m_photoFolder;
     std::function<QString()> m_language;
     QMenu* m_outputMenu = nullptr;
+    QBoxLayout* m_turns = nullptr;
     int m_viewStyle = 0;
     TBurnShowing m_burning;
 };

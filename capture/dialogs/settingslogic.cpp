@@ -5,7 +5,6 @@
 #include "common/langfile.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
-#include "printout/printouttexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +58,7 @@ const QStringList& TUstawieniaLogic::PrintTemplateFiles()
 
 QString TUstawieniaLogic::DefaultFooterText()
 {
-    return printoutTexts(Edition::Capture).footer;
+    return vimago::DefaultFooterText();
 }
 
 QString TUstawieniaLogic::OrientationGlyph(int button)

@@ -186,6 +186,8 @@ QWidget* TMainForm::buildPhotoArea()
 
     Label32 = label(pnlPhoto, "Label32", QString());
     Label32->setAttribute(Qt::WA_TranslucentBackground);
+    // It only marks the area above the split line: the photo under it takes the pointer.
+    Label32->setAttribute(Qt::WA_TransparentForMouseEvents);
     Label32->setGeometry(0, 0, 2000, 242);
     splitLine = guideLine(pnlPhoto, "splitLine", Qt::yellow);
     splitLine->setAttribute(Qt::WA_TransparentForMouseEvents, false);
@@ -217,7 +219,9 @@ QWidget* TMainForm::buildPhotoArea()
 QWidget* TMainForm::buildControlPanel()
 {
     pnlControl = panel(m_window, "pnlControl");
-    pnlControl->setFixedWidth(180);
+    // The design's 180 pixels, or what the language's texts need in the desktop's font.
+    pnlControl->setMinimumWidth(180);
+    pnlControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(pnlControl);
     column->setContentsMargins(4, 4, 4, 4);
     // One above the other: side by side their captions do not fit the panel's width.
@@ -290,10 +294,13 @@ QWidget* TMainForm::buildPhotoCorrPanel()
     lblPrintoutCaption = label(pnlPhotoCorr, "lblPrintoutCaption", QStringLiteral("Szablon wydruku"));
     cbPrintouts = named(new QComboBox(pnlPhotoCorr), "cbPrintouts");
     cbPrintouts->setMaxVisibleItems(12);
+    cbPrintouts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lblDestCaption =
         label(pnlPhotoCorr, "lblDestCaption", QStringLiteral("Domyślne przeznaczenie:"));
     lblDest = label(pnlPhotoCorr, "lblDest", QString());
     lblDest->setWordWrap(true);
+    // A long destination wraps rather than widening the panel.
+    lblDest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(lblPrintoutCaption);
     column->addWidget(cbPrintouts);
     column->addWidget(lblDestCaption);
@@ -406,6 +413,10 @@ QWidget* TMainForm::buildPhotoCorrPanel()
     lblMeanRPointed = label(gbRGBPointed, "lblMeanRPointed", QStringLiteral("R: "));
     lblMeanGPointed = label(gbRGBPointed, "lblMeanGPointed", QStringLiteral("G: "));
     lblMeanBPointed = label(gbRGBPointed, "lblMeanBPointed", QStringLiteral("B: "));
+    // Room for a reading of three digits.
+    for (QLabel* l : {lblRPointed, lblGPointed, lblBPointed, lblMeanRPointed, lblMeanGPointed,
+                      lblMeanBPointed})
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(l->text() + QStringLiteral("255")));
     rgb->addWidget(lblRPointed, 0, 0);
     rgb->addWidget(lblGPointed, 0, 1);
     rgb->addWidget(lblBPointed, 0, 2);

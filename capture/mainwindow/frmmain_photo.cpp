@@ -185,7 +185,6 @@ void TMainPhotoArea::FormResize()
 {
     if (!PhotoAreaReady)
         return;
-    m_form.pnlControl->setFixedWidth(180);
     const QSize photo = m_photo.Picture().size();
     FitViewRect(photo.width(), photo.height());
     m_form.FotoView->setGeometry(ViewLeft, ViewTop, ViewWidth, ViewHeight);

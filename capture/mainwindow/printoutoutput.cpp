@@ -1,5 +1,6 @@
 #include "capture/mainwindow/printoutoutput.h"
 
+#include "capture/datamodule/settingsfile.h"
 #include "capture/mainwindow/photoarea.h"
 #include "capture/mainwindow/photosources.h"
 #include "picture/tiffbitmap.h"
@@ -9,7 +10,6 @@
 #include "picture/bmpread.h"
 #include "picture/jpegcodec.h"
 #include "printout/photocanvas.h"
-#include "printout/printouttexts.h"
 #include "printout/reportbuild.h"
 
 #include <QDir>
@@ -346,8 +346,8 @@ PrintoutOutput::Outcome PrintoutOutput::Output(QString* written)
     const int kind = canvas.GetPrintDest();
     if (kind == 0) {
         m_host.SetBusy(false);
-        const QString footer = m_host.ReadSettingText(
-            QStringLiteral("PrintoutInfo"), printoutTexts(canvas.edition()).footer, false);
+        const QString footer =
+            m_host.ReadSettingText(QStringLiteral("PrintoutInfo"), DefaultFooterText(), false);
         group.FooterText = FooterFromSetting(footer);
         const int paper = m_host.ReadSettingInt(QStringLiteral("PrinterPaperSize"), -1, true);
         const QString printer = m_host.ReadSettingText(QStringLiteral("UsePrinter"), QString(), true);

@@ -17,7 +17,7 @@ const char* const kMiscKeys[] = {
     "53027", "53028", "53032", "53023", "NotRemoteMode", "CanonPicturaHandle",
     "CanonProbesParams", "CanonSavingPhoto", "PercentDone", "sPhotoVewonline", "ColorDepth",
     "NoCamera1", "sAddresMaxLengh", "sAddressDataChange", "sAddressInExif",
-    "sInsertCompanyAddress", "BadPassword", "ProgramEndsNow", "sNoPhoto", "sPhotoSpace",
+    "sInsertCompanyAddress", "DefaultPrintoutInfo", "BadPassword", "ProgramEndsNow", "sNoPhoto", "sPhotoSpace",
     "sPixels", "CameraInitError", "NotManualMode1", "NotManualMode2", "NotManualMode3",
     "NotManualMode4", "NotManualMode5", "SensorSavingModeOn", "WaitStartingOnlineView",
     "sWaitCalculation", "PrinterCalibration", "sPrinterRefusedJob", "sCalibrationPhoto",

@@ -6,6 +6,7 @@
 #include "platform/messages.h"
 #include "printout/reportpreview.h"
 #include "tests/designer/designertest.h"
+#include "tests/support/windowpointer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -259,10 +260,11 @@ TEST(DesignerWindow, EditionScreenshots)
         w.resize(814, 615);
         QApplication::processEvents();
         const DesignerLayout sizes = DesignerLayoutOf(e.edition);
-        EXPECT_EQ(child<QWidget>(w, "CategoryButtons1")->width(), sizes.actionColumnWidth);
-        EXPECT_EQ(child<QWidget>(w, "btnZapiszDoPliku")->width(), sizes.actionButtonWidth);
+        // At least the design's sizes: wider where the captions need it in this font.
+        EXPECT_GE(child<QWidget>(w, "CategoryButtons1")->width(), sizes.actionColumnWidth);
+        EXPECT_GE(child<QWidget>(w, "btnZapiszDoPliku")->width(), sizes.actionButtonWidth);
         auto* save = child<QPushButton>(w, "btnSaveChanges");
-        EXPECT_EQ(save->width(), sizes.saveButtonWidth);
+        EXPECT_GE(save->width(), sizes.saveButtonWidth);
         EXPECT_EQ(save->font().bold(), sizes.saveButtonBold);
         EXPECT_EQ(save->text(), designerText(e.edition, designer_text::SaveChanges));
         EXPECT_EQ(child<QWidget>(w, "scrlProperties")->width(), 329);
@@ -272,6 +274,22 @@ TEST(DesignerWindow, EditionScreenshots)
         EXPECT_GT(distinctColours(shot), 50) << e.tag;
         const QString path = artifactFolder() + QStringLiteral("/designer-%1.png").arg(e.tag);
         EXPECT_TRUE(shot.save(path)) << path.toStdString();
+    }
+}
+
+// Each edition at its design size: every text fits its control and every control takes the
+// clicks at its centre.
+TEST(DesignerWindow, TextsFitAndControlsTakeTheirClicks)
+{
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.tag);
+        Started s(e);
+        ASSERT_TRUE(s.ok);
+        TfrmMainDruk& w = s.window;
+        w.resize(814, 615);
+        QApplication::processEvents();
+        EXPECT_EQ(test::clippedTexts(&w).join(QLatin1Char('\n')).toStdString(), "");
+        EXPECT_EQ(test::coveredControls(&w).join(QLatin1Char('\n')).toStdString(), "");
     }
 }
 

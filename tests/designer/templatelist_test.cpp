@@ -75,6 +75,23 @@ TEST(TemplateList, ADocumentWithOnlyTheDefaultListsNothing)
     EXPECT_FALSE(list.RemoveEntry(0));
 }
 
+// French is written in Latin-1 letters and œ; a letter of another code page (ŕ for à, ű for û)
+// is a text read through the wrong one.
+TEST(DesignerTexts, FrenchEditionWritesFrenchLetters)
+{
+    const QString frenchBeyondLatin1 = QStringLiteral("œŒŸ’«»");
+    int count = 0;
+    const int* ids = designerTextIds(&count);
+    for (int i = 0; i < count; ++i) {
+        const QString text = designerText(Edition::French, ids[i]);
+        for (QChar c : text)
+            EXPECT_TRUE(c.unicode() < 0x100 || frenchBeyondLatin1.contains(c))
+                << ids[i] << ": " << QString(c).toStdString() << " in " << text.toStdString();
+    }
+    EXPECT_EQ(designerText(Edition::French, designer_text::ConfirmDelete),
+              QStringLiteral("Etes-vous sûr que vous voulez effacer le gabarit actuel?"));
+}
+
 TEST(DesignerTexts, EachEditionInItsLanguage)
 {
     struct Case {
@@ -87,7 +104,7 @@ TEST(DesignerTexts, EachEditionInItsLanguage)
         {Edition::French, designer_text::DefaultTemplateName, "Imprimé"},
         {Edition::Polish, designer_text::DefaultTemplateName, "Wydruk"},
         {Edition::Capture, designer_text::ChangesMark, "Changes!"},
-        {Edition::French, designer_text::FileUpgradedTo, "Fichier Config XML a été mise ŕ jour vers la version "},
+        {Edition::French, designer_text::FileUpgradedTo, "Fichier Config XML a été mise à jour vers la version "},
         {Edition::Polish, designer_text::TemplateFilter, "Szablon wydruku(*.vmgt)|*.vmgt"},
         {Edition::English, 12345, ""},
     };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 
 using namespace vimago;
@@ -71,6 +72,33 @@ protected:
 };
 
 }  // namespace
+
+// Each edition's own footer is whole in the footer's box at 600 dpi, in the footer's font and
+// in the wider DejaVu Sans a desktop without that font draws instead.
+TEST_F(ReportBuild, EditionFooterIsWholeInItsBox)
+{
+    for (Edition edition : {Edition::Capture, Edition::English, Edition::French, Edition::Polish}) {
+        TPhotoCanvas own(edition);
+        own.Report = &report;
+        own.PrintoutName = canvas.PrintoutName;
+        own.Group->PhotoFile = canvas.Group->PhotoFile;
+        ASSERT_EQ(PrintPage(own, -1, QString(), 0), 0);
+        const auto& memo = static_cast<const TReportMemo&>(*page().Objects.at(0));
+        ASSERT_EQ(memo.Kind(), TReportObjectKind::Memo);
+        const QString text = memo.Lines.join('\n');
+        EXPECT_FALSE(text.trimmed().isEmpty());
+        QImage device(8, 8, QImage::Format_RGB32);
+        device.setDotsPerMeterX(qRound(600 / 0.0254));
+        device.setDotsPerMeterY(qRound(600 / 0.0254));
+        const double room = (memo.Width - 1) / kReportUnitsPerMm / 25.4 * 600;
+        for (const QString& family : {memo.FontName, QStringLiteral("DejaVu Sans")}) {
+            QFont font(family);
+            font.setPointSizeF(memo.FontSize);
+            EXPECT_LE(QFontMetricsF(font, &device).horizontalAdvance(text), room)
+                << text.toStdString() << " in " << family.toStdString();
+        }
+    }
+}
 
 TEST_F(ReportBuild, DefaultSheetObjectsInOrder)
 {

@@ -4,13 +4,18 @@
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/languageswitch.h"
 #include "capture/dialogs/passworddialog.h"
+#include "capture/dialogs/printerdefaults.h"
+#include "capture/dialogs/settingsdialog.h"
+#include "printout/reportpage.h"
 #include "printout/reportpreview.h"
 #include "tests/capture/mainwindow/printoutoutput_test.h"
 #include "common/controlkinds.h"
 #include "common/langfile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "platform/printers.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowpointer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +26,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -154,6 +162,161 @@ TEST_F(MainWindowLanguage, SwitchingTheShippedLanguages)
                     EXPECT_FALSE(shown.contains(ch)) << key.toStdString();
             }
         }
+    }
+}
+
+// A window as the operator meets it, each tab page in turn: no text wider than its control
+// and, where `clicks`, every control taking the clicks at its centre.
+void expectWindowWhole(QWidget& window, const QString& what, bool clicks)
+{
+    const auto check = [&](const QString& page) {
+        const QStringList clipped = test::clippedTexts(&window);
+        EXPECT_TRUE(clipped.isEmpty())
+            << what.toStdString() << page.toStdString() << ":\n" << clipped.join('\n').toStdString();
+        const QStringList covered = clicks ? test::coveredControls(&window) : QStringList{};
+        EXPECT_TRUE(covered.isEmpty())
+            << what.toStdString() << page.toStdString() << ":\n" << covered.join('\n').toStdString();
+    };
+    const QList<QTabWidget*> tabs = window.findChildren<QTabWidget*>();
+    if (tabs.isEmpty())
+        check(QString());
+    for (QTabWidget* pages : tabs) {
+        for (int i = 0; i < pages->count(); ++i) {
+            pages->setCurrentIndex(i);
+            QApplication::processEvents();
+            check(QStringLiteral(", ") + pages->tabText(i));
+        }
+    }
+}
+
+// In each shipped language, on the installation's first settings: the main window in both
+// panels with a photo and a printout, and the dialogs it opens (where, too, every control
+// takes the clicks at its centre).
+TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
+{
+    for (const char* name : {"pomocvm.rtf", "pomocvmFR.rtf", "pomocvmNL.rtf", "VimagoPrintoutsPL.xml",
+                             "VimagoPrintoutsEN.xml", "VimagoPrintoutsFR.xml", "VimagoPrintoutsNL.xml"})
+        folder.write(QLatin1String(name), test::readFile(test::sourceDataFile(name)));
+    folder.write("password.ini", test::readFile(VIMAGO_SOURCE_DIR "/cmake/firstinstall/password.ini"));
+    ScopedPrinterList printers(QList<PrinterEntry>{{"Studio_Photo", "Studio photo printer"}});
+    TfrmMain& w = create(test::readFile(VIMAGO_SOURCE_DIR "/cmake/firstinstall/vimago.ini")
+                             .replace("[Ustawienia]", "") + "\nIsCamera=0\n");
+    w.show();
+    w.resize(1280, 900);
+    QApplication::processEvents();
+    for (QAction* item : {w.Form().PLPolski1, w.Form().ENEnglish1, w.Form().FRFranais1,
+                          w.Form().NLNederlands1}) {
+        item->trigger();
+        QApplication::processEvents();
+        const QString what = LanguageFileName() + QStringLiteral(", ");
+        ASSERT_GT(w.Form().cbPrintouts->count(), 0) << what.toStdString();
+        w.Form().Zdjcietestowe1->trigger();  // a photo, and the printout's destination shown
+        QApplication::processEvents();
+        // The photo and the eye buttons lie on other controls by design: clicks are checked
+        // by the photo area's own test.
+        expectWindowWhole(w, what + "photo preparation", false);
+        // The camera's panel as a connected camera shows it.
+        w.Form().pnlPhotoCorr->hide();
+        w.Form().pnlCameraControl->show();
+        QApplication::processEvents();
+        expectWindowWhole(w, what + "camera control", false);
+        w.Form().pnlCameraControl->hide();
+        w.Form().pnlPhotoCorr->show();
+
+        const struct {
+            const char* dialog;
+            QAbstractButton* opens;
+        } roads[] = {
+            {"help", w.Form().SpeedButton1},
+            {"settings", w.Form().btnUstawienia},
+            {"colour correction", w.Form().btnKorektaKoloru},
+            {"photo browser", w.Form().btnReadFile},
+        };
+        for (const auto& road : roads) {
+            bool opened = false;
+            test::whenModal<QDialog>([&](QDialog& dialog) {
+                opened = true;
+                QApplication::processEvents();
+                expectWindowWhole(dialog, what + road.dialog, true);
+                dialog.reject();
+            });
+            road.opens->click();
+            EXPECT_TRUE(opened) << what.toStdString() << road.dialog;
+        }
+        // The printer defaults open from the settings, over them.
+        bool printerDefaults = false;
+        test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& settings) {
+            test::whenModal<TfrmPrinterDefaults>([&](TfrmPrinterDefaults& dialog) {
+                printerDefaults = true;
+                QApplication::processEvents();
+                expectWindowWhole(dialog, what + "printer defaults", true);
+                dialog.reject();
+            });
+            settings.btnPrinterDefault->click();
+            settings.reject();
+        });
+        w.Form().btnUstawienia->click();
+        EXPECT_TRUE(printerDefaults) << what.toStdString();
+
+        // With a password of the studio's the settings button asks for it first.
+        const QByteArray installed = folder.read("password.ini");
+        storePassword(QStringLiteral("Zakład1"));
+        bool asked = false;
+        test::whenModal<TPasswordDlg>([&](TPasswordDlg& dialog) {
+            asked = true;
+            QApplication::processEvents();
+            expectWindowWhole(dialog, what + "password", true);
+            dialog.btnCancel->click();
+        });
+        w.Form().btnUstawienia->click();
+        EXPECT_TRUE(asked) << what.toStdString();
+        folder.write("password.ini", installed);
+    }
+}
+
+// The sheet's footer when the studio wrote none: the program's own text in the language in
+// force, whole in its box at 600 dpi in the footer's font, and in the wider DejaVu Sans a
+// desktop without that font draws instead.
+TEST_F(MainWindowLanguage, DefaultFooterIsWholeInEveryLanguage)
+{
+    folder.write("VimagoPrintouts.xml", test::printoutsFile(test::everyKind()));
+    TfrmMain& w = create();
+    w.show();
+    QApplication::processEvents();
+    QStringList printed;
+    w.Engine().Report().OnShowOwnPreview = [&](TReport& report) {
+        for (const auto& object : report.Pages.at(0)->Objects) {
+            if (object->Kind() != TReportObjectKind::Memo)
+                continue;
+            const auto& memo = static_cast<const TReportMemo&>(*object);
+            const QString text = memo.Lines.join('\n');
+            printed << text;
+            QImage device(8, 8, QImage::Format_RGB32);
+            device.setDotsPerMeterX(qRound(600 / 0.0254));
+            device.setDotsPerMeterY(qRound(600 / 0.0254));
+            const double room = (memo.Width - 1) / kReportUnitsPerMm / 25.4 * 600;
+            for (const QString& family : {memo.FontName, QStringLiteral("DejaVu Sans")}) {
+                QFont font(family);
+                font.setPointSizeF(memo.FontSize);
+                const double width = QFontMetricsF(font, &device).horizontalAdvance(text);
+                EXPECT_LE(width, room) << text.toStdString() << " in " << family.toStdString();
+            }
+        }
+    };
+    for (QAction* item : {w.Form().PLPolski1, w.Form().ENEnglish1, w.Form().FRFranais1,
+                          w.Form().NLNederlands1}) {
+        item->trigger();
+        w.Engine().Canvas()->XmlFileName = folder.file("VimagoPrintouts.xml");
+        w.Output().LoadPrintouts();
+        w.Form().cbPrintouts->setCurrentIndex(w.Form().cbPrintouts->findText("Sheet printer"));
+        w.Form().Zdjcietestowe1->trigger();
+        w.Form().btnZatwierdz->click();
+    }
+    ASSERT_EQ(printed.size(), 4) << printed.join('\n').toStdString();
+    for (int i = 0; i < 4; ++i) {
+        const IniDocument file = shippedLanguage(kLanguages[i]);
+        EXPECT_EQ(printed[i], file.value("Misc", "DefaultPrintoutInfo").value_or(QStringLiteral("(absent)")))
+            << kLanguages[i];
     }
 }
 

@@ -8,6 +8,7 @@
 #include "picture/jpegcodec.h"
 #include "tests/capture/mainwindow/printoutoutput_test.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowpointer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,6 +45,7 @@ protected:
                                        folder.file("Foto").toUtf8() + "\n");
         folder.write("VimagoPrintouts.xml", printoutsFile(everyKind()));
         window = std::make_unique<TfrmMain>();
+        pointer = WindowPointer(window.get());
         window->resize(1280, 900);
         window->show();
         settle();
@@ -89,18 +91,15 @@ protected:
                            w.Form().lblMeanBPointed->text()}
             .join(QLatin1Char('|'));
     }
-    void move(QWidget* target, QPoint local)
-    {
-        QMouseEvent e(QEvent::MouseMove, QPointF(local), target->mapToGlobal(QPointF(local)),
-                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &e);
-    }
+    // The pointer over a point of `widget`, on the window: what lies there takes it.
+    void move(const QWidget* widget, QPoint local) { pointer.move(pointer.at(widget, local)); }
 
     ProgramFolder folder{{QStringLiteral("installation.ini"), QStringLiteral("Podstawowy.wmf"),
                           QStringLiteral("FExifTest.jpg"), QStringLiteral("VimagoKal.frf")}};
     RecordingMessages recorder;
     ScopedMessageService service{&recorder};
     std::unique_ptr<TfrmMain> window;
+    WindowPointer pointer{nullptr};
     int previews = 0;
 };
 
@@ -228,9 +227,7 @@ TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
 
     // The tick toggles the marking as the button does.
     w.Form().lblBackgrOk->show();
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                   Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w.Form().lblBackgrOk, &up);
+    pointer.click(pointer.at(w.Form().lblBackgrOk, QPoint(2, 2)));
     EXPECT_TRUE(w.Form().btnShowBackgr->isChecked());
     EXPECT_EQ(w.Photo().View(), TPhotoView::Marking);
     w.Form().btnSelection->click();  // released: back to the photo
@@ -263,8 +260,7 @@ TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
     EXPECT_TRUE(w.Form().lblBackgrOk->isVisibleTo(&w));
     move(w.Form().FotoView, QPoint(21, 30));  // photo pixel (42, 60): no background
     EXPECT_FALSE(w.Form().lblBackgrOk->isVisibleTo(&w));
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(w.Form().FotoView, &leave);
+    move(w.Form().pnlControl, QPoint(5, 5));  // off the photo
     EXPECT_EQ(pixelTexts(), "R: |G: |B: |R: |G: |B: ");
 
     // The probe: a tenth inside the frame, the selection view under it, the pointer ignored.

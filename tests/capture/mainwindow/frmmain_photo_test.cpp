@@ -8,6 +8,7 @@
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowpointer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +50,7 @@ protected:
                                        + "\nIsCamera=0\nDaneTeleAdresowe=Studio\nPathFoto="
                                        + folder.file("Foto").toUtf8() + "\n");
         window = std::make_unique<TfrmMain>();
+        pointer = test::WindowPointer(window.get());
         window->resize(1280, 900);
         window->show();
         settle();
@@ -81,28 +83,10 @@ protected:
         settle();
     }
 
-    // Mouse events in the photo panel's coordinates, delivered to the control under them.
-    void mouse(QWidget* target, QEvent::Type type, QPoint panelPoint, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-    {
-        const QPointF local = panelPoint - target->pos();
-        QMouseEvent e(type, local, target->mapToGlobal(local), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(target, &e);
-    }
-    void click(QWidget* target, QPoint panelPoint)
-    {
-        mouse(target, QEvent::MouseButtonPress, panelPoint, Qt::LeftButton, Qt::LeftButton);
-        mouse(target, QEvent::MouseButtonRelease, panelPoint, Qt::LeftButton, Qt::NoButton);
-    }
-    void drag(QWidget* target, QPoint from, QPoint to)
-    {
-        mouse(target, QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
-        mouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 1; i <= 4; ++i)
-            mouse(target, QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton,
-                  Qt::LeftButton);
-        mouse(target, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    }
+    // The pointer at photo-panel points, on the window: the widget under it takes the events.
+    QPoint inWindow(QPoint panelPoint) const { return pointer.at(window->Form().pnlPhoto, panelPoint); }
+    void click(QPoint panelPoint) { pointer.click(inWindow(panelPoint)); }
+    void drag(QPoint from, QPoint to) { pointer.drag(inWindow(from), inWindow(to)); }
     // A photo pixel in the panel's coordinates.
     QPoint onView(QPoint photo) const
     {
@@ -119,6 +103,7 @@ protected:
     FixedClock clock{QDateTime(QDate(2026, 12, 14), QTime(13, 56, 26))};
     ScopedClock useClock{&clock};
     std::unique_ptr<TfrmMain> window;
+    test::WindowPointer pointer{nullptr};
 };
 
 // Whether the rectangle keeps the picture's proportion (within a pixel of rounding).
@@ -247,7 +232,7 @@ TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
 
     // The bottom handle: shorter, centred where it was, the width by the proportion.
     const QPoint bottom(before.center().x(), before.bottom() - 5);
-    drag(window->Form().sr, bottom, bottom + QPoint(0, -60));
+    drag(bottom, bottom + QPoint(0, -60));
     const QRect shorter = frame();
     EXPECT_EQ(shorter.top(), before.top());
     EXPECT_NEAR(shorter.bottom(), bottom.y() - 60, 1) << "the edge follows the pointer";
@@ -256,7 +241,7 @@ TEST_F(PhotoWindow, FrameDraggedKeepsProportionAndStaysOnThePhoto)
 
     // A move far past the edge keeps the size and stops at the photo's border.
     const QPoint middle = shorter.center();
-    drag(window->Form().sr, middle, middle + QPoint(2000, 2000));
+    drag(middle, middle + QPoint(2000, 2000));
     EXPECT_EQ(frame().size(), shorter.size());
     EXPECT_EQ(frame().right(), view.right());
     EXPECT_EQ(frame().bottom(), view.bottom());
@@ -285,16 +270,16 @@ TEST_F(PhotoWindow, SplitLineIsDraggedWithTheMouse)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        drag(line, {x, c.from}, {x, c.to});
+        drag({x, c.from}, {x, c.to});
         EXPECT_EQ(line->y(), c.top);
         EXPECT_EQ(line->height(), 2);
         EXPECT_EQ(window->Form().Label32->geometry(), QRect(0, 0, 2000, c.top));
     }
     // Another button, or a move without a press, leaves it where it is.
-    mouse(line, QEvent::MouseButtonPress, {x, 31}, Qt::RightButton, Qt::RightButton);
-    mouse(line, QEvent::MouseMove, {x, 200}, Qt::NoButton, Qt::RightButton);
-    mouse(line, QEvent::MouseButtonRelease, {x, 200}, Qt::RightButton, Qt::NoButton);
-    mouse(line, QEvent::MouseMove, {x, 250}, Qt::NoButton, Qt::NoButton);
+    pointer.press(inWindow({x, 31}), Qt::RightButton);
+    pointer.move(inWindow({x, 200}));
+    pointer.release(inWindow({x, 200}));
+    pointer.move(inWindow({x, 250}));
     EXPECT_EQ(line->y(), 30);
 }
 
@@ -318,7 +303,7 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
     EXPECT_TRUE(window->Form().btnRotateControl->isChecked());
     EXPECT_TRUE(window->Form().sr->isHidden()) << "the face frame gives way to the markers";
     EXPECT_FALSE(window->Form().btnSelection->isEnabled());
-    click(window->Form().FotoView, onView(leftEye));
+    click(onView(leftEye));
     EXPECT_FALSE(window->Form().srLeftEye->isHidden());
     EXPECT_EQ(window->Form().srLeftEye->pos() + QPoint(40, 40), onView(leftEye));
     EXPECT_NEAR(window->PhotoArea().LeftEyePoint.x(), leftEye.x(), 3);
@@ -326,7 +311,7 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
     EXPECT_FALSE(window->Form().btnRotate->isEnabled());
 
     window->Form().btnRightEye->click();
-    click(window->Form().FotoView, onView(rightEye));
+    click(onView(rightEye));
     EXPECT_NEAR(window->PhotoArea().RightEyePoint.x(), rightEye.x(), 3);
     EXPECT_NEAR(window->PhotoArea().RightEyePoint.y(), rightEye.y(), 3);
     ASSERT_TRUE(window->Form().btnRotate->isEnabled());
@@ -355,7 +340,10 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
             }
         return n ? double(sum) / n : -1.0;
     };
-    EXPECT_NEAR(rowOf(true), rowOf(false), 1.0);
+    // Each eye point is as exact as one view pixel, a little more than a photo pixel here.
+    const double viewPixel =
+        double(turned.width()) / window->Form().FotoView->width();
+    EXPECT_NEAR(rowOf(true), rowOf(false), 2 * viewPixel);
     EXPECT_GT(qBlue(window->Form().Foto->Picture().pixel(rightEye)), 200)
         << "the loaded photo keeps its state";
 
@@ -368,12 +356,58 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
     EXPECT_EQ(window->Form().FotoView->Picture(), window->Form().Foto->Picture());
 }
 
+// Near the top of a portrait photo, under the split line's top part, a click is the photo's:
+// the eye points land there and the readout shows the colour under the pointer.
+TEST_F(PhotoWindow, TopOfAPortraitPhotoTakesThePointer)
+{
+    selectPrintout(35, 45);
+    const QPoint leftEye(300, 90), rightEye(500, 100);
+    receive(cameraPicture(800, 1200, leftEye, rightEye), 0);
+    ASSERT_LT(onView(rightEye).y(), window->Form().splitLine->y());
+
+    pointer.move(inWindow(onView(leftEye)));
+    const QString red = window->Form().lblRPointed->text();
+    EXPECT_TRUE(red.startsWith(QLatin1String("R: 2")) && red.size() == 6) << red.toStdString();
+    window->Form().btnLeftEye->click();
+    click(onView(leftEye));
+    EXPECT_NEAR(window->PhotoArea().LeftEyePoint.x(), leftEye.x(), 3);
+    EXPECT_NEAR(window->PhotoArea().LeftEyePoint.y(), leftEye.y(), 3);
+    window->Form().btnRightEye->click();
+    click(onView(rightEye));
+    EXPECT_NEAR(window->PhotoArea().RightEyePoint.y(), rightEye.y(), 3);
+    EXPECT_TRUE(window->Form().btnRotate->isEnabled());
+}
+
+// Every control of the main window takes the clicks at its centre, in both panels, but where
+// one lies on another by design: the face frame on the photo, the eye buttons on the eye-level
+// toggle (whose caption above them takes its clicks).
+TEST_F(PhotoWindow, NothingLiesOverTheControls)
+{
+    selectPrintout(35, 45);
+    receive(cameraPicture(800, 1200, {300, 400}, {500, 400}), 0);
+    const QStringList designed{"FotoView under sr", "btnRotateControl under btnRotate"};
+    const auto covered = [&] {
+        QStringList found = test::coveredControls(window.get());
+        found.removeIf([&](const QString& c) { return designed.contains(c); });
+        return found.join('\n').toStdString();
+    };
+    EXPECT_EQ(covered(), "") << "photo preparation";
+    window->Form().btnLeftEye->click();
+    EXPECT_EQ(covered(), "") << "eye marking";
+    window->Form().btnLeftEye->click();
+    // The camera's panel as a connected camera shows it.
+    window->Form().pnlPhotoCorr->hide();
+    window->Form().pnlCameraControl->show();
+    settle();
+    EXPECT_EQ(covered(), "") << "camera control";
+}
+
 TEST_F(PhotoWindow, ClearingEndsTheEyeMode)
 {
     selectPrintout(35, 45);
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
     window->Form().btnLeftEye->click();
-    click(window->Form().FotoView, onView({500, 300}));
+    click(onView({500, 300}));
     ASSERT_FALSE(window->Form().srLeftEye->isHidden());
     window->Form().btnClear->click();
     EXPECT_FALSE(window->Form().btnRotateControl->isChecked());
@@ -394,7 +428,7 @@ TEST_F(PhotoWindow, MarkersFollowTheirPointsAndMagnifyWhenHovered)
     const QPoint leftEye(500, 300);
     receive(cameraPicture(1200, 800, leftEye, {700, 320}), 0);
     window->Form().btnLeftEye->click();
-    click(window->Form().FotoView, onView(leftEye));
+    click(onView(leftEye));
     TSizeRect* marker = window->Form().srLeftEye;
 
     // Hovered: a solid frame and, on the reduced photo, the photo's own pixels around the

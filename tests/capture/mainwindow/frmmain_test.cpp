@@ -106,7 +106,7 @@ TEST_F(MainWindow, ComponentsStartAsTheOperatorFirstSeesThem)
     for (QAction* item : window->Form().jpegDpiItems)
         tags.append(item->data().toInt());
     EXPECT_EQ(tags, (QList<int>{150, 300, 360, 600, 720, 1200}));
-    EXPECT_EQ(window->Form().pnlControl->width(), 180);
+    EXPECT_GE(window->Form().pnlControl->width(), 180);
     EXPECT_EQ(window->Form().StatusPanel[0]->width(), 200);
     window->Form().SetStatusText(1, QStringLiteral("Brak zdjęcia"));
     EXPECT_EQ(window->Form().StatusText(1), QStringLiteral("Brak zdjęcia"));

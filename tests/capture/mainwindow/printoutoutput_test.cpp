@@ -1,5 +1,6 @@
 #include "tests/capture/mainwindow/printoutoutput_test.h"
 
+#include "capture/datamodule/settingsfile.h"
 #include "picture/bmpread.h"
 #include "printout/reportprinter.h"
 #include "platform/printers.h"
@@ -285,18 +286,19 @@ TEST_F(Output, ExifPhotoNeedsASourceWithExif)
 
 TEST_F(Output, PrinterFooterFollowsTheSetting)
 {
-    const QString engineFooter = canvas.Group->FooterText;
-    ASSERT_FALSE(engineFooter.isEmpty());
+    // The program's own footer, not the engine's.
+    const QString ownFooter = DefaultFooterText();
+    ASSERT_FALSE(ownFooter.isEmpty());
     struct Case {
         const char* what;
         QString setting;
         QString footer;
     };
     const Case cases[] = {
-        {"absent", QString(), engineFooter},
+        {"absent", QString(), ownFooter},
         {"no-break space", QString(QChar(0xA0)), QString()},
         {"own text", QStringLiteral("Foto Łódź"), QStringLiteral("Foto Łódź")},
-        {"absent again", QString(), engineFooter},
+        {"absent again", QString(), ownFooter},
     };
     select("Sheet printer");
     for (const Case& c : cases) {

@@ -1,0 +1,323 @@
+#include "tests/support/windowpointer.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEnterEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace vimago::test {
+
+QWidget* WindowPointer::under(QPoint windowPoint) const
+{
+    QWidget* child = m_window->childAt(windowPoint);
+    return child ? child : m_window;
+}
+
+QPoint WindowPointer::at(const QWidget* widget, QPoint local) const
+{
+    return widget->mapTo(m_window, local);
+}
+
+void WindowPointer::send(QWidget* target, int type, QPoint windowPoint, Qt::MouseButton button)
+{
+    const QPointF local = target->mapFrom(m_window, windowPoint);
+    QMouseEvent e(QEvent::Type(type), local, m_window->mapToGlobal(QPointF(windowPoint)), button,
+                  m_buttons, QApplication::keyboardModifiers());
+    QApplication::sendEvent(target, &e);
+}
+
+// Leave for the widgets the pointer left, innermost first; enter for those it reached.
+void WindowPointer::hover(QWidget* now, QPoint windowPoint)
+{
+    QWidget* before = m_hovered;
+    if (now == before)
+        return;
+    for (QWidget* w = before; w && !(now && (w == now || w->isAncestorOf(now)));
+         w = w->parentWidget()) {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(w, &leave);
+        if (w == m_window)
+            break;
+    }
+    QList<QWidget*> entered;
+    for (QWidget* w = now; w && !(before && (w == before || w->isAncestorOf(before)));
+         w = w->parentWidget()) {
+        entered.prepend(w);
+        if (w == m_window)
+            break;
+    }
+    for (QWidget* w : entered) {
+        const QPointF local = w->mapFrom(m_window, windowPoint);
+        QEnterEvent enter(local, local, m_window->mapToGlobal(QPointF(windowPoint)));
+        QApplication::sendEvent(w, &enter);
+    }
+    m_hovered = now;
+}
+
+void WindowPointer::press(QPoint windowPoint, Qt::MouseButton button)
+{
+    QWidget* target = under(windowPoint);
+    hover(target, windowPoint);
+    m_grab = target;
+    m_buttons |= button;
+    send(target, QEvent::MouseButtonPress, windowPoint, button);
+}
+
+void WindowPointer::move(QPoint windowPoint)
+{
+    QWidget* target = m_grab && m_buttons ? m_grab.data() : under(windowPoint);
+    if (!m_buttons)
+        hover(target, windowPoint);
+    send(target, QEvent::MouseMove, windowPoint, Qt::NoButton);
+}
+
+void WindowPointer::release(QPoint windowPoint)
+{
+    QWidget* target = m_grab ? m_grab.data() : under(windowPoint);
+    const Qt::MouseButton button =
+        m_buttons & Qt::LeftButton ? Qt::LeftButton
+                                   : Qt::MouseButton(int(m_buttons) & -int(m_buttons));
+    m_buttons &= ~button;
+    send(target, QEvent::MouseButtonRelease, windowPoint, button);
+    if (!m_buttons) {
+        m_grab = nullptr;
+        hover(under(windowPoint), windowPoint);
+    }
+}
+
+void WindowPointer::click(QPoint windowPoint, Qt::MouseButton button)
+{
+    move(windowPoint);
+    press(windowPoint, button);
+    release(windowPoint);
+}
+
+void WindowPointer::drag(QPoint from, QPoint to, int steps)
+{
+    move(from);
+    press(from);
+    for (int i = 1; i <= steps; ++i)
+        move(from + (to - from) * i / steps);
+    release(to);
+}
+
+void WindowPointer::leave()
+{
+    hover(nullptr, QPoint());
+}
+
+namespace {
+
+QString nameOf(const QWidget* w)
+{
+    if (!w)
+        return QStringLiteral("(nothing)");
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                     : w->objectName();
+}
+
+bool takesInput(const QWidget* w)
+{
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QTabBar*>(w) || w->inherits("vimago::TImage") ||
+           w->inherits("vimago::TSizeRect");
+}
+
+// The point lies on every ancestor up to the window, so that nothing scrolls or clips it away.
+bool showsPoint(const QWidget* w, QPoint local, const QWidget* window)
+{
+    for (; w && w != window; w = w->parentWidget()) {
+        if (!w->rect().contains(local))
+            return false;
+        local = w->mapToParent(local);
+    }
+    return true;
+}
+
+// Shown text: mnemonics of buttons and buddied labels drawn as underlines.
+QString shownText(QString text, bool mnemonics)
+{
+    if (!mnemonics)
+        return text;
+    text.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+    text.remove(QLatin1Char('&'));
+    return text.replace(QChar(0xE000), QLatin1Char('&'));
+}
+
+// Empty when the text's width fits the room; else both widths.
+QString over(int needed, int room)
+{
+    return needed <= room ? QString() : QStringLiteral(" (%1 > %2)").arg(needed).arg(room);
+}
+
+int widestLine(const QFontMetrics& fm, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+// The label's room, as QLabel lays its text out.
+QString labelClip(const QLabel* label)
+{
+    QString text = label->text();
+    if (text.isEmpty() || label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text)))
+        return QString();
+    text = shownText(text, label->buddy() != nullptr);
+    const QFontMetrics fm = label->fontMetrics();
+    QRect room = label->contentsRect();
+    const int margin = label->margin();
+    room.adjust(margin, margin, -margin, -margin);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0)
+        indent = fm.horizontalAdvance(QLatin1Char('x')) / 2;
+    if (indent > 0)
+        room.setWidth(room.width() - indent);
+    if (!label->wordWrap())
+        return over(widestLine(fm, text), room.width());
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")),
+                                          Qt::SkipEmptyParts)) {
+        if (fm.horizontalAdvance(word) > room.width())
+            return over(fm.horizontalAdvance(word), room.width());
+    }
+    const int height = fm.boundingRect(room, Qt::TextWordWrap | int(label->alignment()), text).height();
+    return height <= room.height() ? QString()
+                                   : QStringLiteral(" (%1 > %2 high)").arg(height).arg(room.height());
+}
+
+QString buttonClip(QAbstractButton* button)
+{
+    const QString text = shownText(button->text(), true);
+    if (text.isEmpty())
+        return QString();
+    const QFontMetrics fm = button->fontMetrics();
+    QStyle* style = button->style();
+    if (auto* tool = qobject_cast<QToolButton*>(button)) {
+        if (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull())
+            return QString();
+        if (tool->arrowType() != Qt::NoArrow && tool->toolButtonStyle() == Qt::ToolButtonIconOnly)
+            return QString();
+        return over(tool->sizeHint().width(), tool->width());
+    }
+    QRect room;
+    if (auto* push = qobject_cast<QPushButton*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.features = push->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+        if (push->menu())
+            option.features |= QStyleOptionButton::HasMenu;
+        room = style->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+        if (!push->icon().isNull())
+            room.setWidth(room.width() - push->iconSize().width() - 4);
+    } else if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = text;
+        room = style->subElementRect(qobject_cast<QCheckBox*>(button)
+                                         ? QStyle::SE_CheckBoxContents
+                                         : QStyle::SE_RadioButtonContents,
+                                     &option, button);
+        room.setRight(std::min(room.right(), button->rect().right()));
+    } else {
+        room = button->contentsRect();
+    }
+    return over(widestLine(fm, text), room.width());
+}
+
+QString groupBoxClip(const QGroupBox* box)
+{
+    const QString text = shownText(box->title(), true);
+    if (text.isEmpty())
+        return QString();
+    // The frame's rounded corners and the title's indent on both sides.
+    return over(box->fontMetrics().horizontalAdvance(text), box->width() - 2 * 8);
+}
+
+QString comboClip(const QComboBox* combo)
+{
+    if (combo->currentText().isEmpty())
+        return QString();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect room = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, combo);
+    return over(combo->fontMetrics().horizontalAdvance(combo->currentText()), room.width());
+}
+
+// The layouts a text or size change asked for, done as the event loop does them before the
+// operator sees the window.
+void settleLayouts()
+{
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+}  // namespace
+
+QStringList coveredControls(QWidget* window)
+{
+    settleLayouts();
+    QStringList found;
+    for (QWidget* c : window->findChildren<QWidget*>()) {
+        if (!c->isVisible() || !c->isEnabled() || !takesInput(c) || c->isWindow() ||
+            c->window() != window)
+            continue;
+        const QPoint centre = c->rect().center();
+        if (!showsPoint(c, centre, window))
+            continue;
+        QWidget* hit = window->childAt(c->mapTo(window, centre));
+        if (hit != c && !c->isAncestorOf(hit))
+            found << nameOf(c) + QStringLiteral(" under ") + nameOf(hit);
+    }
+    return found;
+}
+
+QStringList clippedTexts(QWidget* window)
+{
+    settleLayouts();
+    QStringList found;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != window)
+            continue;
+        QString text, clip;
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            clip = labelClip(label);
+            text = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            clip = buttonClip(button);
+            text = button->text();
+        } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+            clip = groupBoxClip(box);
+            text = box->title();
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            clip = comboClip(combo);
+            text = combo->currentText();
+        }
+        if (!clip.isEmpty())
+            found << nameOf(w) + QStringLiteral(": ") + text + clip;
+    }
+    return found;
+}
+
+}  // namespace vimago::test
