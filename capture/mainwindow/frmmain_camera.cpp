@@ -437,6 +437,7 @@ bool TMainCameraSide::FaceFound() const
     return m_newerEOS && m_photoFace.Left > 0 && !m_photoFaceFile.isEmpty()
         && m_photo.File() == m_photoFaceFile;
 }
+
 void TMainCameraSide::btnShootMouseEnter() { Camera().btnShootMouseEnter(); }
 void TMainCameraSide::btnShootMouseLeave() { Camera().btnShootMouseLeave(); }
 void TMainCameraSide::AutoFocusStart() { Camera().AutoFocusStart(); }
