@@ -2,6 +2,7 @@
 
 #include "camera/appexception.h"
 #include "capture/dialogs/burningdialog.h"
+#include "capture/widgets/waitcursor.h"
 #include "common/background.h"
 #include "common/formparts.h"
 #include "common/langfile.h"
@@ -345,10 +346,11 @@ void TfrmReadImage::itemSelected(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QFileInfo info = m_files->fileInfo(index);
-    m_logic.ItemSelected(info.absoluteFilePath(), m_files->fileName(index), info.isFile());
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursor busy;
+        const QFileInfo info = m_files->fileInfo(index);
+        m_logic.ItemSelected(info.absoluteFilePath(), m_files->fileName(index), info.isFile());
+    }
     render();
 }
 
@@ -360,9 +362,10 @@ void TfrmReadImage::ReselectPicture(const QString& file)
 
 void TfrmReadImage::RotatePreview(int angle, bool refresh)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_logic.RotatePreview(angle, refresh);
-    QApplication::restoreOverrideCursor();
+    {
+        WaitCursor busy;  // also when the turn throws
+        m_logic.RotatePreview(angle, refresh);
+    }
     render();
 }
 

@@ -395,9 +395,14 @@ void TUstawieniaLogic::btnPrintTemplatesClick()
     const bool polishEdition =
         QFileInfo(QDir(programFolder()).filePath(QStringLiteral("VimagoDrukPL"))).isFile();
     const DesignerCommand command = DesignerCommandFor(f.LanguageFile, polishEdition);
-    // A designer that does not start is not reported; the list is reloaded all the same.
-    if (m_services.runProgram)
-        m_services.runProgram(command);
+    // A designer that does not start is told; the list is reloaded all the same.
+    if (m_services.runProgram && !m_services.runProgram(command))
+        messages().show(MsgKind::Error, QString(),
+                        LangText(QStringLiteral("Nie można uruchomić programu edycji wzorców "
+                                                "wydruków: "),
+                                 QStringLiteral("DesignerNotStarted")) +
+                            command.program,
+                        MsgButtons::Ok);
     m_reloadPrintouts = true;
     m_host.LoadPrintouts();
 }

@@ -232,7 +232,12 @@ void TMainCamera::BtnVideoClick()
             if (!m_remote->RemoteProcessStarted())
                 InitCamera(false);
             if (m_remote->RemoteProcessStarted()) {
-                startLiveView();
+                try {
+                    startLiveView();
+                } catch (...) {
+                    endRefusedStart();
+                    throw;
+                }
                 running = true;
             }
         } else {
@@ -312,6 +317,24 @@ void TMainCamera::stopLiveView()
         m_host.SetStatusText(photoStatusText());
     }
     m_host.SetPanelVisible(Host::LiveImage, false);
+}
+
+void TMainCamera::endRefusedStart()
+{
+    // The window as without live view, so the operator can shoot; the error is reported after.
+    m_host.SetButtonDown(Host::Video, false);
+    m_host.SetButtonEnabled(Host::Shoot, true);
+    m_host.TimerWakeUp().stop();
+    m_remote->SetViewfinderActive(false);
+    m_host.SetPanelVisible(Host::ViewControl, false);
+    m_host.SetPanelVisible(Host::LiveImage, false);
+    m_host.SetStatusText(photoStatusText());
+    liveViewEnd(false);
+    try {
+        // What the camera started before it refused; the refusal is the error worth telling.
+        m_remote->Camera().StopViewfinder();
+    } catch (...) {
+    }
 }
 
 QString TMainCamera::photoStatusText() const

@@ -164,6 +164,8 @@ private:
     void applyFlashPresets(const CameraModelKind& kind);
     void startLiveView();
     void stopLiveView();
+    // A start the camera refused ends as a stop does.
+    void endRefusedStart();
     void liveViewEnd(bool running);
     void setEvfAfMode();
     // The inactivity count from the start; a setting of 0 or less never stops the live view.

@@ -51,7 +51,7 @@ public:
     bool& NewerEOS() override { return s.m_newerEOS; }
     PerMilleRect CameraFaceRect() const override
     {
-        const TFaceRect& f = s.CameraFaceRect;
+        const TFaceRect& f = s.m_photoFace;
         return {f.Left, f.Top, f.Right, f.Bottom};
     }
     void SetCameraFaceLeft(int left) override { s.CameraFaceRect.Left = left; }
@@ -412,7 +412,32 @@ void TMainCameraSide::btnInitCameraClick() { Camera().btnInitCameraClick(); }
 void TMainCameraSide::btnCameraControlClick() { m_photoArea.ShowPanel(0); }
 void TMainCameraSide::TimerUpdateViewfinderTimer() { Camera().TimerUpdateViewfinderTimer(); }
 void TMainCameraSide::TimerWakeUpTimer() { Camera().TimerWakeUpTimer(); }
-void TMainCameraSide::btnShootClick() { Camera().btnShootClick(); }
+void TMainCameraSide::btnShootClick()
+{
+    // Taken before the live view stops: frames still on their way may report another face.
+    m_shotFace.reset();
+    if (Camera().LiveViewRunning())
+        m_shotFace = CameraFaceRect;
+    Camera().btnShootClick();
+}
+
+void TMainCameraSide::PhotoArrived(const QString& file)
+{
+    // The camera's own shutter during the live view takes the face the live view shows.
+    if (m_shotFace)
+        m_photoFace = *m_shotFace;
+    else
+        m_photoFace = Camera().LiveViewRunning() ? CameraFaceRect : TFaceRect{};
+    m_shotFace.reset();
+    m_photoFaceFile = file;
+}
+
+bool TMainCameraSide::FaceFound() const
+{
+    return m_newerEOS && m_photoFace.Left > 0 && !m_photoFaceFile.isEmpty()
+        && m_photo.File() == m_photoFaceFile;
+}
+
 void TMainCameraSide::btnShootMouseEnter() { Camera().btnShootMouseEnter(); }
 void TMainCameraSide::btnShootMouseLeave() { Camera().btnShootMouseLeave(); }
 void TMainCameraSide::AutoFocusStart() { Camera().AutoFocusStart(); }

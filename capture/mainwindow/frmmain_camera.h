@@ -2,9 +2,11 @@
 #include "capture/mainwindow/frmmain_topics.h"
 
 #include <QObject>
+#include <QString>
 #include <Qt>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace vimago {
 
@@ -34,7 +36,8 @@ public:
     // ---- TCameraTopic ----
     bool Ready() const override { return CameraReady != 0; }
     const bool& NewerEOS() const override { return m_newerEOS; }
-    bool FaceFound() const override { return m_newerEOS && CameraFaceRect.Left > 0; }
+    bool FaceFound() const override;
+    void PhotoArrived(const QString& file) override;
     void PlaceFrameOnFace() override;
     bool LiveViewPressed() const override;
     void SetLiveView(bool pressed) override;
@@ -78,6 +81,7 @@ public:
     // sleep, during which no other handler of the window runs.
     std::function<void(int ms)> CameraPause;
     int CameraReady = 0;
+    // The face the live view reported last.
     TFaceRect CameraFaceRect;
 
     class CameraWindowHost;
@@ -92,6 +96,12 @@ private:
     TPhotoAreaTopic& m_photoArea;
     TFormRemote* m_formRemote = nullptr;
     bool m_newerEOS = false;
+    // The live view's face when the shoot button released the shutter, for the photo to come.
+    std::optional<TFaceRect> m_shotFace;
+    // The face on the current photo and that photo's file: the frame goes there only while
+    // this photo is shown.
+    TFaceRect m_photoFace;
+    QString m_photoFaceFile;
     std::unique_ptr<CameraWindowHost> m_cameraHost;
     std::unique_ptr<RemoteHostOfWindow> m_remoteHost;
     std::unique_ptr<CameraRemoteWindow> m_cameraRemote;

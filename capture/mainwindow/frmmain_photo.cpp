@@ -127,6 +127,7 @@ void TMainPhotoArea::PhotoTaken()
             PhotoNames(), resolveInProgramFolder(QLatin1String(kCameraDownloadFile)),
             m_settings.CameraOrientation, m_engine.Canvas() ? m_engine.Canvas()->ExifPhoto.get() : nullptr);
         m_photo.ReceiveCamera(photo.Picture, photo.File, photo.File);
+        m_camera.PhotoArrived(photo.File);
         ResetEyePoints();
         m_form.btnZatwierdz->setEnabled(true);
         m_form.btnZatwierdzExt->setEnabled(!m_engine.Canvas() || m_engine.Canvas()->GetPrintDest() != TPhotoCanvas::kExifOutputKind);

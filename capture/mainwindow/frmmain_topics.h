@@ -63,8 +63,11 @@ public:
     virtual bool Ready() const = 0;
     // Whether the camera is one of the newer bodies (it reports the face it found).
     virtual const bool& NewerEOS() const = 0;
-    // A newer body has found a face the frame can be placed on.
+    // A newer body has found a face on the current photo the frame can be placed on.
     virtual bool FaceFound() const = 0;
+    // A camera photo under this file has become the current photo: the face found in the
+    // live view it was taken from is its own, no other photo's.
+    virtual void PhotoArrived(const QString& file) = 0;
     virtual void PlaceFrameOnFace() = 0;
     virtual bool LiveViewPressed() const = 0;
     // The live-view button takes the state and its handler runs.

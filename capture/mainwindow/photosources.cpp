@@ -103,13 +103,14 @@ void TPhotoSources::ReadFile()
 
     m_window.ClearPhotoArea();
     m_window.TakePhoto(picture.copy(), QString::fromLatin1(kBrowserPhotoMarker), std::nullopt);
-    m_window.SetStatusText(PhotoSizeText(picture.size()));
     m_window.SetBrowserRotation(rotation);
     m_window.StopLiveView();
     m_window.SetAcceptEnabled(true, m_window.OutputKind() != TPhotoCanvas::kExifOutputKind);
     m_window.UpdateEyeControls(true);
     m_window.FormResize();
     m_window.ShowPanel(1);
+    // After the live view's stop, whose status knows camera photos only.
+    m_window.SetStatusText(PhotoSizeText(picture.size()));
 }
 
 void TPhotoSources::CorrectColours()

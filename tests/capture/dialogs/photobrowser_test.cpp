@@ -6,11 +6,14 @@
 #include "picture/exifphoto.h"
 #include "printout/photocanvas.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowclick.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +21,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 
 using namespace vimago;
@@ -363,6 +368,44 @@ TEST_F(PhotoBrowserWindow, EveryKeyOfTheLanguageSectionsNamesAComponent)
             }
         }
     }
+}
+
+// A turn the memory does not allow: the error is told and the pointer is the normal one again.
+TEST_F(PhotoBrowserWindow, TurnThatFailsGivesThePointerBack)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_MEMORY__)
+    GTEST_SKIP() << "a sanitizer's shadow memory does not live under an address-space limit";
+#endif
+    make("big.jpg", 6000, 4000);
+    window->show();
+    waitForList();
+    ASSERT_TRUE(window->SelectFile(dir.filePath("big.jpg")));
+    ASSERT_TRUE(window->btnRotateLeft->isEnabled());
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Room for small allocations only, not for the 72 MB of the turned copy (more than a
+    // thread's malloc heap holds, so it needs address space of its own).
+    QFile status(QStringLiteral("/proc/self/status"));
+    ASSERT_TRUE(status.open(QIODevice::ReadOnly));
+    const QByteArray text = status.readAll();
+    const qsizetype at = text.indexOf("VmSize:");
+    ASSERT_GE(at, 0);
+    const rlim_t inUse = text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ')[0].toULongLong() * 1024;
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit tight = before;
+    tight.rlim_cur = inUse + 16 * 1024 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    const bool clicked = test::clickInWindow(*window, window->btnRotateLeft);
+    setrlimit(RLIMIT_AS, &before);
+
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(window->TotalRotation(), 0);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_TRUE(box.shown[0].text.contains("RotateBitmap")) << box.shown[0].text.toStdString();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 TEST_F(PhotoBrowserWindow, SelectingTurningAndTakingOver)

@@ -1,7 +1,9 @@
 #include "capture/dialogs/settingslogic.h"
 #include "tests/capture/dialogs/settingstest.h"
+#include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMap>
 #include <gtest/gtest.h>
 
@@ -431,6 +433,17 @@ TEST_F(SettingsLogic, DesignerEditionByLanguageFile)
             << k.language;
 }
 
+// Whichever of the four languages the studio works in, its designer is a program the build
+// puts in the program folder.
+TEST(DesignerEditions, EachLanguageStartsAProgramOfTheProgramFolder)
+{
+    for (const char* language : {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"}) {
+        const DesignerCommand command = TUstawieniaLogic::DesignerCommandFor(language, false);
+        EXPECT_TRUE(QFileInfo(test::binFile(command.program)).isExecutable())
+            << language << ": " << command.program.toStdString();
+    }
+}
+
 TEST_F(SettingsLogic, DesignerStartReloadsThePrintoutsEvenWhenItFails)
 {
     std::vector<DesignerCommand> started;
@@ -448,7 +461,12 @@ TEST_F(SettingsLogic, DesignerStartReloadsThePrintoutsEvenWhenItFails)
     EXPECT_EQ(started[1], (DesignerCommand{"VimagoDrukPL", {"-e"}}));
     EXPECT_TRUE(logic->ReloadPrintouts());
     EXPECT_EQ(host.loadPrintouts, 2);
-    EXPECT_TRUE(box.shown.empty());
+    // Each failed start is told, with the program that did not start.
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(box.shown[0].text.toStdString(),
+              "Nie można uruchomić programu edycji wzorców wydruków: VimagoDruk");
+    EXPECT_TRUE(box.shown[1].text.endsWith(": VimagoDrukPL"));
     logic->FormClose();
     EXPECT_EQ(host.loadPrintouts, 3);
 }

@@ -7,6 +7,8 @@
 #include "camera/formremote.h"
 #include "capture/mainwindow/camerarules.h"
 #include "capture/mainwindow/frmmain.h"
+#include "capture/mainwindow/frmmain_camera.h"
+#include "capture/dialogs/photobrowser.h"
 #include "capture/widgets/sizerect.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/camerasession.h"
@@ -14,6 +16,8 @@
 #include "picture/jpegcodec.h"
 #include "tests/camera/componenttest.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
+#include "tests/support/testsupport.h"
+#include "tests/support/windowclick.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +37,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace vimago::test {
 namespace {
@@ -209,7 +214,7 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
     startShownWindow();
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
     main->Form().ProgressBar->setValue(0);
-    main->Form().btnShoot->click();
+    ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
     EXPECT_EQ(form->EditPCDirectory->text(), main->Settings().PhotoFolder);
     EXPECT_FALSE(main->Form().BtnVideo->isChecked());
     EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
@@ -225,20 +230,6 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
         QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
     EXPECT_FALSE(main->Form().Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-
-    // The face the camera found places the face frame at the next layout.
-    main->CameraSide().RemoteHost().SetCameraFaceRect({400, 300, 600, 600});
-    main->PhotoArea().FormResize();
-    const auto frame = FaceFrameFromCamera({400, 300, 600, 600}, main->Form().FotoView->geometry(),
-                                           main->Engine().Canvas()->GetAspectWidth(),
-                                           main->Engine().Canvas()->GetAspectHeight());
-    ASSERT_TRUE(frame);
-    // The photo area then keeps the frame to the printout's proportion in whole pixels.
-    const QRect placed = main->Form().sr->geometry();
-    EXPECT_NEAR(placed.center().x(), frame->center().x(), 2);
-    EXPECT_NEAR(placed.center().y(), frame->center().y(), 2);
-    EXPECT_NEAR(placed.width(), frame->width(), 2);
-    EXPECT_NEAR(placed.height(), frame->height(), 2);
 }
 
 // The camera's own shutter while the selection view is open on a sample: the shot ends the
@@ -394,6 +385,108 @@ TEST_F(MainWindowCamera, LensButtonsDriveTheLensOnlyWhileEnabled)
         clearLog();
         EXPECT_EQ(lensCalls().size(), step.lensCalls);
     }
+}
+
+// The camera refuses the live view's start, at the window's showing or when the operator presses
+// the live-view button again: the error is told, and the window is as without live view, so
+// the next shot is one click away.
+TEST_F(MainWindowCamera, RefusedLiveViewStartLeavesTheWindowReadyToShoot)
+{
+    const struct {
+        const char* when;
+        const char* fault;  // the live-view mode write, refused after so many good ones
+        bool pressAgain;
+    } cases[] = {
+        {"at the showing", "0x2,1,2", false},
+        {"at the operator's press", "0x2,2,4", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        boxes.shown.clear();
+        pauses.clear();
+        showWindow(QByteArray(kOneBody) + "[Faults]\nEdsSetPropertyData.0x501=" + c.fault + "\n");
+        if (c.pressAgain) {
+            ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+            ASSERT_TRUE(clickInWindow(*main, main->Form().BtnVideo));  // released
+            ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+            ASSERT_TRUE(clickInWindow(*main, main->Form().BtnVideo));  // pressed: refused
+        }
+        ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
+        EXPECT_TRUE(boxes.texts().join(QLatin1Char('|')).contains(QLatin1String("0x00000002")))
+            << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+        EXPECT_FALSE(main->Form().BtnVideo->isChecked());
+        ASSERT_TRUE(main->Form().btnShoot->isEnabled());
+        EXPECT_FALSE(main->Form().btnDalej->isEnabled());
+        EXPECT_FALSE(main->Form().btnBlizej->isEnabled());
+        EXPECT_FALSE(main->Form().Image->isVisible());
+        EXPECT_EQ(main->Form().StatusText(1).toStdString(), "Brak zdjęcia");
+
+        ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
+        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        TearDown();
+    }
+}
+
+// The face the live view found places the face frame on the photo of that shot, and on no
+// other: not on a sample, nor on a later shot taken without the live view.
+TEST_F(MainWindowCamera, FaceFrameGoesOnTheFaceOnlyOnThePhotoItWasFoundOn)
+{
+    folder.write(QStringLiteral("P_paszport.bmp"), readFile(sourceDataFile(QStringLiteral("P_paszport.bmp"))));
+    startShownWindow();
+    // The face comes with a live frame of its own; the shot takes the one shown at its release.
+    ASSERT_TRUE(pumpUntil([&] {
+        return main->Form().btnShoot->isEnabled() && main->CameraSide().CameraFaceRect.Left > 0;
+    }));
+    const TFaceRect face = main->CameraSide().CameraFaceRect;
+    const auto onFace = [&] {
+        const auto frame = FaceFrameFromCamera({face.Left, face.Top, face.Right, face.Bottom},
+                                               main->Form().FotoView->geometry(),
+                                               main->Engine().Canvas()->GetAspectWidth(),
+                                               main->Engine().Canvas()->GetAspectHeight());
+        if (!frame)
+            return false;
+        // The frame rule keeps the frame whole on the photo, to the printout's proportion in
+        // whole pixels.
+        const QRect view = main->Form().FotoView->geometry();
+        const QRect placed = main->Form().sr->geometry();
+        const int top = std::clamp(frame->top(), view.top(), view.bottom() + 1 - placed.height());
+        return std::abs(placed.top() - top) <= 2 && std::abs(placed.height() - frame->height()) <= 2;
+    };
+    ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));
+    EXPECT_TRUE(onFace());
+    const QString shot = main->Photo().File();
+
+    main->Form().Zdjcietestowe1->trigger();
+    ASSERT_EQ(main->Photo().File().toStdString(), "P_paszport.bmp");
+    EXPECT_FALSE(onFace());
+
+    ASSERT_TRUE(clickInWindow(*main, main->Form().btnCameraControl));
+    ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived && main->Photo().File() != shot
+                                       && main->Photo().File() != QStringLiteral("P_paszport.bmp"); }));
+    EXPECT_FALSE(onFace());
+}
+
+// A browser picture taken over while the camera is connected: the status bar tells its size.
+TEST_F(MainWindowCamera, BrowserPictureWithTheCameraConnectedShowsItsSize)
+{
+    folder.write(QStringLiteral("FExifTest.jpg"), readFile(sourceDataFile(QStringLiteral("FExifTest.jpg"))));
+    startShownWindow();
+    ASSERT_TRUE(clickInWindow(*main, main->Form().btnPhotoPrepare));
+    ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        ASSERT_TRUE(browser.SelectFile(folder.file(QStringLiteral("FExifTest.jpg"))));
+        EXPECT_TRUE(clickInWindow(browser, browser.btnReadFile));
+    });
+    ASSERT_TRUE(clickInWindow(*main, main->Form().btnReadFile));
+    ASSERT_EQ(main->Photo().File().toStdString(), "Plik");
+    const QSize size = main->Form().FotoView->Picture().size();
+    EXPECT_EQ(main->Form().StatusText(1).toStdString(),
+              QStringLiteral("Zdjęcie %1x%2 pikseli").arg(size.width()).arg(size.height()).toStdString());
+    EXPECT_TRUE(form->RemoteProcessStarted);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowclick.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,6 +87,28 @@ TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
     EXPECT_TRUE(DecryptText(stored("FQuality")).startsWith("   +00000"));
     for (const QString& text : recorder.texts())
         EXPECT_FALSE(text.contains("Program zakończy")) << "no restart was needed";
+}
+
+// A Dutch studio edits its printouts from the settings window: the designer it starts is the
+// Dutch one, and when that one cannot start the operator is told so.
+TEST_F(MainWindowDialogs, DesignerThatCannotStartIsReported)
+{
+    for (const char* name : {"Dutch.ini", "VimagoPrintoutsNL.xml"})
+        folder.write(name, test::readFile(test::sourceDataFile(name)));
+    window->Form().NLNederlands1->trigger();
+    ASSERT_EQ(window->Language().LanguageFile(), "Dutch.ini");
+    bool clicked = false;
+    test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
+        clicked = test::clickInWindow(dlg, dlg.btnPrintTemplates);
+        dlg.btnOK->click();
+    });
+    window->Form().btnUstawienia->click();
+    ASSERT_TRUE(clicked);
+    ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
+    EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
+    EXPECT_EQ(recorder.shown[0].text.toStdString(),
+              "Het programma voor het bewerken van afdruksjablonen kan niet worden gestart: "
+              "VimagoDrukNL");
 }
 
 TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)

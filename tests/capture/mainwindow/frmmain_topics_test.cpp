@@ -67,10 +67,13 @@ struct CountingDialogs : TModalDialogs {
 
 class MainTopics : public ::testing::Test {
 protected:
+    // A program that has switched no language yet: no language file is open.
+    void SetUp() override { OpenLanguageFile(QString()); }
     void TearDown() override
     {
         window.reset();
         setLanguageFileNameSource(nullptr);
+        OpenLanguageFile(QString());
         DestroyDataModule();
     }
 

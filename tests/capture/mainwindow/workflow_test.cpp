@@ -10,6 +10,7 @@
 #include "capture/mainwindow/camerasession.h"
 #include "capture/datamodule/datamodule.h"
 #include "capture/mainwindow/frmmain.h"
+#include "common/langfile.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/widgets/sizerect.h"
 #include "platform/inifile.h"
@@ -108,6 +109,8 @@ protected:
     void TearDown() override
     {
         closeProgram();
+        // The language the workflow switched to ends with its program.
+        OpenLanguageFile(QString());
         DestroyDataModule();
         if (cameraLibraryBound()) {
             if (auto* reset = reinterpret_cast<VimagoSim_Reset_t*>(cameraLibrarySymbol("VimagoSim_Reset")))
