@@ -7,6 +7,7 @@
 #include "platform/printers.h"
 #include "tests/printout/reportpdf_test.h"
 #include "tests/support/printjobs.h"
+#include "tests/support/windowpointer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -124,25 +125,6 @@ void useTestQueue(test::ProgramFolder& folder, const QString& queue)
     folder.write("vimago.ini", "[Ustawienia]\nUsePrinter=" + queue.toUtf8() + "\n");
 }
 
-// A click where the operator points at `target` (at `local`, its centre by default): the
-// window's own hit-testing picks the widget under the pointer, which takes press and release.
-void clickInWindow(QWidget* target, QPoint local = QPoint(-1, -1))
-{
-    if (local == QPoint(-1, -1)) local = target->rect().center();
-    QWidget* top = target->window();
-    const QPoint at = target->mapTo(top, local);
-    QWidget* hit = top->childAt(at);
-    if (!hit) hit = top;
-    const QPointF there = hit->mapFrom(top, at);
-    const QPointF global = hit->mapToGlobal(there);
-    QMouseEvent press(QEvent::MouseButtonPress, there, global, Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(hit, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, there, global, Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(hit, &release);
-}
-
 // The choice box of a printer option in the print dialog's properties, found by its label.
 QComboBox* ppdChoice(QWidget& properties, const QString& label)
 {
@@ -188,30 +170,30 @@ private:
                 for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
                     for (QAbstractButton* b : box->buttons())
                         if (box->buttonRole(b) == QDialogButtonBox::ResetRole)
-                            clickInWindow(b);  // "Options >>"
+                            test::clickOn(b);  // "Options >>"
                 auto* radio = dialog->findChild<QAbstractButton*>(m_duplex);
                 if (auto* tabs = radio ? radio->parentWidget() : nullptr) {
                     while (tabs && !qobject_cast<QTabWidget*>(tabs)) tabs = tabs->parentWidget();
                     if (auto* t = qobject_cast<QTabWidget*>(tabs)) {
                         for (int i = 0; i < t->count(); ++i)
                             if (t->widget(i)->isAncestorOf(radio))
-                                clickInWindow(t->tabBar(), t->tabBar()->tabRect(i).center());
+                                test::clickOn(t->tabBar(), t->tabBar()->tabRect(i).center());
                     }
                 }
                 // On its round mark: a radio button takes no click beyond its text.
-                if (radio) clickInWindow(radio, QPoint(6, radio->height() / 2));
+                if (radio) test::clickOn(radio, QPoint(6, radio->height() / 2));
                 EXPECT_TRUE(radio && radio->isChecked()) << m_duplex;
                 // The properties open a dialog of their own: pressed outside this handler.
                 auto* properties = dialog->findChild<QAbstractButton*>("properties");
                 EXPECT_TRUE(properties);
                 if (properties)
-                    QTimer::singleShot(0, properties, [properties] { clickInWindow(properties); });
+                    QTimer::singleShot(0, properties, [properties] { test::clickOn(properties); });
                 return;
             }
             if (!printed) {
                 printed = true;
                 for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-                    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) clickInWindow(ok);
+                    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) test::clickOn(ok);
             }
             return;
         }
@@ -231,7 +213,7 @@ private:
                 box->setCurrentIndex(index);
             }
             for (QDialogButtonBox* box : modal->findChildren<QDialogButtonBox*>())
-                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) clickInWindow(ok);
+                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) test::clickOn(ok);
         }
     }
 
@@ -393,7 +375,7 @@ TEST(DesignerPrintDialog, ChosenOptionsAndSavedDefaultsReachTheJob)
         replaceAndLeave(w.child<QLineEdit>("ePrintName"), c.title);
         {
             PrintOptionsHand hand(c.chosen, c.duplex);
-            clickInWindow(w.child<QWidget>("btnTestujWydruk"));
+            test::clickOn(w.child<QWidget>("btnTestujWydruk"));
             EXPECT_TRUE(hand.printed);
             EXPECT_EQ(hand.printer.toStdString(), server->photoQueue.toStdString());
             EXPECT_EQ(hand.shownMediaType.toStdString(), "Photo Paper")
@@ -440,7 +422,7 @@ TEST(DesignerPrintDialog, AJobTheServerRefusesIsReportedAsAFailure)
     replaceAndLeave(w.child<QLineEdit>("ePrintName"), "PhotoRefused");
     {
         PrintDialogHand hand(true);
-        clickInWindow(w.child<QWidget>("btnTestujWydruk"));
+        test::clickOn(w.child<QWidget>("btnTestujWydruk"));
         EXPECT_EQ(hand.dialogs, 1);
     }
     ASSERT_EQ(w.shown.shown.size(), 1u) << w.shown.texts().join('\n').toStdString();

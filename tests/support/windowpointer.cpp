@@ -108,6 +108,14 @@ void WindowPointer::click(QPoint windowPoint, Qt::MouseButton button)
     release(windowPoint);
 }
 
+void clickOn(const QWidget* target, QPoint local)
+{
+    if (local == QPoint(-1, -1))
+        local = target->rect().center();
+    WindowPointer pointer(target->window());
+    pointer.click(pointer.at(target, local));
+}
+
 void WindowPointer::drag(QPoint from, QPoint to, int steps)
 {
     move(from);

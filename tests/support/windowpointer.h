@@ -38,6 +38,10 @@ private:
     Qt::MouseButtons m_buttons = Qt::NoButton;
 };
 
+// A click where the operator points at `target` (at `local`, its centre by default): taken by
+// whatever widget its window's hit-testing finds there.
+void clickOn(const QWidget* target, QPoint local = QPoint(-1, -1));
+
 // Visible, enabled controls whose centre a click does not reach: "control under widget".
 QStringList coveredControls(QWidget* window);
 

@@ -6,7 +6,7 @@
 #include "picture/exifphoto.h"
 #include "printout/photocanvas.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/windowclick.h"
+#include "tests/support/windowpointer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -396,10 +396,9 @@ TEST_F(PhotoBrowserWindow, TurnThatFailsGivesThePointerBack)
     rlimit tight = before;
     tight.rlim_cur = inUse + 16 * 1024 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    const bool clicked = test::clickInWindow(*window, window->btnRotateLeft);
+    test::clickOn(window->btnRotateLeft);
     setrlimit(RLIMIT_AS, &before);
 
-    ASSERT_TRUE(clicked);
     EXPECT_EQ(window->TotalRotation(), 0);
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_TRUE(box.shown[0].text.contains("RotateBitmap")) << box.shown[0].text.toStdString();

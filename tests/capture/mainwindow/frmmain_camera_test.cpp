@@ -17,7 +17,7 @@
 #include "tests/camera/componenttest.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/windowclick.h"
+#include "tests/support/windowpointer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -214,7 +214,7 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
     startShownWindow();
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
     main->Form().ProgressBar->setValue(0);
-    ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
+    test::clickOn(main->Form().btnShoot);
     EXPECT_EQ(form->EditPCDirectory->text(), main->Settings().PhotoFolder);
     EXPECT_FALSE(main->Form().BtnVideo->isChecked());
     EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
@@ -407,9 +407,9 @@ TEST_F(MainWindowCamera, RefusedLiveViewStartLeavesTheWindowReadyToShoot)
         showWindow(QByteArray(kOneBody) + "[Faults]\nEdsSetPropertyData.0x501=" + c.fault + "\n");
         if (c.pressAgain) {
             ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
-            ASSERT_TRUE(clickInWindow(*main, main->Form().BtnVideo));  // released
+            test::clickOn(main->Form().BtnVideo);  // released
             ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
-            ASSERT_TRUE(clickInWindow(*main, main->Form().BtnVideo));  // pressed: refused
+            test::clickOn(main->Form().BtnVideo);  // pressed: refused
         }
         ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
         EXPECT_TRUE(boxes.texts().join(QLatin1Char('|')).contains(QLatin1String("0x00000002")))
@@ -422,7 +422,7 @@ TEST_F(MainWindowCamera, RefusedLiveViewStartLeavesTheWindowReadyToShoot)
         EXPECT_FALSE(main->Form().Image->isVisible());
         EXPECT_EQ(main->Form().StatusText(1).toStdString(), "Brak zdjęcia");
 
-        ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
+        test::clickOn(main->Form().btnShoot);
         EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
         TearDown();
     }
@@ -453,7 +453,7 @@ TEST_F(MainWindowCamera, FaceFrameGoesOnTheFaceOnlyOnThePhotoItWasFoundOn)
         const int top = std::clamp(frame->top(), view.top(), view.bottom() + 1 - placed.height());
         return std::abs(placed.top() - top) <= 2 && std::abs(placed.height() - frame->height()) <= 2;
     };
-    ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
+    test::clickOn(main->Form().btnShoot);
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));
     EXPECT_TRUE(onFace());
     const QString shot = main->Photo().File();
@@ -462,9 +462,9 @@ TEST_F(MainWindowCamera, FaceFrameGoesOnTheFaceOnlyOnThePhotoItWasFoundOn)
     ASSERT_EQ(main->Photo().File().toStdString(), "P_paszport.bmp");
     EXPECT_FALSE(onFace());
 
-    ASSERT_TRUE(clickInWindow(*main, main->Form().btnCameraControl));
+    test::clickOn(main->Form().btnCameraControl);
     ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
-    ASSERT_TRUE(clickInWindow(*main, main->Form().btnShoot));
+    test::clickOn(main->Form().btnShoot);
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived && main->Photo().File() != shot
                                        && main->Photo().File() != QStringLiteral("P_paszport.bmp"); }));
     EXPECT_FALSE(onFace());
@@ -475,13 +475,13 @@ TEST_F(MainWindowCamera, BrowserPictureWithTheCameraConnectedShowsItsSize)
 {
     folder.write(QStringLiteral("FExifTest.jpg"), readFile(sourceDataFile(QStringLiteral("FExifTest.jpg"))));
     startShownWindow();
-    ASSERT_TRUE(clickInWindow(*main, main->Form().btnPhotoPrepare));
+    test::clickOn(main->Form().btnPhotoPrepare);
     ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
     whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
         ASSERT_TRUE(browser.SelectFile(folder.file(QStringLiteral("FExifTest.jpg"))));
-        EXPECT_TRUE(clickInWindow(browser, browser.btnReadFile));
+        test::clickOn(browser.btnReadFile);
     });
-    ASSERT_TRUE(clickInWindow(*main, main->Form().btnReadFile));
+    test::clickOn(main->Form().btnReadFile);
     ASSERT_EQ(main->Photo().File().toStdString(), "Plik");
     const QSize size = main->Form().FotoView->Picture().size();
     EXPECT_EQ(main->Form().StatusText(1).toStdString(),

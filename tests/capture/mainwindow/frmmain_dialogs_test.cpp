@@ -9,7 +9,7 @@
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
 #include "tests/support/testsupport.h"
-#include "tests/support/windowclick.h"
+#include "tests/support/windowpointer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,7 +99,8 @@ TEST_F(MainWindowDialogs, DesignerThatCannotStartIsReported)
     ASSERT_EQ(window->Language().LanguageFile(), "Dutch.ini");
     bool clicked = false;
     test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
-        clicked = test::clickInWindow(dlg, dlg.btnPrintTemplates);
+        test::clickOn(dlg.btnPrintTemplates);
+        clicked = true;
         dlg.btnOK->click();
     });
     window->Form().btnUstawienia->click();
