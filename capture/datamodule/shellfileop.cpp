@@ -1,5 +1,7 @@
 #include "capture/datamodule/shellfileop.h"
 
+#include "common/langfile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <filesystem>
@@ -46,9 +48,9 @@ void requireFile(const fs::path& source)
     std::error_code ec;
     const fs::file_status s = fs::status(source, ec);
     if (!fs::exists(s))
-        fail(QStringLiteral("File not found"), source);
+        fail(MiscText(QString::fromUtf8("Nie znaleziono pliku"), QStringLiteral("FileOpNotFound")), source);
     if (!fs::is_regular_file(s))
-        fail(QStringLiteral("Not a file"), source);
+        fail(MiscText(QString::fromUtf8("To nie jest plik"), QStringLiteral("FileOpNotAFile")), source);
 }
 
 fs::path destinationFor(const fs::path& source, const fs::path& destination)
@@ -66,7 +68,7 @@ void createParent(const fs::path& destination)
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
         if (ec)
-            fail(QStringLiteral("Cannot create the folder"), parent, ec);
+            fail(MiscText(QString::fromUtf8("Nie można utworzyć folderu"), QStringLiteral("FileOpNoFolder")), parent, ec);
     }
 }
 
@@ -75,22 +77,22 @@ void copyBytes(const fs::path& source, const fs::path& destination)
 {
     QFile in(toText(source));
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot read"), source, in.errorString());
+        fail(MiscText(QString::fromUtf8("Nie można odczytać"), QStringLiteral("FileOpCannotRead")), source, in.errorString());
     QSaveFile out(toText(destination));
     if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write"), destination, out.errorString());
+        fail(MiscText(QString::fromUtf8("Nie można zapisać"), QStringLiteral("FileOpCannotWrite")), destination, out.errorString());
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(chunk.data(), chunk.size());
         if (n < 0)
-            fail(QStringLiteral("Cannot read"), source, in.errorString());
+            fail(MiscText(QString::fromUtf8("Nie można odczytać"), QStringLiteral("FileOpCannotRead")), source, in.errorString());
         if (n == 0)
             break;
         if (out.write(chunk.constData(), n) != n)
-            fail(QStringLiteral("Cannot write"), destination, out.errorString());
+            fail(MiscText(QString::fromUtf8("Nie można zapisać"), QStringLiteral("FileOpCannotWrite")), destination, out.errorString());
     }
     if (!out.commit())
-        fail(QStringLiteral("Cannot write"), destination, out.errorString());
+        fail(MiscText(QString::fromUtf8("Nie można zapisać"), QStringLiteral("FileOpCannotWrite")), destination, out.errorString());
 }
 
 void copyFile(const fs::path& source, const fs::path& destinationName)
@@ -99,9 +101,9 @@ void copyFile(const fs::path& source, const fs::path& destinationName)
     const fs::path destination = destinationFor(source, destinationName);
     std::error_code ec;
     if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
-        fail(QStringLiteral("Source and destination are the same file"), destination);
+        fail(MiscText(QString::fromUtf8("Plik źródłowy i docelowy to ten sam plik"), QStringLiteral("FileOpSameFile")), destination);
     if (fs::is_directory(destination, ec))
-        fail(QStringLiteral("A folder of that name exists"), destination);
+        fail(MiscText(QString::fromUtf8("Istnieje folder o tej nazwie"), QStringLiteral("FileOpFolderExists")), destination);
     createParent(destination);
     copyBytes(source, destination);
 }
@@ -116,12 +118,12 @@ void moveFile(const fs::path& source, const fs::path& destinationName)
     if (!ec)
         return;
     if (ec != std::errc::cross_device_link)
-        fail(QStringLiteral("Cannot move"), source, ec);
+        fail(MiscText(QString::fromUtf8("Nie można przenieść"), QStringLiteral("FileOpCannotMove")), source, ec);
     // Another file system: the source goes only once its copy is complete.
     copyBytes(source, destination);
     fs::remove(source, ec);
     if (ec)
-        fail(QStringLiteral("Copied, but cannot remove"), source, ec);
+        fail(MiscText(QString::fromUtf8("Skopiowano, ale nie można usunąć"), QStringLiteral("FileOpCannotRemove")), source, ec);
 }
 
 void renameFile(const fs::path& source, const fs::path& destination)
@@ -130,7 +132,7 @@ void renameFile(const fs::path& source, const fs::path& destination)
     std::error_code ec;
     fs::rename(source, destination, ec);
     if (ec)
-        fail(QStringLiteral("Cannot rename"), source, ec);
+        fail(MiscText(QString::fromUtf8("Nie można zmienić nazwy"), QStringLiteral("FileOpCannotRename")), source, ec);
 }
 
 void deleteFile(const fs::path& source)
@@ -138,12 +140,12 @@ void deleteFile(const fs::path& source)
     std::error_code ec;
     const fs::file_status s = fs::symlink_status(source, ec);
     if (!fs::exists(s))
-        fail(QStringLiteral("File not found"), source);
+        fail(MiscText(QString::fromUtf8("Nie znaleziono pliku"), QStringLiteral("FileOpNotFound")), source);
     if (fs::is_directory(s))
-        fail(QStringLiteral("Not a file"), source);
+        fail(MiscText(QString::fromUtf8("To nie jest plik"), QStringLiteral("FileOpNotAFile")), source);
     fs::remove(source, ec);
     if (ec)
-        fail(QStringLiteral("Cannot delete"), source, ec);
+        fail(MiscText(QString::fromUtf8("Nie można usunąć"), QStringLiteral("FileOpCannotDelete")), source, ec);
 }
 
 }  // namespace
@@ -152,9 +154,9 @@ bool TShellFileOperation::Execute(QString* error) const
 {
     try {
         if (Operation < foCopy || Operation > foRename)
-            throw Failure{QStringLiteral("Unknown file operation %1").arg(Operation)};
+            throw Failure{MiscText(QString::fromUtf8("Nieznana operacja na plikach %1"), QStringLiteral("FileOpUnknown")).arg(Operation)};
         if (SourceFiles.isEmpty())
-            throw Failure{QStringLiteral("No file given")};
+            throw Failure{MiscText(QString::fromUtf8("Nie podano pliku"), QStringLiteral("FileOpNoFile"))};
         for (qsizetype i = 0; i < SourceFiles.size(); ++i) {
             const fs::path source = toPath(SourceFiles[i]);
             if (Operation == foDelete) {
@@ -163,7 +165,7 @@ bool TShellFileOperation::Execute(QString* error) const
             }
             const QString to = DestFiles.size() == 1 ? DestFiles[0] : DestFiles.value(i);
             if (to.isEmpty())
-                throw Failure{QStringLiteral("No destination given for ") + SourceFiles[i]};
+                throw Failure{MiscText(QString::fromUtf8("Nie podano miejsca docelowego dla %1"), QStringLiteral("FileOpNoDestination")).arg(SourceFiles[i])};
             const fs::path destination = toPath(to);
             if (Operation == foCopy)
                 copyFile(source, destination);
