@@ -83,7 +83,8 @@ TBurner::TBurner(QObject* parent) : QObject(parent)
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             m_starting = false;
-            fail(text("Nie można uruchomić programu nagrywającego \"%1\".", "BurnerNotStarted").arg(m_program));
+            fail(text("Nie można uruchomić programu nagrywającego \"%1\".", "BurnerNotStarted")
+                    .arg(m_program));
         }
     });
     connect(&m_stall, &QTimer::timeout, this, [this] {
@@ -119,7 +120,8 @@ std::vector<BurnerDrive> TBurner::ScanDrives()
     scan.setProcessChannelMode(QProcess::SeparateChannels);
     scan.start(m_program, {QStringLiteral("-devices")});
     if (!scan.waitForStarted(m_scanMs)) {
-        emit message(text("Nie można uruchomić programu nagrywającego \"%1\".", "BurnerNotStarted").arg(m_program), 2);
+        emit message(text("Nie można uruchomić programu nagrywającego \"%1\".", "BurnerNotStarted")
+                .arg(m_program), 2);
         return {};
     }
     if (!scan.waitForFinished(m_scanMs)) {
@@ -138,7 +140,8 @@ bool TBurner::addFile(const QString& discFolder, const QString& source)
 {
     const QFileInfo info(source);
     if (!info.isFile() || !info.isReadable()) {
-        emit message(text("Plik %1 nie istnieje lub nie można go odczytać.", "BurnerFileUnreadable").arg(source), 2);
+        emit message(text("Plik %1 nie istnieje lub nie można go odczytać.", "BurnerFileUnreadable")
+                .arg(source), 2);
         return false;
     }
     m_entries.push_back({discFolder, info.absoluteFilePath()});
@@ -172,7 +175,8 @@ bool TBurner::burn(const QString& target)
         m_imageFile = QFileInfo(target.mid(kStdio.size())).absoluteFilePath();
         const QFileInfo image(m_imageFile);
         if (m_imageFile.isEmpty() || image.isDir() || !image.dir().exists()) {
-            end(Result::Failed, text("Nie można zapisać pliku obrazu %1.", "BurnerImageNotWritten").arg(m_imageFile));
+            end(Result::Failed, text("Nie można zapisać pliku obrazu %1.", "BurnerImageNotWritten")
+                    .arg(m_imageFile));
             return false;
         }
         m_tempImage = image.dir().filePath(QStringLiteral(".%1.%2.part")
@@ -181,7 +185,8 @@ bool TBurner::burn(const QString& target)
                                                         QUuid::WithoutBraces)));
         // The former image goes on in the copy, which receives the new session.
         if (image.exists() && !QFile::copy(m_imageFile, m_tempImage)) {
-            end(Result::Failed, text("Nie można odczytać pliku obrazu %1.", "BurnerImageUnreadable").arg(m_imageFile));
+            end(Result::Failed, text("Nie można odczytać pliku obrazu %1.", "BurnerImageUnreadable")
+                    .arg(m_imageFile));
             return false;
         }
         writeTo = kStdio + m_tempImage;
@@ -253,8 +258,9 @@ void TBurner::processFinished(int exitCode, QProcess::ExitStatus status)
         return;
     }
     if (status != QProcess::NormalExit || exitCode != 0) {
-        fail(m_lastError.isEmpty() ? text("Nagrywanie nie powiodło się (kod wyjścia %1).", "BurnerFailed").arg(exitCode)
-                                   : m_lastError);
+        fail(m_lastError.isEmpty()
+                 ? text("Nagrywanie nie powiodło się (kod wyjścia %1).", "BurnerFailed").arg(exitCode)
+                 : m_lastError);
         return;
     }
     if (!m_tempImage.isEmpty()) {
@@ -291,7 +297,10 @@ void TBurner::end(Result result, const QString& errorText)
     }
     if (!errorText.isEmpty())
         emit message(errorText, result == Result::Cancelled ? 0 : 2);
-    emit message(result == Result::Done ? text("Nagrywanie zakończone.", "BurnerCompleted") : text("Nagrywanie nie zostało ukończone.", "BurnerNotCompleted"), 0);
+    emit message(result == Result::Done
+                     ? text("Nagrywanie zakończone.", "BurnerCompleted")
+                     : text("Nagrywanie nie zostało ukończone.", "BurnerNotCompleted"),
+                 0);
     emit finished(result, errorText);
 }
 

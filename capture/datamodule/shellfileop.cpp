@@ -26,6 +26,12 @@ struct Failure {
     QString text;
 };
 
+// A reason in the language in force: the Polish text, the key in section "Misc".
+QString reason(const char* polish, const char* key)
+{
+    return MiscText(QString::fromUtf8(polish), QString::fromLatin1(key));
+}
+
 [[noreturn]] void fail(const QString& what, const fs::path& p)
 {
     throw Failure{what + QStringLiteral(": ") + toText(p)};
@@ -48,9 +54,9 @@ void requireFile(const fs::path& source)
     std::error_code ec;
     const fs::file_status s = fs::status(source, ec);
     if (!fs::exists(s))
-        fail(MiscText(QString::fromUtf8("Nie znaleziono pliku"), QStringLiteral("FileOpNotFound")), source);
+        fail(reason("Nie znaleziono pliku", "FileOpNotFound"), source);
     if (!fs::is_regular_file(s))
-        fail(MiscText(QString::fromUtf8("To nie jest plik"), QStringLiteral("FileOpNotAFile")), source);
+        fail(reason("To nie jest plik", "FileOpNotAFile"), source);
 }
 
 fs::path destinationFor(const fs::path& source, const fs::path& destination)
@@ -68,7 +74,7 @@ void createParent(const fs::path& destination)
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
         if (ec)
-            fail(MiscText(QString::fromUtf8("Nie można utworzyć folderu"), QStringLiteral("FileOpNoFolder")), parent, ec);
+            fail(reason("Nie można utworzyć folderu", "FileOpNoFolder"), parent, ec);
     }
 }
 
@@ -77,22 +83,22 @@ void copyBytes(const fs::path& source, const fs::path& destination)
 {
     QFile in(toText(source));
     if (!in.open(QIODevice::ReadOnly))
-        fail(MiscText(QString::fromUtf8("Nie można odczytać"), QStringLiteral("FileOpCannotRead")), source, in.errorString());
+        fail(reason("Nie można odczytać", "FileOpCannotRead"), source, in.errorString());
     QSaveFile out(toText(destination));
     if (!out.open(QIODevice::WriteOnly))
-        fail(MiscText(QString::fromUtf8("Nie można zapisać"), QStringLiteral("FileOpCannotWrite")), destination, out.errorString());
+        fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(chunk.data(), chunk.size());
         if (n < 0)
-            fail(MiscText(QString::fromUtf8("Nie można odczytać"), QStringLiteral("FileOpCannotRead")), source, in.errorString());
+            fail(reason("Nie można odczytać", "FileOpCannotRead"), source, in.errorString());
         if (n == 0)
             break;
         if (out.write(chunk.constData(), n) != n)
-            fail(MiscText(QString::fromUtf8("Nie można zapisać"), QStringLiteral("FileOpCannotWrite")), destination, out.errorString());
+            fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
     }
     if (!out.commit())
-        fail(MiscText(QString::fromUtf8("Nie można zapisać"), QStringLiteral("FileOpCannotWrite")), destination, out.errorString());
+        fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
 }
 
 void copyFile(const fs::path& source, const fs::path& destinationName)
@@ -101,9 +107,9 @@ void copyFile(const fs::path& source, const fs::path& destinationName)
     const fs::path destination = destinationFor(source, destinationName);
     std::error_code ec;
     if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
-        fail(MiscText(QString::fromUtf8("Plik źródłowy i docelowy to ten sam plik"), QStringLiteral("FileOpSameFile")), destination);
+        fail(reason("Plik źródłowy i docelowy to ten sam plik", "FileOpSameFile"), destination);
     if (fs::is_directory(destination, ec))
-        fail(MiscText(QString::fromUtf8("Istnieje folder o tej nazwie"), QStringLiteral("FileOpFolderExists")), destination);
+        fail(reason("Istnieje folder o tej nazwie", "FileOpFolderExists"), destination);
     createParent(destination);
     copyBytes(source, destination);
 }
@@ -118,12 +124,12 @@ void moveFile(const fs::path& source, const fs::path& destinationName)
     if (!ec)
         return;
     if (ec != std::errc::cross_device_link)
-        fail(MiscText(QString::fromUtf8("Nie można przenieść"), QStringLiteral("FileOpCannotMove")), source, ec);
+        fail(reason("Nie można przenieść", "FileOpCannotMove"), source, ec);
     // Another file system: the source goes only once its copy is complete.
     copyBytes(source, destination);
     fs::remove(source, ec);
     if (ec)
-        fail(MiscText(QString::fromUtf8("Skopiowano, ale nie można usunąć"), QStringLiteral("FileOpCannotRemove")), source, ec);
+        fail(reason("Skopiowano, ale nie można usunąć", "FileOpCannotRemove"), source, ec);
 }
 
 void renameFile(const fs::path& source, const fs::path& destination)
@@ -132,7 +138,7 @@ void renameFile(const fs::path& source, const fs::path& destination)
     std::error_code ec;
     fs::rename(source, destination, ec);
     if (ec)
-        fail(MiscText(QString::fromUtf8("Nie można zmienić nazwy"), QStringLiteral("FileOpCannotRename")), source, ec);
+        fail(reason("Nie można zmienić nazwy", "FileOpCannotRename"), source, ec);
 }
 
 void deleteFile(const fs::path& source)
@@ -140,12 +146,12 @@ void deleteFile(const fs::path& source)
     std::error_code ec;
     const fs::file_status s = fs::symlink_status(source, ec);
     if (!fs::exists(s))
-        fail(MiscText(QString::fromUtf8("Nie znaleziono pliku"), QStringLiteral("FileOpNotFound")), source);
+        fail(reason("Nie znaleziono pliku", "FileOpNotFound"), source);
     if (fs::is_directory(s))
-        fail(MiscText(QString::fromUtf8("To nie jest plik"), QStringLiteral("FileOpNotAFile")), source);
+        fail(reason("To nie jest plik", "FileOpNotAFile"), source);
     fs::remove(source, ec);
     if (ec)
-        fail(MiscText(QString::fromUtf8("Nie można usunąć"), QStringLiteral("FileOpCannotDelete")), source, ec);
+        fail(reason("Nie można usunąć", "FileOpCannotDelete"), source, ec);
 }
 
 }  // namespace
@@ -154,9 +160,9 @@ bool TShellFileOperation::Execute(QString* error) const
 {
     try {
         if (Operation < foCopy || Operation > foRename)
-            throw Failure{MiscText(QString::fromUtf8("Nieznana operacja na plikach %1"), QStringLiteral("FileOpUnknown")).arg(Operation)};
+            throw Failure{reason("Nieznana operacja na plikach %1", "FileOpUnknown").arg(Operation)};
         if (SourceFiles.isEmpty())
-            throw Failure{MiscText(QString::fromUtf8("Nie podano pliku"), QStringLiteral("FileOpNoFile"))};
+            throw Failure{reason("Nie podano pliku", "FileOpNoFile")};
         for (qsizetype i = 0; i < SourceFiles.size(); ++i) {
             const fs::path source = toPath(SourceFiles[i]);
             if (Operation == foDelete) {
@@ -165,7 +171,8 @@ bool TShellFileOperation::Execute(QString* error) const
             }
             const QString to = DestFiles.size() == 1 ? DestFiles[0] : DestFiles.value(i);
             if (to.isEmpty())
-                throw Failure{MiscText(QString::fromUtf8("Nie podano miejsca docelowego dla %1"), QStringLiteral("FileOpNoDestination")).arg(SourceFiles[i])};
+                throw Failure{reason("Nie podano miejsca docelowego dla %1", "FileOpNoDestination")
+                        .arg(SourceFiles[i])};
             const fs::path destination = toPath(to);
             if (Operation == foCopy)
                 copyFile(source, destination);

@@ -1,6 +1,7 @@
 #include "designer/designertexts.h"
 #include "designer/printoutsfile.h"
 #include "platform/inifile.h"
+#include "common/qttexts.h"
 #include "common/widgetmessages.h"
 #include "platform/messages.h"
 #include "tests/designer/designertest.h"
@@ -477,4 +478,5 @@ TEST(DesignerStart, QtsOwnTextsInTheEditionsLanguage)
         for (const QString& t : c.texts)
             EXPECT_TRUE(shown.contains(t)) << t.toStdString() << " in " << shown.join('|').toStdString();
     }
+    UseQtTexts(QLocale::English);
 }

@@ -8,6 +8,7 @@
 #include "tests/capture/mainwindow/printoutoutput_test.h"
 #include "common/controlkinds.h"
 #include "common/langfile.h"
+#include "common/qttexts.h"
 #include "platform/inifile.h"
 #include "common/widgetmessages.h"
 #include "platform/messages.h"
@@ -76,6 +77,7 @@ protected:
         window.reset();
         FreePasswordDialog();
         OpenLanguageFile(QString());
+        UseQtTexts(QLocale::English);
         SetLanguageFileName(QString());
         setLanguageFileNameSource(nullptr);
         DestroyDataModule();
@@ -486,10 +488,14 @@ TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage)
         QStringList buttons;
         QStringList printDialog;
     } cases[] = {
-        {window->Form().ENEnglish1, {"&Yes", "&No"}, {"&Name:", "Location:", "Type:", "Output &file:", "&Options >>"}},
-        {window->Form().PLPolski1, {"&Tak", "&Nie"}, {"&Nazwa:", "Położenie:", "Typ:", "&Plik wyjściowy:", "&Opcje >>"}},
-        {window->Form().FRFranais1, {"&Oui", "&Non"}, {"&Nom :", "Emplacement :", "Type :", "&Fichier de sortie :", "Annuler"}},
-        {window->Form().NLNederlands1, {"&Ja", "&Nee"}, {"&Naam:", "Locatie:", "Type:", "&Uitvoerbestand:", "&Opties >>"}},
+        {window->Form().ENEnglish1, {"&Yes", "&No"},
+         {"&Name:", "Location:", "Type:", "Output &file:", "&Options >>"}},
+        {window->Form().PLPolski1, {"&Tak", "&Nie"},
+         {"&Nazwa:", "Położenie:", "Typ:", "&Plik wyjściowy:", "&Opcje >>"}},
+        {window->Form().FRFranais1, {"&Oui", "&Non"},
+         {"&Nom :", "Emplacement :", "Type :", "&Fichier de sortie :", "Annuler"}},
+        {window->Form().NLNederlands1, {"&Ja", "&Nee"},
+         {"&Naam:", "Locatie:", "Type:", "&Uitvoerbestand:", "&Opties >>"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buttons.join('/').toStdString());
