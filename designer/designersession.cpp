@@ -1,6 +1,7 @@
 #include "designer/designersession.h"
 
 #include "common/langfile.h"
+#include "common/qttexts.h"
 #include "designer/designerstart.h"
 #include "designer/designertexts.h"
 #include "designer/printoutsfile.h"
@@ -74,6 +75,9 @@ TDesignerSession::StartResult TDesignerSession::Start(const QString& executable)
     m_printoutsFile = programFolder() + files.printoutsName;
     m_canvas.XmlFileName = m_printoutsFile;
     m_languageFile = files.languageFile;
+    UseQtTexts(m_edition == Edition::English  ? QLocale::English
+               : m_edition == Edition::French ? QLocale::French
+                                              : QLocale::Polish);
     if (!m_languageFile.isEmpty()) OpenLanguageFile(m_languageFile);
     // The print dialog speaks the edition's language: the Polish edition's own texts, the
     // others' from their language file.

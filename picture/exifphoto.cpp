@@ -1,5 +1,6 @@
 #include "picture/exifphoto.h"
 
+#include "common/langfile.h"
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
 
@@ -459,8 +460,9 @@ QByteArray TExifReader::buildSegment(int width, int height) const
         fits = block.size() <= room && keepsAll(block, wanted);
     }
     if (!fits)
-        throw ExifError(QStringLiteral("The EXIF data of %1 with the user comment does not fit "
-                                       "in a JPEG file (at most %2 bytes)")
+        throw ExifError(MiscText(QString::fromUtf8("Dane EXIF pliku %1 z komentarzem użytkownika nie "
+                                                   "mieszczą się w pliku JPEG (najwyżej %2 bajtów)"),
+                                 QStringLiteral("ExifDoesNotFit"))
                             .arg(d->fileName)
                             .arg(room)
                             .toStdString());

@@ -83,7 +83,8 @@ TBurner::TBurner(QObject* parent) : QObject(parent)
     connect(&m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart) {
             m_starting = false;
-            fail(tr("The burning program \"%1\" could not be started.").arg(m_program));
+            fail(text("Nie można uruchomić programu nagrywającego \"%1\".", "BurnerNotStarted")
+                    .arg(m_program));
         }
     });
     connect(&m_stall, &QTimer::timeout, this, [this] {
@@ -119,18 +120,19 @@ std::vector<BurnerDrive> TBurner::ScanDrives()
     scan.setProcessChannelMode(QProcess::SeparateChannels);
     scan.start(m_program, {QStringLiteral("-devices")});
     if (!scan.waitForStarted(m_scanMs)) {
-        emit message(tr("The burning program \"%1\" could not be started.").arg(m_program), 2);
+        emit message(text("Nie można uruchomić programu nagrywającego \"%1\".", "BurnerNotStarted")
+                .arg(m_program), 2);
         return {};
     }
     if (!scan.waitForFinished(m_scanMs)) {
         scan.kill();
         scan.waitForFinished(1000);
-        emit message(tr("The drive scan took too long."), 2);
+        emit message(text("Wyszukiwanie napędów trwało zbyt długo.", "BurnerScanTooLong"), 2);
         return {};
     }
     std::vector<BurnerDrive> drives = ParseXorrisoDevices(scan.readAllStandardOutput());
     if (drives.empty())
-        emit message(tr("No writable drive found."), 0);
+        emit message(text("Nie znaleziono napędu, który może nagrywać.", "BurnerNoDrive"), 0);
     return drives;
 }
 
@@ -138,7 +140,8 @@ bool TBurner::addFile(const QString& discFolder, const QString& source)
 {
     const QFileInfo info(source);
     if (!info.isFile() || !info.isReadable()) {
-        emit message(tr("The file %1 does not exist or cannot be read.").arg(source), 2);
+        emit message(text("Plik %1 nie istnieje lub nie można go odczytać.", "BurnerFileUnreadable")
+                .arg(source), 2);
         return false;
     }
     m_entries.push_back({discFolder, info.absoluteFilePath()});
@@ -155,16 +158,16 @@ bool TBurner::burn(const QString& target)
     m_imageFile.clear();
     m_tempImage.clear();
     if (target.trimmed().isEmpty()) {
-        end(Result::Failed, tr("No drive chosen."));
+        end(Result::Failed, text("Nie wybrano napędu.", "BurnerNoDriveChosen"));
         return false;
     }
     if (m_entries.empty()) {
-        end(Result::Failed, tr("Nothing to burn."));
+        end(Result::Failed, text("Nie ma nic do nagrania.", "BurnerNothingToBurn"));
         return false;
     }
     for (const BurnEntry& entry : m_entries)
         if (!QFileInfo(entry.source).isFile()) {
-            end(Result::Failed, tr("The file %1 does not exist.").arg(entry.source));
+            end(Result::Failed, text("Plik %1 nie istnieje.", "BurnerFileMissing").arg(entry.source));
             return false;
         }
     QString writeTo = target;
@@ -172,7 +175,8 @@ bool TBurner::burn(const QString& target)
         m_imageFile = QFileInfo(target.mid(kStdio.size())).absoluteFilePath();
         const QFileInfo image(m_imageFile);
         if (m_imageFile.isEmpty() || image.isDir() || !image.dir().exists()) {
-            end(Result::Failed, tr("The image file %1 cannot be written.").arg(m_imageFile));
+            end(Result::Failed, text("Nie można zapisać pliku obrazu %1.", "BurnerImageNotWritten")
+                    .arg(m_imageFile));
             return false;
         }
         m_tempImage = image.dir().filePath(QStringLiteral(".%1.%2.part")
@@ -181,7 +185,8 @@ bool TBurner::burn(const QString& target)
                                                         QUuid::WithoutBraces)));
         // The former image goes on in the copy, which receives the new session.
         if (image.exists() && !QFile::copy(m_imageFile, m_tempImage)) {
-            end(Result::Failed, tr("The image file %1 cannot be read.").arg(m_imageFile));
+            end(Result::Failed, text("Nie można odczytać pliku obrazu %1.", "BurnerImageUnreadable")
+                    .arg(m_imageFile));
             return false;
         }
         writeTo = kStdio + m_tempImage;
@@ -245,16 +250,17 @@ void TBurner::processFinished(int exitCode, QProcess::ExitStatus status)
     readOutput();
     m_stall.stop();
     if (m_cancelled) {
-        end(Result::Cancelled, tr("The burn was cancelled."));
+        end(Result::Cancelled, text("Nagrywanie zostało przerwane.", "sBurnCancelled"));
         return;
     }
     if (m_stalled) {
-        fail(tr("The burning program stopped answering."));
+        fail(text("Program nagrywający przestał odpowiadać.", "BurnerNoAnswer"));
         return;
     }
     if (status != QProcess::NormalExit || exitCode != 0) {
-        fail(m_lastError.isEmpty() ? tr("The burn failed (exit code %1).").arg(exitCode)
-                                   : m_lastError);
+        fail(m_lastError.isEmpty()
+                 ? text("Nagrywanie nie powiodło się (kod wyjścia %1).", "BurnerFailed").arg(exitCode)
+                 : m_lastError);
         return;
     }
     if (!m_tempImage.isEmpty()) {
@@ -263,12 +269,18 @@ void TBurner::processFinished(int exitCode, QProcess::ExitStatus status)
         std::filesystem::rename(QFile::encodeName(m_tempImage).toStdString(),
                                 QFile::encodeName(m_imageFile).toStdString(), error);
         if (error) {
-            fail(tr("The image file %1 cannot be written.").arg(m_imageFile));
+            fail(text("Nie można zapisać pliku obrazu %1.", "BurnerImageNotWritten").arg(m_imageFile));
             return;
         }
         m_tempImage.clear();
     }
     end(Result::Done, QString());
+}
+
+QString TBurner::text(const char* defaultText, const char* key) const
+{
+    const QString polish = QString::fromUtf8(defaultText);
+    return m_texts ? m_texts(polish, QString::fromLatin1(key)) : polish;
 }
 
 void TBurner::fail(const QString& text)
@@ -285,7 +297,10 @@ void TBurner::end(Result result, const QString& errorText)
     }
     if (!errorText.isEmpty())
         emit message(errorText, result == Result::Cancelled ? 0 : 2);
-    emit message(result == Result::Done ? tr("Burn completed.") : tr("Burn not completed."), 0);
+    emit message(result == Result::Done
+                     ? text("Nagrywanie zakończone.", "BurnerCompleted")
+                     : text("Nagrywanie nie zostało ukończone.", "BurnerNotCompleted"),
+                 0);
     emit finished(result, errorText);
 }
 

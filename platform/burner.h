@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace vimago {
@@ -40,6 +41,10 @@ public:
     ~TBurner() override;
 
     void setProgram(const QString& program) { m_program = program; }  // "xorriso" by default
+    // Its own messages' texts: the Polish text and a key to the text shown (the language file's
+    // section "Misc"); the Polish text while none is set.
+    using TextSource = std::function<QString(const QString& defaultText, const QString& key)>;
+    void setTextSource(TextSource texts) { m_texts = std::move(texts); }
     // No output from xorriso for stallMs ends the burn as failed; scanMs bounds the drive scan.
     void setTimeouts(int stallMs, int scanMs);
     int scanTimeout() const { return m_scanMs; }
@@ -72,9 +77,11 @@ private:
     void readOutput();
     void processFinished(int exitCode, QProcess::ExitStatus status);
     void fail(const QString& text);
+    QString text(const char* defaultText, const char* key) const;
     void end(Result result, const QString& errorText);
 
     QString m_program = QStringLiteral("xorriso");
+    TextSource m_texts;
     int m_stallMs = 60000;
     int m_scanMs = 5000;
     int m_graceMs = 10000;

@@ -1,5 +1,7 @@
 #include "capture/datamodule/cipher.h"
 
+#include "common/langfile.h"
+
 #include <gcrypt.h>
 #include <mutex>
 
@@ -24,6 +26,12 @@ QString libraryText(gcry_error_t e)
     return QString::fromUtf8(gcry_strerror(e));
 }
 
+// An error in the language in force: the Polish text, the key in section "Misc".
+QString errorText(const char* polish, const char* key)
+{
+    return MiscText(QString::fromUtf8(polish), QString::fromLatin1(key));
+}
+
 }  // namespace
 
 EDataModuleError::EDataModuleError(const QString& message)
@@ -38,7 +46,8 @@ TBlowfishCipher::TBlowfishCipher()
         gcry_cipher_open(&m_handle, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_ECB, 0);
     if (e) {
         m_handle = nullptr;
-        throw EDataModuleError(QStringLiteral("Blowfish cipher not available: ") + libraryText(e));
+        throw EDataModuleError(errorText("Szyfr Blowfish jest niedostępny: %1", "CipherUnavailable")
+                .arg(libraryText(e)));
     }
 }
 
@@ -52,7 +61,8 @@ void TBlowfishCipher::setKey(const QByteArray& key)
     m_hasKey = false;
     const gcry_error_t e = gcry_cipher_setkey(m_handle, key.constData(), size_t(key.size()));
     if (e)
-        throw EDataModuleError(QStringLiteral("The cipher key was refused: ") + libraryText(e));
+        throw EDataModuleError(errorText("Klucz szyfru został odrzucony: %1", "CipherKeyRefused")
+                .arg(libraryText(e)));
     m_hasKey = true;
 }
 
@@ -69,9 +79,10 @@ QByteArray TBlowfishCipher::decipher(const QByteArray& blocks) const
 QByteArray TBlowfishCipher::run(const QByteArray& blocks, bool forward) const
 {
     if (!m_hasKey)
-        throw EDataModuleError(QStringLiteral("The settings cipher has no key"));
+        throw EDataModuleError(errorText("Szyfr ustawień nie ma klucza", "CipherNoKey"));
     if (blocks.size() % BlockSize != 0)
-        throw EDataModuleError(QStringLiteral("Cipher input is not made of whole blocks"));
+        throw EDataModuleError(
+            errorText("Dane do szyfru nie składają się z pełnych bloków", "CipherPartialBlock"));
     QByteArray out(blocks.size(), '\0');
     if (blocks.isEmpty())
         return out;
@@ -81,7 +92,8 @@ QByteArray TBlowfishCipher::run(const QByteArray& blocks, bool forward) const
                 : gcry_cipher_decrypt(m_handle, out.data(), size_t(out.size()),
                                       blocks.constData(), size_t(blocks.size()));
     if (e)
-        throw EDataModuleError(QStringLiteral("Blowfish failed: ") + libraryText(e));
+        throw EDataModuleError(errorText("Błąd szyfru Blowfish: %1", "CipherFailed")
+                .arg(libraryText(e)));
     return out;
 }
 

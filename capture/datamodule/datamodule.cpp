@@ -2,6 +2,7 @@
 
 #include "capture/datamodule/installation.h"
 #include "capture/widgets/waitcursor.h"
+#include "common/langfile.h"
 #include "common/rounding.h"
 #include "platform/codepage.h"
 
@@ -87,12 +88,14 @@ void SetupCipherKey()
     if (!readError.isEmpty())
         throw EDataModuleError(readError);
     if (!keyText || keyText->isEmpty())
-        throw EDataModuleError(where +
-                               QStringLiteral(" gives no cipher key text (section "
-                                              "\"Installation\", key \"CipherKeyText\")"));
+        throw EDataModuleError(MiscText(QString::fromUtf8("%1 nie podaje tekstu klucza szyfru (sekcja "
+                                                          "\"Installation\", klucz \"CipherKeyText\")"),
+                                        QStringLiteral("InstallationNoKeyText"))
+                                   .arg(where));
     if (keyText->size() != CipherKeyTextLength)
         throw EDataModuleError(
-            QStringLiteral("The cipher key text in %1 must have %2 characters, not %3")
+            MiscText(QString::fromUtf8("Tekst klucza szyfru w %1 musi mieć %2 znaków, a nie %3"),
+                     QStringLiteral("InstallationKeyTextLength"))
                 .arg(where)
                 .arg(CipherKeyTextLength)
                 .arg(keyText->size()));

@@ -1,5 +1,7 @@
 #include "capture/datamodule/shellfileop.h"
 
+#include "common/langfile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <filesystem>
@@ -24,6 +26,12 @@ struct Failure {
     QString text;
 };
 
+// A reason in the language in force: the Polish text, the key in section "Misc".
+QString reason(const char* polish, const char* key)
+{
+    return MiscText(QString::fromUtf8(polish), QString::fromLatin1(key));
+}
+
 [[noreturn]] void fail(const QString& what, const fs::path& p)
 {
     throw Failure{what + QStringLiteral(": ") + toText(p)};
@@ -46,9 +54,9 @@ void requireFile(const fs::path& source)
     std::error_code ec;
     const fs::file_status s = fs::status(source, ec);
     if (!fs::exists(s))
-        fail(QStringLiteral("File not found"), source);
+        fail(reason("Nie znaleziono pliku", "FileOpNotFound"), source);
     if (!fs::is_regular_file(s))
-        fail(QStringLiteral("Not a file"), source);
+        fail(reason("To nie jest plik", "FileOpNotAFile"), source);
 }
 
 fs::path destinationFor(const fs::path& source, const fs::path& destination)
@@ -66,7 +74,7 @@ void createParent(const fs::path& destination)
     if (!parent.empty() && !fs::is_directory(parent, ec)) {
         fs::create_directories(parent, ec);
         if (ec)
-            fail(QStringLiteral("Cannot create the folder"), parent, ec);
+            fail(reason("Nie można utworzyć folderu", "FileOpNoFolder"), parent, ec);
     }
 }
 
@@ -75,22 +83,22 @@ void copyBytes(const fs::path& source, const fs::path& destination)
 {
     QFile in(toText(source));
     if (!in.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("Cannot read"), source, in.errorString());
+        fail(reason("Nie można odczytać", "FileOpCannotRead"), source, in.errorString());
     QSaveFile out(toText(destination));
     if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write"), destination, out.errorString());
+        fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(chunk.data(), chunk.size());
         if (n < 0)
-            fail(QStringLiteral("Cannot read"), source, in.errorString());
+            fail(reason("Nie można odczytać", "FileOpCannotRead"), source, in.errorString());
         if (n == 0)
             break;
         if (out.write(chunk.constData(), n) != n)
-            fail(QStringLiteral("Cannot write"), destination, out.errorString());
+            fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
     }
     if (!out.commit())
-        fail(QStringLiteral("Cannot write"), destination, out.errorString());
+        fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
 }
 
 void copyFile(const fs::path& source, const fs::path& destinationName)
@@ -99,9 +107,9 @@ void copyFile(const fs::path& source, const fs::path& destinationName)
     const fs::path destination = destinationFor(source, destinationName);
     std::error_code ec;
     if (fs::exists(destination, ec) && fs::equivalent(source, destination, ec))
-        fail(QStringLiteral("Source and destination are the same file"), destination);
+        fail(reason("Plik źródłowy i docelowy to ten sam plik", "FileOpSameFile"), destination);
     if (fs::is_directory(destination, ec))
-        fail(QStringLiteral("A folder of that name exists"), destination);
+        fail(reason("Istnieje folder o tej nazwie", "FileOpFolderExists"), destination);
     createParent(destination);
     copyBytes(source, destination);
 }
@@ -116,12 +124,12 @@ void moveFile(const fs::path& source, const fs::path& destinationName)
     if (!ec)
         return;
     if (ec != std::errc::cross_device_link)
-        fail(QStringLiteral("Cannot move"), source, ec);
+        fail(reason("Nie można przenieść", "FileOpCannotMove"), source, ec);
     // Another file system: the source goes only once its copy is complete.
     copyBytes(source, destination);
     fs::remove(source, ec);
     if (ec)
-        fail(QStringLiteral("Copied, but cannot remove"), source, ec);
+        fail(reason("Skopiowano, ale nie można usunąć", "FileOpCannotRemove"), source, ec);
 }
 
 void renameFile(const fs::path& source, const fs::path& destination)
@@ -130,7 +138,7 @@ void renameFile(const fs::path& source, const fs::path& destination)
     std::error_code ec;
     fs::rename(source, destination, ec);
     if (ec)
-        fail(QStringLiteral("Cannot rename"), source, ec);
+        fail(reason("Nie można zmienić nazwy", "FileOpCannotRename"), source, ec);
 }
 
 void deleteFile(const fs::path& source)
@@ -138,12 +146,12 @@ void deleteFile(const fs::path& source)
     std::error_code ec;
     const fs::file_status s = fs::symlink_status(source, ec);
     if (!fs::exists(s))
-        fail(QStringLiteral("File not found"), source);
+        fail(reason("Nie znaleziono pliku", "FileOpNotFound"), source);
     if (fs::is_directory(s))
-        fail(QStringLiteral("Not a file"), source);
+        fail(reason("To nie jest plik", "FileOpNotAFile"), source);
     fs::remove(source, ec);
     if (ec)
-        fail(QStringLiteral("Cannot delete"), source, ec);
+        fail(reason("Nie można usunąć", "FileOpCannotDelete"), source, ec);
 }
 
 }  // namespace
@@ -152,9 +160,9 @@ bool TShellFileOperation::Execute(QString* error) const
 {
     try {
         if (Operation < foCopy || Operation > foRename)
-            throw Failure{QStringLiteral("Unknown file operation %1").arg(Operation)};
+            throw Failure{reason("Nieznana operacja na plikach %1", "FileOpUnknown").arg(Operation)};
         if (SourceFiles.isEmpty())
-            throw Failure{QStringLiteral("No file given")};
+            throw Failure{reason("Nie podano pliku", "FileOpNoFile")};
         for (qsizetype i = 0; i < SourceFiles.size(); ++i) {
             const fs::path source = toPath(SourceFiles[i]);
             if (Operation == foDelete) {
@@ -163,7 +171,8 @@ bool TShellFileOperation::Execute(QString* error) const
             }
             const QString to = DestFiles.size() == 1 ? DestFiles[0] : DestFiles.value(i);
             if (to.isEmpty())
-                throw Failure{QStringLiteral("No destination given for ") + SourceFiles[i]};
+                throw Failure{reason("Nie podano miejsca docelowego dla %1", "FileOpNoDestination")
+                        .arg(SourceFiles[i])};
             const fs::path destination = toPath(to);
             if (Operation == foCopy)
                 copyFile(source, destination);

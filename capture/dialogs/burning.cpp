@@ -7,6 +7,11 @@
 
 namespace vimago {
 
+TBurnJob::TBurnJob()
+{
+    m_burner.setTextSource(&MiscText);
+}
+
 TBurnJob::StopAnswer TBurnJob::AskToStop(const std::function<bool()>& agree,
                                          const std::function<void()>& cancelling)
 {

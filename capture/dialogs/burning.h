@@ -34,6 +34,8 @@ class TBurnJob {
 public:
     enum class StopAnswer { NotRunning, Kept, Cancelling };
 
+    // The burner's messages in the language in force.
+    TBurnJob();
     TBurner& burner() { return m_burner; }
     bool busy() const { return m_burner.busy(); }
     // Nothing running: NotRunning, without asking. Else `agree` is asked: false keeps the

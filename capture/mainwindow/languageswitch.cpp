@@ -1,6 +1,7 @@
 #include "capture/mainwindow/languageswitch.h"
 
 #include "common/langfile.h"
+#include "common/qttexts.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
@@ -101,6 +102,8 @@ void TLanguageSwitch::SetLanguage(const QString& fileName)
     }
 
     SetLanguageFileName(m_languageFile);
+    // Qt's own texts first, so that the windows' texts are the language file's.
+    UseQtTexts(LanguageOfFile(m_languageFile));
     if (const LanguageFilePtr file = OpenLanguageFile(m_languageFile))
         TranslateForms(m_window.TranslatedWindows(), file);
 

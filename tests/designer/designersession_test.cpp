@@ -1,10 +1,17 @@
 #include "designer/designertexts.h"
 #include "designer/printoutsfile.h"
 #include "platform/inifile.h"
+#include "common/qttexts.h"
+#include "common/widgetmessages.h"
 #include "platform/messages.h"
 #include "tests/designer/designertest.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <gtest/gtest.h>
 
@@ -431,4 +438,45 @@ TEST(DesignerStart, NoDtdOrExternalEntities)
     const QString name = d.session.panel().control("ePrintName")->text;
     EXPECT_FALSE(name.contains("SECRET"));
     EXPECT_FALSE(name.contains("YYYY"));
+}
+
+// Each edition speaks its language in Qt's own texts too: a question box's buttons and the
+// print dialog's labels.
+TEST(DesignerStart, QtsOwnTextsInTheEditionsLanguage)
+{
+    const struct {
+        Edition edition;
+        const char* executable;
+        const char* printouts;
+        QStringList texts;
+    } cases[] = {
+        {Edition::Polish, "VimagoDruk", "VimagoPrintoutsPL.xml", {"&Tak", "&Nie", "&Nazwa:", "&Opcje >>"}},
+        {Edition::English, "VimagoDrukEN", "VimagoPrintoutsEN.xml", {"&Yes", "&No", "&Name:", "&Options >>"}},
+        {Edition::French, "VimagoDrukFR", "VimagoPrintoutsFR.xml", {"&Oui", "&Non", "&Nom :", "Annuler"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.executable);
+        const QByteArray printouts = test::readFile(test::sourceDataFile(c.printouts));
+        OnFile d(c.edition, c.executable, c.printouts, &printouts,
+                 {"English.ini", "French.ini", "P_PaszportIcon.bmp", "Podstawowy.wmf"});
+        ASSERT_EQ(d.result, TDesignerSession::StartResult::Ready);
+        QStringList shown;
+        WidgetMessages boxes;
+        ScopedMessageService real(&boxes);
+        test::whenModal<QMessageBox>([&](QMessageBox& box) {
+            for (const QAbstractButton* b : box.findChildren<QAbstractButton*>())
+                shown << b->text();
+            box.reject();
+        });
+        messages().show(MsgKind::Confirmation, QString(), QStringLiteral("?"), MsgButtons::YesNo);
+        QPrinter printer;
+        QPrintDialog dialog(&printer);
+        for (const QLabel* l : dialog.findChildren<QLabel*>())
+            shown << l->text();
+        for (const QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            shown << b->text();
+        for (const QString& t : c.texts)
+            EXPECT_TRUE(shown.contains(t)) << t.toStdString() << " in " << shown.join('|').toStdString();
+    }
+    UseQtTexts(QLocale::English);
 }

@@ -97,10 +97,10 @@ TEST(Blowfish, RefusesWithoutKeyOrWholeBlocks)
     TBlowfishCipher cipher;
     EXPECT_FALSE(cipher.hasKey());
     EXPECT_EQ(errorOf([&] { cipher.encipher(QByteArray(8, 'a')); }),
-              "The settings cipher has no key");
+              "Szyfr ustawień nie ma klucza");
     cipher.setKey(QByteArray(16, 'k'));
     EXPECT_EQ(errorOf([&] { cipher.encipher(QByteArray(7, 'a')); }),
-              "Cipher input is not made of whole blocks");
+              "Dane do szyfru nie składają się z pełnych bloków");
 }
 
 TEST(Sha1Hex, DigestsOfTheWindows1250Bytes)
@@ -262,11 +262,11 @@ TEST(DataModuleCreation, ReportsAMissingOrWrongKeyText)
         QByteArray file;  // empty: no installation file
         const char* expected;
     } cases[] = {
-        {"no file", QByteArray(), "gives no cipher key text"},
-        {"no key", "[Installation]\nOther=1\n", "gives no cipher key text"},
-        {"empty key", "[Installation]\nCipherKeyText=\n", "gives no cipher key text"},
-        {"short key", installationWith(secret), "must have 24 characters, not 22"},
-        {"long key", installationWith(secret + "abc"), "must have 24 characters, not 25"},
+        {"no file", QByteArray(), "nie podaje tekstu klucza szyfru"},
+        {"no key", "[Installation]\nOther=1\n", "nie podaje tekstu klucza szyfru"},
+        {"empty key", "[Installation]\nCipherKeyText=\n", "nie podaje tekstu klucza szyfru"},
+        {"short key", installationWith(secret), "musi mieć 24 znaków, a nie 22"},
+        {"long key", installationWith(secret + "abc"), "musi mieć 24 znaków, a nie 25"},
     };
     for (const auto& c : cases) {
         test::ProgramFolder folder;
@@ -274,13 +274,13 @@ TEST(DataModuleCreation, ReportsAMissingOrWrongKeyText)
             folder.write("installation.ini", c.file);
         QString error;
         EXPECT_FALSE(CreateDataModule(&error)) << c.what;
-        EXPECT_TRUE(error.contains(QLatin1String(c.expected))) << c.what << ": "
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.expected))) << c.what << ": "
                                                                << error.toStdString();
         EXPECT_FALSE(error.contains(QStringLiteral("SECRET"))) << c.what;
         // The module stands, but nothing is enciphered without a key.
         ASSERT_NE(dtmMain(), nullptr);
         EXPECT_EQ(errorOf([] { EncryptText(QStringLiteral("   +0000078")); }),
-                  "The settings cipher has no key");
+                  "Szyfr ustawień nie ma klucza");
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << c.what;
         DestroyDataModule();
     }

@@ -94,26 +94,26 @@ TEST_F(ShellFiles, FailuresAreReportedAndChangeNothing)
         int kind;
         const char* error;
     } cases[] = {
-        {"copy of a missing file", "none.jpg", "b.jpg", foCopy, "File not found"},
-        {"move of a missing file", "none.jpg", "b.jpg", foMove, "File not found"},
-        {"rename of a missing file", "none.jpg", "b.jpg", foRename, "File not found"},
-        {"delete of a missing file", "none.jpg", "", foDelete, "File not found"},
-        {"copy of a folder", "folder", "copy", foCopy, "Not a file"},
-        {"move of a folder", "folder", "moved", foMove, "Not a file"},
-        {"rename of a folder", "folder", "renamed", foRename, "Not a file"},
-        {"delete of a folder", "folder", "", foDelete, "Not a file"},
-        {"copy onto itself", "a.jpg", "a.jpg", foCopy, "the same file"},
-        {"copy over a folder", "a.jpg", "folder/inside.jpg/x", foCopy, "Cannot create"},
-        {"rename onto a folder", "a.jpg", "folder", foRename, "Cannot rename"},
-        {"copy without destination", "a.jpg", "", foCopy, "No destination"},
-        {"unknown kind", "a.jpg", "c.jpg", 4, "Unknown file operation 4"},
-        {"negative kind", "a.jpg", "c.jpg", -1, "Unknown file operation -1"},
-        {"no source", "", "c.jpg", foCopy, "File not found"},
+        {"copy of a missing file", "none.jpg", "b.jpg", foCopy, "Nie znaleziono pliku"},
+        {"move of a missing file", "none.jpg", "b.jpg", foMove, "Nie znaleziono pliku"},
+        {"rename of a missing file", "none.jpg", "b.jpg", foRename, "Nie znaleziono pliku"},
+        {"delete of a missing file", "none.jpg", "", foDelete, "Nie znaleziono pliku"},
+        {"copy of a folder", "folder", "copy", foCopy, "To nie jest plik"},
+        {"move of a folder", "folder", "moved", foMove, "To nie jest plik"},
+        {"rename of a folder", "folder", "renamed", foRename, "To nie jest plik"},
+        {"delete of a folder", "folder", "", foDelete, "To nie jest plik"},
+        {"copy onto itself", "a.jpg", "a.jpg", foCopy, "ten sam plik"},
+        {"copy over a folder", "a.jpg", "folder/inside.jpg/x", foCopy, "Nie można utworzyć"},
+        {"rename onto a folder", "a.jpg", "folder", foRename, "Nie można zmienić nazwy"},
+        {"copy without destination", "a.jpg", "", foCopy, "Nie podano miejsca docelowego"},
+        {"unknown kind", "a.jpg", "c.jpg", 4, "Nieznana operacja na plikach 4"},
+        {"negative kind", "a.jpg", "c.jpg", -1, "Nieznana operacja na plikach -1"},
+        {"no source", "", "c.jpg", foCopy, "Nie znaleziono pliku"},
     };
     for (const auto& c : cases) {
         QString error;
         EXPECT_FALSE(run(c.source, c.destination, c.kind, &error)) << c.what;
-        EXPECT_TRUE(error.contains(QLatin1String(c.error))) << c.what << ": "
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << c.what << ": "
                                                             << error.toStdString();
         EXPECT_EQ(read("a.jpg"), QByteArray("photo")) << c.what;
         EXPECT_EQ(read("b.jpg"), QByteArray("keep me")) << c.what;
@@ -145,7 +145,7 @@ TEST_F(ShellFiles, ABrokenCopyKeepsTheOldFile)
     // A file whose first read fails.
     EXPECT_FALSE(ShellFileOperation(QStringLiteral("/proc/self/mem"), path("b.jpg"), foCopy,
                                     &error));
-    EXPECT_TRUE(error.contains("Cannot read")) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromUtf8("Nie można odczytać"))) << error.toStdString();
     EXPECT_EQ(read("b.jpg"), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"b.jpg"});
 }
@@ -197,5 +197,5 @@ TEST_F(ShellFiles, SeveralSourcesStopAtTheFirstFailure)
     EXPECT_TRUE(exists("out/a.jpg"));
     EXPECT_FALSE(exists("out/c.jpg"));
     EXPECT_FALSE(TShellFileOperation{}.Execute(&error));
-    EXPECT_TRUE(error.contains("No file given"));
+    EXPECT_TRUE(error.contains(QString::fromUtf8("Nie podano pliku")));
 }

@@ -2,6 +2,7 @@
 #include "capture/dialogs/burningdialog.h"
 #include "capture/widgets/panelburner.h"
 #include "common/langfile.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 #include "picture/exifphoto.h"
 #include "tests/support/pump.h"
@@ -353,4 +354,38 @@ TEST_F(Burning, TheBurnOutlivesTheDialogAndStopsOnlyWhenAgreed)
     EXPECT_TRUE(QFileInfo::exists(marks.filePath("ended"))) << "the burning program was killed";
     EXPECT_EQ(job->AskToStop([&] { return ++asked, true; }), TBurnJob::StopAnswer::NotRunning);
     EXPECT_EQ(asked, 2);
+}
+
+// The burner's own messages speak the operator's language: a burn to an image ends with the
+// language file's "Burn completed.", a drive scan that finds none says so in it.
+TEST_F(Burning, BurnerMessagesInTheOperatorsLanguage)
+{
+    QTemporaryDir marks;
+    ASSERT_TRUE(marks.isValid());
+    const QString noDrives = slowBurner(marks);
+    for (const char* language : {"French.ini", "Dutch.ini"})
+        folder.write(language, test::readFile(test::sourceDataFile(language)));
+    for (const char* language : test::kLanguages) {
+        SCOPED_TRACE(language);
+        const IniDocument file = IniDocument::load(folder.file(language));
+        TFrmBurning dlg;
+        dlg.setLanguageFileName([language] { return QString::fromLatin1(language); });
+        dlg.SetFile(folder.file("FExifTest.jpg"), nullptr);
+        dlg.show();
+        const QString image = folder.file("disc.iso");
+        QFile::remove(image);
+        dlg.PanelBurner1->setTarget(QStringLiteral("stdio:") + image);
+        bool ended = false;
+        QObject::connect(dlg.PanelBurner1, &TPanelBurnerX::OnBurnFinished, &dlg, [&] { ended = true; });
+        dlg.PanelBurner1->btnBurn->click();
+        ASSERT_TRUE(test::pumpUntil([&] { return ended; }));
+        EXPECT_TRUE(lines(dlg.mBurnMsg).contains(file.value("Misc", "BurnerCompleted").value_or("?")))
+            << lines(dlg.mBurnMsg).join('\n').toStdString();
+
+        dlg.PanelBurner1->burner().setProgram(noDrives);
+        dlg.PanelBurner1->btnRefresh->click();
+        EXPECT_TRUE(lines(dlg.mBurnMsg).contains(file.value("Misc", "BurnerNoDrive").value_or("?")))
+            << lines(dlg.mBurnMsg).join('\n').toStdString();
+        dlg.close();
+    }
 }

@@ -11,13 +11,21 @@
 #include "tests/capture/mainwindow/printoutoutput_test.h"
 #include "common/controlkinds.h"
 #include "common/langfile.h"
+#include "common/qttexts.h"
 #include "platform/inifile.h"
+#include "common/widgetmessages.h"
 #include "platform/messages.h"
 #include "platform/printers.h"
+#include "tests/support/pump.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -77,6 +85,7 @@ protected:
         window.reset();
         FreePasswordDialog();
         OpenLanguageFile(QString());
+        UseQtTexts(QLocale::English);
         SetLanguageFileName(QString());
         setLanguageFileNameSource(nullptr);
         DestroyDataModule();
@@ -585,5 +594,88 @@ TEST_F(MainWindowLanguage, FailingCommandsReachTheErrorHandler)
         ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('\n').toStdString();
         EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
         EXPECT_TRUE(recorder.shown[0].text.contains(c.named)) << recorder.texts().join('\n').toStdString();
+    }
+}
+
+namespace {
+
+QStringList buttonTexts(const QWidget* dialog)
+{
+    QStringList texts;
+    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        texts << b->text();
+    return texts;
+}
+
+QStringList labelTexts(const QWidget* dialog)
+{
+    QStringList texts;
+    for (const QLabel* l : dialog->findChildren<QLabel*>())
+        texts << l->text();
+    for (const QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        texts << b->text();
+    return texts;
+}
+
+}  // namespace
+
+// Qt's own texts speak the language in force: the studio-address question of the first start
+// in Polish, then after each switch of the language menu a question box and the print dialog.
+TEST_F(MainWindowLanguage, QtsOwnTextsFollowTheLanguage)
+{
+    const QByteArray depth = QByteArray::number(QGuiApplication::primaryScreen()->depth());
+    folder.write("vimago.ini", "[Ustawienia]\nColorDepth=" + depth + "\nIsCamera=0\nLanguage=Polish.ini\n");
+    for (const char* printouts : {"VimagoPrintoutsPL.xml", "VimagoPrintoutsEN.xml", "VimagoPrintoutsFR.xml",
+                                  "VimagoPrintoutsNL.xml"})
+        folder.write(printouts, test::readFile(test::sourceDataFile(printouts)));
+    WidgetMessages boxes;
+    ScopedMessageService real(&boxes);
+    window = std::make_unique<TfrmMain>();
+    // The question comes while the window shows, after events the start itself processes.
+    QStringList asked;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            watch.stop();
+            asked = buttonTexts(d);
+            d->reject();
+        }
+    });
+    watch.start(10);
+    window->show();
+    ASSERT_TRUE(test::pumpUntil([&] { return !asked.isEmpty(); }));
+    EXPECT_TRUE(asked.contains(QStringLiteral("Anuluj"))) << asked.join('|').toStdString();
+
+    const struct {
+        QAction* item;
+        QStringList buttons;
+        QStringList printDialog;
+    } cases[] = {
+        {window->Form().ENEnglish1, {"&Yes", "&No"},
+         {"&Name:", "Location:", "Type:", "Output &file:", "&Options >>"}},
+        {window->Form().PLPolski1, {"&Tak", "&Nie"},
+         {"&Nazwa:", "Położenie:", "Typ:", "&Plik wyjściowy:", "&Opcje >>"}},
+        {window->Form().FRFranais1, {"&Oui", "&Non"},
+         {"&Nom :", "Emplacement :", "Type :", "&Fichier de sortie :", "Annuler"}},
+        {window->Form().NLNederlands1, {"&Ja", "&Nee"},
+         {"&Naam:", "Locatie:", "Type:", "&Uitvoerbestand:", "&Opties >>"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.buttons.join('/').toStdString());
+        c.item->trigger();
+        QStringList shown;
+        test::whenModal<QMessageBox>([&](QMessageBox& box) {
+            shown = buttonTexts(&box);
+            box.reject();
+        });
+        messages().show(MsgKind::Confirmation, QString(), QStringLiteral("?"), MsgButtons::YesNo);
+        for (const QString& b : c.buttons)
+            EXPECT_TRUE(shown.contains(b)) << shown.join('|').toStdString();
+
+        QPrinter printer;
+        QPrintDialog dialog(&printer, window.get());
+        const QStringList texts = labelTexts(&dialog);
+        for (const QString& t : c.printDialog)
+            EXPECT_TRUE(texts.contains(t)) << t.toStdString() << " in " << texts.join('|').toStdString();
     }
 }

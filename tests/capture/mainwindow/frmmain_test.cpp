@@ -289,7 +289,7 @@ TEST(MainWindowInstallation, MissingCipherKeyIsReportedAndNothingIsEnciphered)
         TfrmMain window;
         ASSERT_EQ(recorder.shown.size(), 1u);
         EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
-        EXPECT_TRUE(recorder.shown[0].text.contains(QLatin1String("cipher key")))
+        EXPECT_TRUE(recorder.shown[0].text.contains(QString::fromUtf8("klucza szyfru")))
             << recorder.shown[0].text.toStdString();
         EXPECT_EQ(window.Settings().GuideXPercent, 40);
         EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
