@@ -9,6 +9,7 @@ namespace gp2 {
 namespace {
 constexpr int kPollMs = 1;        // one wait for a camera's events
 constexpr int kPollPauseMs = 30;  // from the start of one wait to the next
+constexpr int kPollAfterCallMs = 5;  // the least pause between a call and the next wait
 constexpr int kDrainMax = 64;     // events of one camera handled in one go
 constexpr int kTurnLimitMs = 10000;  // a caller's wait for the thread to take up its call
 }  // namespace
@@ -109,6 +110,10 @@ void Library::loop()
             lk.unlock();
             fn();
             lk.lock();
+            // A caller's next call right after its last (a download, then its completion) goes
+            // first: a wait for the camera's events between them would empty the camera's queue,
+            // and libgphoto2's delete then waits twice 150 ms for an event that does not come.
+            nextPoll = std::max(nextPoll, Clock::now() + std::chrono::milliseconds(kPollAfterCallMs));
             continue;
         }
         if (m_stop)
