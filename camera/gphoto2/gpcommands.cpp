@@ -14,6 +14,8 @@ using edsobj::CommandRequest;
 
 namespace {
 
+constexpr int kPictureAwaitedMs = 3000;  // a body's usual longest time from release to picture
+
 // The new picture of a capture: announced after the current call, from the worker.
 void announce(Library& l, int slot, const CameraFilePath& path)
 {
@@ -28,6 +30,11 @@ EdsError release(Library& l, int slot)
 {
     Camera* camera = cameraOf(l, slot);
     int r = gp_camera_trigger_capture(camera, l.context);
+    if (r == GP_OK) {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        l.cameras[size_t(slot)].pictureAwaited =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kPictureAwaitedMs);
+    }
     if (r == GP_ERROR_NOT_SUPPORTED) {
         CameraFilePath path{};
         r = gp_camera_capture(camera, GP_CAPTURE_IMAGE, &path, l.context);

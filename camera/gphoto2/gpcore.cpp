@@ -9,6 +9,7 @@ namespace gp2 {
 namespace {
 constexpr int kPollMs = 1;        // one wait for a camera's events
 constexpr int kPollPauseMs = 30;  // from the start of one wait to the next
+constexpr int kPollAwaitedMs = 100;  // the same while a released picture is awaited
 constexpr int kPollAfterCallMs = 5;  // the least pause between a call and the next wait
 constexpr int kDrainMax = 64;     // events of one camera handled in one go
 constexpr int kTurnLimitMs = 10000;  // a caller's wait for the thread to take up its call
@@ -113,7 +114,10 @@ void Library::loop()
             // A caller's next call right after its last (a download, then its completion) goes
             // first: a wait for the camera's events between them would empty the camera's queue,
             // and libgphoto2's delete then waits twice 150 ms for an event that does not come.
-            nextPoll = std::max(nextPoll, Clock::now() + std::chrono::milliseconds(kPollAfterCallMs));
+            // A release's picture is waited for at once.
+            nextPoll = pictureAwaited(*this)
+                ? Clock::now()
+                : std::max(nextPoll, Clock::now() + std::chrono::milliseconds(kPollAfterCallMs));
             continue;
         }
         if (m_stop)
@@ -132,7 +136,7 @@ void Library::loop()
             lk.unlock();
             pollEvents();
             lk.lock();
-            nextPoll = Clock::now() + std::chrono::milliseconds(kPollPauseMs);
+            nextPoll = Clock::now() + std::chrono::milliseconds(pictureAwaited(*this) ? 0 : kPollPauseMs);
             continue;
         }
         m_wake.wait_until(lk, nextPoll, [this] { return m_stop || !m_tasks.empty(); });
@@ -268,6 +272,7 @@ void deliverItem(int slot, const std::string& folder, const std::string& name)
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
+        c.pictureAwaited = {};
         if (!c.session || c.gone || !c.objectHandler)
             return;
         handler = c.objectHandler;
@@ -318,24 +323,41 @@ void deliverState(int slot, EdsStateEvent event)
     handler(event, 0, context);
 }
 
+bool pictureAwaited(const Library& l)
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const CameraSlot& c : l.cameras)
+        if (c.session && c.camera && now < c.pictureAwaited)
+            return true;
+    return false;
+}
+
 void pollEvents()
 {
     Library& l = Library::instance();
     std::vector<std::pair<int, Camera*>> open;
+    std::vector<bool> awaited;
     {
         std::lock_guard<std::mutex> lk(l.mutex);
+        const auto now = std::chrono::steady_clock::now();
         for (size_t i = 0; i < l.cameras.size(); ++i)
-            if (l.cameras[i].session && l.cameras[i].camera)
+            if (l.cameras[i].session && l.cameras[i].camera) {
                 open.emplace_back(int(i), l.cameras[i].camera);
+                awaited.push_back(now < l.cameras[i].pictureAwaited);
+            }
     }
+    // A released picture's camera is waited for long, as a program that only shoots would wait:
+    // its event is handed on as it comes; a call meanwhile waits for the wait's end.
     // Each camera's pending events all at once: a body that sends a burst after a shot must not
     // keep the new picture waiting a beat for each event before it. Bounded, so that the calls
     // waiting for the thread get their turn even from a camera that never stops talking.
-    for (const auto& [slot, camera] : open) {
+    for (size_t i = 0; i < open.size(); ++i) {
+        const auto [slot, camera] = open[i];
+        const int wait = awaited[i] ? kPollAwaitedMs : kPollMs;
         for (int n = 0; n < kDrainMax; ++n) {
             CameraEventType type = GP_EVENT_UNKNOWN;
             void* data = nullptr;
-            const int r = gp_camera_wait_for_event(camera, n == 0 ? kPollMs : 0, &type, &data, l.context);
+            const int r = gp_camera_wait_for_event(camera, n == 0 ? wait : 0, &type, &data, l.context);
             if (r < GP_OK) {
                 if (isLostResult(r)) {
                     std::lock_guard<std::mutex> lk(l.mutex);

@@ -9,6 +9,7 @@
 #include <gphoto2/gphoto2.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -44,6 +45,9 @@ struct CameraSlot {
     bool session = false;
     bool gone = false;
     bool pinned = false;  // found on the port VIMAGO_GPHOTO2_PORT names: followed across replugs
+    // Until then a released picture is awaited: the worker waits for the camera's events in
+    // long waits, which end as the picture's event comes.
+    std::chrono::steady_clock::time_point pictureAwaited{};
     uint32_t saveTo = kEdsSaveTo_Host;
     uint32_t evfMode = 0, evfOutput = 0;  // a body without live-view widgets: the library's own
     EdsObjectEventHandler objectHandler = nullptr;
@@ -122,9 +126,11 @@ bool reviveSession(Library& l, int slot);
 void deliverItem(int slot, const std::string& folder, const std::string& name);
 void deliverProperty(int slot, EdsPropertyID property);
 void deliverState(int slot, EdsStateEvent event);
-// Handles the pending events of each open camera, waiting briefly for the first; on the
-// worker, mutex not held.
+// Handles the pending events of each open camera, waiting briefly for the first (long for a
+// camera whose released picture is awaited); on the worker, mutex not held.
 void pollEvents();
+// True while a camera's released picture is awaited. On the worker, mutex held.
+bool pictureAwaited(const Library& l);
 
 
 }  // namespace gp2
