@@ -605,7 +605,7 @@ int main(int argc, char** argv)
                     benchmark::RegisterBenchmark("bare_download_20mb", bare_download_20mb),
                     benchmark::RegisterBenchmark("ours_first_download_20mb", ours_first_download_20mb),
                     benchmark::RegisterBenchmark("bare_first_download_20mb", bare_first_download_20mb)})
-        Repeated(b)->Iterations(1);
+        Repeated(b)->Iterations(5);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
