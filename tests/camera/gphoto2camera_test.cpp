@@ -494,6 +494,51 @@ TEST_F(VirtualCamera, PluggedBackTheSessionGoesOnWithoutANewConnection)
     eds().EdsRelease(camera);
 }
 
+// The library's thread held in one call (here an event handler that does not return, as a camera
+// hanging in a call holds it): a later call that the thread never takes up is answered busy after
+// the library's time limit instead of holding its caller for ever, and the library goes on once
+// the thread is free.
+TEST_F(VirtualCamera, ACallTheHeldThreadNeverTakesUpIsAnsweredBusy)
+{
+    using SetWidget = uint32_t(const char*, const char*);
+    auto* setWidget = reinterpret_cast<SetWidget*>(cameraLibrarySymbol("VimagoGp2_SetWidget"));
+    ASSERT_NE(setWidget, nullptr);
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false, released = false;
+    } hold;
+    const auto holding = [](EdsObjectEvent, EdsBaseRef item, void* context) -> EdsError {
+        auto* h = static_cast<Hold*>(context);
+        std::unique_lock<std::mutex> lk(h->mutex);
+        h->held = true;
+        h->changed.notify_all();
+        h->changed.wait_for(lk, std::chrono::minutes(5), [h] { return h->released; });
+        eds().EdsRelease(item);
+        return 0;
+    };
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    ASSERT_EQ(eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, holding, &hold), 0u);
+    ASSERT_EQ(setWidget("opcode", "0x9999,0x0,0x0"), 0u);
+    {
+        std::unique_lock<std::mutex> lk(hold.mutex);
+        ASSERT_TRUE(hold.changed.wait_for(lk, std::chrono::minutes(2), [&] { return hold.held; }));
+    }
+    EdsError e = 0;
+    word(camera, kEdsPropID_BatteryLevel, &e);
+    EXPECT_EQ(e, EDS_ERR_DEVICE_BUSY);
+    {
+        std::lock_guard<std::mutex> lk(hold.mutex);
+        hold.released = true;
+        hold.changed.notify_all();
+    }
+    EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel, &e), 49u);
+    EXPECT_EQ(e, 0u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
 // libgphoto2's detection as its own auto-detection keeps it: every camera on a port of its own,
 // the generic driver's included, and never the bare "usb:" entry, which names no device.
 TEST(Gphoto2Detection, KeepsWhatLibgphoto2sAutoDetectionKeeps)
