@@ -1,11 +1,13 @@
-// Speed of the camera library for real cameras (libgphoto2) beside libgphoto2's own command-line
-// program `gphoto2`, both driving libgphoto2's virtual camera (scripts/vusb-camera; the folder in
-// VIMAGO_VUSB_DIR, else the build folder's vusb-camera), whose pictures folder is here one of the
-// benchmark's own holding a 20 MB JPEG:
-//   - a release to "G7.jpg" (connection, session, release, download, end, as the tool does it)
-//     against `gphoto2 --capture-image-and-download`;
-//   - the download of the 20 MB JPEG against `gphoto2 --get-file`, and against the same less
-//     the tool's own start (`gphoto2 --summary`: the connection alone), measured in the run;
+// Speed of the camera library for real cameras (libgphoto2) beside a bare libgphoto2 program in
+// the same process making the same calls, both driving libgphoto2's virtual camera
+// (scripts/vusb-camera; the folder in VIMAGO_VUSB_DIR, else the build folder's vusb-camera), whose
+// pictures folder is here one of the benchmark's own holding a 20 MB JPEG:
+//   - a release to "G7.jpg" in an open session, as the capture program shoots: the release, the
+//     picture's event, its download into the file and its deletion from the camera;
+//   - the download of the 20 MB picture, in a session that has downloaded before and as the
+//     first download of a new session;
+//   - while the main window downloads the 20 MB picture of a shot from its shoot button: the
+//     event loop's longest wait and the number of progress values the progress bar shows;
 //   - one live-view frame from the camera's preview data to the main window: the capture
 //     program's own windows on the library (a program folder of their own, connected, the live
 //     view started), and per frame the remote-control window's frame timer tick (the preview
@@ -15,6 +17,8 @@
 //     of the live image is measured too, beside the goal: Qt paints when the window's turn
 //     comes, after any number of frames, and on few cores its raster engine hands a scaled
 //     picture to its thread pool, whose hand-over costs more than the drawing.
+// The release and the downloads run on the library a studio installs; the windows on the tests'
+// build of it, whose recorded preview gives the virtual camera a live view.
 #include "bench/ratioreporter.h"
 #include "camera/camremote.h"
 #include "camera/cameralibrary.h"
@@ -27,18 +31,22 @@
 #include "tests/support/pump.h"
 
 #include <benchmark/benchmark.h>
+#include <gphoto2/gphoto2.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -47,12 +55,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 using namespace vimago;
 
 namespace {
 
-constexpr const char* kTool = "gphoto2 --port 'usb:>rec' --camera 'Nikon DSC D750' --quiet";
+constexpr const char* kPort = "usb:>rec";
+constexpr const char* kModel = "Nikon DSC D750";
 
 QString g_work;     // the working folder, holding ">rec"
 QString g_preview;  // the recorded preview JPEG
@@ -127,44 +137,113 @@ bool download(EdsBaseRef item, const char* name)
     return ok;
 }
 
-bool tool(const char* args)
-{
-    const std::string command = std::string(kTool) + " " + args + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
+// ---- the bare libgphoto2 program: the same calls, made directly ----
+
+struct Bare {
+    GPContext* context = nullptr;
+    GPPortInfoList* ports = nullptr;
+    CameraAbilitiesList* abilities = nullptr;
+
+    bool start()
+    {
+        context = gp_context_new();
+        return gp_port_info_list_new(&ports) >= GP_OK && gp_port_info_list_load(ports) >= GP_OK
+            && gp_port_info_list_lookup_path(ports, kPort) >= GP_OK
+            && gp_abilities_list_new(&abilities) >= GP_OK
+            && gp_abilities_list_load(abilities, context) >= GP_OK;
+    }
+    ~Bare()
+    {
+        if (abilities)
+            gp_abilities_list_free(abilities);
+        if (ports)
+            gp_port_info_list_free(ports);
+        if (context)
+            gp_context_unref(context);
+    }
+
+    // Connected, the pictures saved to the computer only ("Internal RAM").
+    Camera* open()
+    {
+        Camera* camera = nullptr;
+        gp_camera_new(&camera);
+        CameraAbilities a{};
+        GPPortInfo info;
+        const int m = gp_abilities_list_lookup_model(abilities, kModel);
+        const int p = gp_port_info_list_lookup_path(ports, kPort);
+        CameraWidget* target = nullptr;
+        const bool ok = m >= GP_OK && p >= GP_OK
+            && gp_abilities_list_get_abilities(abilities, m, &a) >= GP_OK
+            && gp_camera_set_abilities(camera, a) >= GP_OK
+            && gp_port_info_list_get_info(ports, p, &info) >= GP_OK
+            && gp_camera_set_port_info(camera, info) >= GP_OK && gp_camera_init(camera, context) >= GP_OK
+            && gp_camera_get_single_config(camera, "capturetarget", &target, context) >= GP_OK
+            && gp_widget_set_value(target, "Internal RAM") >= GP_OK
+            && gp_camera_set_single_config(camera, "capturetarget", target, context) >= GP_OK;
+        if (target)
+            gp_widget_free(target);
+        if (!ok) {
+            gp_camera_unref(camera);
+            return nullptr;
+        }
+        return camera;
+    }
+    void close(Camera* camera)
+    {
+        gp_camera_exit(camera, context);
+        gp_camera_unref(camera);
+    }
+
+    // Releases and waits for the new picture's event.
+    bool release(Camera* camera, CameraFilePath* path)
+    {
+        if (gp_camera_trigger_capture(camera, context) < GP_OK)
+            return false;
+        for (int waits = 0; waits < 120; ++waits) {
+            CameraEventType type = GP_EVENT_UNKNOWN;
+            void* data = nullptr;
+            if (gp_camera_wait_for_event(camera, 1000, &type, &data, context) < GP_OK)
+                return false;
+            const bool added = type == GP_EVENT_FILE_ADDED && data;
+            if (added)
+                *path = *static_cast<CameraFilePath*>(data);
+            std::free(data);
+            if (added)
+                return true;
+        }
+        return false;
+    }
+
+    // The picture into the file, then deleted from the camera.
+    bool download(Camera* camera, const CameraFilePath& path, const char* name)
+    {
+        CameraFile* file = nullptr;
+        gp_file_new(&file);
+        const char* data = nullptr;
+        unsigned long size = 0;
+        bool ok = gp_camera_file_get(camera, path.folder, path.name, GP_FILE_TYPE_NORMAL, file, context) >= GP_OK
+            && gp_file_get_data_and_size(file, &data, &size) >= GP_OK;
+        if (ok) {
+            const QByteArray target = QFile::encodeName(QDir(g_work).filePath(QString::fromLatin1(name)));
+            FILE* f = std::fopen(target.constData(), "wb");
+            ok = f && std::fwrite(data, 1, size, f) == size;
+            if (f)
+                ok = std::fclose(f) == 0 && ok;
+        }
+        gp_file_unref(file);
+        return ok && gp_camera_file_delete(camera, path.folder, path.name, context) >= GP_OK;
+    }
+};
+
+Bare* g_bare = nullptr;
 
 void ours_release_to_g7(benchmark::State& state)
 {
+    EdsCameraRef camera = openCamera();
     for (auto _ : state) {
-        EdsCameraRef camera = openCamera();
         EdsBaseRef item = camera ? release(camera) : nullptr;
         if (!item || !download(item, "G7.jpg")) {
             state.SkipWithError("the release on the virtual camera failed");
-            break;
-        }
-        eds().EdsRelease(item);
-        closeCamera(camera);
-    }
-}
-
-void gphoto2_capture_image_and_download(benchmark::State& state)
-{
-    for (auto _ : state)
-        if (!tool("--capture-image-and-download --filename G7tool.jpg --force-overwrite")) {
-            state.SkipWithError("gphoto2 --capture-image-and-download failed");
-            break;
-        }
-}
-
-void ours_download_20mb(benchmark::State& state)
-{
-    EdsCameraRef camera = openCamera();
-    for (auto _ : state) {
-        state.PauseTiming();
-        EdsBaseRef item = camera ? release(camera) : nullptr;
-        state.ResumeTiming();
-        if (!item || !download(item, "big.jpg")) {
-            state.SkipWithError("the download on the virtual camera failed");
             break;
         }
         eds().EdsRelease(item);
@@ -173,50 +252,75 @@ void ours_download_20mb(benchmark::State& state)
         closeCamera(camera);
 }
 
-void gphoto2_get_file_20mb(benchmark::State& state)
+void bare_release_to_g7(benchmark::State& state)
 {
-    for (auto _ : state)
-        if (!tool("--folder /store_00010001/DCIM/100VIMAG --get-file 1 --filename bigtool.jpg --force-overwrite")) {
-            state.SkipWithError("gphoto2 --get-file failed");
-            break;
-        }
-}
-
-void gphoto2_summary(benchmark::State& state)
-{
-    for (auto _ : state)
-        if (!tool("--summary")) {
-            state.SkipWithError("gphoto2 --summary failed");
-            break;
-        }
-}
-
-// The live-view frames through the library alone: the preview into the frame's stream.
-void ours_liveview_library(benchmark::State& state)
-{
-    using Recorded = uint32_t(const char*);
-    auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
-    EdsCameraRef camera = openCamera();
-    if (!camera || !recorded || recorded(QFile::encodeName(g_preview).constData())) {
-        state.SkipWithError("no live view on the virtual camera");
-        return;
-    }
+    Camera* camera = g_bare->open();
     for (auto _ : state) {
-        EdsStreamRef stream = nullptr;
-        EdsEvfImageRef image = nullptr;
-        eds().EdsCreateMemoryStream(0, &stream);
-        eds().EdsCreateEvfImageRef(stream, &image);
-        void* data = nullptr;
-        if (eds().EdsDownloadEvfImage(camera, image) || eds().EdsGetPointer(stream, &data)) {
-            state.SkipWithError("the live-view frame failed");
+        CameraFilePath path{};
+        if (!camera || !g_bare->release(camera, &path) || !g_bare->download(camera, path, "G7bare.jpg")) {
+            state.SkipWithError("the bare release on the virtual camera failed");
             break;
         }
-        benchmark::DoNotOptimize(data);
-        eds().EdsRelease(image);
-        eds().EdsRelease(stream);
     }
-    closeCamera(camera);
+    if (camera)
+        g_bare->close(camera);
 }
+
+// The download of a picture released untimed; `first`: in a session opened for it.
+void ours_download(benchmark::State& state, bool first)
+{
+    EdsCameraRef camera = first ? nullptr : openCamera();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (first)
+            camera = openCamera();
+        EdsBaseRef item = camera ? release(camera) : nullptr;
+        state.ResumeTiming();
+        if (!item || !download(item, "big.jpg")) {
+            state.SkipWithError("the download on the virtual camera failed");
+            break;
+        }
+        eds().EdsRelease(item);
+        if (first) {
+            state.PauseTiming();
+            closeCamera(camera);
+            camera = nullptr;
+            state.ResumeTiming();
+        }
+    }
+    if (camera)
+        closeCamera(camera);
+}
+
+void bare_download(benchmark::State& state, bool first)
+{
+    Camera* camera = first ? nullptr : g_bare->open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (first)
+            camera = g_bare->open();
+        CameraFilePath path{};
+        const bool released = camera && g_bare->release(camera, &path);
+        state.ResumeTiming();
+        if (!released || !g_bare->download(camera, path, "bigbare.jpg")) {
+            state.SkipWithError("the bare download on the virtual camera failed");
+            break;
+        }
+        if (first) {
+            state.PauseTiming();
+            g_bare->close(camera);
+            camera = nullptr;
+            state.ResumeTiming();
+        }
+    }
+    if (camera)
+        g_bare->close(camera);
+}
+
+void ours_download_20mb(benchmark::State& state) { ours_download(state, false); }
+void bare_download_20mb(benchmark::State& state) { bare_download(state, false); }
+void ours_first_download_20mb(benchmark::State& state) { ours_download(state, true); }
+void bare_first_download_20mb(benchmark::State& state) { bare_download(state, true); }
 
 // The capture program's main and remote-control windows on the library, in a program folder
 // and settings of their own, connected to the virtual camera with the live view running on the
@@ -228,9 +332,11 @@ public:
         const QString lib = QStringLiteral(VIMAGO_GPHOTO2_DIR "/");
         for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
             QFile::copy(lib + QLatin1String(name), m_home.filePath(QLatin1String(name)));
-        for (const char* name : {kEdsdkFileName, kEdsImageFileName})
-            QFile::link(QFileInfo(lib + QLatin1String(name)).canonicalFilePath(),
-                        m_home.filePath(QLatin1String(name)));
+        QFile::link(QFileInfo(QStringLiteral(VIMAGO_GPHOTO2_TEST_DIR "/") + QLatin1String(kEdsdkFileName))
+                        .canonicalFilePath(),
+                    m_home.filePath(QLatin1String(kEdsdkFileName)));
+        QFile::link(QFileInfo(lib + QLatin1String(kEdsImageFileName)).canonicalFilePath(),
+                    m_home.filePath(QLatin1String(kEdsImageFileName)));
         write(m_home.filePath(QStringLiteral("vimago.ini")),
               "[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
               "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
@@ -250,6 +356,50 @@ public:
         main->show();  // connects and opens the remote mode
         if (!test::pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, 180000))
             return QStringLiteral("the main window did not connect: ") + m_boxes.texts().join(QLatin1Char('|'));
+        return QString();
+    }
+
+    // A shot from the shoot button until the photo is in the main window: the event loop's
+    // longest wait while the picture downloaded, the progress values shown meanwhile and after
+    // it until the photo was in, and the time from the click to the photo.
+    QString shoot(double* longestWaitMs, int* progressValues, int* progressAfter, double* photoMs)
+    {
+        const TEDSDK& session = form->CamRemote->Session();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0;
+        bool during = false;
+        std::set<int> shownDuring, shownAfter;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            const bool downloading = session.DownloadState() != 0;
+            if (downloading || during)  // the wait that ends the download counts too
+                longest = std::max(longest, now - last);
+            during = downloading;
+            last = now;
+            const int value = main->Form().ProgressBar->value();
+            if (value > 0 && value < 100)
+                (downloading ? shownDuring : shownAfter).insert(value);
+        });
+        main->PhotoArea().PhotoReceived = false;
+        main->Form().ProgressBar->setValue(0);
+        beat.start();
+        const qint64 clicked = clock.nsecsElapsed();
+        main->Form().btnShoot->click();
+        const bool received = test::pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 180000);
+        beat.stop();
+        *longestWaitMs = double(longest) / 1e6;
+        *progressValues = int(shownDuring.size());
+        *progressAfter = int(shownAfter.size());
+        *photoMs = double(clock.nsecsElapsed() - clicked) / 1e6;
+        return received ? QString() : QStringLiteral("the shot did not reach the main window");
+    }
+
+    // The live view on the recorded preview, until its first frame is in the main window.
+    QString startLiveView()
+    {
         using Recorded = uint32_t(const char*);
         auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
         if (!recorded || recorded(QFile::encodeName(g_preview).constData()))
@@ -274,6 +424,7 @@ public:
     void paint() { main->Form().Image->repaint(); }
 
     QSize shownSize() const { return main->Form().Image->size(); }
+    EdsCameraRef camera() const { return form->CamRemote->Session().Camera(); }
 
     ~LiveWindows() { test::closeRemoteAndMain(form, main); }
 
@@ -307,6 +458,24 @@ void onLiveWindows(benchmark::State& state, Step step)
             state.SkipWithError("a tick brought no new frame to the main window");
             return;
         }
+}
+
+// The live-view frames through the library alone, on the windows' camera: the preview into the
+// frame's stream.
+void ours_liveview_library(benchmark::State& state)
+{
+    onLiveWindows(state, [](LiveWindows& w) {
+        EdsStreamRef stream = nullptr;
+        EdsEvfImageRef image = nullptr;
+        eds().EdsCreateMemoryStream(0, &stream);
+        eds().EdsCreateEvfImageRef(stream, &image);
+        void* data = nullptr;
+        const bool ok = !eds().EdsDownloadEvfImage(w.camera(), image) && !eds().EdsGetPointer(stream, &data);
+        benchmark::DoNotOptimize(data);
+        eds().EdsRelease(image);
+        eds().EdsRelease(stream);
+        return ok;
+    });
 }
 
 // A frame into the main window's live image, the goal's path.
@@ -424,29 +593,51 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    Bare bare;
+    if (!bare.start()) {
+        std::fprintf(stderr, "the bare libgphoto2 program did not start\n");
+        return 1;
+    }
+    g_bare = &bare;
     for (auto* b : {benchmark::RegisterBenchmark("ours_release_to_g7", ours_release_to_g7),
-                    benchmark::RegisterBenchmark("gphoto2_capture_image_and_download",
-                                                 gphoto2_capture_image_and_download),
+                    benchmark::RegisterBenchmark("bare_release_to_g7", bare_release_to_g7),
                     benchmark::RegisterBenchmark("ours_download_20mb", ours_download_20mb),
-                    benchmark::RegisterBenchmark("gphoto2_get_file_20mb", gphoto2_get_file_20mb),
-                    benchmark::RegisterBenchmark("gphoto2_summary", gphoto2_summary)})
-        Repeated(b)->Iterations(1);
-    Repeated(benchmark::RegisterBenchmark("ours_liveview_library", ours_liveview_library));
+                    benchmark::RegisterBenchmark("bare_download_20mb", bare_download_20mb),
+                    benchmark::RegisterBenchmark("ours_first_download_20mb", ours_first_download_20mb),
+                    benchmark::RegisterBenchmark("bare_first_download_20mb", bare_first_download_20mb)})
+        Repeated(b)->Iterations(5);
 
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     eds().EdsTerminateSDK();
     FreeCameraLibrary();
 
-    // The live view through the capture program's windows, which bind the library themselves.
+    // The capture program's windows, which bind the library themselves: a shot, then the live view.
     benchmark::ClearRegisteredBenchmarks();
     LiveWindows windows;
-    const QString why = windows.open();
+    QString why = windows.open();
+    double longestWait = -1, photoTime = -1;
+    int progressValues = -1, progressAfter = -1;
+    for (int shot = 0; shot < 3 && why.isEmpty(); ++shot) {
+        double wait = 0, photo = 0;
+        int values = 0, after = 0;
+        why = windows.shoot(&wait, &values, &after, &photo);
+        // the best of three, as the times
+        if (why.isEmpty() && (longestWait < 0 || wait < longestWait)) {
+            longestWait = wait;
+            progressValues = values;
+            progressAfter = after;
+            photoTime = photo;
+        }
+    }
+    if (why.isEmpty())
+        why = windows.startLiveView();
     if (why.isEmpty())
         g_windows = &windows;
     else
         std::fprintf(stderr, "%s\n", qPrintable(why));
-    for (auto* b : {benchmark::RegisterBenchmark("ours_liveview_tick", ours_liveview_tick),
+    for (auto* b : {benchmark::RegisterBenchmark("ours_liveview_library", ours_liveview_library),
+                    benchmark::RegisterBenchmark("ours_liveview_tick", ours_liveview_tick),
                     benchmark::RegisterBenchmark("ours_liveview_frame", ours_liveview_frame),
                     benchmark::RegisterBenchmark("ours_liveview_paint", ours_liveview_paint),
                     benchmark::RegisterBenchmark("bare_jpeg_decode", bare_jpeg_decode),
@@ -457,16 +648,18 @@ int main(int argc, char** argv)
     g_windows = nullptr;
 
     std::printf("\nratio (ours / reference, best of 3)\n");
-    reporter.printRatio("release to G7.jpg", "ours_release_to_g7",
-                        "gphoto2_capture_image_and_download", 1.2);
-    reporter.printRatio("download of 20 MB", "ours_download_20mb",
-                        "gphoto2_get_file_20mb", 1.1);
-    const double ours = reporter.timeOf("ours_download_20mb");
-    const double transfer = reporter.timeOf("gphoto2_get_file_20mb")
-        - reporter.timeOf("gphoto2_summary");
-    if (ours > 0 && transfer > 0)
-        std::printf("%-34s %7.3f  (the tool's get-file less its start)\n", "download of 20 MB, transfer",
-                    ours / transfer);
+    reporter.printRatio("release to G7.jpg", "ours_release_to_g7", "bare_release_to_g7", 1.2);
+    reporter.printRatio("download of 20 MB", "ours_download_20mb", "bare_download_20mb", 1.1);
+    reporter.printRatio("first download of 20 MB", "ours_first_download_20mb",
+                        "bare_first_download_20mb", 1.1);
+    if (longestWait >= 0) {
+        std::printf("%-34s %7.1f ms  (goal <= 100)%s\n", "event loop's longest wait, download",
+                    longestWait, longestWait <= 100 ? "" : "  MISSED");
+        std::printf("%-34s %7d     (goal >= 3)%s\n", "progress values shown, download", progressValues,
+                    progressValues >= 3 ? "" : "  MISSED");
+        std::printf("%-34s %7d\n", "  and after it, before the photo", progressAfter);
+        std::printf("%-34s %7.1f ms\n", "shot: click to the photo", photoTime);
+    }
     std::printf("live-view frame %dx%d shown at %dx%d\n", previewWidth, previewHeight,
                 shown.width(), shown.height());
     reporter.printRatio("live-view frame to the window", "ours_liveview_tick", "bare_jpeg_decode", 1.5);

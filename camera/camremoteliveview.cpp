@@ -161,6 +161,9 @@ void TCamRemote::TimerEOSViewfinderTimer()
         m_viewfinderTimer->SetEnabled(false);  // this tick still delivers
     if (!OnViewfinderEvent || CameraMode() == CamModNone)
         return;
+    // A picture downloading holds the camera: no frame until it is in (the window turns meanwhile).
+    if (m_session->DownloadState() != 0)
+        return;
 
     const EdsLibrary& l = eds();
     FrameReferences refs;

@@ -2,6 +2,7 @@
 
 #include "camera/cameralibrary.h"
 #include "camera/camerrors.h"
+#include "camera/turningwait.h"
 #include "common/langfile.h"
 #include "platform/codepage.h"
 
@@ -370,7 +371,10 @@ void TEDSDK::DownloadPicture(const QString& fileName, int kind)
                                                    kEdsProgressOption_Periodically, Context()),
                           QStringLiteral("EdsSetProgressCallback"));
             m_downloadState.store(1, std::memory_order_relaxed);
-            CheckEdsError(l.EdsDownload(item, info.size, stream), QStringLiteral("EdsDownload"));
+            // Seconds for a large picture: the window goes on meanwhile and shows the progress.
+            EdsError e = EDS_ERR_OK;
+            callWhileEventsTurn([&] { e = l.EdsDownload(item, info.size, stream); });
+            CheckEdsError(e, QStringLiteral("EdsDownload"));
         }
     };
     const auto releaseStream = [&] {

@@ -263,6 +263,9 @@ void TFormRemote::CamRemoteRemoteEvent(RemoteEventCallbackType event,
 
 void TFormRemote::TimerReceivePicturesTimer()
 {
+    // The window turns while a picture downloads: the next waits for it to end.
+    if (CamRemote->Session().DownloadState() != 0)
+        return;
     // A completed download is handed on at its last progress report, which a library may
     // give below 100: once every report has been delivered, it goes on anyway.
     if (m_picturesToHandOver > 0 && CamRemote->QueuedEventCount() == 0)

@@ -1,10 +1,14 @@
 // The SDK, camera list, session and event-handler calls of the libgphoto2 camera library.
 #include "camera/gphoto2/gpcore.h"
+#include "camera/gphoto2/gpdetect.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 using namespace gp2;
+
+GP2_EXPORT EdsError EdsSetPropertyData(EdsBaseRef, EdsPropertyID, int32_t, uint32_t, const void*);
 
 namespace {
 
@@ -25,7 +29,187 @@ bool eosBody(Camera* camera, GPContext* context)
     return eos;
 }
 
+// The ports as they are now: a camera switched on or plugged in since the last look has a port
+// of its own (a replugged body a new device number). A camera keeps a copy of the port it was
+// given, so the old list may go. On the worker.
+int refreshPorts(Library& l)
+{
+    GPPortInfoList* ports = nullptr;
+    int r = gp_port_info_list_new(&ports);
+    if (r >= GP_OK)
+        r = gp_port_info_list_load(ports);
+    if (r < GP_OK) {
+        if (ports)
+            gp_port_info_list_free(ports);
+        return r;
+    }
+    if (l.ports)
+        gp_port_info_list_free(l.ports);
+    l.ports = ports;
+    return GP_OK;
+}
+
+// libgphoto2's detection on fresh ports. With a port chosen, the camera on it; once chosen, the
+// same body is followed to the new port a replug gives it. On the worker, mutex not held.
+int detect(Library& l, std::vector<std::pair<std::string, std::string>>* detected)
+{
+    int r = refreshPorts(l);
+    if (r < GP_OK)
+        return r;
+    // A port given by path joins the list (libgphoto2 adds a path its drivers take).
+    const char* port = portSetting();
+    const bool known = port && gp_port_info_list_lookup_path(l.ports, port) >= GP_OK;
+    CameraList* found = nullptr;
+    gp_list_new(&found);
+    r = gp_abilities_list_detect(l.abilities, l.ports, found, l.context);
+    if (r >= GP_OK)
+        *detected = detectedCameras(found, port);
+    if (r >= GP_OK && port && detected->empty()) {
+        std::vector<std::string> followed;
+        {
+            std::lock_guard<std::mutex> lk(l.mutex);
+            for (const CameraSlot& c : l.cameras)
+                if (c.pinned)
+                    followed.push_back(c.model);
+        }
+        for (const auto& camera : detectedCameras(found, nullptr))
+            if (std::find(followed.begin(), followed.end(), camera.first) != followed.end())
+                detected->push_back(camera);
+        if (detected->empty() && !known)
+            r = GP_ERROR_UNKNOWN_PORT;
+    }
+    gp_list_free(found);
+    return r;
+}
+
+// True while the slot has a session or an object of the library names it. Mutex held.
+bool slotInUse(Library& l, int slot)
+{
+    const CameraSlot& c = l.cameras[size_t(slot)];
+    if (c.camera || c.session || c.handle)
+        return true;
+    for (const auto& entry : l.objects) {
+        const Object& o = *entry.second;
+        if (o.camera == slot
+            || std::find(o.children.begin(), o.children.end(), slot) != o.children.end())
+            return true;
+    }
+    return false;
+}
+
+// The slot of a detected camera: its own, the one of the same body on its earlier port (gone
+// since: replugged), or a slot nobody uses any more. Mutex held.
+int slotFor(Library& l, const std::string& model, const std::string& path, const std::vector<int>& taken)
+{
+    const auto open = [&](size_t i) {
+        return std::find(taken.begin(), taken.end(), int(i)) == taken.end();
+    };
+    for (size_t i = 0; i < l.cameras.size(); ++i)
+        if (l.cameras[i].model == model && l.cameras[i].port == path && open(i))
+            return int(i);
+    for (size_t i = 0; i < l.cameras.size(); ++i)
+        if (l.cameras[i].model == model && l.cameras[i].gone && open(i))
+            return int(i);
+    const char* pinned = portSetting();
+    CameraSlot fresh{model, path};
+    fresh.pinned = pinned && path == pinned;
+    for (size_t i = 0; i < l.cameras.size(); ++i)
+        if (open(i) && !slotInUse(l, int(i))) {
+            l.cameras[i] = fresh;
+            return int(i);
+        }
+    l.cameras.push_back(fresh);
+    return int(l.cameras.size()) - 1;
+}
+
+// A camera object for the body on the port, initialised; nullptr and the result otherwise.
+Camera* openCamera(Library& l, const std::string& model, const std::string& port, int* result)
+{
+    Camera* cam = nullptr;
+    gp_camera_new(&cam);
+    CameraAbilities abilities{};
+    GPPortInfo portInfo;
+    const int m = gp_abilities_list_lookup_model(l.abilities, model.c_str());
+    const int p = gp_port_info_list_lookup_path(l.ports, port.c_str());
+    int r = m < GP_OK ? m : gp_abilities_list_get_abilities(l.abilities, m, &abilities);
+    if (r >= GP_OK)
+        r = gp_camera_set_abilities(cam, abilities);
+    if (r >= GP_OK)
+        r = p < GP_OK ? p : gp_port_info_list_get_info(l.ports, p, &portInfo);
+    if (r >= GP_OK)
+        r = gp_camera_set_port_info(cam, portInfo);
+    if (r >= GP_OK)
+        r = gp_camera_init(cam, l.context);
+    *result = r;
+    if (r < GP_OK) {
+        gp_camera_unref(cam);
+        return nullptr;
+    }
+    return cam;
+}
+
 }  // namespace
+
+namespace gp2 {
+
+bool reviveSession(Library& l, int slot)
+{
+    std::string model, port;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        const CameraSlot& c = l.cameras[size_t(slot)];
+        if (!c.gone || !c.camera)
+            return false;
+        model = c.model;
+        port = c.port;
+    }
+    std::vector<std::pair<std::string, std::string>> detected;
+    if (detect(l, &detected) < GP_OK)
+        return false;
+    // The body's own port first, else the same model on another one (a replug).
+    auto found = std::find_if(detected.begin(), detected.end(), [&](const auto& d) {
+        return d.first == model && d.second == port;
+    });
+    if (found == detected.end())
+        found = std::find_if(detected.begin(), detected.end(),
+                             [&](const auto& d) { return d.first == model; });
+    if (found == detected.end())
+        return false;
+    Camera* lost = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        for (size_t i = 0; i < l.cameras.size(); ++i)
+            if (int(i) != slot && l.cameras[i].session && l.cameras[i].port == found->second)
+                return false;  // another session has that body
+        CameraSlot& c = l.cameras[size_t(slot)];
+        lost = c.camera;
+        c.camera = nullptr;
+    }
+    gp_camera_exit(lost, l.context);
+    gp_camera_unref(lost);
+    int r = GP_OK;
+    Camera* cam = openCamera(l, model, found->second, &r);
+    if (!cam)
+        return false;
+    uint32_t saveTo = kEdsSaveTo_Host;
+    EdsBaseRef handle = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        CameraSlot& c = l.cameras[size_t(slot)];
+        c.camera = cam;
+        c.port = found->second;
+        c.session = true;
+        c.gone = false;
+        saveTo = c.saveTo;
+        handle = c.handle;
+    }
+    // The body starts again with its own save target: the session's is given back.
+    if (handle)
+        EdsSetPropertyData(handle, kEdsPropID_SaveTo, 0, 4, &saveTo);
+    return true;
+}
+
+}  // namespace gp2
 
 GP2_EXPORT EdsError EdsInitializeSDK(void)
 {
@@ -99,7 +283,7 @@ GP2_EXPORT EdsError EdsRelease(EdsBaseRef ref)
     return l.release(ref, l.cameras);
 }
 
-// The cameras libgphoto2 detects; with VIMAGO_GPHOTO2_PORT set, only the one on that port.
+// The cameras libgphoto2 detects now; with VIMAGO_GPHOTO2_PORT set, only the one on that port.
 GP2_EXPORT EdsError EdsGetCameraList(EdsCameraListRef* list)
 {
     if (!list)
@@ -111,44 +295,20 @@ GP2_EXPORT EdsError EdsGetCameraList(EdsCameraListRef* list)
             return EDS_ERR_INTERNAL_ERROR;
     }
     return l.run([&]() -> EdsError {
-        const char* port = portSetting();
-        if (port && gp_port_info_list_lookup_path(l.ports, port) < GP_OK)
-            return EDS_ERR_DEVICE_NOT_FOUND;
-        CameraList* found = nullptr;
-        gp_list_new(&found);
-        const int r = gp_abilities_list_detect(l.abilities, l.ports, found, l.context);
         std::vector<std::pair<std::string, std::string>> detected;
-        for (int i = 0; r >= GP_OK && i < gp_list_count(found); ++i) {
-            const char* model = nullptr;
-            const char* path = nullptr;
-            gp_list_get_name(found, i, &model);
-            gp_list_get_value(found, i, &path);
-            if (!model || !path || (port && std::strcmp(port, path) != 0))
-                continue;
-            // libgphoto2 also lists the generic driver's name for a port with a known body
-            if (std::strcmp(model, "USB PTP Class Camera") == 0 && gp_list_count(found) > 1)
-                continue;
-            detected.emplace_back(model, path);
-        }
-        gp_list_free(found);
-        if (r < GP_OK)
+        if (const int r = detect(l, &detected); r < GP_OK)
             return errorOf(r);
 
         std::lock_guard<std::mutex> lk(l.mutex);
         auto o = std::make_unique<Object>();
         o->kind = Kind::CameraList;
         for (const auto& [model, path] : detected) {
-            int slot = -1;
-            for (size_t i = 0; i < l.cameras.size() && slot < 0; ++i)
-                if (l.cameras[i].model == model && l.cameras[i].port == path)
-                    slot = int(i);
-            if (slot < 0) {
-                l.cameras.push_back(CameraSlot{model, path});
-                slot = int(l.cameras.size()) - 1;
-            }
+            const int slot = slotFor(l, model, path, o->children);
             CameraSlot& c = l.cameras[size_t(slot)];
             if (c.gone && !c.camera)
                 c.gone = false;  // plugged in again
+            if (!c.camera)
+                c.port = path;  // a replugged body's new port
             o->children.push_back(slot);
         }
         *list = l.add(std::move(o));
@@ -239,25 +399,10 @@ GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
             gp_camera_exit(lost, l.context);
             gp_camera_unref(lost);
         }
-        Camera* cam = nullptr;
-        gp_camera_new(&cam);
-        CameraAbilities abilities{};
-        GPPortInfo portInfo;
-        const int m = gp_abilities_list_lookup_model(l.abilities, model.c_str());
-        const int p = gp_port_info_list_lookup_path(l.ports, port.c_str());
-        int r = m < GP_OK ? m : gp_abilities_list_get_abilities(l.abilities, m, &abilities);
-        if (r >= GP_OK)
-            r = gp_camera_set_abilities(cam, abilities);
-        if (r >= GP_OK)
-            r = p < GP_OK ? p : gp_port_info_list_get_info(l.ports, p, &portInfo);
-        if (r >= GP_OK)
-            r = gp_camera_set_port_info(cam, portInfo);
-        if (r >= GP_OK)
-            r = gp_camera_init(cam, l.context);
-        if (r < GP_OK) {
-            gp_camera_unref(cam);
+        int r = GP_OK;
+        Camera* cam = openCamera(l, model, port, &r);
+        if (!cam)
             return errorOf(r);
-        }
         const bool newer = eosBody(cam, l.context);
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];

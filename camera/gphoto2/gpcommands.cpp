@@ -1,5 +1,5 @@
 // The command calls of the libgphoto2 camera library: the release, the lens and autofocus
-// drives, and the controls the tests drive the virtual camera with.
+// drives; in the tests' build, the controls the tests drive the virtual camera with.
 #include "camera/gphoto2/gpcore.h"
 #include "camera/gphoto2/gpmaps.h"
 #include "camera/library/edscommands.h"
@@ -13,6 +13,8 @@ using namespace gp2;
 using edsobj::CommandRequest;
 
 namespace {
+
+constexpr int kPictureAwaitedMs = 3000;  // a body's usual longest time from release to picture
 
 // The new picture of a capture: announced after the current call, from the worker.
 void announce(Library& l, int slot, const CameraFilePath& path)
@@ -28,6 +30,11 @@ EdsError release(Library& l, int slot)
 {
     Camera* camera = cameraOf(l, slot);
     int r = gp_camera_trigger_capture(camera, l.context);
+    if (r == GP_OK) {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        l.cameras[size_t(slot)].pictureAwaited =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kPictureAwaitedMs);
+    }
     if (r == GP_ERROR_NOT_SUPPORTED) {
         CameraFilePath path{};
         r = gp_camera_capture(camera, GP_CAPTURE_IMAGE, &path, l.context);
@@ -127,7 +134,9 @@ GP2_EXPORT EdsError EdsFormatVolume(EdsVolumeRef volume)
     return EDS_ERR_NOT_SUPPORTED;
 }
 
-// ---- test control ----
+// ---- test control: only in the tests' build of the library ----
+#ifdef VIMAGO_GP2_TEST_HOOKS
+
 
 namespace {
 
@@ -171,7 +180,9 @@ int recordedPreview(Camera*, CameraFile* file, GPContext*)
 
 // Sets a libgphoto2 widget of the first camera with an open session to a text, through the
 // library's own thread: the tests send the virtual camera's event opcode with it
-// ("opcode" = "0x9999,0x0,0x64": a new picture after 100 ms). 0 or the library's error code.
+// ("opcode" = "0x9999,0x0,0x64": a new picture after 100 ms). Several values, one a line, are
+// set one after the other in the one call, with no wait for the camera's events between them
+// (a burst of events). 0 or the library's error code.
 GP2_EXPORT uint32_t VimagoGp2_SetWidget(const char* name, const char* value)
 {
     if (!name || !value)
@@ -181,10 +192,20 @@ GP2_EXPORT uint32_t VimagoGp2_SetWidget(const char* name, const char* value)
         const int slot = firstOpenSlot(l);
         if (slot < 0)
             return EDS_ERR_SESSION_NOT_OPEN;
-        EdsError e = EDS_ERR_OK;
-        if (!driveWidget(l, slot, name, value, std::atoi(value), &e))
-            return EDS_ERR_PROPERTIES_UNAVAILABLE;
-        return e;
+        const std::string values = value;
+        for (size_t start = 0; start <= values.size();) {
+            size_t end = values.find('\n', start);
+            if (end == std::string::npos)
+                end = values.size();
+            const std::string one = values.substr(start, end - start);
+            EdsError e = EDS_ERR_OK;
+            if (!driveWidget(l, slot, name, one.c_str(), std::atoi(one.c_str()), &e))
+                return EDS_ERR_PROPERTIES_UNAVAILABLE;
+            if (e)
+                return e;
+            start = end + 1;
+        }
+        return EDS_ERR_OK;
     });
 }
 
@@ -206,3 +227,5 @@ GP2_EXPORT uint32_t VimagoGp2_RecordedPreview(const char* jpegFile)
         return EDS_ERR_OK;
     });
 }
+
+#endif  // VIMAGO_GP2_TEST_HOOKS

@@ -1,5 +1,6 @@
 #include "camera/gphoto2/gpcore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -8,6 +9,10 @@ namespace gp2 {
 namespace {
 constexpr int kPollMs = 1;        // one wait for a camera's events
 constexpr int kPollPauseMs = 30;  // from the start of one wait to the next
+constexpr int kPollAwaitedMs = 100;  // the same while a released picture is awaited
+constexpr int kPollAfterCallMs = 5;  // the least pause between a call and the next wait
+constexpr int kDrainMax = 64;     // events of one camera handled in one go
+constexpr int kTurnLimitMs = 10000;  // a caller's wait for the thread to take up its call
 }  // namespace
 
 Library& Library::instance()
@@ -62,13 +67,27 @@ EdsError Library::run(const std::function<EdsError()>& fn)
         return fn();
     std::promise<EdsError> done;
     std::future<EdsError> result = done.get_future();
+    uint64_t id = 0;
     {
         std::lock_guard<std::mutex> lk(mutex);
         if (!m_worker.joinable() || m_stop)
             return EDS_ERR_INTERNAL_ERROR;
-        m_tasks.push_back([&fn, &done] { done.set_value(fn()); });
+        id = ++m_lastTask;
+        m_tasks.push_back({id, [&fn, &done] { done.set_value(fn()); }});
     }
     m_wake.notify_all();
+    // A camera that hangs in one call must not hold every later caller (the window) for ever:
+    // a call the thread has not taken up in time is withdrawn and answered busy. A call under
+    // way runs to its end; libgphoto2's port timeouts bound it.
+    if (result.wait_for(std::chrono::milliseconds(kTurnLimitMs)) == std::future_status::timeout) {
+        std::lock_guard<std::mutex> lk(mutex);
+        const auto it = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                     [id](const Task& t) { return t.id == id; });
+        if (it != m_tasks.end()) {
+            m_tasks.erase(it);
+            return EDS_ERR_DEVICE_BUSY;
+        }
+    }
     return result.get();
 }
 
@@ -76,7 +95,7 @@ void Library::post(std::function<void()> fn)
 {
     if (!m_worker.joinable() || m_stop)
         return;
-    m_tasks.push_back(std::move(fn));
+    m_tasks.push_back({0, std::move(fn)});
     m_wake.notify_all();
 }
 
@@ -87,11 +106,18 @@ void Library::loop()
     Clock::time_point nextPoll = Clock::now();
     for (;;) {
         if (!m_tasks.empty()) {
-            std::function<void()> fn = std::move(m_tasks.front());
+            std::function<void()> fn = std::move(m_tasks.front().fn);
             m_tasks.pop_front();
             lk.unlock();
             fn();
             lk.lock();
+            // A caller's next call right after its last (a download, then its completion) goes
+            // first: a wait for the camera's events between them would empty the camera's queue,
+            // and libgphoto2's delete then waits twice 150 ms for an event that does not come.
+            // A release's picture is waited for at once.
+            nextPoll = pictureAwaited(*this)
+                ? Clock::now()
+                : std::max(nextPoll, Clock::now() + std::chrono::milliseconds(kPollAfterCallMs));
             continue;
         }
         if (m_stop)
@@ -110,7 +136,7 @@ void Library::loop()
             lk.unlock();
             pollEvents();
             lk.lock();
-            nextPoll = Clock::now() + std::chrono::milliseconds(kPollPauseMs);
+            nextPoll = Clock::now() + std::chrono::milliseconds(pictureAwaited(*this) ? 0 : kPollPauseMs);
             continue;
         }
         m_wake.wait_until(lk, nextPoll, [this] { return m_stop || !m_tasks.empty(); });
@@ -189,13 +215,21 @@ EdsError onCameraSession(Library& l, EdsBaseRef camera, const std::function<EdsE
 {
     return l.run([&]() -> EdsError {
         int slot = -1;
+        EdsError e = EDS_ERR_OK;
         {
             std::lock_guard<std::mutex> lk(l.mutex);
             if (!l.find(camera, Kind::Camera))
                 return EDS_ERR_INVALID_HANDLE;
-            if (const EdsError e = sessionSlot(l, camera, &slot))
-                return e;
+            e = sessionSlot(l, camera, &slot);
+            if (e == EDS_ERR_COMM_DISCONNECTED)
+                slot = l.find(camera)->camera;
         }
+        // A session whose camera went: opened again once the body is back, so that the next
+        // shot after a replug works without a new connection.
+        if (e == EDS_ERR_COMM_DISCONNECTED && reviveSession(l, slot))
+            e = EDS_ERR_OK;
+        if (e)
+            return e;
         return fn(slot);
     });
 }
@@ -238,6 +272,7 @@ void deliverItem(int slot, const std::string& folder, const std::string& name)
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
+        c.pictureAwaited = {};
         if (!c.session || c.gone || !c.objectHandler)
             return;
         handler = c.objectHandler;
@@ -288,32 +323,56 @@ void deliverState(int slot, EdsStateEvent event)
     handler(event, 0, context);
 }
 
+bool pictureAwaited(const Library& l)
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (const CameraSlot& c : l.cameras)
+        if (c.session && c.camera && now < c.pictureAwaited)
+            return true;
+    return false;
+}
+
 void pollEvents()
 {
     Library& l = Library::instance();
     std::vector<std::pair<int, Camera*>> open;
+    std::vector<bool> awaited;
     {
         std::lock_guard<std::mutex> lk(l.mutex);
+        const auto now = std::chrono::steady_clock::now();
         for (size_t i = 0; i < l.cameras.size(); ++i)
-            if (l.cameras[i].session && l.cameras[i].camera)
+            if (l.cameras[i].session && l.cameras[i].camera) {
                 open.emplace_back(int(i), l.cameras[i].camera);
-    }
-    for (const auto& [slot, camera] : open) {
-        CameraEventType type = GP_EVENT_UNKNOWN;
-        void* data = nullptr;
-        const int r = gp_camera_wait_for_event(camera, kPollMs, &type, &data, l.context);
-        if (r < GP_OK) {
-            if (isLostResult(r)) {
-                std::lock_guard<std::mutex> lk(l.mutex);
-                cameraLost(l, slot);
+                awaited.push_back(now < l.cameras[i].pictureAwaited);
             }
-            continue;
+    }
+    // A released picture's camera is waited for long, as a program that only shoots would wait:
+    // its event is handed on as it comes; a call meanwhile waits for the wait's end.
+    // Each camera's pending events all at once: a body that sends a burst after a shot must not
+    // keep the new picture waiting a beat for each event before it. Bounded, so that the calls
+    // waiting for the thread get their turn even from a camera that never stops talking.
+    for (size_t i = 0; i < open.size(); ++i) {
+        const auto [slot, camera] = open[i];
+        const int wait = awaited[i] ? kPollAwaitedMs : kPollMs;
+        for (int n = 0; n < kDrainMax; ++n) {
+            CameraEventType type = GP_EVENT_UNKNOWN;
+            void* data = nullptr;
+            const int r = gp_camera_wait_for_event(camera, n == 0 ? wait : 0, &type, &data, l.context);
+            if (r < GP_OK) {
+                if (isLostResult(r)) {
+                    std::lock_guard<std::mutex> lk(l.mutex);
+                    cameraLost(l, slot);
+                }
+                break;
+            }
+            if (type == GP_EVENT_FILE_ADDED && data) {
+                const auto* path = static_cast<CameraFilePath*>(data);
+                deliverItem(slot, path->folder, path->name);
+            }
+            std::free(data);
+            if (type == GP_EVENT_TIMEOUT)
+                break;
         }
-        if (type == GP_EVENT_FILE_ADDED && data) {
-            const auto* path = static_cast<CameraFilePath*>(data);
-            deliverItem(slot, path->folder, path->name);
-        }
-        std::free(data);
     }
 }
 

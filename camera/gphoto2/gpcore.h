@@ -9,6 +9,7 @@
 #include <gphoto2/gphoto2.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -43,6 +44,10 @@ struct CameraSlot {
     Camera* camera = nullptr;     // while the session is open; touched only by the worker
     bool session = false;
     bool gone = false;
+    bool pinned = false;  // found on the port VIMAGO_GPHOTO2_PORT names: followed across replugs
+    // Until then a released picture is awaited: the worker waits for the camera's events in
+    // long waits, which end as the picture's event comes.
+    std::chrono::steady_clock::time_point pictureAwaited{};
     uint32_t saveTo = kEdsSaveTo_Host;
     uint32_t evfMode = 0, evfOutput = 0;  // a body without live-view widgets: the library's own
     bool newerBody = false;  // a Canon EOS body, known from its open session
@@ -75,7 +80,8 @@ public:
     void stop();
     bool onWorker() const { return std::this_thread::get_id() == m_workerId; }
     // Runs fn on the worker and gives its result; inline when already there. Call without the
-    // mutex held. EDS_ERR_INTERNAL_ERROR when the library is not running.
+    // mutex held. EDS_ERR_INTERNAL_ERROR when the library is not running, EDS_ERR_DEVICE_BUSY
+    // when the worker, held by another call, did not take fn up within the time limit.
     EdsError run(const std::function<EdsError()>& fn);
     // Queues fn for the worker, e.g. an event delivery after the current call. Mutex held.
     void post(std::function<void()> fn);
@@ -85,7 +91,12 @@ private:
     ~Library();
     void loop();
 
-    std::deque<std::function<void()>> m_tasks;
+    struct Task {
+        uint64_t id;  // 0: posted, never withdrawn
+        std::function<void()> fn;
+    };
+    std::deque<Task> m_tasks;
+    uint64_t m_lastTask = 0;
     bool m_stop = false;
     std::condition_variable m_wake;
     std::thread m_worker;
@@ -108,13 +119,19 @@ EdsError onCameraSession(Library& l, EdsBaseRef camera, const std::function<EdsE
 // A libgphoto2 call's result; a lost camera becomes the shut-down event. On the worker.
 EdsError checked(Library& l, int slot, int gpResult);
 Camera* cameraOf(Library& l, int slot);
+// The session of a camera that was lost, opened again on the body once it is back (on its old
+// port or, replugged, on a new one); false while it is not. On the worker, mutex not held.
+bool reviveSession(Library& l, int slot);
 
 // Event delivery on the worker, mutex not held.
 void deliverItem(int slot, const std::string& folder, const std::string& name);
 void deliverProperty(int slot, EdsPropertyID property);
 void deliverState(int slot, EdsStateEvent event);
-// Waits briefly for one event of each open camera; on the worker, mutex not held.
+// Handles the pending events of each open camera, waiting briefly for the first (long for a
+// camera whose released picture is awaited); on the worker, mutex not held.
 void pollEvents();
+// True while a camera's released picture is awaited. On the worker, mutex held.
+bool pictureAwaited(const Library& l);
 
 
 }  // namespace gp2

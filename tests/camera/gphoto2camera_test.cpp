@@ -3,6 +3,7 @@
 #ifdef VIMAGO_HAVE_GPHOTO2
 #include "camera/cameralibrary.h"
 #include "camera/camerrors.h"
+#include "camera/gphoto2/gpdetect.h"
 #include "tests/camera/libraryevents.h"
 #include "tests/camera/vusbtest.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -418,6 +420,184 @@ TEST_F(VirtualCamera, UnpluggedMidSessionShutsDownAndKeepsWhatWasDownloaded)
     EXPECT_EQ(eds().EdsGetChildCount(list, &count), 0u);
     EXPECT_EQ(count, 0);
     eds().EdsRelease(list);
+}
+
+// A burst of events after a shot (here four new pictures the camera announces at once) is
+// handled in one go: the library's thread takes up a call only between its rounds of the
+// camera's events, so by the time it answers the first call made after the first picture
+// arrived, every picture of the burst has arrived too.
+TEST_F(VirtualCamera, ABurstOfCameraEventsIsHandledInOneGo)
+{
+    using SetWidget = uint32_t(const char*, const char*);
+    auto* setWidget = reinterpret_cast<SetWidget*>(cameraLibrarySymbol("VimagoGp2_SetWidget"));
+    ASSERT_NE(setWidget, nullptr);
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    constexpr size_t kBurst = 4;
+    std::string burst = "0x9999,0x0,0x0";
+    for (size_t i = 1; i < kBurst; ++i)
+        burst += "\n0x9999,0x0,0x0";
+    ASSERT_EQ(setWidget("opcode", burst.c_str()), 0u);
+    ASSERT_TRUE(events.waitFor([&] { return !events.items.empty(); }));
+    EdsError e = 0;
+    EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel, &e), 49u);
+    EXPECT_EQ(e, 0u);
+    {
+        std::lock_guard<std::mutex> lk(events.mutex);
+        EXPECT_EQ(events.items.size(), kBurst);
+        for (EdsBaseRef item : events.items)
+            eds().EdsRelease(item);
+    }
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
+// The camera unplugged and plugged back mid-session: the next release works on the same session,
+// without a new connection, and downloads the new picture; the camera is listed again.
+TEST_F(VirtualCamera, PluggedBackTheSessionGoesOnWithoutANewConnection)
+{
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    ASSERT_TRUE(vusb.unplug());
+    ASSERT_TRUE(events.waitFor([&] {
+        return std::find(events.stateEvents.begin(), events.stateEvents.end(),
+                         kEdsStateEvent_Shutdown) != events.stateEvents.end();
+    }));
+    EXPECT_EQ(eds().EdsSendCommand(camera, kEdsCameraCommand_TakePicture, 0), EDS_ERR_COMM_DISCONNECTED)
+        << "still unplugged";
+
+    ASSERT_TRUE(vusb.plugBack());
+    EdsDirectoryItemRef item = shoot(camera);
+    ASSERT_NE(item, nullptr);
+    EdsStreamRef stream = nullptr;
+    ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+    ASSERT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), 0u);
+    void* data = nullptr;
+    uint64_t length = 0;
+    ASSERT_EQ(eds().EdsGetPointer(stream, &data), 0u);
+    ASSERT_EQ(eds().EdsGetLength(stream, &length), 0u);
+    EXPECT_EQ(QByteArray(static_cast<const char*>(data), qsizetype(length)), picture);
+    EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    EXPECT_EQ(eds().EdsRelease(item), 0u);
+    EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel), 49u);
+
+    EdsCameraListRef list = nullptr;
+    ASSERT_EQ(eds().EdsGetCameraList(&list), 0u);
+    int32_t count = -1;
+    EXPECT_EQ(eds().EdsGetChildCount(list, &count), 0u);
+    EXPECT_EQ(count, 1);
+    EdsCameraRef listed = nullptr;
+    EXPECT_EQ(eds().EdsGetChildAtIndex(list, 0, &listed), 0u);
+    EXPECT_EQ(listed, camera) << "the same body, the same camera object";
+    eds().EdsRelease(listed);
+    eds().EdsRelease(list);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
+// The library's thread held in one call (here an event handler that does not return, as a camera
+// hanging in a call holds it): a later call that the thread never takes up is answered busy after
+// the library's time limit instead of holding its caller for ever, and the library goes on once
+// the thread is free.
+TEST_F(VirtualCamera, ACallTheHeldThreadNeverTakesUpIsAnsweredBusy)
+{
+    using SetWidget = uint32_t(const char*, const char*);
+    auto* setWidget = reinterpret_cast<SetWidget*>(cameraLibrarySymbol("VimagoGp2_SetWidget"));
+    ASSERT_NE(setWidget, nullptr);
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false, released = false;
+    } hold;
+    const auto holding = [](EdsObjectEvent, EdsBaseRef item, void* context) -> EdsError {
+        auto* h = static_cast<Hold*>(context);
+        std::unique_lock<std::mutex> lk(h->mutex);
+        h->held = true;
+        h->changed.notify_all();
+        h->changed.wait_for(lk, std::chrono::minutes(5), [h] { return h->released; });
+        eds().EdsRelease(item);
+        return 0;
+    };
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    ASSERT_EQ(eds().EdsSetObjectEventHandler(camera, kEdsObjectEvent_All, holding, &hold), 0u);
+    ASSERT_EQ(setWidget("opcode", "0x9999,0x0,0x0"), 0u);
+    {
+        std::unique_lock<std::mutex> lk(hold.mutex);
+        ASSERT_TRUE(hold.changed.wait_for(lk, std::chrono::minutes(2), [&] { return hold.held; }));
+    }
+    EdsError e = 0;
+    word(camera, kEdsPropID_BatteryLevel, &e);
+    EXPECT_EQ(e, EDS_ERR_DEVICE_BUSY);
+    {
+        std::lock_guard<std::mutex> lk(hold.mutex);
+        hold.released = true;
+        hold.changed.notify_all();
+    }
+    EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel, &e), 49u);
+    EXPECT_EQ(e, 0u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    eds().EdsRelease(camera);
+}
+
+// libgphoto2's detection as its own auto-detection keeps it: every camera on a port of its own,
+// the generic driver's included, and never the bare "usb:" entry, which names no device.
+TEST(Gphoto2Detection, KeepsWhatLibgphoto2sAutoDetectionKeeps)
+{
+    using Found = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        Found listed;
+        const char* port;
+        Found kept;
+    };
+    const Case cases[] = {
+        {"two generic bodies", {{"USB PTP Class Camera", "usb:001,005"}, {"USB PTP Class Camera", "usb:001,006"}},
+         nullptr, {{"USB PTP Class Camera", "usb:001,005"}, {"USB PTP Class Camera", "usb:001,006"}}},
+        {"a known body and a generic one",
+         {{"Canon EOS 2000D", "usb:002,003"}, {"USB PTP Class Camera", "usb:001,006"}}, nullptr,
+         {{"Canon EOS 2000D", "usb:002,003"}, {"USB PTP Class Camera", "usb:001,006"}}},
+        {"the bare usb: entry", {{"Nikon DSC D750", "usb:"}, {"Nikon DSC D750", "usb:001,007"}}, nullptr,
+         {{"Nikon DSC D750", "usb:001,007"}}},
+        {"a chosen port", {{"Nikon DSC D750", "usb:001,007"}, {"USB PTP Class Camera", "usb:001,006"}},
+         "usb:001,006", {{"USB PTP Class Camera", "usb:001,006"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraList* list = nullptr;
+        ASSERT_EQ(gp_list_new(&list), 0);
+        for (const auto& [model, port] : c.listed)
+            gp_list_append(list, model.c_str(), port.c_str());
+        EXPECT_EQ(gp2::detectedCameras(list, c.port), c.kept);
+        gp_list_free(list);
+    }
+}
+
+// The library a studio installs exports the SDK's calls and nothing else: the controls the tests
+// drive the virtual camera with are only in the tests' build.
+TEST(Gphoto2Library, TheShippedLibraryExportsNoTestControl)
+{
+    const auto exported = [](const QString& file) {
+        QProcess nm;
+        nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), file});
+        EXPECT_TRUE(nm.waitForFinished(60000));
+        EXPECT_EQ(nm.exitCode(), 0) << nm.readAllStandardError().toStdString();
+        QStringList names;
+        for (const QByteArray& line : nm.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 3 && fields[1] == "T")
+                names.append(QString::fromLatin1(fields[2]));
+        }
+        return names;
+    };
+    const QString name = QString::fromLatin1(kEdsdkFileName);
+    const QStringList shipped = exported(QStringLiteral(VIMAGO_GPHOTO2_DIR "/") + name);
+    ASSERT_TRUE(shipped.contains(QStringLiteral("EdsDownload")));
+    for (const QString& symbol : shipped)
+        EXPECT_TRUE(symbol.startsWith(QLatin1String("Eds"))) << symbol.toStdString();
+    EXPECT_TRUE(exported(QStringLiteral(VIMAGO_GPHOTO2_TEST_DIR "/") + name)
+                    .contains(QStringLiteral("VimagoGp2_SetWidget")));
 }
 
 }  // namespace

@@ -48,13 +48,16 @@ inline QString vusbFolder()
     return dir.isEmpty() ? QStringLiteral(VIMAGO_VUSB_DEFAULT) : QString::fromLocal8Bit(dir);
 }
 
-// Both library links in the folder point at the libgphoto2 camera library.
+// Both library links in the folder point at the libgphoto2 camera library: the tests' build of
+// it (with the controls the tests drive the virtual camera with), the image library shipped.
 inline void linkGphoto2(const QString& folder)
 {
-    const QString lib = QStringLiteral(VIMAGO_GPHOTO2_DIR) + QLatin1Char('/');
-    for (const char* name : {kEdsdkFileName, kEdsImageFileName})
-        linkFile(folder, QString::fromLatin1(name),
-                 QFileInfo(lib + QLatin1String(name)).canonicalFilePath());
+    const QString tested = QStringLiteral(VIMAGO_GPHOTO2_TEST_DIR) + QLatin1Char('/');
+    const QString shipped = QStringLiteral(VIMAGO_GPHOTO2_DIR) + QLatin1Char('/');
+    linkFile(folder, QString::fromLatin1(kEdsdkFileName),
+             QFileInfo(tested + QLatin1String(kEdsdkFileName)).canonicalFilePath());
+    linkFile(folder, QString::fromLatin1(kEdsImageFileName),
+             QFileInfo(shipped + QLatin1String(kEdsImageFileName)).canonicalFilePath());
 }
 
 // libgphoto2 pointed at the virtual camera while the object lives: it sees only the virtual port
@@ -63,8 +66,9 @@ inline void linkGphoto2(const QString& folder)
 // the camera's USB ids, which the driver reads for that port.
 class VirtualCameraSetup {
 public:
-    // "" when the camera is ready, else why the test cannot run.
-    QString prepare()
+    // "" when the camera is ready, else why the test cannot run. `pictures`: the camera's
+    // pictures folder (holding DCIM/...) instead of the built one.
+    QString prepare(const QString& pictures = QString())
     {
 #if defined(__SANITIZE_ADDRESS__)
         // libgphoto2's drivers keep allocations they never free, and LeakSanitizer reports them
@@ -86,7 +90,10 @@ public:
         m_before = QDir::currentPath();
         if (!QDir::setCurrent(m_work.path()))
             return QStringLiteral("cannot enter ") + m_work.path();
-        picture = readFile(vusb + QStringLiteral("/vcamera/DCIM/100VIMAG/IMG_0001.JPG"));
+        if (!pictures.isEmpty())
+            m_pictures.emplace("VCAMERADIR", QFile::encodeName(pictures));
+        picture = readFile((pictures.isEmpty() ? vusb + QStringLiteral("/vcamera") : pictures)
+                           + QStringLiteral("/DCIM/100VIMAG/IMG_0001.JPG"));
         if (picture.isEmpty())
             return QStringLiteral("the virtual camera holds no picture");
         return QString();
@@ -101,11 +108,16 @@ public:
     // The camera unplugged: without its USB ids the driver answers as libusb does for a device
     // that has vanished (scripts/vusb-camera.d/unplug.patch).
     bool unplug() { return QFile::remove(m_work.filePath(QStringLiteral(">rec"))); }
+    // Plugged back: the USB ids there again.
+    bool plugBack()
+    {
+        return QFile::copy(vusbFolder() + QStringLiteral("/work/>rec"), m_work.filePath(QStringLiteral(">rec")));
+    }
 
     QByteArray picture;  // what a capture duplicates
 
 private:
-    std::optional<ScopedEnv> m_iolibs, m_port, m_camlibs;
+    std::optional<ScopedEnv> m_iolibs, m_port, m_camlibs, m_pictures;
     QTemporaryDir m_work;
     QString m_before;
 };

@@ -10,6 +10,7 @@
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/frmmain.h"
 #include "capture/widgets/imagebox.h"
+#include "picture/jpegcodec.h"
 #include "platform/messages.h"
 #include "tests/camera/componenttest.h"
 #include "tests/camera/vusbtest.h"
@@ -24,7 +25,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QTimer>
 #include <QToolButton>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +64,7 @@ protected:
     // The windows on the program folder with these settings, until the camera is ready.
     void start(const QByteArray& settings, bool probe)
     {
-        if (const QString why = vusb.prepare(); !why.isEmpty())
+        if (const QString why = vusb.prepare(pictures); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         linkGphoto2(folder.path());
         FreeCameraLibrary();
@@ -104,6 +109,7 @@ protected:
                                            " 0x00000007, Not supported"));
     }
 
+    QString pictures;  // the camera's pictures folder; empty: the built one
     VirtualCameraSetup vusb;
     ProgramFolder folder;
     ConfigHome config;
@@ -244,6 +250,92 @@ TEST_F(MainWindowVirtualCameraPolishDesktop, ConnectsShootsAndReadsTheBodysSetti
     EXPECT_NE(word(kEdsPropID_ExposureCompensation), 0xFFFFFFFFu);
     EXPECT_EQ(word(kEdsPropID_BatteryLevel), 49u);
     EXPECT_EQ(word(kEdsPropID_SaveTo), kEdsSaveTo_Host);
+}
+
+// The camera unplugged and plugged back during a session: the operator is told the camera went
+// (the shut-down box, in words), and the next shot from the shoot button works without the
+// connect button being touched; the photo taken before stays.
+TEST_F(MainWindowVirtualCamera, CameraPluggedBackTheNextShotWorks)
+{
+    shoot();
+    const QByteArray taken = readFile(folder.file(QStringLiteral("G7.jpg")));
+    ASSERT_EQ(taken, vusb.picture);
+    const QString before = main->Photo().File();
+
+    ASSERT_TRUE(vusb.unplug());
+    ASSERT_TRUE(pumpUntil([&] {
+        return boxes.texts().join(QLatin1Char('|')).contains(QLatin1String("Camera event-Shutdown"));
+    }, kCameraDeadlineMs)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), taken);
+    EXPECT_TRUE(QFileInfo::exists(before));
+
+    ASSERT_TRUE(vusb.plugBack());
+    boxes.shown.clear();
+    ASSERT_TRUE(main->Form().btnShoot->isEnabled());
+    shoot();
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture);
+    EXPECT_NE(main->Photo().File(), before);
+    EXPECT_TRUE(QFileInfo::exists(before)) << "the photo taken before the camera went";
+    EXPECT_TRUE(boxes.texts().isEmpty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+}
+
+// A camera whose picture is a 20 MB JPEG.
+class MainWindowVirtualCameraLargePicture : public MainWindowVirtualCamera {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(large.isValid());
+        const QString dir = large.filePath(QStringLiteral("DCIM/100VIMAG"));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        // Noise keeps the JPEG large.
+        QImage noise(3400, 2600, QImage::Format_RGB32);
+        QRandomGenerator random(23);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = random.generate() | 0xFF000000u;
+        }
+        JpegEncodeOptions best;
+        best.quality = 100;
+        best.optimizeCoding = false;
+        encodeJpegFile(noise, dir + QStringLiteral("/IMG_0001.JPG"), best);
+        ASSERT_GT(QFileInfo(dir + QStringLiteral("/IMG_0001.JPG")).size(), 15 * 1024 * 1024);
+        pictures = large.path();
+        MainWindowVirtualCamera::SetUp();
+    }
+    QTemporaryDir large;
+};
+
+// While the picture downloads, the main window's event loop keeps turning (a timer of the window's
+// thread ticks), and the progress bar shows the download's progress on its way to 100.
+TEST_F(MainWindowVirtualCameraLargePicture, TheWindowTurnsAndShowsTheProgressWhileThePictureDownloads)
+{
+    const TEDSDK& session = form->CamRemote->Session();
+    int ticksDuring = 0;
+    std::set<int> shown;
+    const auto look = [&] {
+        const int value = main->Form().ProgressBar->value();
+        if (value > 0 && value < 100)
+            shown.insert(value);
+    };
+    QTimer beat;
+    beat.setInterval(5);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        if (session.DownloadState() != 0)
+            ++ticksDuring;
+        look();
+    });
+    QObject::connect(main->Form().ProgressBar, &QProgressBar::valueChanged, look);
+    beat.start();
+    shoot();
+    beat.stop();
+    EXPECT_GE(ticksDuring, 2) << "the event loop turned while the picture downloaded";
+    EXPECT_GE(shown.size(), 3u) << "progress values shown";
+    EXPECT_EQ(main->Form().ProgressBar->value(), 100);
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+    expectOnlyTheLiveViewRefusal();
 }
 
 }  // namespace
