@@ -21,8 +21,10 @@ GP2_EXPORT EdsError EdsInitializeSDK(void)
     Library& l = Library::instance();
     l.start();
     const EdsError e = l.run([&]() -> EdsError {
-        if (!l.context)
+        if (!l.context) {
             l.context = gp_context_new();
+            l.watchErrors();
+        }
         if (!l.ports) {
             if (gp_port_info_list_new(&l.ports) < GP_OK || gp_port_info_list_load(l.ports) < GP_OK)
                 return EDS_ERR_INTERNAL_ERROR;

@@ -78,6 +78,11 @@ public:
     EdsError run(const std::function<EdsError()>& fn);
     // Queues fn for the worker, e.g. an event delivery after the current call. Mutex held.
     void post(std::function<void()> fn);
+    // libgphoto2's own words for the failure of the last call that failed ("" when it gave none
+    // or the last call went well). Mutex held.
+    std::string lastError;
+    // Has libgphoto2 report its error texts through the context. On the worker.
+    void watchErrors();
 
 private:
     Library() : Handles(0x20000) {}

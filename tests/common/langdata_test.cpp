@@ -36,7 +36,7 @@ const char* const kMiscKeys[] = {
     "sWorkingCopyUnreadable", "sWindowClosing", "sNoPictureToWrite", "sCannotWriteFile",
     "sCannotReadBack", "sFrameOutsidePhoto", "sSelectionNoMemory", "sNotAPictureFile",
     "sPictureFileTruncated", "QualityUnreadable", "DebugLogUnavailable", "InstanceLockFailed",
-    "PhotoNotRestored", "sBurnCancelOnClose", "sBurnCancelled", "CameraInUse"};
+    "PhotoNotRestored", "sBurnCancelOnClose", "sBurnCancelled", "CameraInUse", "LiveViewNotOffered"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
