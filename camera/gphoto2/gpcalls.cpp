@@ -246,6 +246,7 @@ GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
         if (r >= GP_OK)
             r = gp_camera_init(cam, l.context);
         if (r < GP_OK) {
+            noteResult(r, cam->port);
             gp_camera_unref(cam);
             return errorOf(r);
         }
@@ -254,6 +255,7 @@ GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
         c.camera = cam;
         c.session = true;
         c.gone = false;
+        c.evfMode = c.evfOutput = 0;  // a new session starts without live view
         return EDS_ERR_OK;
     });
 }

@@ -16,7 +16,7 @@ thread_local std::string t_callError;
 
 void keepError(GPContext*, const char* text, void*)
 {
-    if (!text || !*text)
+    if (!text || !*text || t_callError.find(text) != std::string::npos)
         return;
     if (!t_callError.empty())
         t_callError += "; ";
@@ -194,6 +194,22 @@ EdsError errorOf(int r)
     }
 }
 
+void noteResult(int r, GPPort* port)
+{
+    if (r >= GP_OK)
+        return;
+    std::string text = gp_result_as_string(r);
+    const std::string own = port && gp_port_get_error(port) ? gp_port_get_error(port) : "";
+    // A port without an error of its own says so in words: those are left out.
+    GPPort* fresh = nullptr;
+    const std::string none = gp_port_new(&fresh) == GP_OK && gp_port_get_error(fresh) ? gp_port_get_error(fresh) : "";
+    if (fresh)
+        gp_port_free(fresh);
+    if (!own.empty() && own != none)
+        text += ": " + own;
+    keepError(nullptr, text.c_str(), nullptr);
+}
+
 bool isLostResult(int r)
 {
     return r == GP_ERROR_IO || r == GP_ERROR_IO_READ || r == GP_ERROR_IO_WRITE
@@ -245,6 +261,8 @@ EdsError checked(Library& l, int slot, int r)
 {
     if (r >= GP_OK)
         return EDS_ERR_OK;
+    if (Camera* camera = cameraOf(l, slot))
+        noteResult(r, camera->port);
     if (isLostResult(r)) {
         std::lock_guard<std::mutex> lk(l.mutex);
         cameraLost(l, slot);

@@ -98,6 +98,9 @@ private:
 
 // libgphoto2's result as the library's error code.
 EdsError errorOf(int gpResult);
+// Keeps libgphoto2's words for a failed result, and the port driver's own (why the USB device
+// could not be claimed, say), for the caller of the current call. On the worker.
+void noteResult(int gpResult, GPPort* port = nullptr);
 // A libgphoto2 failure that means the camera is gone: marks the slot, queues the shut-down
 // state event. Mutex held.
 void cameraLost(Library& l, int slot);
