@@ -350,7 +350,6 @@ public:
         main->CameraSide().CameraPause = [](int) {};
         form = std::make_unique<TFormRemote>(nullptr, nullptr);
         form->CamRemote->Session().SetWaitFunction([](int) {});
-        form->CheckBoxProbeRemoteParameters->setChecked(false);
         main->CameraSide().SetFormRemote(form.get());
         main->resize(1280, 1024);
         main->show();  // connects and opens the remote mode

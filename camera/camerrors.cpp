@@ -1,5 +1,7 @@
 #include "camera/camerrors.h"
 
+#include "camera/cameralibrary.h"
+
 #include <vector>
 
 namespace vimago {
@@ -150,11 +152,27 @@ bool IsPropertyNotOffered(EdsError code)
     return code == EDS_ERR_NOT_SUPPORTED || code == EDS_ERR_PROPERTIES_UNAVAILABLE;
 }
 
+QString LibraryErrorText()
+{
+    using Text = EdsError(char*, uint32_t);
+    auto* text = reinterpret_cast<Text*>(cameraLibrarySymbol("EdsGetLibraryErrorText"));
+    char buffer[1024] = {};
+    if (!text || text(buffer, sizeof buffer) != EDS_ERR_OK)
+        return QString();
+    return QString::fromLocal8Bit(buffer).trimmed();
+}
+
+QString WithLibraryErrorText(const QString& message)
+{
+    const QString own = LibraryErrorText();
+    return own.isEmpty() ? message : message + QLatin1String(" (") + own + QLatin1Char(')');
+}
+
 void CheckEdsError(EdsError code, const QString& callText)
 {
     if (code == EDS_ERR_OK)
         return;
-    throw ECamException(formatCameraError(callText, code, EdsErrorText(code)));
+    throw ECamException(WithLibraryErrorText(formatCameraError(callText, code, EdsErrorText(code))));
 }
 
 }  // namespace vimago

@@ -38,7 +38,14 @@ QString formatCameraError(const QString& callText, uint32_t code, const QString&
 // "Properties unavailable"): an optional property then has no value rather than an error.
 bool IsPropertyNotOffered(EdsError code);
 
-// Returns when code is 0; otherwise raises ECamException naming the call and EdsErrorText.
+// The camera library's own words for its last failed call, where the library gives them (the
+// one on libgphoto2 does: EdsGetLibraryErrorText); empty otherwise.
+QString LibraryErrorText();
+// The message with the library's own words behind it in brackets, when there are any.
+QString WithLibraryErrorText(const QString& message);
+
+// Returns when code is 0; otherwise raises ECamException naming the call and EdsErrorText,
+// and the library's own words for it.
 void CheckEdsError(EdsError code, const QString& callText);
 
 }  // namespace vimago

@@ -33,11 +33,15 @@ void TEDSDK::StartViewfinder()
     CheckEdsError(l.EdsSetPropertyData(m_camera, kEdsPropID_Evf_Mode, 0, 4, &mode),
                   QStringLiteral("EdsSetPropertyData, kEdsPropID_Evf_Mode"));
     // The camera may still be busy switching its mirror: five tries a second apart, then the
-    // last one reports.
+    // last one reports. Any other refusal (a body without live view) is told at once.
     bool output = false;
-    for (int i = 0; i < kOutputDeviceAttempts && !output; ++i) {
-        output = tryWrite(kEdsPropID_Evf_OutputDevice, int32_t(kEdsEvfOutputDevice_PC));
-        if (!output)
+    bool busy = true;
+    for (int i = 0; i < kOutputDeviceAttempts && !output && busy; ++i) {
+        const int32_t device = kEdsEvfOutputDevice_PC;
+        const EdsError e = l.EdsSetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, 4, &device);
+        output = e == EDS_ERR_OK;
+        busy = e == EDS_ERR_DEVICE_BUSY;
+        if (busy)
             m_wait(kOutputDeviceRetryMs);
     }
     if (!output) {

@@ -71,8 +71,10 @@ bool TEDSDK::tryWrite(EdsPropertyID id, int32_t value)
 void TEDSDK::writeRetried(EdsPropertyID id, const void* data, uint32_t size)
 {
     const EdsLibrary& l = library();
+    // Only a busy camera is asked again: a value the body does not offer stays refused, and
+    // asking for five seconds would only freeze the window.
     int waited = 0;
-    while (l.EdsSetPropertyData(m_camera, id, 0, size, data) != EDS_ERR_OK
+    while (l.EdsSetPropertyData(m_camera, id, 0, size, data) == EDS_ERR_DEVICE_BUSY
            && waited < kWriteRetryLimitMs) {
         m_wait(kWriteRetryMs);
         waited += kWriteRetryMs;

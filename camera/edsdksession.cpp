@@ -153,11 +153,11 @@ ConnectInfoType TEDSDK::Connect(int32_t cameraNumber)
     const EdsError opened = l.EdsOpenSession(m_camera);
     // Another program holds the camera, mostly the desktop's file manager: say what to do.
     if (opened == EDS_ERR_COMM_PORT_IS_IN_USE) {
-        throw ECamException(MiscText(
+        throw ECamException(WithLibraryErrorText(MiscText(
             QStringLiteral("Aparat jest używany przez inny program (np. menedżer plików). "
                            "Odmontuj lub wysuń aparat w menedżerze plików albo zamknij program "
                            "do importu zdjęć i połącz ponownie."),
-            QStringLiteral("CameraInUse")));
+            QStringLiteral("CameraInUse"))));
     }
     CheckEdsError(opened, QStringLiteral("EdsOpenSession"));
     m_info.CameraModel = 2;

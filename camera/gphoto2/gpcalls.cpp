@@ -142,6 +142,7 @@ Camera* openCamera(Library& l, const std::string& model, const std::string& port
         r = gp_camera_init(cam, l.context);
     *result = r;
     if (r < GP_OK) {
+        noteResult(r, cam->port);
         gp_camera_unref(cam);
         return nullptr;
     }
@@ -216,8 +217,10 @@ GP2_EXPORT EdsError EdsInitializeSDK(void)
     Library& l = Library::instance();
     l.start();
     const EdsError e = l.run([&]() -> EdsError {
-        if (!l.context)
+        if (!l.context) {
             l.context = gp_context_new();
+            l.watchErrors();
+        }
         if (!l.ports) {
             if (gp_port_info_list_new(&l.ports) < GP_OK || gp_port_info_list_load(l.ports) < GP_OK)
                 return EDS_ERR_INTERNAL_ERROR;
@@ -410,6 +413,7 @@ GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
         c.camera = cam;
         c.session = true;
         c.gone = false;
+        c.evfMode = c.evfOutput = 0;  // a new session starts without live view
         return EDS_ERR_OK;
     });
 }

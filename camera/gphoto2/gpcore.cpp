@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <future>
 
 namespace gp2 {
@@ -13,6 +14,18 @@ constexpr int kPollAwaitedMs = 100;  // the same while a released picture is awa
 constexpr int kPollAfterCallMs = 5;  // the least pause between a call and the next wait
 constexpr int kDrainMax = 64;     // events of one camera handled in one go
 constexpr int kTurnLimitMs = 10000;  // a caller's wait for the thread to take up its call
+
+// What libgphoto2 said while the worker's current call ran.
+thread_local std::string t_callError;
+
+void keepError(GPContext*, const char* text, void*)
+{
+    if (!text || !*text || t_callError.find(text) != std::string::npos)
+        return;
+    if (!t_callError.empty())
+        t_callError += "; ";
+    t_callError += text;
+}
 }  // namespace
 
 Library& Library::instance()
@@ -73,7 +86,15 @@ EdsError Library::run(const std::function<EdsError()>& fn)
         if (!m_worker.joinable() || m_stop)
             return EDS_ERR_INTERNAL_ERROR;
         id = ++m_lastTask;
-        m_tasks.push_back({id, [&fn, &done] { done.set_value(fn()); }});
+        m_tasks.push_back({id, [this, &fn, &done] {
+                               t_callError.clear();
+                               const EdsError e = fn();
+                               {
+                                   std::lock_guard<std::mutex> lk(mutex);
+                                   lastError = e == EDS_ERR_OK ? std::string() : t_callError;
+                               }
+                               done.set_value(e);
+                           }});
     }
     m_wake.notify_all();
     // A camera that hangs in one call must not hold every later caller (the window) for ever:
@@ -97,6 +118,12 @@ void Library::post(std::function<void()> fn)
         return;
     m_tasks.push_back({0, std::move(fn)});
     m_wake.notify_all();
+}
+
+void Library::watchErrors()
+{
+    if (context)
+        gp_context_set_error_func(context, keepError, nullptr);
 }
 
 void Library::loop()
@@ -158,6 +185,8 @@ void Library::loop()
 
 EdsError errorOf(int r)
 {
+    // Each libgphoto2 answer as the library's closest code of its own, so that a caller can tell
+    // them apart; libgphoto2's words for it are kept beside (Library::lastError).
     switch (r) {
     case GP_OK: return EDS_ERR_OK;
     case GP_ERROR_NOT_SUPPORTED: return EDS_ERR_NOT_SUPPORTED;
@@ -167,16 +196,43 @@ EdsError errorOf(int r)
     case GP_ERROR_MODEL_NOT_FOUND:
     case GP_ERROR_IO_USB_FIND:
     case GP_ERROR_UNKNOWN_PORT: return EDS_ERR_DEVICE_NOT_FOUND;
-    case GP_ERROR_BAD_PARAMETERS: return EDS_ERR_INVALID_PARAMETER;
-    case GP_ERROR_NO_MEMORY: return 0x00000003;  // memory allocation failed
-    case GP_ERROR_CANCEL: return 0x00000005;     // operation cancelled
-    case GP_ERROR_FILE_NOT_FOUND:
-    case GP_ERROR_DIRECTORY_NOT_FOUND: return 0x00000022;  // file not found
-    case GP_ERROR_NO_SPACE: return 0x00000084;             // device memory full
-    case GP_ERROR_TIMEOUT: return 0x000000F4;              // wait timeout
+    case GP_ERROR_BAD_PARAMETERS:
+    case GP_ERROR_PATH_NOT_ABSOLUTE: return EDS_ERR_INVALID_PARAMETER;
+    case GP_ERROR_NO_MEMORY: return 0x00000003;             // memory allocation failed
+    case GP_ERROR_CANCEL: return 0x00000005;                // operation cancelled
+    case GP_ERROR_LIBRARY: return 0x00000006;               // incompatible version
+    case GP_ERROR_OS_FAILURE: return EDS_ERR_FILE_IO_ERROR;
+    case GP_ERROR_FILE_NOT_FOUND: return 0x00000022;        // file not found
+    case GP_ERROR_FILE_EXISTS: return 0x0000002B;           // file already exists
+    case GP_ERROR_CORRUPTED_DATA: return 0x0000002D;        // file data corrupt
+    case GP_ERROR_DIRECTORY_NOT_FOUND: return 0x00000040;   // directory not found
+    case GP_ERROR_DIRECTORY_EXISTS: return 0x00000043;      // directory entry exists
+    case GP_ERROR_CAMERA_ERROR: return 0x00000085;          // device internal error
+    case GP_ERROR_NO_SPACE: return 0x00000084;              // device memory full
+    case GP_ERROR_IO_SUPPORTED_SERIAL:
+    case GP_ERROR_IO_SUPPORTED_USB: return 0x000000C2;      // communication device incompatible
+    case GP_ERROR_IO_USB_CLEAR_HALT: return 0x000000C4;     // communication USB bus error
+    case GP_ERROR_FIXED_LIMIT_EXCEEDED: return EDS_ERR_INVALID_LENGTH;
+    case GP_ERROR_TIMEOUT: return 0x000000F4;               // wait timeout
     default:
         return isLostResult(r) ? EDS_ERR_COMM_DISCONNECTED : EDS_ERR_INTERNAL_ERROR;
     }
+}
+
+void noteResult(int r, GPPort* port)
+{
+    if (r >= GP_OK)
+        return;
+    std::string text = gp_result_as_string(r);
+    const std::string own = port && gp_port_get_error(port) ? gp_port_get_error(port) : "";
+    // A port without an error of its own says so in words: those are left out.
+    GPPort* fresh = nullptr;
+    const std::string none = gp_port_new(&fresh) == GP_OK && gp_port_get_error(fresh) ? gp_port_get_error(fresh) : "";
+    if (fresh)
+        gp_port_free(fresh);
+    if (!own.empty() && own != none)
+        text += ": " + own;
+    keepError(nullptr, text.c_str(), nullptr);
 }
 
 bool isLostResult(int r)
@@ -238,6 +294,8 @@ EdsError checked(Library& l, int slot, int r)
 {
     if (r >= GP_OK)
         return EDS_ERR_OK;
+    if (Camera* camera = cameraOf(l, slot))
+        noteResult(r, camera->port);
     if (isLostResult(r)) {
         std::lock_guard<std::mutex> lk(l.mutex);
         cameraLost(l, slot);
@@ -377,3 +435,18 @@ void pollEvents()
 }
 
 }  // namespace gp2
+
+// libgphoto2's own words for the last call that failed, cut to the buffer, always with its
+// zero; an empty text when libgphoto2 gave none. Not a call of the camera maker's library: the
+// caller looks for it and goes without it when the library lacks it.
+GP2_EXPORT EdsError EdsGetLibraryErrorText(char* text, uint32_t size)
+{
+    if (!text || size == 0)
+        return EDS_ERR_INVALID_POINTER;
+    gp2::Library& l = gp2::Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    const size_t n = std::min<size_t>(size - 1, l.lastError.size());
+    std::memcpy(text, l.lastError.data(), n);
+    text[n] = 0;
+    return EDS_ERR_OK;
+}

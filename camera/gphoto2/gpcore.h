@@ -85,6 +85,11 @@ public:
     EdsError run(const std::function<EdsError()>& fn);
     // Queues fn for the worker, e.g. an event delivery after the current call. Mutex held.
     void post(std::function<void()> fn);
+    // libgphoto2's own words for the failure of the last call that failed ("" when it gave none
+    // or the last call went well). Mutex held.
+    std::string lastError;
+    // Has libgphoto2 report its error texts through the context. On the worker.
+    void watchErrors();
 
 private:
     Library() : Handles(0x20000) {}
@@ -105,6 +110,9 @@ private:
 
 // libgphoto2's result as the library's error code.
 EdsError errorOf(int gpResult);
+// Keeps libgphoto2's words for a failed result, and the port driver's own (why the USB device
+// could not be claimed, say), for the caller of the current call. On the worker.
+void noteResult(int gpResult, GPPort* port = nullptr);
 // A libgphoto2 failure that means the camera is gone: marks the slot, queues the shut-down
 // state event. Mutex held.
 void cameraLost(Library& l, int slot);

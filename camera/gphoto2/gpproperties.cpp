@@ -277,20 +277,33 @@ EdsError writeProperty(Library& l, int slot, EdsPropertyID id, uint32_t size, co
             return EDS_ERR_INVALID_LENGTH;
         std::memcpy(&code, data, 4);
     }
+    const uint32_t saveTo = code;
     if (id == kEdsPropID_SaveTo) {
         if (code != kEdsSaveTo_Camera && code != kEdsSaveTo_Host && code != kEdsSaveTo_Both)
             return EDS_ERR_INVALID_DEVICEPROP_VALUE;
-        std::lock_guard<std::mutex> lk(l.mutex);
-        l.cameras[size_t(slot)].saveTo = code;
         if (code == kEdsSaveTo_Both)
             code = kEdsSaveTo_Camera;
     }
+    // The target is the library's once the body took it: the download deletes the camera's
+    // copy only of a picture taken for the computer alone.
+    const auto keepSaveTo = [&] {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        l.cameras[size_t(slot)].saveTo = saveTo;
+    };
     const char* name = nullptr;
     CameraWidget* widget = widgetOf(l, camera, *map, &name);
     if (!widget && (id == kEdsPropID_Evf_Mode || id == kEdsPropID_Evf_OutputDevice))
         return previewLiveView(l, slot, id, code);
+    if (!widget && id == kEdsPropID_SaveTo) {
+        // A body that cannot be told where to save keeps the picture where it likes (often in
+        // its memory only, gone once downloaded): a copy on its card cannot be promised.
+        if (saveTo != kEdsSaveTo_Host)
+            return EDS_ERR_NOT_SUPPORTED;
+        keepSaveTo();
+        return EDS_ERR_OK;
+    }
     if (!widget)
-        return id == kEdsPropID_SaveTo ? EDS_ERR_OK : EDS_ERR_PROPERTIES_UNAVAILABLE;
+        return EDS_ERR_PROPERTIES_UNAVAILABLE;
     int readOnly = 0;
     gp_widget_get_readonly(widget, &readOnly);
     EdsError e = EDS_ERR_OK;
@@ -338,6 +351,8 @@ EdsError writeProperty(Library& l, int slot, EdsPropertyID id, uint32_t size, co
     if (r == GP_ERROR_BAD_PARAMETERS)
         return EDS_ERR_INVALID_DEVICEPROP_VALUE;
     e = checked(l, slot, r);
+    if (!e && id == kEdsPropID_SaveTo)
+        keepSaveTo();
     if (!e) {
         std::lock_guard<std::mutex> lk(l.mutex);
         l.post([slot, id] { deliverProperty(slot, id); });
@@ -441,9 +456,10 @@ GP2_EXPORT EdsError EdsGetPropertyDesc(EdsBaseRef ref, EdsPropertyID id, EdsProp
             return EDS_ERR_NOT_SUPPORTED;
         const char* name = nullptr;
         CameraWidget* widget = widgetOf(l, cameraOf(l, slot), *map, &name);
-        if (!widget)
-            return EDS_ERR_PROPERTIES_UNAVAILABLE;
         std::memset(desc, 0, sizeof *desc);
+        // A setting the body lacks offers nothing to choose: an empty list, not a failure.
+        if (!widget)
+            return EDS_ERR_OK;
         int readOnly = 0;
         gp_widget_get_readonly(widget, &readOnly);
         desc->access = readOnly ? 0 : 1;

@@ -45,6 +45,13 @@ bool IsDeviceBusyText(const QString& errorText)
     return errorText.contains(QLatin1String(kDeviceBusyCode));
 }
 
+bool IsNoLiveViewText(const QString& errorText)
+{
+    return errorText.contains(QLatin1String("kEdsPropID_Evf_"))
+        && (errorText.contains(QLatin1String("errorcode 0x00000007"))
+            || errorText.contains(QLatin1String("errorcode 0x00000050")));
+}
+
 QString ExceptionText(std::exception_ptr error)
 {
     try {

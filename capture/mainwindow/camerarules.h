@@ -33,6 +33,9 @@ CameraModelKind ClassifyCameraModel(const QString& modelName, const CameraModelL
 // The camera library's device-busy code as it appears in error texts.
 inline constexpr const char* kDeviceBusyCode = "0x00000081";
 bool IsDeviceBusyText(const QString& errorText);
+// The error of a body that gives no live view: a live-view property not supported or not
+// offered at all.
+bool IsNoLiveViewText(const QString& errorText);
 
 // One step of the live-view start, tried at most `kStartStepAttempts` times: a busy answer
 // waits 1000 ms and tries again (the fourth busy answer raises after its pause); any other

@@ -55,6 +55,13 @@ QString notManualMode(int n)
     }
 }
 
+QString noLiveViewText()
+{
+    return text("LiveViewNotOffered",
+                "Podłączony aparat nie udostępnia podglądu online. Program pracuje bez podglądu, "
+                "zdjęcia można robić jak zwykle.");
+}
+
 QString sensorSavingText()
 {
     return text("SensorSavingModeOn",
@@ -86,10 +93,14 @@ bool TMainCamera::ConnectCamera()
         // The first attempt may meet a camera that is still waking up.
     }
     m_host.Wait(kReconnectPauseMs);
+    m_connectError.clear();
     try {
         m_remote->StartRemoteProcess();
         return true;
     } catch (...) {
+        // Kept for the operator: why the camera could not be reached (another program holding
+        // it, in the library's own words).
+        m_connectError = ExceptionText(std::current_exception());
         return false;
     }
 }
@@ -155,16 +166,19 @@ bool TMainCamera::InitCamera(bool atProgramStart)
             m_host.SetSliderActive(Host::Light, false);
         }
 
-        m_remote->Camera().StartViewfinder(m_remote->SafePreview() ? 1 : 0);
-        m_host.TimerUpdateViewfinder().start();
-        m_remote->SetViewfinderActive(true);
+        if (startViewfinder()) {
+            m_host.TimerUpdateViewfinder().start();
+            m_remote->SetViewfinderActive(true);
+        }
     }
 
     if (connected)
         return true;
     m_host.SetButtonDown(Host::Video, false);
     BtnVideoClick();
-    showMessage(cameraInitError(), MsgKind::Error);
+    showMessage(m_connectError.isEmpty() ? cameraInitError()
+                                         : cameraInitError() + QLatin1Char('\n') + m_connectError,
+                MsgKind::Error);
     m_host.CameraReady() = 0;
     return false;
 }
@@ -233,12 +247,11 @@ void TMainCamera::BtnVideoClick()
                 InitCamera(false);
             if (m_remote->RemoteProcessStarted()) {
                 try {
-                    startLiveView();
+                    running = startLiveView();
                 } catch (...) {
                     endRefusedStart();
                     throw;
                 }
-                running = true;
             }
         } else {
             stopLiveView();
@@ -248,7 +261,24 @@ void TMainCamera::BtnVideoClick()
     liveViewEnd(running);
 }
 
-void TMainCamera::startLiveView()
+bool TMainCamera::startViewfinder()
+{
+    try {
+        m_remote->Camera().StartViewfinder(m_remote->SafePreview() ? 1 : 0);
+        return true;
+    } catch (...) {
+        if (!IsNoLiveViewText(ExceptionText(std::current_exception())))
+            throw;
+    }
+    // A body without live view: told once in words, and the program goes on without it.
+    if (!m_noLiveViewTold) {
+        m_noLiveViewTold = true;
+        showMessage(noLiveViewText(), MsgKind::Plain);
+    }
+    return false;
+}
+
+bool TMainCamera::startLiveView()
 {
     m_host.SetButtonDown(Host::InitCamera, true);
     m_host.SetButtonEnabled(Host::Shoot, false);  // the first live frame enables it again
@@ -274,13 +304,18 @@ void TMainCamera::startLiveView()
         },
         wait);
     m_host.SetCameraFaceLeft(0);
+    bool offered = true;
     RunStartStep(
         [&] {
             m_host.SetStatusText(waiting + QStringLiteral(" 2."));
             m_host.ProcessMessages();
-            m_remote->Camera().StartViewfinder(m_remote->SafePreview() ? 1 : 0);
+            offered = startViewfinder();
         },
         wait);
+    if (!offered) {
+        endRefusedStart();
+        return false;
+    }
     m_remote->SetViewfinderActive(true);
     restartInactivity();
 
@@ -289,6 +324,7 @@ void TMainCamera::startLiveView()
     m_host.SetPanelVisible(Host::LiveImage, true);
     m_host.SetButtonEnabled(Host::Nearer, true);
     m_host.SetButtonEnabled(Host::Farther, true);
+    return true;
 }
 
 void TMainCamera::setEvfAfMode()
@@ -321,7 +357,7 @@ void TMainCamera::stopLiveView()
 
 void TMainCamera::endRefusedStart()
 {
-    // The window as without live view, so the operator can shoot; the error is reported after.
+    // The window as without live view, so the operator can shoot; an error is reported after.
     m_host.SetButtonDown(Host::Video, false);
     m_host.SetButtonEnabled(Host::Shoot, true);
     m_host.TimerWakeUp().stop();

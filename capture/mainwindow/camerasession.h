@@ -162,7 +162,9 @@ public:
 private:
     bool flashLighting() const;
     void applyFlashPresets(const CameraModelKind& kind);
-    void startLiveView();
+    // False when the body gives no live view.
+    bool startLiveView();
+    bool startViewfinder();
     void stopLiveView();
     // A start the camera refused ends as a stop does.
     void endRefusedStart();
@@ -178,6 +180,8 @@ private:
     CameraModelKind m_kind;
     bool m_running = false;
     bool m_wakeSecondStage = false;
+    bool m_noLiveViewTold = false;
+    QString m_connectError;  // the last failed connection's error
 };
 
 }  // namespace vimago

@@ -157,6 +157,15 @@ TEST_F(VirtualCamera, ConnectsAndTellsItsIdentityAndBattery)
     EXPECT_EQ(word(camera, kEdsPropID_PictureStyle), 0u);
     EXPECT_EQ(eds().EdsGetPropertySize(camera, kEdsPropID_PictureStyle, 0, &type, &size),
               EDS_ERR_PROPERTIES_UNAVAILABLE);
+    // A setting the body lacks (Nikon bodies call their image format "imagequality", this one
+    // has none) offers nothing to choose from: an empty list, as for a setting locked on the body.
+    for (EdsPropertyID id : {kEdsPropID_ImageQuality, kEdsPropID_AEMode, kEdsPropID_ISOSpeed,
+                             kEdsPropID_MeteringMode}) {
+        EdsPropertyDesc desc{};
+        desc.numElements = 5;
+        EXPECT_EQ(eds().EdsGetPropertyDesc(camera, id, &desc), 0u) << std::hex << id;
+        EXPECT_EQ(desc.numElements, 0) << std::hex << id;
+    }
     EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
     EXPECT_EQ(eds().EdsCloseSession(camera), EDS_ERR_SESSION_NOT_OPEN);
     EXPECT_EQ(eds().EdsRelease(camera), 0u);

@@ -169,6 +169,20 @@ TEST_F(LiveView, OutputDeviceGetsSixChancesASecondApart)
     }
 }
 
+// A body without live view refuses the output device: told at once, without the pauses.
+TEST_F(LiveView, OutputDeviceRefusedIsToldAtOnce)
+{
+    camWaits.clear();
+    cam->Session().SetWaitFunction([this](int ms) { camWaits.push_back(ms); });
+    connectRemote("[Faults]\nEdsSetPropertyData.0x500=0x7,0\n");
+    const QString error = camError([&] { cam->StartViewfinder(); });
+    EXPECT_EQ(error, formatCameraError(QStringLiteral("EdsSetPropertyData, kEdsPropID_Evf_OutputDevice"),
+                                       0x7, EdsErrorText(0x7)));
+    EXPECT_EQ(calls("EdsSetPropertyData 0x500").size(), 2u);
+    EXPECT_TRUE(camWaits.empty());
+    EXPECT_FALSE(cam->TimerEOSViewfinder().Enabled());
+}
+
 TEST_F(LiveView, RefreshIntervalZero)
 {
     connectRemote();

@@ -151,18 +151,23 @@ TEST_F(CameraSession, PictureStyleIsWrittenAsEightWords)
     EXPECT_EQ(words[3], 0xFFFFFFFFu);
 }
 
-TEST_F(CameraSession, RefusedWritesAreRetriedForFiveSecondsThenDropped)
+// A busy camera is asked again for up to five seconds; a value the body refuses (not offered,
+// not supported) is dropped at once, without a pause.
+TEST_F(CameraSession, BusyWritesAreRetriedForFiveSecondsRefusedOnesDroppedAtOnce)
 {
     struct Case {
+        const char* code;
         int failures;  // 0: always
         size_t attempts;
         int waits;
     };
-    const Case cases[] = {{3, 4, 3}, {50, 51, 50}, {0, 51, 50}};
+    const Case cases[] = {{"0x81", 3, 4, 3}, {"0x81", 50, 51, 50}, {"0x81", 0, 51, 50},
+                          {"0x201C", 0, 1, 0}, {"0x7", 0, 1, 0}, {"0x50", 0, 1, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.failures);
+        SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.failures));
         waits.clear();
-        start("[Faults]\nEdsSetPropertyData.0x405=0x81," + QByteArray::number(c.failures) + "\n");
+        start("[Faults]\nEdsSetPropertyData.0x405=" + QByteArray(c.code) + ","
+              + QByteArray::number(c.failures) + "\n");
         connect(0);
         RemoteParametersType p;
         std::memset(&p, 0, sizeof p);

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QDir>
 #include <QFileInfo>
@@ -28,14 +29,17 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <QToolButton>
+#include <QProcess>
 
+#include <algorithm>
+#include <clocale>
+#include <fcntl.h>
+#include <libintl.h>
 #include <set>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <libintl.h>
-
-#include <clocale>
 
 // libgphoto2's virtual port driver keeps its emulated camera's allocations for the life of the
 // process; they are libgphoto2's, reached only through its port library.
@@ -51,38 +55,55 @@ namespace {
 // events; a busy machine makes it slower still.
 constexpr int kCameraDeadlineMs = 180000;
 
+// The Polish note of a body that gives no live view.
+const QString kNoLiveViewNote = QStringLiteral(
+    "Podłączony aparat nie udostępnia podglądu online. Program pracuje bez podglądu, zdjęcia "
+    "można robić jak zwykle.");
+
 class MainWindowVirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        start("[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
-              "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
-                  + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n",
-              false);
+        if (const QString why = prepare(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        start();
+        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs))
+            << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
 
-    // The windows on the program folder with these settings, until the camera is ready.
-    void start(const QByteArray& settings, bool probe)
+    // The program folder on the libgphoto2 camera library; else why the test cannot run.
+    QString prepare()
     {
         if (const QString why = vusb.prepare(pictures); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
+            return why;
+        writeProgramFolder();
         linkGphoto2(folder.path());
         FreeCameraLibrary();
-        folder.write(QStringLiteral("vimago.ini"), settings);
+        return QString();
+    }
+
+    virtual void writeProgramFolder()
+    {
+        folder.write(QStringLiteral("vimago.ini"),
+                     "[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
+                     "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n");
         for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
             folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+    }
+
+    // The main window shown: it connects, opens the remote mode and tries the live view. The
+    // session's waits are recorded, not waited.
+    void start()
+    {
         main = std::make_unique<TfrmMain>();
         main->CameraSide().CameraPause = [](int) {};
         RemoteServicesSetup setup;
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
-        form->CamRemote->Session().SetWaitFunction([](int) {});
-        if (!probe)
-            form->CheckBoxProbeRemoteParameters->setChecked(false);
+        form->CamRemote->Session().SetWaitFunction([this](int ms) { waits.push_back(ms); });
         main->CameraSide().SetFormRemote(form.get());
         main->resize(1280, 1024);
-        main->show();  // connects, opens the remote mode and tries the live view
-        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs))
-            << boxes.texts().join(QLatin1Char('|')).toStdString();
+        main->show();
     }
 
     void TearDown() override
@@ -101,13 +122,14 @@ protected:
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
 
-    // The one box of a connection: the live view the settings start, which the body cannot give.
-    void expectOnlyTheLiveViewRefusal() const
+    // The one box of a connection: the note that the body gives no live view, once.
+    void expectOnlyTheNoLiveViewNote() const
     {
-        for (const QString& text : boxes.texts())
-            EXPECT_EQ(text, QStringLiteral("EdsSetPropertyData, kEdsPropID_Evf_OutputDevice errorcode"
-                                           " 0x00000007, Not supported"));
+        EXPECT_EQ(boxes.texts().join(QLatin1Char('|')).toStdString(), kNoLiveViewNote.toStdString());
     }
+
+    // The session's retries of a refused parameter write (100 ms each).
+    int writeRetries() const { return int(std::count(waits.begin(), waits.end(), 100)); }
 
     QString pictures;  // the camera's pictures folder; empty: the built one
     VirtualCameraSetup vusb;
@@ -119,6 +141,7 @@ protected:
     ScopedMessageService service{&boxes};
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TFormRemote> form;
+    std::vector<int> waits;
 };
 
 TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
@@ -139,7 +162,7 @@ TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
         QDir(folder.file(QStringLiteral("photos"))).absolutePath()));
     EXPECT_FALSE(main->Form().Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    expectOnlyTheLiveViewRefusal();
+    expectOnlyTheNoLiveViewNote();
 }
 
 // The virtual camera does not count its shots (libgphoto2 offers no "availableshots" for it):
@@ -152,7 +175,7 @@ TEST_F(MainWindowVirtualCamera, ConnectionShowsNoBoxForWhatTheBodyLacks)
     form->LabelPicturesLeft->clear();
     EXPECT_NO_THROW(form->ShowPicturesLeft());
     EXPECT_EQ(form->LabelPicturesLeft->text(), QStringLiteral("Pictures left: "));
-    expectOnlyTheLiveViewRefusal();
+    expectOnlyTheNoLiveViewNote();
 }
 
 // The camera unplugged after a shot: the library's shut-down event reaches the operator, the
@@ -205,11 +228,118 @@ TEST_F(MainWindowVirtualCamera, RecordedPreviewFramesReachTheLiveImage)
     EXPECT_TRUE(main->Form().btnShoot->isEnabled());
 }
 
+// A new installation: the program folder as the build makes it (data/, then the first-install
+// files), the remote window's own defaults (probing the accepted values on), the studio's
+// address typed at the first start. The body lacks some of the probed settings and refuses
+// the shutter speeds it does not offer: the connection goes on, the shot arrives, and no
+// refused value is asked for again and again.
+class MainWindowVirtualCameraFirstInstall : public MainWindowVirtualCamera {
+protected:
+    void writeProgramFolder() override
+    {
+        ASSERT_EQ(runTool(QStringLiteral("cmake"),
+                          {QStringLiteral("-E"), QStringLiteral("copy_directory"),
+                           QStringLiteral(VIMAGO_SOURCE_DIR "/data"), folder.path()}),
+                  0);
+        ASSERT_EQ(runTool(QStringLiteral("cmake"),
+                          {QStringLiteral("-DSOURCE_DIR=" VIMAGO_SOURCE_DIR "/cmake/firstinstall"),
+                           QStringLiteral("-DTARGET_DIR=") + folder.path(), QStringLiteral("-P"),
+                           QStringLiteral(VIMAGO_SOURCE_DIR "/cmake/CopyIfMissing.cmake")}),
+                  0);
+        boxes.inputs = {QStringLiteral("Foto Studio, ul. Długa 1")};
+    }
+};
+
+TEST_F(MainWindowVirtualCameraFirstInstall, ConnectsProbesAndShootsWithoutRetryingRefusedValues)
+{
+    EXPECT_TRUE(form->CheckBoxProbeRemoteParameters->isChecked());
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_EQ(main->CameraSide().CameraReady, 1);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    // What the body offers was probed; what it lacks is left out.
+    EXPECT_GT(form->ComboBoxTv->count(), 0);
+    EXPECT_GT(form->ComboBoxAv->count(), 0);
+    EXPECT_EQ(writeRetries(), 0) << "a refused value is not asked for again";
+    shoot();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture)
+        << "byte for byte the camera's picture";
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+    EXPECT_EQ(main->Form().ProgressBar->value(), 100);
+    EXPECT_EQ(writeRetries(), 0) << "nor before the release";
+    // The installation's lighting is the Zarv device, which wants the body in M: this body has no
+    // exposure mode to set, and says so; then the note that it gives no live view.
+    const QStringList texts = boxes.texts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Wystąpił problem z ustawieniem aparatu w tryb pracy M")))
+        << texts[0].toStdString();
+    EXPECT_EQ(texts[1], kNoLiveViewNote);
+}
+
+// The camera held by another program (a second gphoto2, as the desktop's file manager holds a
+// real one): the main window's start-up connection tells the operator so, in the program's
+// words and libgphoto2's, and the window goes on without the camera.
+class MainWindowVirtualCameraInUse : public MainWindowVirtualCamera {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = prepare(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        if (!haveTool(QStringLiteral("gphoto2")))
+            GTEST_SKIP() << "the gphoto2 program is not installed";
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QStringLiteral("gphoto2"),
+                     {QStringLiteral("--port"), QStringLiteral("usb:>rec"), QStringLiteral("--camera"),
+                      QStringLiteral("Nikon DSC D750"), QStringLiteral("--wait-event=600s")});
+        ASSERT_TRUE(holder.waitForStarted());
+        ASSERT_TRUE(pumpUntil([&] { return held() || holder.state() == QProcess::NotRunning; },
+                              kCameraDeadlineMs));
+        ASSERT_TRUE(held()) << "the second program did not take the camera";
+    }
+
+    void TearDown() override
+    {
+        MainWindowVirtualCamera::TearDown();
+        if (holder.state() != QProcess::NotRunning) {
+            holder.kill();
+            holder.waitForFinished();
+        }
+    }
+
+    // The virtual camera's claim (scripts/vusb-camera.d/4-claim.patch) is held by the other program.
+    static bool held()
+    {
+        const int fd = ::open(">rec", O_RDONLY);
+        if (fd < 0)
+            return false;
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return taken;
+    }
+
+    QProcess holder;
+};
+
+TEST_F(MainWindowVirtualCameraInUse, StartUpConnectionSaysTheCameraIsInUse)
+{
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }, kCameraDeadlineMs));
+    const QString all = boxes.texts().join(QLatin1Char('|'));
+    ASSERT_EQ(boxes.texts().size(), 1) << all.toStdString();
+    const QString box = boxes.texts().front();
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Błąd w inicjalizacji aparatu!"))) << box.toStdString();
+    EXPECT_TRUE(box.contains(QStringLiteral("Aparat jest używany przez inny program"))) << box.toStdString();
+    // libgphoto2's own words, in the desktop's language
+    EXPECT_TRUE(box.contains(QString::fromUtf8(dgettext("libgphoto2_port-12", "Could not claim the USB device"))))
+        << box.toStdString();
+    EXPECT_EQ(main->CameraSide().CameraReady, 0);
+    EXPECT_FALSE(main->Form().btnInitCamera->isChecked());
+}
+
 // A Polish desktop (ctest runs this suite under LANG=pl_PL.UTF-8, which the application took
 // at its start, LC_NUMERIC too) with libgphoto2's translations installed, and the program
 // folder's first-install settings: libgphoto2 names the save target "Wewnętrzny RAM" and
 // prints the f-numbers as "f/5,6".
-class MainWindowVirtualCameraPolishDesktop : public MainWindowVirtualCamera {
+class MainWindowVirtualCameraPolishDesktop : public MainWindowVirtualCameraFirstInstall {
 protected:
     void SetUp() override
     {
@@ -218,8 +348,7 @@ protected:
             << "run under LANG=pl_PL.UTF-8, as ctest does (scripts/install-deps makes the locale)";
         ASSERT_STRNE(dgettext("libgphoto2-6", "Internal RAM"), "Internal RAM")
             << "libgphoto2's translations (libgphoto2-l10n) are not installed";
-        boxes.inputs = {QStringLiteral("Studio")};  // the first start asks for the studio's address
-        start(readFile(QStringLiteral(VIMAGO_SOURCE_DIR "/cmake/firstinstall/vimago.ini")), true);
+        MainWindowVirtualCameraFirstInstall::SetUp();
     }
 };
 
@@ -335,7 +464,7 @@ TEST_F(MainWindowVirtualCameraLargePicture, TheWindowTurnsAndShowsTheProgressWhi
     EXPECT_EQ(main->Form().ProgressBar->value(), 100);
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
     EXPECT_FALSE(main->Form().Foto->Picture().isNull());
-    expectOnlyTheLiveViewRefusal();
+    expectOnlyTheNoLiveViewNote();
 }
 
 }  // namespace
