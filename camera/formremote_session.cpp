@@ -296,6 +296,8 @@ void TFormRemote::PictureTaken()
 {
     WriteDebugLog(QStringLiteral("Enters PictureTaken"));
     try {
+        // Before the download: its progress reaches the bar while it runs.
+        setProgress(0);
         if (mReleaseProcessActive && TransferMode != ReleaseModeOnlyToCamera) {
             // Written beside the target and put in its place only when complete, so that a
             // failed download never leaves a broken "G7.jpg" behind.
@@ -316,7 +318,6 @@ void TFormRemote::PictureTaken()
         } else {
             WriteDebugLog(QStringLiteral("Exception, nearly. mReleaseProcessActive"));
         }
-        setProgress(0);
         ShowPicturesLeft();
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
