@@ -76,9 +76,11 @@ void progressUpdate(GPContext*, unsigned int, float current, void*)
     Transfer* t = t_transfer;
     if (!t || t->target <= 0)
         return;
-    // 100 is kept for the complete file in the stream.
+    // 100 is kept for the complete file in the stream. Reports go in steps of 5: the component
+    // hands on one event a tick, and a report for every percent kept the photo waiting behind
+    // them for seconds after its download.
     const uint32_t percent = std::min<uint32_t>(99, uint32_t(current * 100 / t->target));
-    if (percent > t->last) {
+    if (percent >= t->last + 5) {
         t->last = percent;
         report(t->stream, percent, false, nullptr);
     }
