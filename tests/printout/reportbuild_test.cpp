@@ -3,6 +3,7 @@
 #include "printout/reportprinter.h"
 #include "platform/messages.h"
 #include "platform/printers.h"
+#include "tests/printout/memofit.h"
 #include "tests/printout/reportpdf_test.h"
 
 #include <gtest/gtest.h>
@@ -85,18 +86,8 @@ TEST_F(ReportBuild, EditionFooterIsWholeInItsBox)
         ASSERT_EQ(PrintPage(own, -1, QString(), 0), 0);
         const auto& memo = static_cast<const TReportMemo&>(*page().Objects.at(0));
         ASSERT_EQ(memo.Kind(), TReportObjectKind::Memo);
-        const QString text = memo.Lines.join('\n');
-        EXPECT_FALSE(text.trimmed().isEmpty());
-        QImage device(8, 8, QImage::Format_RGB32);
-        device.setDotsPerMeterX(qRound(600 / 0.0254));
-        device.setDotsPerMeterY(qRound(600 / 0.0254));
-        const double room = (memo.Width - 1) / kReportUnitsPerMm / 25.4 * 600;
-        for (const QString& family : {memo.FontName, QStringLiteral("DejaVu Sans")}) {
-            QFont font(family);
-            font.setPointSizeF(memo.FontSize);
-            EXPECT_LE(QFontMetricsF(font, &device).horizontalAdvance(text), room)
-                << text.toStdString() << " in " << family.toStdString();
-        }
+        EXPECT_FALSE(memo.Lines.join(QString()).trimmed().isEmpty());
+        test::expectMemoFits(memo);
     }
 }
 

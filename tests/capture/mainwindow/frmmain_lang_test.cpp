@@ -9,6 +9,7 @@
 #include "printout/reportpage.h"
 #include "printout/reportpreview.h"
 #include "tests/capture/mainwindow/printoutoutput_test.h"
+#include "tests/printout/memofit.h"
 #include "common/controlkinds.h"
 #include "common/langfile.h"
 #include "common/qttexts.h"
@@ -300,16 +301,7 @@ TEST_F(MainWindowLanguage, DefaultFooterIsWholeInEveryLanguage)
             const auto& memo = static_cast<const TReportMemo&>(*object);
             const QString text = memo.Lines.join('\n');
             printed << text;
-            QImage device(8, 8, QImage::Format_RGB32);
-            device.setDotsPerMeterX(qRound(600 / 0.0254));
-            device.setDotsPerMeterY(qRound(600 / 0.0254));
-            const double room = (memo.Width - 1) / kReportUnitsPerMm / 25.4 * 600;
-            for (const QString& family : {memo.FontName, QStringLiteral("DejaVu Sans")}) {
-                QFont font(family);
-                font.setPointSizeF(memo.FontSize);
-                const double width = QFontMetricsF(font, &device).horizontalAdvance(text);
-                EXPECT_LE(width, room) << text.toStdString() << " in " << family.toStdString();
-            }
+            test::expectMemoFits(memo);
         }
     };
     for (QAction* item : {w.Form().PLPolski1, w.Form().ENEnglish1, w.Form().FRFranais1,
