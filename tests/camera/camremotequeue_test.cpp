@@ -114,7 +114,7 @@ TEST_F(CameraComponent, EachKindReachesItsEventWithItsPayload)
     EXPECT_EQ(d.events.size(), entries.size());
 }
 
-TEST_F(CameraComponent, PictureAnnouncementAndDownloadProgressArriveOnSuccessiveTicksAfterTheFile)
+TEST_F(CameraComponent, PictureAnnouncementAndDownloadProgressArriveInOrderWithTheFullOneAfterTheFile)
 {
     const QByteArray picture = readFile(folder.file(QStringLiteral("SimPhoto.jpg")));
     ASSERT_GT(picture.size(), 3);
@@ -142,11 +142,9 @@ TEST_F(CameraComponent, PictureAnnouncementAndDownloadProgressArriveOnSuccessive
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(cam->QueuedEventCount(), 1);
     EXPECT_EQ(cam->Session().PendingPictureCount(), 1);
+    // The window turns while the picture downloads: its reports are handed on one a tick, during
+    // the download or after it, in the order they came.
     cam->DownloadPicture(target, 1);
-    // The download blocked the main thread: its reports wait in the queue.
-    EXPECT_EQ(cam->QueuedEventCount(), 4);
-    EXPECT_TRUE(d.events.empty());
-
     ASSERT_TRUE(pumpUntil([&] { return d.events.size() == 4; }));
     std::vector<std::string> expected = {"OnRemoteEvent 8 0x202 0"};
     for (int i = 1; i <= 3; ++i)
