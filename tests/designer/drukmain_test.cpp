@@ -319,10 +319,12 @@ TEST(DesignerWindow, EditionScreenshotsUnderXvfb)
     qputenv("VIMAGO_DESIGNER_XVFB_CHILD", "1");
     qputenv("QT_QPA_PLATFORM", "xcb");
     // The X platform's system libraries keep allocations of their own to the end; in a
-    // sanitizer build the child leaves them out of its leak report.
+    // sanitizer build the child leaves them out of its leak report, beside what the suite's
+    // own suppressions leave out.
     QTemporaryDir temp;
     const QString suppressions = temp.filePath("lsan.supp");
-    test::writeFile(suppressions, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libxcb\n");
+    test::writeFile(suppressions, "leak:libdbus-1.so\nleak:libfontconfig.so\nleak:libxcb\n"
+                                      + test::readFile(QStringLiteral(VIMAGO_SOURCE_DIR "/tests/lsan.supp")));
     const QByteArray oldLsan = qgetenv("LSAN_OPTIONS");
     qputenv("LSAN_OPTIONS", "suppressions=" + suppressions.toLocal8Bit());
     QByteArray out, err;
