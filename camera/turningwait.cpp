@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <exception>
@@ -17,9 +18,17 @@ void callWhileEventsTurn(const std::function<void()>& call)
         call();
         return;
     }
+    // The loop looks for the end itself: a call posted from the worker would hand Qt's objects
+    // between the threads under Qt's own lock, which the thread sanitizer cannot see.
     QEventLoop loop;
+    QTimer look;
+    look.setInterval(2);
     std::exception_ptr failure;
     std::atomic<bool> ended{false};
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (ended.load())
+            loop.quit();
+    });
     std::thread worker([&] {
         try {
             call();
@@ -27,10 +36,9 @@ void callWhileEventsTurn(const std::function<void()>& call)
             failure = std::current_exception();
         }
         ended.store(true);
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
-    if (!ended.load())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    look.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
