@@ -20,9 +20,9 @@
 // The release and the downloads run on the library a studio installs; the windows on the tests'
 // build of it, whose recorded preview gives the virtual camera a live view.
 #include "bench/ratioreporter.h"
-#include "camera/camremote.h"
-#include "camera/cameralibrary.h"
-#include "camera/formremote.h"
+#include "camera/component/camremote.h"
+#include "camera/binding/cameralibrary.h"
+#include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain.h"
 #include "capture/widgets/imagebox.h"
 #include "platform/messages.h"

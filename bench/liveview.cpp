@@ -2,7 +2,7 @@
 // preview (decode, turn by the camera orientation, autofocus frames, paint) and the safe one
 // (decode only). Both run inside the 100 ms tick of the frame timer, on the main thread.
 #include "bench/livesink.h"
-#include "camera/liveframes.h"
+#include "camera/liveview/liveframes.h"
 #include "picture/jpegcodec.h"
 
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 //
 //   VIMAGO_SOAK_SHOTS        shots in the run (default 110, at least 20)
 //   VIMAGO_SOAK_INTERVAL_MS  from one shot to the next (default 2000)
-#include "camera/cameralibrary.h"
+#include "camera/binding/cameralibrary.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/frmmain.h"
 #include "capture/mainwindow/vimagoprogram.h"

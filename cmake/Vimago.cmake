@@ -50,11 +50,15 @@ function(vimago_library name)
   endif()
 endfunction()
 
-# vimago_test_module(MODULE [RECURSE] LIBS ...): one GoogleTest program per module from
-# tests/MODULE/*.cpp (RECURSE: and its sub-folders), labelled with the module's name.
+# vimago_test_module(MODULE [RECURSE] [EXCLUDE regex...] LIBS ...): one GoogleTest program per
+# module from tests/MODULE/*.cpp (RECURSE: and its sub-folders, but for the files EXCLUDE
+# matches), labelled with the module's name.
 function(vimago_test_module module)
-  cmake_parse_arguments(ARG "RECURSE" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE;LIBS" ${ARGN})
   vimago_glob_sources(srcs ${ARG_RECURSE})
+  foreach(pattern ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT srcs)
     return()
   endif()

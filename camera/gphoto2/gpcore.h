@@ -3,7 +3,7 @@
 // own thread, which owns every open camera: the exported calls hand their work to it and wait,
 // and between calls it waits for the cameras' events. Event handlers and progress callbacks
 // run on that thread without any lock of the library held, so they may call back in.
-#include "camera/edsdk.h"
+#include "camera/binding/edsdk.h"
 #include "camera/library/edsobjects.h"
 
 #include <gphoto2/gphoto2.h>

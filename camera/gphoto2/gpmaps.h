@@ -3,7 +3,7 @@
 // stand for a property, and how a widget's text turns into the library's value and back.
 // Pure functions, no libgphoto2 calls, so the tables are tested on their own. Labels match in
 // English and as libgphoto2's translation gives them in the process's locale.
-#include "camera/edsdk.h"
+#include "camera/binding/edsdk.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // The camera commands as both camera libraries read them: what a command with its parameter
 // asks of the body, and which parameters are refused. Each library then does it its own way.
 // Inline, so that it is compiled into each library (and the tests of the value tables) alone.
-#include "camera/edsdk.h"
+#include "camera/binding/edsdk.h"
 
 #include <cstdint>
 #include <optional>

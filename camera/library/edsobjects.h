@@ -2,7 +2,7 @@
 // What the two camera libraries (the simulated camera and the one on libgphoto2) share: the
 // objects behind their references, the handle table, and the streams' calls. Compiled into each
 // library; nothing here is exported.
-#include "camera/edsdk.h"
+#include "camera/binding/edsdk.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // Inner state of the simulated camera library. One process-wide Simulator guarded by one mutex;
 // events and progress reports are delivered by the simulator's own thread with the mutex
 // released, so a handler may call back into the library.
-#include "camera/edsdk.h"
+#include "camera/binding/edsdk.h"
 #include "camera/library/edsobjects.h"
 
 #include <chrono>

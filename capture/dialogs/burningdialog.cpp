@@ -1,6 +1,6 @@
 #include "capture/dialogs/burningdialog.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "capture/widgets/panelburner.h"
 #include "common/background.h"
 #include "common/formparts.h"

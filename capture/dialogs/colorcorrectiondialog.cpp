@@ -1,6 +1,6 @@
 #include "capture/dialogs/colorcorrectiondialog.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "capture/dialogs/askdialog.h"
 #include "capture/widgets/colorpanel.h"
 #include "capture/widgets/slideredit.h"

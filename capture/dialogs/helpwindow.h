@@ -1,5 +1,5 @@
 #pragma once
-#include "camera/debuglog.h"
+#include "camera/support/debuglog.h"
 #include "platform/rtfreader.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "capture/dialogs/photobrowser.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "capture/dialogs/burningdialog.h"
 #include "capture/widgets/waitcursor.h"
 #include "common/background.h"

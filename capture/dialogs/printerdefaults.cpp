@@ -1,6 +1,6 @@
 #include "capture/dialogs/printerdefaults.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "capture/datamodule/settingsfile.h"
 
 #include "common/background.h"

@@ -1,7 +1,7 @@
 #include "capture/mainwindow/camerasession.h"
 
-#include "camera/camerrors.h"
-#include "camera/camremote.h"
+#include "camera/binding/camerrors.h"
+#include "camera/component/camremote.h"
 #include "capture/datamodule/settingsfile.h"
 #include "common/langfile.h"
 #include "platform/clock.h"

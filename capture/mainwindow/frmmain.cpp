@@ -1,6 +1,6 @@
 #include "capture/mainwindow/frmmain.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "platform/programfolder.h"
 #include "picture/exifphoto.h"
 #include "platform/singleinstance.h"

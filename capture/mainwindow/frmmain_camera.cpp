@@ -3,10 +3,10 @@
 // remote-control window's host.
 #include "capture/mainwindow/frmmain_camera.h"
 
-#include "camera/appexception.h"
-#include "camera/camremote.h"
-#include "camera/formremote.h"
-#include "camera/remotehost.h"
+#include "camera/support/appexception.h"
+#include "camera/component/camremote.h"
+#include "camera/remotewindow/formremote.h"
+#include "camera/remotewindow/remotehost.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/currentphoto.h"

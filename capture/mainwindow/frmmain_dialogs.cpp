@@ -1,6 +1,6 @@
 // The main window's settings dialog and photo browser.
-#include "camera/debuglog.h"
-#include "camera/formremote.h"
+#include "camera/support/debuglog.h"
+#include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain_dialogs.h"
 #include "capture/mainwindow/currentphoto.h"
 #include "capture/mainwindow/frmmain_form.h"

@@ -2,10 +2,10 @@
 // the camera: the window's side of TLanguageSwitch, OpenSettings and TPhotoSources.
 #include "capture/mainwindow/frmmain_lang.h"
 
-#include "camera/appexception.h"
-#include "camera/formremote.h"
-#include "camera/formselectcamera.h"
-#include "camera/styleshiftforms.h"
+#include "camera/support/appexception.h"
+#include "camera/remotewindow/formremote.h"
+#include "camera/remotewindow/formselectcamera.h"
+#include "camera/remotewindow/styleshiftforms.h"
 #include "capture/dialogs/colorcorrectiondialog.h"
 #include "capture/mainwindow/currentphoto.h"
 #include "capture/mainwindow/frmmain_form.h"

@@ -2,7 +2,7 @@
 // with the colour readout.
 #include "capture/mainwindow/frmmain_output.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "capture/mainwindow/backgroundcheck.h"
 #include "capture/mainwindow/currentphoto.h"
 #include "capture/mainwindow/eyemarkers.h"

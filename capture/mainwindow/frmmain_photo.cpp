@@ -2,7 +2,7 @@
 // and face frame, and the eye markers with the eye-level rotation.
 #include "capture/mainwindow/frmmain_photo.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "capture/mainwindow/currentphoto.h"
 #include "capture/mainwindow/eyemarkers.h"
 #include "capture/mainwindow/frmmain_form.h"

@@ -1,8 +1,8 @@
 #include "capture/mainwindow/frmmain.h"
 
-#include "camera/appexception.h"
-#include "camera/camremote.h"
-#include "camera/formremote.h"
+#include "camera/support/appexception.h"
+#include "camera/component/camremote.h"
+#include "camera/remotewindow/formremote.h"
 #include "capture/datamodule/datamodule.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/windowstart.h"

@@ -1,10 +1,10 @@
 #include "capture/mainwindow/vimagoprogram.h"
 
-#include "camera/appexception.h"
-#include "camera/formremote.h"
-#include "camera/remoteservices.h"
-#include "camera/formselectcamera.h"
-#include "camera/styleshiftforms.h"
+#include "camera/support/appexception.h"
+#include "camera/remotewindow/formremote.h"
+#include "camera/remotewindow/windowservices.h"
+#include "camera/remotewindow/formselectcamera.h"
+#include "camera/remotewindow/styleshiftforms.h"
 #include "capture/datamodule/datamodule.h"
 #include "capture/mainwindow/frmmain.h"
 #include "common/langfile.h"
@@ -81,7 +81,7 @@ void runWindows(const QString& lockName)
         // The photo file browser came with the window; next the remote-control window with
         // the camera component (its creation installs the application's error handler). A
         // debug log that cannot be opened is reported, and the program works without it.
-        RemoteServicesSetup setup;
+        WindowServicesSetup setup;
         setup.logUnavailable = [](const QString& error) {
             showMessage(MiscText(QString::fromUtf8("Nie można otworzyć dziennika diagnostycznego, "
                                                    "program działa bez niego: "),

@@ -1,6 +1,6 @@
 #include "capture/widgets/panelburner.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "common/formparts.h"
 #include "common/langfile.h"
 #include "platform/inifile.h"

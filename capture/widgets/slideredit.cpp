@@ -1,6 +1,6 @@
 #include "capture/widgets/slideredit.h"
 
-#include "camera/appexception.h"
+#include "camera/support/appexception.h"
 #include "capture/dialogs/colorcorrection.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 // A program folder holding the camera library files, for the camera tests.
-#include "camera/cameralibrary.h"
+#include "camera/binding/cameralibrary.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>

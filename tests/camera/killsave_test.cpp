@@ -1,6 +1,6 @@
 // A kill in the middle of a save leaves the camera's parameter file and the probe cache whole,
 // and the debug log, cut back when it has grown too big, made of whole lines.
-#include "camera/debuglog.h"
+#include "camera/support/debuglog.h"
 #include "tests/support/killsave.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 // What a camera library's handlers saw, through the real binding; they run on the library's
 // thread, so each record is taken under the recorder's lock and announced.
-#include "camera/cameralibrary.h"
+#include "camera/binding/cameralibrary.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -5,8 +5,8 @@
 // number, and the owner name written back. Each text is the library's field up to its zero and
 // never past the field, within the binding's limits, and the parameter and probe cache files
 // named after the model stay single files of their folder.
-#include "camera/camerrors.h"
-#include "camera/probecache.h"
+#include "camera/binding/camerrors.h"
+#include "camera/session/probecache.h"
 #include "platform/codepage.h"
 #include "tests/fuzz/fuzzcamera.h"
 #include "tests/fuzz/fuzzsupport.h"

@@ -4,8 +4,8 @@
 // loads it. A file that is no parameter file is refused before the camera is asked; any other
 // is written to the camera, which keeps its shooting mode; and the file the writer then saves
 // loads back without changing the camera.
-#include "camera/cameralibrary.h"
-#include "camera/camerrors.h"
+#include "camera/binding/cameralibrary.h"
+#include "camera/binding/camerrors.h"
 #include "tests/fuzz/fuzzcamera.h"
 #include "tests/fuzz/fuzzsupport.h"
 

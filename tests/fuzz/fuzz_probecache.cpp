@@ -3,8 +3,8 @@
 // description field (up to its zero, decoded as the binding decodes the camera's texts), the
 // name of the cache file, which must stay one file of the cache folder that is written and read
 // back.
-#include "camera/edsdk.h"
-#include "camera/probecache.h"
+#include "camera/binding/edsdk.h"
+#include "camera/session/probecache.h"
 #include "platform/codepage.h"
 #include "tests/fuzz/fuzzsupport.h"
 

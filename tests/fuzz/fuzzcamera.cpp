@@ -1,6 +1,6 @@
 #include "tests/fuzz/fuzzcamera.h"
 
-#include "camera/cameralibrary.h"
+#include "camera/binding/cameralibrary.h"
 #include "tests/camera/simcalllog.h"
 #include "tests/fuzz/fuzzsupport.h"
 

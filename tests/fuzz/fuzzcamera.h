@@ -3,7 +3,7 @@
 // script "simcamera.ini" and the picture it delivers, and the library is bound through the
 // real binding.
 #pragma once
-#include "camera/camremote.h"
+#include "camera/component/camremote.h"
 
 #include <QByteArray>
 

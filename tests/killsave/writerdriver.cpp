@@ -10,10 +10,10 @@
 // A child is a fork of a driver that has done nothing yet, so a kill costs a fork, not a start
 // of the program (under the sanitizers that is half a second each).
 // ROOT/home is the program folder, ROOT/config and ROOT/cache the user's folders.
-#include "camera/camremote.h"
-#include "camera/cameralibrary.h"
-#include "camera/debuglog.h"
-#include "camera/probecache.h"
+#include "camera/component/camremote.h"
+#include "camera/binding/cameralibrary.h"
+#include "camera/support/debuglog.h"
+#include "camera/session/probecache.h"
 #include "capture/dialogs/colorcorrection.h"
 #include "capture/mainwindow/printoutoutput.h"
 #include "capture/datamodule/settingsfile.h"

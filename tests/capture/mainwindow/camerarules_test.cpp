@@ -1,6 +1,6 @@
 #include "capture/mainwindow/camerarules.h"
 
-#include "camera/camerrors.h"
+#include "camera/binding/camerrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/capture/mainwindow/camerasessiontest.h"
 
-#include "camera/camdefines.h"
-#include "camera/camerrors.h"
+#include "camera/binding/camdefines.h"
+#include "camera/binding/camerrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/capture/mainwindow/camerasessiontest.h"
 
-#include "camera/camerrors.h"
+#include "camera/binding/camerrors.h"
 
 #include <QBuffer>
 

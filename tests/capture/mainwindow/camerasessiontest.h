@@ -2,11 +2,11 @@
 // The main window's camera side on the simulated camera: the real camera component behind a
 // stand-in of the remote-control window, and a main window of plain fields whose waits are
 // counted instead of slept.
-#include "camera/camremote.h"
+#include "camera/component/camremote.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/datamodule/settingsfile.h"
 #include "platform/messages.h"
-#include "tests/camera/componenttest.h"
+#include "tests/camera/component/componenttest.h"
 
 #include <QTimer>
 

@@ -1,10 +1,10 @@
 // The main window's camera controls offscreen, with the real remote-control window on the
 // simulated camera.
-#include "camera/camdefines.h"
-#include "camera/camremote.h"
-#include "camera/cameralibrary.h"
-#include "camera/edsdk.h"
-#include "camera/formremote.h"
+#include "camera/binding/camdefines.h"
+#include "camera/component/camremote.h"
+#include "camera/binding/cameralibrary.h"
+#include "camera/binding/edsdk.h"
+#include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/camerarules.h"
 #include "capture/mainwindow/frmmain.h"
 #include "capture/mainwindow/frmmain_camera.h"
@@ -14,7 +14,7 @@
 #include "capture/mainwindow/camerasession.h"
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
-#include "tests/camera/componenttest.h"
+#include "tests/camera/component/componenttest.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
@@ -63,7 +63,7 @@ protected:
         start(script);
         main = std::make_unique<TfrmMain>();
         main->CameraSide().CameraPause = [this](int ms) { pauses.push_back(ms); };
-        RemoteServicesSetup setup;
+        WindowServicesSetup setup;
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
         form->CamRemote->Session().SetWaitFunction([](int) {});
         form->CheckBoxProbeRemoteParameters->setChecked(false);

@@ -1,9 +1,9 @@
 // Closing the main window with the real remote-control window on the simulated camera.
-#include "camera/camremote.h"
-#include "camera/formremote.h"
+#include "camera/component/camremote.h"
+#include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain.h"
 #include "platform/messages.h"
-#include "tests/camera/sessiontest.h"
+#include "tests/camera/session/sessiontest.h"
 
 #include <QCheckBox>
 #include <gtest/gtest.h>

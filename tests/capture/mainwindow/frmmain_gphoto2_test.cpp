@@ -2,17 +2,17 @@
 // cameras (libgphoto2), driving libgphoto2's own virtual camera: the program folder's camera
 // library is the one of build/bin-gphoto2, as `scripts/run --gphoto2` starts it.
 #ifdef VIMAGO_HAVE_GPHOTO2
-#include "camera/camremote.h"
-#include "camera/cameralibrary.h"
-#include "camera/camerrors.h"
-#include "camera/edsdk.h"
-#include "camera/formremote.h"
+#include "camera/component/camremote.h"
+#include "camera/binding/cameralibrary.h"
+#include "camera/binding/camerrors.h"
+#include "camera/binding/edsdk.h"
+#include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/frmmain.h"
 #include "capture/widgets/imagebox.h"
 #include "picture/jpegcodec.h"
 #include "platform/messages.h"
-#include "tests/camera/componenttest.h"
+#include "tests/camera/component/componenttest.h"
 #include "tests/camera/vusbtest.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
 
@@ -98,7 +98,7 @@ protected:
     {
         main = std::make_unique<TfrmMain>();
         main->CameraSide().CameraPause = [](int) {};
-        RemoteServicesSetup setup;
+        WindowServicesSetup setup;
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
         form->CamRemote->Session().SetWaitFunction([this](int ms) { waits.push_back(ms); });
         main->CameraSide().SetFormRemote(form.get());
@@ -217,7 +217,7 @@ TEST_F(MainWindowVirtualCamera, RecordedPreviewFramesReachTheLiveImage)
     using Recorded = uint32_t(const char*);
     auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
     ASSERT_NE(recorded, nullptr);
-    ASSERT_EQ(recorded(VIMAGO_SOURCE_DIR "/tests/camera/fixtures/preview.jpg"), 0u);
+    ASSERT_EQ(recorded(VIMAGO_SOURCE_DIR "/tests/camera/gphoto2/fixtures/preview.jpg"), 0u);
     main->Form().Image->setPicture(QImage());
     main->Form().BtnVideo->setChecked(true);
     main->CameraSide().BtnVideoClick();

@@ -1,7 +1,7 @@
 #pragma once
 // Closing the main window and its remote-control window the way the program does, for the
 // tests that drive both on a camera library.
-#include "camera/formremote.h"
+#include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain.h"
 
 #include <memory>

@@ -1,11 +1,11 @@
 // A studio day in one run: the capture program's windows made in the program's order on a
 // program folder holding the shipped files and the simulated camera, driven the way an
 // operator drives them, with every written file read back by an independent tool.
-#include "camera/cameralibrary.h"
-#include "camera/camremote.h"
-#include "camera/formremote.h"
-#include "camera/formselectcamera.h"
-#include "camera/styleshiftforms.h"
+#include "camera/binding/cameralibrary.h"
+#include "camera/component/camremote.h"
+#include "camera/remotewindow/formremote.h"
+#include "camera/remotewindow/formselectcamera.h"
+#include "camera/remotewindow/styleshiftforms.h"
 #include "camera/simulator/simcontrol.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/datamodule/datamodule.h"
@@ -17,7 +17,7 @@
 #include "platform/messages.h"
 #include "printout/reportpreview.h"
 #include "tests/camera/camtest.h"
-#include "tests/camera/componenttest.h"
+#include "tests/camera/component/componenttest.h"
 #include "tests/printout/reportpdf_test.h"
 
 #include <QAction>

@@ -1,0 +1,295 @@
+#pragma once
+// The remote-control window: the camera side of the capture program. It owns the program's
+// one camera component, opens and closes the session and the camera's remote mode for the
+// main window, releases and downloads every shot into "G7.jpg" in the program folder and hands
+// it on, turns camera warnings into boxes of the message thread, and brings live-view frames
+// into the main window. The operator sees it only as the modal camera-settings dialog, on its
+// "&Parameters" page; the other two pages hold the options and the camera information.
+#include "camera/binding/camdefines.h"
+#include "camera/component/camremote.h"
+#include "camera/binding/focusinfo.h"
+#include "camera/remotewindow/remotehost.h"
+#include "camera/remotewindow/registryvalues.h"
+#include "camera/remotewindow/windowservices.h"
+#include "camera/remotewindow/shootingparams.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QBuffer;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QVBoxLayout;
+
+namespace vimago {
+
+class RadioGroup;
+class TFormPictureStyle;
+class TFormSelectCamera;
+class TFormWhitebalanceShift;
+
+class TFormRemote : public QDialog {
+    Q_OBJECT
+public:
+    // `host` is the main window (may be given later with SetHost); `setup` replaces the clock,
+    // the message thread's pause and the log's file for tests.
+    explicit TFormRemote(TRemoteHost* host = nullptr, QWidget* parent = nullptr,
+                         WindowServicesSetup setup = {});
+    // FormDestroy: the registry values are written, the log closed, the message thread ended.
+    ~TFormRemote() override;
+
+    void SetHost(TRemoteHost* host) { m_host = host; }
+    TRemoteHost* Host() const { return m_host; }
+
+    // ---- the program's other camera windows (not owned; set by the program) ----
+    TFormSelectCamera* FormSelectCamera = nullptr;  // made on first need when not given
+    TFormPictureStyle* FormPictureStyle = nullptr;
+    TFormWhitebalanceShift* FormWhitebalanceShift = nullptr;
+    // Shows the camera choice modally; its result (QDialog::Accepted for OK). Tests replace it.
+    std::function<int(TFormSelectCamera&)> ShowSelectCamera;
+
+    // ---- state ----
+    TCamRemote* CamRemote;  // owned
+    bool CameraConnected = false;
+    bool SDKStarted = false;
+    bool mReleaseProcessActive = false;
+    bool RemoteProcessStarted = false;
+    ReleaseModeType TransferMode = ReleaseModeOnlyToPC;
+    int32_t PicturesToReceive = 0;
+    QDateTime TakeRequestTime;
+    RemoteCapabilitiesType Capabilities{};
+    ConnectInfoType CameraInfo;
+    // Written by the main window after each connection.
+    bool NewerEOS = false;
+    bool IsM50 = false;
+    bool Type4000D = false;
+
+    // ---- live view ----
+    // Set by the main window while its live view runs.
+    bool ViewfinderActive = false;
+    // The safe preview's last decoded frame; in the direct preview the working copy of a frame
+    // that is turned.
+    QImage ViewfinderBitmap;
+    // The safe preview has put a frame into ViewfinderBitmap that the main window's copy timer
+    // has not taken yet; the copy timer clears it.
+    bool NewFrameReady = false;
+
+    // ---- components: window ----
+    QTabWidget* PageControl;
+    QWidget* TabSheetRemote;      // "&Remote" (tab hidden while shown)
+    QWidget* TabSheetParameters;  // "&Parameters"
+    QWidget* TabSheetAbout;       // "&About" (tab hidden while shown)
+    QStatusBar* StatusBar;
+    QTimer* TimerReceivePictures;  // 100 ms, from creation to the end
+
+    // ---- components: "&Remote" page ----
+    QLabel* LabelPCDirectory;
+    QLineEdit* EditPCDirectory;
+    QLabel* LabelTransferMode;
+    QComboBox* ComboBoxTransferMode;
+    QCheckBox* CheckBoxProbeRemoteParameters;
+    QCheckBox* CheckBoxOnlySupportedParam;
+    QLabel* LabelViewfinderThread;
+    QComboBox* ComboBoxViewfinderThread;  // 0 "Podgląd bezpieczny" (safe), 1 "Podgląd" (direct)
+    QPushButton* ButtonStartRemoteProcess;
+    QPushButton* ButtonTakePic;
+    QLabel* LabelBatterySourceCaption;
+    QLabel* LabelBatterySource;
+    QProgressBar* ProgressBarBattery;  // 1 to 5
+    QLabel* LabelPicturesLeft;
+    QProgressBar* ProgressBar;  // the window's own download and probe progress
+
+    // ---- components: "&About" page ----
+    QLabel* LabelBodyID;
+    QLabel* LabelBodyIDValue;
+    QLabel* LabelOwnerName;
+    QLineEdit* EditOwnerName;
+    QCheckBox* CheckBoxDebug;
+    QLabel* LabelVersion;
+
+    // ---- components: "&Parameters" page ----
+    // An empty widget without a layout at the top of TabSheetParameters: the shooting-parameter
+    // controls go into it.
+    QWidget* ParametersPanel;
+    // Below it: the camera clock and the live-view mode.
+    QGroupBox* GroupBoxCameraTime;
+    QCheckBox* chkSetCameraTimeOnStart;
+    QPushButton* ButtonSetTime;
+    RadioGroup* rgViewfinderThread;  // "Tryb 1" safe, "Tryb 2" direct
+
+    // ---- operations the main window calls ----
+    // Connects, opens remote mode and fills the parameter lists; raises on failure, leaving
+    // the steps already done in place.
+    void StartRemoteProcess();
+    // Closes remote mode, then always disconnects; an error of the first is raised after the
+    // disconnection.
+    void StopRemoteProcess();
+    void DisconnectFromCamera();
+    // Checks the destination folder and sends the release.
+    void ButtonTakePicClick(QObject* sender = nullptr);
+    void ShowPicturesLeft();
+    // Without a sender (the main window's close): ends the camera use.
+    void FormClose(QObject* sender = nullptr);
+
+    // ---- the window's own steps ----
+    void ConnectToCamera();
+    void StartReleasePic();
+    void StopReleasePic();
+    void Initvar();
+    void EnableButtons(bool on);
+    void TakePicture();
+    void PictureTaken();
+    void TimerReceivePicturesTimer();
+    void ButtonStartRemoteProcessClick();
+    void ButtonSetTimeClick();
+    void chkSetCameraTimeOnStartClick();
+    void FormShow();
+
+    // ---- the camera component's events ----
+    void CamRemoteEvent(EventCallbackType event);
+    void CamRemoteRemoteEvent(RemoteEventCallbackType event, AdditionNotifyRemoteEventType& data);
+    void CamRemoteRemoteTakePictureEvent(int32_t percentageDone);
+    void CamRemoteRemoteProbeParamEvent(int32_t percentageDone);
+    // One live-view frame: the direct or the safe preview by ComboBoxViewfinderThread.
+    void CamRemoteViewfinderEvent(QBuffer& jpeg, ViewfinderPositionType& position);
+    void rgViewfinderThreadClick();
+
+    // ---- support services ----
+    void WriteDebugLog(const QString& message);
+    static QString GetLogFileName() { return TDebugLog::GetLogFileName(); }
+    void AppException(QObject* sender, const QString& message);
+    static QString GetVersionText();
+    TMessageThread* MessageThread() { return m_services->messageThread(); }
+    TWindowServices& Services() { return *m_services; }
+    // The registry values as the controls hold them now.
+    RemoteRegistryValues RegistryValues() const;
+
+    // ---- section: params (shooting-parameter controls) ----
+    // The "&Parameters" page's shooting-parameter controls, built into ParametersPanel by
+    // BuildParametersPage(), which the constructor calls once the page exists; the lists of
+    // the second RAW picture, AF distance and point, the three levels, the photo effect and
+    // the two check boxes lie on the hidden "&About" page.
+    void BuildParametersPage();
+    QGroupBox* GroupBoxParameters = nullptr;
+    // Item i of every list holds parameter value i + 1 (CameraRemoteParam()).
+    QComboBox* ComboBoxQuality = nullptr;
+    QComboBox* ComboBoxQualityPic2 = nullptr;
+    QComboBox* ComboBoxSize = nullptr;
+    QComboBox* ComboBoxSizePic2 = nullptr;
+    QComboBox* ComboBoxFlash = nullptr;
+    QComboBox* ComboBoxFlashComp = nullptr;
+    QComboBox* ComboBoxImageMode = nullptr;
+    QComboBox* ComboBoxDriveMode = nullptr;
+    QComboBox* ComboBoxMeteringMode = nullptr;
+    QComboBox* ComboBoxAFMode = nullptr;
+    QComboBox* ComboBoxAFDistance = nullptr;
+    QComboBox* ComboBoxAFFocusingPoint = nullptr;
+    QCheckBox* CheckBoxAFLight = nullptr;
+    QComboBox* ComboBoxWhiteBalance = nullptr;
+    QComboBox* ComboBoxContrast = nullptr;
+    QComboBox* ComboBoxColorGain = nullptr;
+    QComboBox* ComboBoxSharpness = nullptr;
+    QComboBox* ComboBoxColorSpace = nullptr;
+    QComboBox* ComboBoxISO = nullptr;
+    QComboBox* ComboBoxExpComp = nullptr;
+    QComboBox* ComboBoxAv = nullptr;
+    QComboBox* ComboBoxTv = nullptr;
+    QComboBox* ComboBoxPhotoEffect = nullptr;
+    QCheckBox* CheckBoxBeep = nullptr;
+    // The same controls by ShootingParam (a list or a check box, the other null), and the
+    // lists' labels.
+    std::array<QComboBox*, kShootingParamCount> ParamCombos{};
+    std::array<QCheckBox*, kShootingParamCount> ParamChecks{};
+    std::array<QLabel*, kShootingParamCount> ParamLabels{};
+    QLabel* LabelWhiteBalanceKelvin = nullptr;
+    QLineEdit* EditWhiteBalanceKelvin = nullptr;
+    QPushButton* ButtonWhiteBalanceShift = nullptr;
+    QPushButton* ButtonPictureStyle = nullptr;
+    // Buttons that EnableButtons switches.
+    QPushButton* ButtonGetCamSet = nullptr;
+    QPushButton* ButtonSetCameraSettings = nullptr;
+    QPushButton* ButtonLoadParameters = nullptr;
+    QPushButton* ButtonSaveParameters = nullptr;
+    // The settings dialog and the main window read and set these three.
+    QCheckBox* chkInnaLampa = nullptr;
+    QCheckBox* chkViewControl = nullptr;
+    QCheckBox* chkInitFromFile = nullptr;
+    QLabel* LabelWarning = nullptr;
+    QPushButton* ButtonClose = nullptr;
+
+    std::unique_ptr<ShootingParamsPort> m_paramsPort;  // what ShootingParams works through
+    std::unique_ptr<TShootingParams> ShootingParams;
+    CameraRemoteParamType& CameraRemoteParam();
+    // The program folder + the camera model + " v3RemoteParamFile.dta".
+    QString ParameterFileName() const;
+
+    void FillParameterCombos();
+    // Each reads the camera back at its end, so the page shows what the camera took; errors
+    // (not in remote mode, the camera's, a Kelvin text that is no number) reach the caller.
+    void ButtonGetCamSetClick(QObject* sender = nullptr);
+    void ButtonSetCameraSettingsClick(QObject* sender = nullptr);
+    void ButtonLoadParametersClick(QObject* sender = nullptr);
+    void ButtonSaveParametersClick(QObject* sender = nullptr);
+    void SetRemoteParameters(bool TvOnly);
+    void ParametersToDialog(const RemoteParametersType& params);
+    RemoteParametersType DialogToParameters() const;
+    RemoteParametersType DialogToTvParameters() const;
+    void LogRemoteParameters(const RemoteParametersType& params);
+    // chkInnaLampa has been set, by the operator or by code.
+    void chkInnaLampaClick();
+    void ComboBoxQualityChange();
+    void ComboBoxWhiteBalanceChange();
+    void EditWhiteBalanceKelvinChange();
+    void ButtonPictureStyleClick();
+    void ButtonWhiteBalanceShiftClick();
+    // The page as plain state, and back.
+    ShootingParamControls ParamControls() const;
+    void ShowParamControls(const ShootingParamControls& controls);
+    void RunOnParamControls(const std::function<void(ShootingParamControls&)>& operation);
+    class ParamsPort;
+    // ---- end section ----
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildWindow();
+    void buildRemotePage();
+    void buildAboutPage();
+    void buildCameraOptions(QVBoxLayout* page);
+    void bindComponent();
+    void setStatus(const QString& text);
+    void setProgress(int percent);
+    QString elapsedSeconds() const;
+    void setOptionControlsEnabled(bool on);
+    void setStartButtonCaption(bool stop);
+    // Errors of timers and component events go to the application's handler.
+    void reportError(std::exception_ptr error);
+
+    TRemoteHost* m_host;
+    std::unique_ptr<TWindowServices> m_services;
+    std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
+    // Gives the completed downloads to the main window.
+    void handOverPictures();
+
+    // Completed downloads whose last progress report has not yet been handed to the main window.
+    int m_picturesToHandOver = 0;
+    bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
+};
+
+}  // namespace vimago

@@ -1,0 +1,430 @@
+// The remote-control window's camera session: connection, remote mode, release, download and
+// the camera's events.
+#include "camera/remotewindow/formremote.h"
+
+#include "camera/support/appexception.h"
+#include "camera/binding/camerrors.h"
+#include "camera/remotewindow/formselectcamera.h"
+#include "camera/session/probecache.h"
+#include "camera/remotewindow/windowrules.h"
+#include "camera/remotewindow/styleshiftforms.h"
+#include "common/langfile.h"
+#include "platform/clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace vimago {
+namespace {
+
+const QString kStartCaption = QStringLiteral("&Start remote process");
+const QString kStopCaption = QStringLiteral("&Stop remote process");
+
+QString currentMessage()
+{
+    return exceptionMessage(std::current_exception());
+}
+
+}  // namespace
+
+// ---- start and stop ----
+
+void TFormRemote::setStartButtonCaption(bool stop)
+{
+    // The caption is the record of what was done last; the flag keeps that record also when a
+    // language file gives the button another text.
+    m_captionSaysStop = stop;
+    ButtonStartRemoteProcess->setText(stop ? kStopCaption : kStartCaption);
+}
+
+void TFormRemote::StartRemoteProcess()
+{
+    if (ComboBoxTransferMode->currentIndex() >= 0)
+        TransferMode = ReleaseModeType(ComboBoxTransferMode->currentIndex());
+    setStartButtonCaption(true);
+    setOptionControlsEnabled(false);
+    ConnectToCamera();
+    StartReleasePic();
+    FillParameterCombos();
+    ShowPicturesLeft();
+}
+
+void TFormRemote::ButtonStartRemoteProcessClick()
+{
+    if (m_captionSaysStop)
+        StopRemoteProcess();
+    else
+        StartRemoteProcess();
+}
+
+void TFormRemote::ConnectToCamera()
+{
+    if (CameraConnected)
+        return;
+    try {
+        WriteDebugLog(QStringLiteral("CamRemote.OpenCameraEnumeration"));
+        const CameraEnumerationType cameras = CamRemote->OpenCameraEnumeration();
+        SDKStarted = true;
+        if (cameras.PowerShotCameras.isEmpty() && cameras.EOSCameras.isEmpty())
+            throw ECamException(QStringLiteral("No camera is connected to the computer"));
+
+        if (!FormSelectCamera) {
+            m_ownSelectCamera = std::make_unique<TFormSelectCamera>(this);
+            FormSelectCamera = m_ownSelectCamera.get();
+        }
+        int result = QDialog::Accepted;
+        FormSelectCamera->ComboBoxCameras->clear();
+        if (cameras.EOSCameras.size() < 2) {
+            WriteDebugLog(QStringLiteral("CamRemote.Connect. Para1=CamModEOS, Para2=0"));
+            CameraInfo = CamRemote->Connect(CamModEOS, 0);
+        } else {
+            FormSelectCamera->ComboBoxCameras->addItems(cameras.EOSCameras);
+            FormSelectCamera->ComboBoxCameras->setCurrentIndex(0);
+            result = ShowSelectCamera(*FormSelectCamera);
+            if (result == QDialog::Accepted) {
+                const int index = std::max(FormSelectCamera->ComboBoxCameras->currentIndex(), 0);
+                WriteDebugLog(QStringLiteral("CamRemote.Connect. Para1=CamModEOS Para2=") +
+                              QString::number(index));
+                CameraInfo = CamRemote->Connect(CamModEOS, index);
+            }
+        }
+        WriteDebugLog(QStringLiteral("CameraInfo.CameraModel     = ") +
+                      QString::number(CameraInfo.CameraModel));
+        WriteDebugLog(QStringLiteral("CameraInfo.CameraModelName = ") + CameraInfo.CameraModelName);
+        WriteDebugLog(QStringLiteral("CameraInfo.OwnerName       = ") + CameraInfo.OwnerName);
+        if (result != QDialog::Accepted)
+            return;
+        LabelBatterySource->setText(batterySourceText(CameraInfo.BatterySource));
+        ProgressBarBattery->setValue(batteryBarPosition(CameraInfo.BatteryLevel));
+        WriteDebugLog(QStringLiteral("CamRemote.GetBodyID"));
+        LabelBodyIDValue->setText(CamRemote->GetBodyID());
+        WriteDebugLog(QStringLiteral("Updates owner name"));
+        EditOwnerName->setText(CameraInfo.OwnerName);
+        setStatus(QStringLiteral("Camera is connected"));
+        CameraConnected = true;
+        WriteDebugLog(QStringLiteral("Camera model=") + CameraInfo.CameraModelName);
+        WriteDebugLog(QStringLiteral("Camera name=") + CameraInfo.OwnerName);
+        WriteDebugLog(QStringLiteral("Camera connected"));
+    } catch (...) {
+        WriteDebugLog(QStringLiteral("ConnectToCamera. Exception=") + currentMessage());
+        setStatus(QStringLiteral("Connection to camera failed"));
+        CameraConnected = false;
+        throw;
+    }
+}
+
+void TFormRemote::StartReleasePic()
+{
+    WriteDebugLog(QStringLiteral("Enters StartReleasePic"));
+    WriteDebugLog(QStringLiteral("Checks if the camera supports remote"));
+    CamRemote->SupportsRemote();
+    setStatus(QStringLiteral("Starts remote process and probes remote parameters"));
+    WriteDebugLog(QStringLiteral("Opens remote mode"));
+    CamRemote->OpenRemoteMode(TransferMode, ReleaseDataKingTakeBothThumbAndPic, Capabilities,
+                              ProbeCacheFolder(), CheckBoxProbeRemoteParameters->isChecked());
+    const auto flag = [](uint8_t f) { return f ? QStringLiteral("-1") : QStringLiteral("0"); };
+    WriteDebugLog(QStringLiteral("Remote capabaility DoSupportZoom = ") + flag(Capabilities.DoSupportZoom));
+    WriteDebugLog(QStringLiteral("Remote capabaility DoSupportShootingPara = ") +
+                  flag(Capabilities.DoSupportShootingPara));
+    WriteDebugLog(QStringLiteral("Remote capabaility DoSupportViewfinder = ") +
+                  flag(Capabilities.DoSupportViewfinder));
+    WriteDebugLog(QStringLiteral("Remote capabaility ReqViewfinderOffWhenShooting = ") +
+                  flag(Capabilities.ReqViewfinderOffWhenShooting));
+    WriteDebugLog(QStringLiteral("Remote capabaility DoSupportAfLockUnlock = ") +
+                  flag(Capabilities.DoSupportAfLockUnlock));
+    RemoteProcessStarted = true;
+    mReleaseProcessActive = true;
+    EnableButtons(true);
+    setStatus(QStringLiteral("Remote process is opened"));
+}
+
+void TFormRemote::StopReleasePic()
+{
+    WriteDebugLog(QStringLiteral("Enters StopReleasePic"));
+    if (mReleaseProcessActive) {
+        EnableButtons(false);
+        setStartButtonCaption(false);
+        CamRemote->CloseRemoteMode();
+        RemoteProcessStarted = false;
+        WriteDebugLog(QStringLiteral("StopReleasePic, ReleaseEnd"));
+        mReleaseProcessActive = false;
+    }
+    setStatus(QStringLiteral("Remote process stopped"));
+    Initvar();
+}
+
+void TFormRemote::StopRemoteProcess()
+{
+    setStartButtonCaption(false);
+    setOptionControlsEnabled(true);
+    std::exception_ptr stopError;
+    try {
+        StopReleasePic();
+    } catch (...) {
+        stopError = std::current_exception();
+    }
+    DisconnectFromCamera();
+    if (stopError)
+        std::rethrow_exception(stopError);
+}
+
+void TFormRemote::DisconnectFromCamera()
+{
+    if (!CameraConnected) {
+        setStatus(QStringLiteral("Camera already disconnected"));
+        return;
+    }
+    try {
+        CameraConnected = false;
+        m_picturesToHandOver = 0;  // their reports go with the component's queue
+        CamRemote->Disconnect();
+        CamRemote->StopTheSDKs();
+        SDKStarted = false;
+        setStatus(QStringLiteral("Camera is disconnected"));
+        WriteDebugLog(QStringLiteral("Camera is disconnected"));
+    } catch (...) {
+        WriteDebugLog(QStringLiteral("Disconnect_from_powershot. Exception=") + currentMessage());
+        setStatus(QStringLiteral("Camera communication error"));
+        throw;
+    }
+}
+
+void TFormRemote::Initvar()
+{
+    WriteDebugLog(QStringLiteral("Enters Initvar"));
+    if (m_captionSaysStop)
+        ButtonTakePic->setEnabled(true);
+}
+
+void TFormRemote::EnableButtons(bool on)
+{
+    WriteDebugLog(QStringLiteral("Enters TFormRemote.EnableButtons"));
+    for (QPushButton* b : {ButtonTakePic, ButtonGetCamSet, ButtonSetCameraSettings, ButtonSetTime,
+                           ButtonLoadParameters, ButtonSaveParameters})
+        if (b)
+            b->setEnabled(on);
+    if (!on)
+        return;
+    WriteDebugLog(Capabilities.DoSupportViewfinder ? QStringLiteral("ViewFinder is allowed")
+                                                   : QStringLiteral("ViewFinder is not allowed"));
+    WriteDebugLog(Capabilities.DoSupportAfLockUnlock ? QStringLiteral("AFLock is allowed")
+                                                     : QStringLiteral("AFLock is not allowed"));
+}
+
+// ---- the shot ----
+
+void TFormRemote::ButtonTakePicClick(QObject*)
+{
+    WriteDebugLog(QStringLiteral("Enters ButtonTakePicClick"));
+    const QString folder = EditPCDirectory->text();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw EInOutError(QStringLiteral("Destination directory does not exist"));
+    try {
+        Initvar();
+        EnableButtons(false);
+        setStatus(QStringLiteral("Taking the picture"));
+        TakePicture();
+    } catch (...) {
+        EnableButtons(true);
+        WriteDebugLog(QStringLiteral("Button_TakePicClick Exception=") + currentMessage());
+        throw;
+    }
+    EnableButtons(true);
+}
+
+void TFormRemote::TakePicture()
+{
+    WriteDebugLog(QStringLiteral("Enters TakePicture"));
+    TakeRequestTime = m_services->log().now();
+    WriteDebugLog(QStringLiteral("Remote: Request to take a picture. Time = ") + elapsedSeconds());
+    CamRemote->TakePicture();
+    WriteDebugLog(QStringLiteral("Remote: Request for taking picture done. Time = ") + elapsedSeconds());
+}
+
+void TFormRemote::CamRemoteRemoteEvent(RemoteEventCallbackType event,
+                                       AdditionNotifyRemoteEventType& data)
+{
+    WriteDebugLog(QStringLiteral("Remote callback event=") + QString::number(int(event)) +
+                  QStringLiteral(" Time=") + logTimeStamp(m_services->log().now()));
+    if (announcesPicture(event, data))
+        ++PicturesToReceive;
+}
+
+void TFormRemote::TimerReceivePicturesTimer()
+{
+    // The window turns while a picture downloads: the next waits for it to end.
+    if (CamRemote->Session().DownloadState() != 0)
+        return;
+    // A completed download is handed on at its last progress report, which a library may
+    // give below 100: once every report has been delivered, it goes on anyway.
+    if (m_picturesToHandOver > 0 && CamRemote->QueuedEventCount() == 0)
+        handOverPictures();
+    if (PicturesToReceive <= 0)
+        return;
+    // "G7.jpg" is the one file every shot passes through: the next picture waits until the
+    // main window has taken the last one.
+    if (m_picturesToHandOver > 0)
+        return;
+    --PicturesToReceive;
+    PictureTaken();
+}
+
+void TFormRemote::handOverPictures()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+    // Only a download that was written completely is handed on, and each only once.
+    while (m_picturesToHandOver > 0) {
+        --m_picturesToHandOver;
+        if (m_host)
+            m_host->PhotoTaken();
+    }
+}
+
+void TFormRemote::PictureTaken()
+{
+    WriteDebugLog(QStringLiteral("Enters PictureTaken"));
+    try {
+        // Before the download: its progress reaches the bar while it runs.
+        setProgress(0);
+        if (mReleaseProcessActive && TransferMode != ReleaseModeOnlyToCamera) {
+            // Written beside the target and put in its place only when complete, so that a
+            // failed download never leaves a broken "G7.jpg" behind.
+            const QString target = downloadTargetPath();
+            const QString part = downloadPartPath(target);
+            WriteDebugLog(QStringLiteral("Remote: Picture receive request. Time = ") + elapsedSeconds());
+            try {
+                CamRemote->DownloadPicture(part, 1);
+                QString error;
+                if (!replaceWithDownload(part, target, &error))
+                    throw EInOutError(error);
+            } catch (...) {
+                QFile::remove(part);
+                throw;
+            }
+            ++m_picturesToHandOver;
+            WriteDebugLog(QStringLiteral("Remote: Picture received. Time = ") + elapsedSeconds());
+        } else {
+            WriteDebugLog(QStringLiteral("Exception, nearly. mReleaseProcessActive"));
+        }
+        ShowPicturesLeft();
+    } catch (...) {
+        WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
+        Initvar();
+        StopReleasePic();
+        setStatus(QStringLiteral("Remote process stopped"));
+        throw;
+    }
+}
+
+void TFormRemote::ShowPicturesLeft()
+{
+    if (!mReleaseProcessActive)
+        return;
+    // A body that does not count its shots leaves the count out.
+    const int32_t left = CamRemote->GetPicturesLeft();
+    LabelPicturesLeft->setText(QStringLiteral("Pictures left: ")
+                               + (left == kPicturesLeftUnknown ? QString() : QString::number(left)));
+}
+
+void TFormRemote::CamRemoteRemoteTakePictureEvent(int32_t percentageDone)
+{
+    setStatus(LangText(QStringLiteral("Obsługa zdjęcia"), QStringLiteral("CanonPicturaHandle")));
+    setProgress(percentageDone);
+    const int position = m_host ? m_host->ProgressPosition() : ProgressBar->value();
+    if (position != 100)
+        return;
+    handOverPictures();
+}
+
+void TFormRemote::CamRemoteRemoteProbeParamEvent(int32_t percentageDone)
+{
+    setStatus(probeProgressText(percentageDone));
+    ProgressBar->setValue(percentageDone);
+}
+
+void TFormRemote::CamRemoteEvent(EventCallbackType event)
+{
+    WriteDebugLog(cameraEventLogLine(event, m_services->log().now()));
+    if (const auto box = cameraEventMessage(event))
+        if (TMessageThread* thread = MessageThread())
+            thread->AddMessage(*box);
+}
+
+// ---- camera clock ----
+
+void TFormRemote::ButtonSetTimeClick()
+{
+    CamRemote->SetTimeInCamera(currentDateTime());
+}
+
+void TFormRemote::chkSetCameraTimeOnStartClick()
+{
+    if (m_host)
+        m_host->WriteSettingInt(QStringLiteral("SetTimeInCamera"),
+                                chkSetCameraTimeOnStart->isChecked() ? 1 : 0);
+}
+
+// ---- showing and closing ----
+
+void TFormRemote::FormShow()
+{
+    Initvar();
+    PageControl->setTabVisible(PageControl->indexOf(TabSheetRemote), false);
+    PageControl->setTabVisible(PageControl->indexOf(TabSheetAbout), false);
+    PageControl->setCurrentWidget(TabSheetParameters);
+    ButtonGetCamSetClick(nullptr);
+    if (m_host)
+        chkSetCameraTimeOnStart->setChecked(
+            m_host->ReadSettingInt(QStringLiteral("SetTimeInCamera"), 1) == 1);
+}
+
+void TFormRemote::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    try {
+        FormShow();
+    } catch (...) {
+        reportError(std::current_exception());
+    }
+}
+
+void TFormRemote::closeEvent(QCloseEvent* event)
+{
+    try {
+        FormClose(this);
+    } catch (...) {
+        reportError(std::current_exception());
+    }
+    QDialog::closeEvent(event);
+}
+
+void TFormRemote::FormClose(QObject* sender)
+{
+    WriteDebugLog(QStringLiteral("Enters TForm_Remote.FormClose"));
+    if (FormPictureStyle && FormPictureStyle->isVisible())
+        FormPictureStyle->close();
+    if (sender)
+        return;
+    if (RemoteProcessStarted) {
+        StopReleasePic();
+        DisconnectFromCamera();
+    }
+    if (SDKStarted) {
+        CamRemote->StopTheSDKs();
+        SDKStarted = false;
+    }
+}
+
+}  // namespace vimago

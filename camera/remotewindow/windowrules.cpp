@@ -1,0 +1,112 @@
+#include "camera/remotewindow/windowrules.h"
+
+#include "common/langfile.h"
+#include "platform/programfolder.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+
+namespace vimago {
+
+QString batterySourceText(uint8_t source)
+{
+    switch (source) {
+    case 1: return QStringLiteral("AC");
+    case 2: return QStringLiteral("Litium");
+    case 3: return QStringLiteral("NiMH");
+    case 4: return QStringLiteral("NiCD");
+    case 5: return QStringLiteral("AlMN");
+    default: return QStringLiteral("-");
+    }
+}
+
+int batteryBarPosition(uint8_t level)
+{
+    switch (level) {
+    case 1: return 5;
+    case 2: return 3;
+    case 3: return 2;
+    default: return 1;
+    }
+}
+
+QString cameraEventCodeText(uint8_t code)
+{
+    static const char* const kTexts[] = {
+        "Battery level normal", "Battery level weak", "Battery level safety low",
+        "Battery level LB", "Dial changed", "CF gate opened", "Battery cover opened",
+        "Camera connection disappeared", "Unrecoverable error", "Unknown command received",
+        "Remote parameter changed", "Capture error", "Shutdown reason not known",
+    };
+    if (code < 1 || code > std::size(kTexts))
+        return QString();
+    return QString::fromLatin1(kTexts[code - 1]);
+}
+
+std::optional<MessageQueueElementType> cameraEventMessage(EventCallbackType event)
+{
+    if (event.Severity == 1)
+        return std::nullopt;
+    MessageQueueElementType box;
+    box.text = QStringLiteral("Camera event-") + cameraEventCodeText(event.EventCode);
+    if (event.Severity == 2)
+        box.caption = QStringLiteral("Camera warning event");
+    else if (event.Severity == 3)
+        box.caption = QStringLiteral("Camera shutdown event");
+    box.flags = kCameraEventBoxFlags;
+    return box;
+}
+
+QString cameraEventLogLine(EventCallbackType event, const QDateTime& now)
+{
+    return QStringLiteral("Callback Severity=") + QString::number(event.Severity) +
+           QStringLiteral("Event =") + QString::number(event.EventCode) + QStringLiteral("Time = ") +
+           logTimeStamp(now);
+}
+
+bool announcesPicture(RemoteEventCallbackType event, const AdditionNotifyRemoteEventType& data)
+{
+    return event == RemoteEventCallbackReleaseImageReady && (data.DataReady >> 8) == 2;
+}
+
+QString logTimeStamp(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyMMddhhmmss"));
+}
+
+QString secondsText(qint64 milliseconds)
+{
+    return QString::number(double(milliseconds) / 1000.0, 'g', 15);
+}
+
+QString downloadTargetPath()
+{
+    return QDir(programFolder()).filePath(QStringLiteral("G7.jpg"));
+}
+
+QString downloadPartPath(const QString& target)
+{
+    return target + QStringLiteral(".part");
+}
+
+bool replaceWithDownload(const QString& part, const QString& target, QString* error)
+{
+    // rename() replaces the target in one step: a reader sees the old picture or the new one.
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot replace ") + target + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+QString probeProgressText(int percent)
+{
+    return LangText(QStringLiteral("Pobiera ustawienia aparatu."), QStringLiteral("CanonProbesParams")) +
+           QLatin1Char(' ') + QString::number(percent) + QLatin1Char(' ') +
+           LangText(QStringLiteral("procent ukończono"), QStringLiteral("PercentDone"));
+}
+
+}  // namespace vimago

@@ -1,0 +1,144 @@
+// Released pictures: the pending list and the downloads.
+#include "tests/camera/session/sessiontest.h"
+
+#include <QDir>
+#include <QImage>
+
+using namespace vimago;
+using namespace vimago::test;
+
+namespace {
+
+class Download : public CameraSession {
+protected:
+    // Connects the newer body in remote mode and has it announce `n` pictures.
+    void announce(int n, const QByteArray& faults = QByteArray())
+    {
+        start(QByteArray(kTwoBodies) + (faults.isEmpty() ? QByteArray() : "[Faults]\n" + faults));
+        connect(0);
+        RemoteCapabilitiesType caps;
+        session.OpenRemoteMode(ReleaseModeOnlyToPC, caps, QString(), false);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
+        ASSERT_TRUE(waitIdle());
+        ASSERT_EQ(session.PendingPictureCount(), n);
+        clearLog();
+    }
+
+    QString target(const QString& name = QStringLiteral("G7.jpg")) const { return folder.file(name); }
+    QByteArray picture() const { return readFile(sourceDataFile(QStringLiteral("SimPhoto.jpg"))); }
+};
+
+TEST_F(Download, PictureArrivesWholeWithProgressAndLeavesTheList)
+{
+    announce(2);
+    session.DownloadPicture(target(), 1);
+    EXPECT_EQ(readFile(target()), picture());
+    EXPECT_EQ(session.PendingPictureCount(), 1);
+    EXPECT_EQ(session.DownloadState(), 0);
+    {
+        std::lock_guard<std::mutex> guard(events.mutex);
+        ASSERT_GE(events.percents.size(), 2u);
+        EXPECT_EQ(events.percents.back(), 100u);
+        // The progress handler saw the download running at every report.
+        EXPECT_EQ(std::count(events.downloadStates.begin(), events.downloadStates.end(), 1),
+                  std::ptrdiff_t(events.downloadStates.size()));
+    }
+    const std::vector<std::string> lines = log();
+    const auto has = [&](const std::string& prefix) { return !calls(prefix).empty(); };
+    EXPECT_TRUE(has("EdsSetProgressCallback 2 = 0x00000000"));
+    EXPECT_TRUE(has("EdsDownloadComplete = 0x00000000"));
+    EXPECT_EQ(calls("EdsCreateFileStream").at(0),
+              "EdsCreateFileStream " + target().toStdString() + " 1 1 = 0x00000000");
+    EXPECT_EQ(calls("EdsRelease").size(), 2u);  // the stream and the picture
+
+    session.DownloadPicture(target(QStringLiteral("second.jpg")), 1);
+    EXPECT_EQ(session.PendingPictureCount(), 0);
+    EXPECT_EQ(camError([&] { session.DownloadPicture(target(), 1); }),
+              "There are no pictures to download");
+    EXPECT_EQ(liveObjects(), 2);  // only the two cameras of the enumeration
+}
+
+TEST_F(Download, ThumbnailLeavesThePictureWaiting)
+{
+    announce(1);
+    session.DownloadPicture(target(QStringLiteral("thumb.jpg")), 0);
+    EXPECT_FALSE(QImage(target(QStringLiteral("thumb.jpg"))).isNull());
+    EXPECT_EQ(session.PendingPictureCount(), 1);
+    EXPECT_TRUE(calls("EdsDownloadComplete").empty());
+    std::lock_guard<std::mutex> guard(events.mutex);
+    EXPECT_TRUE(events.percents.empty());
+}
+
+TEST_F(Download, FileNameLengthIsCheckedBeforeAnythingIsSent)
+{
+    announce(1);
+    const QString base = folder.path() + QLatin1Char('/');
+    const QString longest = base + QString(254 - base.size(), QLatin1Char('p'));
+    const QString tooLong = longest + QLatin1Char('p');
+    ASSERT_EQ(longest.size(), 254);
+    EXPECT_EQ(camError([&] { session.DownloadPicture(tooLong, 1); }),
+              QStringLiteral("Filename ") + tooLong + QStringLiteral(" too long"));
+    EXPECT_TRUE(log().empty());
+    EXPECT_EQ(session.PendingPictureCount(), 1);
+    EXPECT_EQ(camError([&] { session.DownloadPicture(longest, 1); }), QString());
+    EXPECT_EQ(readFile(longest), picture());
+}
+
+TEST_F(Download, FailedPictureIsCompletedReleasedAndNeverOfferedAgain)
+{
+    struct Case {
+        const char* faults;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"EdsDownload=0x81,1\n", "EdsDownload errorcode 0x00000081, Device busy"},
+        {"EdsGetDirectoryItemInfo=0x61,1\n", "EdsGetDirectoryItemInfo errorcode 0x00000061, Invalid handle"},
+        // A failing clean-up replaces the download's own failure.
+        {"EdsDownload=0x81,1\nEdsDownloadComplete=0x2,1\n",
+         "EdsDownloadComplete errorcode 0x00000002, Internal error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        announce(2, c.faults);
+        EXPECT_EQ(camError([&] { session.DownloadPicture(target(), 1); }), QString::fromLatin1(c.text));
+        EXPECT_EQ(session.PendingPictureCount(), 1);
+        EXPECT_EQ(session.DownloadState(), 0);
+        EXPECT_EQ(calls("EdsDownloadComplete").size(), 1u);
+        EXPECT_EQ(liveObjects(), 3);  // the two cameras and the other picture
+        // The next picture downloads normally.
+        session.DownloadPicture(target(), 1);
+        EXPECT_EQ(readFile(target()), picture());
+        TearDown();
+    }
+}
+
+TEST_F(Download, PictureWhoseFileCannotBeCreatedStaysPending)
+{
+    announce(1);
+    const QString missing = folder.file(QStringLiteral("no/such/folder/G7.jpg"));
+    EXPECT_EQ(camError([&] { session.DownloadPicture(missing, 1); }),
+              "EdsCreateFileStream errorcode 0x00000023, File open error");
+    EXPECT_EQ(session.PendingPictureCount(), 1);
+    session.DownloadPicture(target(), 1);
+    EXPECT_EQ(readFile(target()), picture());
+    EXPECT_EQ(session.PendingPictureCount(), 0);
+}
+
+TEST_F(Download, DisconnectReleasesPendingPicturesAndMovies)
+{
+    announce(2);
+    ASSERT_EQ(inject(kEdsObjectEvent_DirItemCreated, 1), 0u);
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(session.PendingMovieCount(), 1);
+    EXPECT_EQ(liveObjects(), 5);  // two cameras, two pictures, a movie
+    session.Disconnect();
+    EXPECT_EQ(session.PendingPictureCount(), 0);
+    EXPECT_EQ(session.PendingMovieCount(), 0);
+    EXPECT_EQ(liveObjects(), 2);
+    EXPECT_EQ(calls("EdsCloseSession").size(), 1u);
+    EXPECT_EQ(camError([&] { session.DownloadPicture(target(), 1); }),
+              "There are no pictures to download");
+}
+
+}  // namespace
