@@ -443,7 +443,7 @@ GP2_EXPORT EdsError EdsCloseSession(EdsCameraRef camera)
 
 template <typename Handler>
 static EdsError setHandler(EdsCameraRef camera, uint32_t event, uint32_t kind, Handler handler,
-                           void* context, Handler CameraSlot::*slot, void* CameraSlot::*contextSlot)
+                           void* context)
 {
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
@@ -451,31 +451,26 @@ static EdsError setHandler(EdsCameraRef camera, uint32_t event, uint32_t kind, H
         return EDS_ERR_INVALID_HANDLE;
     if ((event & 0xFF00u) != kind)
         return EDS_ERR_INVALID_PARAMETER;
-    CameraSlot* c = l.slotOf(camera);
-    c->*slot = handler;
-    c->*contextSlot = handler ? context : nullptr;
+    l.slotOf(camera)->handlers.set(handler, context);
     return EDS_ERR_OK;
 }
 
 GP2_EXPORT EdsError EdsSetObjectEventHandler(EdsCameraRef camera, EdsObjectEvent event,
                                              EdsObjectEventHandler handler, void* context)
 {
-    return setHandler(camera, event, kEdsObjectEvent_All, handler, context,
-                      &CameraSlot::objectHandler, &CameraSlot::objectContext);
+    return setHandler(camera, event, kEdsObjectEvent_All, handler, context);
 }
 
 GP2_EXPORT EdsError EdsSetPropertyEventHandler(EdsCameraRef camera, EdsPropertyEvent event,
                                                EdsPropertyEventHandler handler, void* context)
 {
-    return setHandler(camera, event, kEdsPropertyEvent_All, handler, context,
-                      &CameraSlot::propertyHandler, &CameraSlot::propertyContext);
+    return setHandler(camera, event, kEdsPropertyEvent_All, handler, context);
 }
 
 GP2_EXPORT EdsError EdsSetCameraStateEventHandler(EdsCameraRef camera, EdsStateEvent event,
                                                   EdsStateEventHandler handler, void* context)
 {
-    return setHandler(camera, event, kEdsStateEvent_All, handler, context,
-                      &CameraSlot::stateHandler, &CameraSlot::stateContext);
+    return setHandler(camera, event, kEdsStateEvent_All, handler, context);
 }
 
 GP2_EXPORT EdsError EdsSetCameraAddedHandler(EdsCameraAddedHandler, void*)

@@ -199,7 +199,7 @@ EdsError errorOf(int r)
     case GP_ERROR_BAD_PARAMETERS:
     case GP_ERROR_PATH_NOT_ABSOLUTE: return EDS_ERR_INVALID_PARAMETER;
     case GP_ERROR_NO_MEMORY: return 0x00000003;             // memory allocation failed
-    case GP_ERROR_CANCEL: return 0x00000005;                // operation cancelled
+    case GP_ERROR_CANCEL: return edsobj::kOperationCancelled;
     case GP_ERROR_LIBRARY: return 0x00000006;               // incompatible version
     case GP_ERROR_OS_FAILURE: return EDS_ERR_FILE_IO_ERROR;
     case GP_ERROR_FILE_NOT_FOUND: return 0x00000022;        // file not found
@@ -331,10 +331,10 @@ void deliverItem(int slot, const std::string& folder, const std::string& name)
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
         c.pictureAwaited = {};
-        if (!c.session || c.gone || !c.objectHandler)
+        if (!c.session || c.gone || !c.handlers.object)
             return;
-        handler = c.objectHandler;
-        context = c.objectContext;
+        handler = c.handlers.object;
+        context = c.handlers.objectContext;
         // Saved on the card only: a new item, not a transfer request.
         if (!(c.saveTo & kEdsSaveTo_Host))
             event = kEdsObjectEvent_DirItemCreated;
@@ -357,10 +357,10 @@ void deliverProperty(int slot, EdsPropertyID property)
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
-        if (!c.session || c.gone || !c.propertyHandler)
+        if (!c.session || c.gone || !c.handlers.property)
             return;
-        handler = c.propertyHandler;
-        context = c.propertyContext;
+        handler = c.handlers.property;
+        context = c.handlers.propertyContext;
     }
     handler(kEdsPropertyEvent_PropertyChanged, property, 0, context);
 }
@@ -373,10 +373,10 @@ void deliverState(int slot, EdsStateEvent event)
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
-        if (!c.stateHandler)
+        if (!c.handlers.state)
             return;
-        handler = c.stateHandler;
-        context = c.stateContext;
+        handler = c.handlers.state;
+        context = c.handlers.stateContext;
     }
     handler(event, 0, context);
 }

@@ -2,7 +2,6 @@
 #include "camera/gphoto2/gpcore.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 using namespace gp2;
@@ -43,24 +42,15 @@ thread_local Transfer* t_transfer = nullptr;
 void report(EdsBaseRef stream, uint32_t percent, bool last, bool* cancelled)
 {
     Library& l = Library::instance();
-    EdsProgressCallback callback = nullptr;
-    void* context = nullptr;
-    uint32_t option = 0;
+    edsobj::Progress progress;
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         Object* o = l.find(stream);
         if (!isStream(o))
             return;
-        callback = o->progress;
-        context = o->progressContext;
-        option = o->progressOption;
+        progress = edsobj::progressOf(*o);
     }
-    if (!callback || option == kEdsProgressOption_NoReport
-        || (option == kEdsProgressOption_Done && !last))
-        return;
-    EdsBool cancel = 0;
-    callback(percent, context, &cancel);
-    if (cancel && cancelled)
+    if (progress.wanted(last) && progress.report(percent) && cancelled)
         *cancelled = true;
 }
 
@@ -147,7 +137,7 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
         bool cancelled = false;
         report(stream, 100, true, &cancelled);
         if (cancelled)
-            e = 0x00000005;  // operation cancelled
+            e = edsobj::kOperationCancelled;
     }
     return e;
 }
@@ -163,9 +153,7 @@ GP2_EXPORT EdsError EdsGetDirectoryItemInfo(EdsDirectoryItemRef item, EdsDirecto
     Object* o = l.find(item, Kind::Item);
     if (!o)
         return EDS_ERR_INVALID_HANDLE;
-    std::memset(info, 0, sizeof *info);
-    info->size = o->size;
-    std::strncpy(info->szFileName, o->name.c_str(), sizeof info->szFileName - 1);
+    edsobj::fillItemInfo(info, o->size, o->name);
     return EDS_ERR_OK;
 }
 
@@ -179,10 +167,7 @@ GP2_EXPORT EdsError EdsCreateFileStream(const char* fileName, uint32_t dispositi
         return e;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    auto o = std::make_unique<Object>();
-    o->kind = Kind::FileStream;
-    o->file = f;
-    *stream = l.add(std::move(o));
+    *stream = l.addFileStream(f);
     return EDS_ERR_OK;
 }
 
@@ -190,14 +175,11 @@ GP2_EXPORT EdsError EdsCreateMemoryStream(uint64_t size, EdsStreamRef* stream)
 {
     if (!stream)
         return EDS_ERR_INVALID_POINTER;
-    if (size > (uint64_t(1) << 31))
+    if (size > edsobj::kMemoryStreamLimit)
         return EDS_ERR_INVALID_PARAMETER;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    auto o = std::make_unique<Object>();
-    o->kind = Kind::MemoryStream;
-    o->memory.assign(size_t(size), 0);
-    *stream = l.add(std::move(o));
+    *stream = l.addMemoryStream(size);
     return EDS_ERR_OK;
 }
 
@@ -304,11 +286,7 @@ GP2_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* im
     Object* st = l.find(stream);
     if (!isStream(st))
         return EDS_ERR_INVALID_HANDLE;
-    ++st->refs;
-    auto o = std::make_unique<Object>();
-    o->kind = Kind::EvfImage;
-    o->stream = stream;
-    *image = l.add(std::move(o));
+    *image = l.addEvfImage(*st, stream);
     return EDS_ERR_OK;
 }
 
@@ -353,15 +331,10 @@ GP2_EXPORT EdsError EdsDownloadEvfImage(EdsCameraRef camera, EdsEvfImageRef imag
         Object* st = evf ? l.find(evf->stream) : nullptr;
         if (!isStream(st))
             return EDS_ERR_INVALID_HANDLE;
-        EdsError e = EDS_ERR_OK;
         int32_t width = 0, height = 0;
         jpegSize(jpeg, &width, &height);
-        if (st->kind == Kind::MemoryStream) {
-            st->memory = std::move(jpeg);  // the frame's one copy out of libgphoto2's file
-            st->position = st->memory.size();
-        } else {
-            e = writeStream(*st, jpeg.data(), jpeg.size());
-        }
+        // The frame's one copy out of libgphoto2's file.
+        const EdsError e = edsobj::putFrame(*st, std::move(jpeg));
         if (!e) {
             evf->filled = true;
             evf->width = width;

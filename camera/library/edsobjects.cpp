@@ -28,6 +28,52 @@ EdsError writeStream(ObjectBase& o, const uint8_t* data, size_t size)
     return EDS_ERR_OK;
 }
 
+EdsError putFrame(ObjectBase& o, Bytes&& jpeg)
+{
+    if (o.kind != Kind::MemoryStream)
+        return writeStream(o, jpeg.data(), jpeg.size());
+    o.memory = std::move(jpeg);
+    o.position = o.memory.size();
+    return EDS_ERR_OK;
+}
+
+Progress progressOf(const ObjectBase& o)
+{
+    return {o.progress, o.progressContext, o.progressOption};
+}
+
+bool Progress::report(uint32_t percent) const
+{
+    EdsBool cancel = 0;
+    callback(percent, context, &cancel);
+    return cancel != 0;
+}
+
+void fillItemInfo(EdsDirectoryItemInfo* info, uint64_t size, const std::string& fileName)
+{
+    std::memset(info, 0, sizeof *info);
+    info->size = size;
+    std::strncpy(info->szFileName, fileName.c_str(), sizeof info->szFileName - 1);
+}
+
+void EventHandlers::set(EdsObjectEventHandler handler, void* context)
+{
+    object = handler;
+    objectContext = handler ? context : nullptr;
+}
+
+void EventHandlers::set(EdsPropertyEventHandler handler, void* context)
+{
+    property = handler;
+    propertyContext = handler ? context : nullptr;
+}
+
+void EventHandlers::set(EdsStateEventHandler handler, void* context)
+{
+    state = handler;
+    stateContext = handler ? context : nullptr;
+}
+
 uint64_t streamLength(ObjectBase& o)
 {
     if (o.kind == Kind::MemoryStream)

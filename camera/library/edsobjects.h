@@ -8,11 +8,33 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace edsobj {
 
 using Bytes = std::vector<uint8_t>;
+
+// The result of a call the caller's progress callback cancelled.
+inline constexpr EdsError kOperationCancelled = 0x00000005;
+// The largest memory stream a caller may ask for.
+inline constexpr uint64_t kMemoryStreamLimit = uint64_t(1) << 31;
+
+// The handlers a camera has been given, each with the context it is called with. The library
+// takes a handler out under its lock and calls it without.
+struct EventHandlers {
+    EdsObjectEventHandler object = nullptr;
+    void* objectContext = nullptr;
+    EdsPropertyEventHandler property = nullptr;
+    void* propertyContext = nullptr;
+    EdsStateEventHandler state = nullptr;
+    void* stateContext = nullptr;
+
+    // A handler taken away takes its context with it.
+    void set(EdsObjectEventHandler handler, void* context);
+    void set(EdsPropertyEventHandler handler, void* context);
+    void set(EdsStateEventHandler handler, void* context);
+};
 
 enum class Kind { CameraList, Camera, Volume, Item, FileStream, MemoryStream, EvfImage };
 
@@ -115,6 +137,31 @@ public:
         volume->camera = camera;
         return add(std::move(volume));
     }
+    // A stream on an open file, which it closes at its end.
+    EdsBaseRef addFileStream(FILE* file)
+    {
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::FileStream;
+        o->file = file;
+        return add(std::move(o));
+    }
+    // A memory stream of `size` zero bytes (at most kMemoryStreamLimit).
+    EdsBaseRef addMemoryStream(uint64_t size)
+    {
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::MemoryStream;
+        o->memory.assign(size_t(size), 0);
+        return add(std::move(o));
+    }
+    // A live-view image filling `stream`, a stream found in the table, which it holds.
+    EdsBaseRef addEvfImage(Object& stream, EdsBaseRef streamRef)
+    {
+        ++stream.refs;
+        auto o = std::make_unique<Object>();
+        o->kind = Kind::EvfImage;
+        o->stream = streamRef;
+        return add(std::move(o));
+    }
     // Ends the object: its file closed, its camera's handle cleared (each camera has one object
     // while someone holds it), and the stream a live-view image holds let go.
     template <class Cameras>
@@ -144,6 +191,30 @@ public:
 bool isStream(const ObjectBase* o);
 EdsError writeStream(ObjectBase& stream, const uint8_t* data, size_t size);
 uint64_t streamLength(ObjectBase& stream);
+// A live-view frame into its image's stream: a memory stream takes the bytes themselves.
+EdsError putFrame(ObjectBase& stream, Bytes&& jpeg);
+
+// A stream's progress callback as it was set, taken out under the library's lock so that it
+// is called without.
+struct Progress {
+    EdsProgressCallback callback = nullptr;
+    void* context = nullptr;
+    uint32_t option = kEdsProgressOption_NoReport;
+
+    // Every step is reported periodically; the last one for "done" as well.
+    bool wanted(bool last) const
+    {
+        return callback
+            && (option == kEdsProgressOption_Periodically
+                || (option == kEdsProgressOption_Done && last));
+    }
+    // Calls the callback: true when it asked to cancel.
+    bool report(uint32_t percent) const;
+};
+Progress progressOf(const ObjectBase& stream);
+
+// A directory item's information: its size and file name, cut to the field.
+void fillItemInfo(EdsDirectoryItemInfo* info, uint64_t size, const std::string& fileName);
 
 // The stream calls on the object found for the reference (nullptr: none); the caller holds
 // its library's lock.

@@ -146,12 +146,7 @@ SIM_EXPORT EdsError EdsTerminateSDK(void)
         for (CameraState& c : s.cameras) {
             c.session = false;
             c.handle = nullptr;
-            c.objectHandler = nullptr;
-            c.objectContext = nullptr;
-            c.propertyHandler = nullptr;
-            c.propertyContext = nullptr;
-            c.stateHandler = nullptr;
-            c.stateContext = nullptr;
+            c.handlers = {};
         }
         // As a real library: every object still referenced is freed, so a reference kept
         // past this point answers the invalid-handle error. The count is logged.
@@ -301,8 +296,7 @@ SIM_EXPORT EdsError EdsCloseSession(EdsCameraRef camera)
 
 template <typename Handler>
 static EdsError setHandler(const char* name, EdsCameraRef camera, uint32_t event, uint32_t kind,
-                           Handler handler, void* context, Handler CameraState::*slot,
-                           void* CameraState::*contextSlot)
+                           Handler handler, void* context)
 {
     return call(name, [&](Simulator& s, std::string& args) {
         args = hex(event);
@@ -313,8 +307,7 @@ static EdsError setHandler(const char* name, EdsCameraRef camera, uint32_t event
         CameraState* c = s.cameraOf(camera);
         if (const EdsError f = s.fault(name, 0, c))
             return f;
-        c->*slot = handler;
-        c->*contextSlot = handler ? context : nullptr;
+        c->handlers.set(handler, context);
         return EDS_ERR_OK;
     });
 }
@@ -323,21 +316,21 @@ SIM_EXPORT EdsError EdsSetObjectEventHandler(EdsCameraRef camera, EdsObjectEvent
                                              EdsObjectEventHandler handler, void* context)
 {
     return setHandler("EdsSetObjectEventHandler", camera, event, kEdsObjectEvent_All, handler,
-                      context, &CameraState::objectHandler, &CameraState::objectContext);
+                      context);
 }
 
 SIM_EXPORT EdsError EdsSetPropertyEventHandler(EdsCameraRef camera, EdsPropertyEvent event,
                                                EdsPropertyEventHandler handler, void* context)
 {
     return setHandler("EdsSetPropertyEventHandler", camera, event, kEdsPropertyEvent_All, handler,
-                      context, &CameraState::propertyHandler, &CameraState::propertyContext);
+                      context);
 }
 
 SIM_EXPORT EdsError EdsSetCameraStateEventHandler(EdsCameraRef camera, EdsStateEvent event,
                                                   EdsStateEventHandler handler, void* context)
 {
     return setHandler("EdsSetCameraStateEventHandler", camera, event, kEdsStateEvent_All, handler,
-                      context, &CameraState::stateHandler, &CameraState::stateContext);
+                      context);
 }
 
 SIM_EXPORT EdsError EdsSetCameraAddedHandler(EdsCameraAddedHandler, void*)

@@ -206,10 +206,10 @@ void deliverObjectEvent(int camera, EdsObjectEvent event, bool movie)
         if (camera < 0 || camera >= int(s.cameras.size()))
             return;
         CameraState& c = s.cameras[size_t(camera)];
-        if (!c.session || c.gone || !c.objectHandler)
+        if (!c.session || c.gone || !c.handlers.object)
             return;
-        handler = c.objectHandler;
-        context = c.objectContext;
+        handler = c.handlers.object;
+        context = c.handlers.objectContext;
         auto o = std::make_unique<Object>();
         o->kind = Kind::Item;
         o->camera = camera;
@@ -233,10 +233,10 @@ void deliverPropertyEvent(int camera, EdsPropertyEvent event, EdsPropertyID prop
         if (camera < 0 || camera >= int(s.cameras.size()))
             return;
         CameraState& c = s.cameras[size_t(camera)];
-        if (!c.session || c.gone || !c.propertyHandler)
+        if (!c.session || c.gone || !c.handlers.property)
             return;
-        handler = c.propertyHandler;
-        context = c.propertyContext;
+        handler = c.handlers.property;
+        context = c.handlers.propertyContext;
         s.record("PropertyEvent", hex(event) + " " + hex(property), EDS_ERR_OK);
     }
     handler(event, property, 0, context);
@@ -252,10 +252,10 @@ void deliverStateEvent(int camera, EdsStateEvent event, uint32_t data)
         if (camera < 0 || camera >= int(s.cameras.size()))
             return;
         CameraState& c = s.cameras[size_t(camera)];
-        if (!c.stateHandler)
+        if (!c.handlers.state)
             return;
-        handler = c.stateHandler;
-        context = c.stateContext;
+        handler = c.handlers.state;
+        context = c.handlers.stateContext;
         s.record("StateEvent", hex(event) + " " + hex(data), EDS_ERR_OK);
     }
     handler(event, data, context);

@@ -96,12 +96,7 @@ struct CameraState {
     EdsBaseRef handle = nullptr;  // the camera object while someone holds it
     bool session = false;
     bool gone = false;
-    EdsObjectEventHandler objectHandler = nullptr;
-    void* objectContext = nullptr;
-    EdsPropertyEventHandler propertyHandler = nullptr;
-    void* propertyContext = nullptr;
-    EdsStateEventHandler stateHandler = nullptr;
-    void* stateContext = nullptr;
+    edsobj::EventHandlers handlers;
     int pictures = 0;
     int evfIndex = 0;
     uint64_t frames = 0;

@@ -20,9 +20,7 @@ SIM_EXPORT EdsError EdsGetDirectoryItemInfo(EdsDirectoryItemRef item, EdsDirecto
             return EDS_ERR_INVALID_HANDLE;
         if (const EdsError f = s.fault("EdsGetDirectoryItemInfo", 0, s.cameraOf(item)))
             return f;
-        std::memset(info, 0, sizeof *info);
-        info->size = o->content ? o->content->size() : 0;
-        std::strncpy(info->szFileName, o->fileName.c_str(), sizeof info->szFileName - 1);
+        edsobj::fillItemInfo(info, o->content ? o->content->size() : 0, o->fileName);
         return EDS_ERR_OK;
     });
 }
@@ -39,10 +37,7 @@ SIM_EXPORT EdsError EdsCreateFileStream(const char* fileName, uint32_t dispositi
         FILE* f = nullptr;
         if (const EdsError e = edsobj::openFileStream(fileName, disposition, access, &f))
             return e;
-        auto o = std::make_unique<Object>();
-        o->kind = Kind::FileStream;
-        o->file = f;
-        *stream = s.add(std::move(o));
+        *stream = s.addFileStream(f);
         return EDS_ERR_OK;
     });
 }
@@ -53,14 +48,11 @@ SIM_EXPORT EdsError EdsCreateMemoryStream(uint64_t size, EdsStreamRef* stream)
         args = std::to_string(size);
         if (!stream)
             return EDS_ERR_INVALID_POINTER;
-        if (size > (uint64_t(1) << 31))
+        if (size > edsobj::kMemoryStreamLimit)
             return EDS_ERR_INVALID_PARAMETER;
         if (const EdsError f = s.fault("EdsCreateMemoryStream", 0, nullptr))
             return f;
-        auto o = std::make_unique<Object>();
-        o->kind = Kind::MemoryStream;
-        o->memory.assign(size_t(size), 0);
-        *stream = s.add(std::move(o));
+        *stream = s.addMemoryStream(size);
         return EDS_ERR_OK;
     });
 }
@@ -155,9 +147,7 @@ SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStre
     EdsError result = EDS_ERR_OK;
     do {
         const size_t n = std::min(total - done, size_t(chunk));
-        EdsProgressCallback callback = nullptr;
-        void* context = nullptr;
-        uint32_t option = 0;
+        edsobj::Progress progress;
         {
             std::lock_guard<std::mutex> lk(s.mutex);
             Object* o = s.find(stream);
@@ -171,20 +161,15 @@ SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStre
             done += n;
             if (done == total && o->file)
                 std::fflush(o->file);
-            callback = o->progress;
-            context = o->progressContext;
-            option = o->progressOption;
+            progress = edsobj::progressOf(*o);
         }
         const uint32_t percent =
             total ? uint32_t(uint64_t(done) * lastProgress / total) : lastProgress;
-        const bool report = callback
-            && (option == kEdsProgressOption_Periodically
-                || (option == kEdsProgressOption_Done && done == total));
-        if (report) {
-            EdsBool cancel = 0;
-            s.runOnWorker([&] { callback(percent, context, &cancel); });
+        if (progress.wanted(done == total)) {
+            bool cancel = false;
+            s.runOnWorker([&] { cancel = progress.report(percent); });
             if (cancel) {
-                result = 0x00000005;  // operation cancelled
+                result = edsobj::kOperationCancelled;
                 break;
             }
         }
@@ -239,11 +224,7 @@ SIM_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* im
             return EDS_ERR_INVALID_HANDLE;
         if (const EdsError f = s.fault("EdsCreateEvfImageRef", 0, nullptr))
             return f;
-        ++st->refs;
-        auto o = std::make_unique<Object>();
-        o->kind = Kind::EvfImage;
-        o->stream = stream;
-        *image = s.add(std::move(o));
+        *image = s.addEvfImage(*st, stream);
         return EDS_ERR_OK;
     });
 }
@@ -289,14 +270,8 @@ SIM_EXPORT EdsError EdsDownloadEvfImage(EdsCameraRef camera, EdsEvfImageRef imag
     EdsError e = isStream(st) ? EDS_ERR_OK : EDS_ERR_INVALID_HANDLE;
     if (!e && jpeg.empty())
         e = EDS_ERR_INTERNAL_ERROR;
-    if (!e) {
-        if (st->kind == Kind::MemoryStream) {
-            st->memory = std::move(jpeg);
-            st->position = st->memory.size();
-        } else {
-            e = writeStream(*st, jpeg.data(), jpeg.size());
-        }
-    }
+    if (!e)
+        e = edsobj::putFrame(*st, std::move(jpeg));
     if (!e) {
         EvfMeta& m = evf->meta;
         m.filled = true;

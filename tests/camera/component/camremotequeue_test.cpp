@@ -398,7 +398,8 @@ TEST_F(CameraComponent, HandlerBodiesRunWithoutTheRegistryLock)
     connectComponent();
     void* context = cam->Session().Context();
     clearLog();
-    EXPECT_TRUE(componentregistry::withInstance(context, [](TCamRemote& c) { c.ExtendShutDownTimer(); }));
+    EXPECT_TRUE(componentregistry::withInstance(context,
+                                                [](TCamRemote& c) { c.ExtendShutDownTimer(); }));
     EXPECT_EQ(calls("EdsSendCommand 0x1 0x0 = 0x00000000").size(), 1u);
 
     // A body that waits, as a library call may: another component is made and freed meanwhile.

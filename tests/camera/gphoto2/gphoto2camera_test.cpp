@@ -351,7 +351,8 @@ TEST_F(VirtualCamera, ARecordedPreviewComesThroughTheLiveViewStream)
     using Recorded = uint32_t(const char*);
     auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
     ASSERT_NE(recorded, nullptr);
-    const QString fixture = QStringLiteral(VIMAGO_SOURCE_DIR "/tests/camera/gphoto2/fixtures/preview.jpg");
+    const QString fixture =
+        QStringLiteral(VIMAGO_SOURCE_DIR "/tests/camera/gphoto2/fixtures/preview.jpg");
     const QByteArray jpeg = readFile(fixture);
     ASSERT_FALSE(jpeg.isEmpty());
     EdsCameraRef camera = open();
