@@ -49,7 +49,7 @@ QString TMainEngine::ExifSource() const
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent), m_form(*this),
       m_photo(folderWithSlash(programFolder()) + QStringLiteral("_WorkingBitmap.bmp")),
-      m_camera(*this, m_settings, m_form, m_engine, m_photo, m_photoArea),
+      m_camera(*this, m_settings, m_form.CameraControls(), m_engine, m_photo, m_photoArea),
       m_photoArea(*this, m_settings, m_form, m_engine, m_photo, m_camera, m_output, m_language,
                   m_dialogs),
       m_output(*this, m_settings, m_form, m_engine, m_photo, m_photoArea, m_dialogs),

@@ -503,15 +503,54 @@ void TMainForm::buildStatusBar()
     m_window->setStatusBar(StatusBar);
 }
 
+QString TStatusLine::Text(int panel) const
+{
+    return panel == 0 || panel == 1 ? Panels[panel]->text() : QString();
+}
+
+void TStatusLine::SetText(int panel, const QString& text) const
+{
+    if (panel == 0 || panel == 1)
+        Panels[panel]->setText(text);
+}
+
 QString TMainForm::StatusText(int panel) const
 {
-    return panel == 0 || panel == 1 ? StatusPanel[panel]->text() : QString();
+    return StatusLine().Text(panel);
 }
 
 void TMainForm::SetStatusText(int panel, const QString& text)
 {
-    if (panel == 0 || panel == 1)
-        StatusPanel[panel]->setText(text);
+    StatusLine().SetText(panel, text);
+}
+
+TStatusLine TMainForm::StatusLine() const
+{
+    return {{StatusPanel[0], StatusPanel[1]}};
+}
+
+TCameraControls TMainForm::CameraControls() const
+{
+    return {.TimerUpdateViewfinder = TimerUpdateViewfinder,
+            .TimerWakeUp = TimerWakeUp,
+            .pnlCameraInfo = pnlCameraInfo,
+            .pnlApertureControl = pnlApertureControl,
+            .TrackBarAperture = TrackBarAperture,
+            .FotoView = FotoView,
+            .Image = Image,
+            .sr = sr,
+            .btnCameraControl = btnCameraControl,
+            .BtnVideo = BtnVideo,
+            .btnShoot = btnShoot,
+            .btnBlizej = btnBlizej,
+            .btnDalej = btnDalej,
+            .pnlViewControl = pnlViewControl,
+            .TrackBarLight = TrackBarLight,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .ProgressBar = ProgressBar,
+            .btnInitCamera = btnInitCamera,
+            .Status = StatusLine()};
 }
 
 }  // namespace vimago

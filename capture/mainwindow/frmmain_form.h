@@ -28,6 +28,40 @@ class TStWMDataCopy;
 inline constexpr char16_t kTick = u'\u2713';
 inline constexpr const char* kTickFont = "DejaVu Sans";
 
+// The status bar's two panels: what a topic that reports there gets instead of the whole form.
+struct TStatusLine {
+    // The text of panel 0 or 1; any other panel reads empty and takes nothing.
+    QString Text(int panel) const;
+    void SetText(int panel, const QString& text) const;
+
+    QLabel* Panels[2];
+};
+
+// The camera side's controls. The accept buttons are here because the live view takes them
+// away while it runs, the photo view and face frame because the camera finds the face.
+struct TCameraControls {
+    QTimer* TimerUpdateViewfinder;
+    QTimer* TimerWakeUp;
+    QFrame* pnlCameraInfo;
+    QFrame* pnlApertureControl;
+    QSlider* TrackBarAperture;
+    TImage* FotoView;
+    TImage* Image;
+    TSizeRect* sr;
+    QToolButton* btnCameraControl;
+    QToolButton* BtnVideo;
+    QPushButton* btnShoot;
+    QPushButton* btnBlizej;
+    QPushButton* btnDalej;
+    QFrame* pnlViewControl;
+    QSlider* TrackBarLight;
+    QPushButton* btnZatwierdz;
+    QToolButton* btnZatwierdzExt;
+    QProgressBar* ProgressBar;
+    QToolButton* btnInitCamera;
+    TStatusLine Status;
+};
+
 // The components of the capture program's main window, each named as the language files and
 // the tests know it: the photo area in the middle, the camera and photo panels on the right,
 // the status panel and the status bar at the bottom. It lays them out and nothing more; what
@@ -41,6 +75,10 @@ struct TMainForm {
     // The text of a status bar panel (0 or 1).
     QString StatusText(int panel) const;
     void SetStatusText(int panel, const QString& text);
+
+    // What each topic of the window is given of the components.
+    TStatusLine StatusLine() const;
+    TCameraControls CameraControls() const;
 
     TStWMDataCopy* StWMDataCopy1;  // receiver of the command line of a second start
     QTimer* TimerUpdateViewfinder;

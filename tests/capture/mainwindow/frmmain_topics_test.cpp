@@ -19,13 +19,15 @@ using namespace vimago;
 
 namespace {
 
-// Each topic takes the window's parts and the topics it calls as references: none can be made
-// with one of them missing, nor without them.
+// Each topic takes the window's parts, its own controls and the topics it calls as references:
+// none can be made with one of them missing, nor without them.
 static_assert(!std::is_default_constructible_v<TMainCameraSide>);
-static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&, TMainForm&,
-                                       TMainEngine&, TCurrentPhoto&, std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&>);
+static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&,
+                                       const TCameraControls&, TMainEngine&, TCurrentPhoto&,
+                                       std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&,
+                                      const TCameraControls&, TMainEngine&, TCurrentPhoto&,
+                                      TPhotoAreaTopic&>);
 static_assert(!std::is_default_constructible_v<TMainPhotoArea>);
 static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
@@ -54,6 +56,12 @@ static_assert(!std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, T
 static_assert(std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TMainForm&,
                                       TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
                                       TLanguageTopic&>);
+
+// The whole form is no topic's: given it in place of its own controls, none can be made, so a
+// topic's constructor says which controls it may touch.
+static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&, TMainForm&,
+                                       TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&>);
+
 // The settings are the window's, not what it is.
 static_assert(!std::is_base_of_v<TMainSettings, TfrmMain>);
 
