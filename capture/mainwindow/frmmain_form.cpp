@@ -553,4 +553,41 @@ TCameraControls TMainForm::CameraControls() const
             .Status = StatusLine()};
 }
 
+TPhotoAreaControls TMainForm::PhotoAreaControls() const
+{
+    return {.pnlPhoto = pnlPhoto,
+            .Foto = Foto,
+            .FotoView = FotoView,
+            .Image = Image,
+            .imgObrys = imgObrys,
+            .sr = sr,
+            .srLeftEye = srLeftEye,
+            .srRightEye = srRightEye,
+            .srRGB = srRGB,
+            .gr1 = gr1,
+            .gr6 = gr6,
+            .gr7 = gr7,
+            .gr8 = gr8,
+            .btnPhotoPrepare = btnPhotoPrepare,
+            .btnCameraControl = btnCameraControl,
+            .pnlCameraControl = pnlCameraControl,
+            .btnShoot = btnShoot,
+            .pnlPhotoCorr = pnlPhotoCorr,
+            .cbPrintouts = cbPrintouts,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .btnClear = btnClear,
+            .Wyczy1 = Wyczy1,
+            .mnuPrzywrocZdjecie = mnuPrzywrocZdjecie,
+            .btnKorektaKoloru = btnKorektaKoloru,
+            .btnRotateControl = btnRotateControl,
+            .btnLeftEye = btnLeftEye,
+            .btnRightEye = btnRightEye,
+            .btnRotate = btnRotate,
+            .btnSelection = btnSelection,
+            .btnRGB = btnRGB,
+            .btnShowBackgr = btnShowBackgr,
+            .Status = StatusLine()};
+}
+
 }  // namespace vimago

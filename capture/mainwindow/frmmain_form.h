@@ -62,6 +62,44 @@ struct TCameraControls {
     TStatusLine Status;
 };
 
+// The photo area's controls. The shoot and accept buttons and the output's view buttons are
+// here too: a photo coming or going, and the eye mode, change what they may do.
+struct TPhotoAreaControls {
+    QFrame* pnlPhoto;
+    TImage* Foto;
+    TImage* FotoView;
+    TImage* Image;
+    TImage* imgObrys;
+    TSizeRect* sr;
+    TSizeRect* srLeftEye;
+    TSizeRect* srRightEye;
+    TSizeRect* srRGB;
+    QFrame* gr1;
+    QFrame* gr6;
+    QFrame* gr7;
+    QFrame* gr8;
+    QToolButton* btnPhotoPrepare;
+    QToolButton* btnCameraControl;
+    QFrame* pnlCameraControl;
+    QPushButton* btnShoot;
+    QFrame* pnlPhotoCorr;
+    QComboBox* cbPrintouts;
+    QPushButton* btnZatwierdz;
+    QToolButton* btnZatwierdzExt;
+    QPushButton* btnClear;
+    QAction* Wyczy1;
+    QAction* mnuPrzywrocZdjecie;
+    QPushButton* btnKorektaKoloru;
+    QPushButton* btnRotateControl;
+    QToolButton* btnLeftEye;
+    QToolButton* btnRightEye;
+    QPushButton* btnRotate;
+    QToolButton* btnSelection;
+    QToolButton* btnRGB;
+    QToolButton* btnShowBackgr;
+    TStatusLine Status;
+};
+
 // The components of the capture program's main window, each named as the language files and
 // the tests know it: the photo area in the middle, the camera and photo panels on the right,
 // the status panel and the status bar at the bottom. It lays them out and nothing more; what
@@ -79,6 +117,7 @@ struct TMainForm {
     // What each topic of the window is given of the components.
     TStatusLine StatusLine() const;
     TCameraControls CameraControls() const;
+    TPhotoAreaControls PhotoAreaControls() const;
 
     TStWMDataCopy* StWMDataCopy1;  // receiver of the command line of a second start
     QTimer* TimerUpdateViewfinder;

@@ -29,12 +29,14 @@ static_assert(std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&,
                                       const TCameraControls&, TMainEngine&, TCurrentPhoto&,
                                       TPhotoAreaTopic&>);
 static_assert(!std::is_default_constructible_v<TMainPhotoArea>);
-static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&, TMainForm&,
-                                       TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                       TLanguageTopic&, std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                      TLanguageTopic&, TDialogsTopic&>);
+static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&,
+                                       const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
+                                       TCameraTopic&, TOutputTopic&, TLanguageTopic&,
+                                       std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&,
+                                      const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
+                                      TCameraTopic&, TOutputTopic&, TLanguageTopic&,
+                                      TDialogsTopic&>);
 static_assert(!std::is_default_constructible_v<TMainOutput>);
 static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&,
@@ -61,6 +63,9 @@ static_assert(std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TM
 // topic's constructor says which controls it may touch.
 static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&>);
+static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&, TMainForm&,
+                                       TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
+                                       TLanguageTopic&, TDialogsTopic&>);
 
 // The settings are the window's, not what it is.
 static_assert(!std::is_base_of_v<TMainSettings, TfrmMain>);
