@@ -590,4 +590,35 @@ TPhotoAreaControls TMainForm::PhotoAreaControls() const
             .Status = StatusLine()};
 }
 
+TOutputControls TMainForm::OutputControls() const
+{
+    return {.FotoView = FotoView,
+            .Image = Image,
+            .imgObrys = imgObrys,
+            .sr = sr,
+            .srRGB = srRGB,
+            .cbPrintouts = cbPrintouts,
+            .lblDest = lblDest,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .popupZatwierdzExt = popupZatwierdzExt,
+            .mnuDrukuj4zdjcia1 = mnuDrukuj4zdjcia1,
+            .jpegDpiItems = jpegDpiItems,
+            .tiffDpiItems = tiffDpiItems,
+            .bmpDpiItems = bmpDpiItems,
+            .mnuTylkozapisdopliku1 = mnuTylkozapisdopliku1,
+            .btnSelection = btnSelection,
+            .btnRGB = btnRGB,
+            .lblRPointed = lblRPointed,
+            .lblGPointed = lblGPointed,
+            .lblBPointed = lblBPointed,
+            .lblMeanRPointed = lblMeanRPointed,
+            .lblMeanGPointed = lblMeanGPointed,
+            .lblMeanBPointed = lblMeanBPointed,
+            .lblBackgrReq = lblBackgrReq,
+            .btnShowBackgr = btnShowBackgr,
+            .lblBackgrOk = lblBackgrOk,
+            .Status = StatusLine()};
+}
+
 }  // namespace vimago

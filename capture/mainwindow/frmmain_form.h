@@ -100,6 +100,39 @@ struct TPhotoAreaControls {
     TStatusLine Status;
 };
 
+// The output's controls: the printout list, the accept road with its menu, the colour readout
+// and the background check. The face frame and its contour are here because the printout
+// gives them their proportion and outline.
+struct TOutputControls {
+    TImage* FotoView;
+    TImage* Image;
+    TImage* imgObrys;
+    TSizeRect* sr;
+    TSizeRect* srRGB;
+    QComboBox* cbPrintouts;
+    QLabel* lblDest;
+    QPushButton* btnZatwierdz;
+    QToolButton* btnZatwierdzExt;
+    QMenu* popupZatwierdzExt;
+    QAction* mnuDrukuj4zdjcia1;
+    QList<QAction*> jpegDpiItems;
+    QList<QAction*> tiffDpiItems;
+    QList<QAction*> bmpDpiItems;
+    QAction* mnuTylkozapisdopliku1;
+    QToolButton* btnSelection;
+    QToolButton* btnRGB;
+    QLabel* lblRPointed;
+    QLabel* lblGPointed;
+    QLabel* lblBPointed;
+    QLabel* lblMeanRPointed;
+    QLabel* lblMeanGPointed;
+    QLabel* lblMeanBPointed;
+    QLabel* lblBackgrReq;
+    QToolButton* btnShowBackgr;
+    QLabel* lblBackgrOk;
+    TStatusLine Status;
+};
+
 // The components of the capture program's main window, each named as the language files and
 // the tests know it: the photo area in the middle, the camera and photo panels on the right,
 // the status panel and the status bar at the bottom. It lays them out and nothing more; what
@@ -118,6 +151,7 @@ struct TMainForm {
     TStatusLine StatusLine() const;
     TCameraControls CameraControls() const;
     TPhotoAreaControls PhotoAreaControls() const;
+    TOutputControls OutputControls() const;
 
     TStWMDataCopy* StWMDataCopy1;  // receiver of the command line of a second start
     QTimer* TimerUpdateViewfinder;

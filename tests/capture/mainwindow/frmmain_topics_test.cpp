@@ -38,12 +38,12 @@ static_assert(std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&,
                                       TCameraTopic&, TOutputTopic&, TLanguageTopic&,
                                       TDialogsTopic&>);
 static_assert(!std::is_default_constructible_v<TMainOutput>);
-static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&, TMainForm&,
-                                       TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&,
-                                       std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&,
-                                      TDialogsTopic&>);
+static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
+                                       const TOutputControls&, TMainEngine&, TCurrentPhoto&,
+                                       TPhotoAreaTopic&, std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
+                                      const TOutputControls&, TMainEngine&, TCurrentPhoto&,
+                                      TPhotoAreaTopic&, TDialogsTopic&>);
 static_assert(!std::is_default_constructible_v<TMainLanguage>);
 static_assert(!std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&,
@@ -66,6 +66,13 @@ static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&
 static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
                                        TLanguageTopic&, TDialogsTopic&>);
+static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&, TMainForm&,
+                                       TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&,
+                                       TDialogsTopic&>);
+// Nor the controls of another topic.
+static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
+                                       const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
+                                       TPhotoAreaTopic&, TDialogsTopic&>);
 
 // The settings are the window's, not what it is.
 static_assert(!std::is_base_of_v<TMainSettings, TfrmMain>);
