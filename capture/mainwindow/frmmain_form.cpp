@@ -621,4 +621,27 @@ TOutputControls TMainForm::OutputControls() const
             .Status = StatusLine()};
 }
 
+TLanguageControls TMainForm::LanguageControls() const
+{
+    return {.btnBlizej = btnBlizej,
+            .btnDalej = btnDalej,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .mnuPrzywrocZdjecie = mnuPrzywrocZdjecie,
+            .Kalibracjadrukrki1 = Kalibracjadrukrki1,
+            .Zdjcietestowe1 = Zdjcietestowe1,
+            .Przykadzdjdoprawajazdy1 = Przykadzdjdoprawajazdy1,
+            .btnReadFile = btnReadFile,
+            .btnKorektaKoloru = btnKorektaKoloru,
+            .SpeedButton1 = SpeedButton1,
+            .btnUstawienia = btnUstawienia,
+            .btnInitCamera = btnInitCamera,
+            .speedLanguage = speedLanguage,
+            .PLPolski1 = PLPolski1,
+            .ENEnglish1 = ENEnglish1,
+            .FRFranais1 = FRFranais1,
+            .NLNederlands1 = NLNederlands1,
+            .Status = StatusLine()};
+}
+
 }  // namespace vimago

@@ -133,6 +133,31 @@ struct TOutputControls {
     TStatusLine Status;
 };
 
+// The language's and photo sources' controls. The lens and connect buttons are here because a
+// switch writes their captions itself, the accept and restore commands because a photo source
+// enables them.
+struct TLanguageControls {
+    QPushButton* btnBlizej;
+    QPushButton* btnDalej;
+    QPushButton* btnZatwierdz;
+    QToolButton* btnZatwierdzExt;
+    QAction* mnuPrzywrocZdjecie;
+    QAction* Kalibracjadrukrki1;
+    QAction* Zdjcietestowe1;
+    QAction* Przykadzdjdoprawajazdy1;
+    QPushButton* btnReadFile;
+    QPushButton* btnKorektaKoloru;
+    QToolButton* SpeedButton1;
+    QPushButton* btnUstawienia;
+    QToolButton* btnInitCamera;
+    QToolButton* speedLanguage;
+    QAction* PLPolski1;
+    QAction* ENEnglish1;
+    QAction* FRFranais1;
+    QAction* NLNederlands1;
+    TStatusLine Status;
+};
+
 // The components of the capture program's main window, each named as the language files and
 // the tests know it: the photo area in the middle, the camera and photo panels on the right,
 // the status panel and the status bar at the bottom. It lays them out and nothing more; what
@@ -152,6 +177,7 @@ struct TMainForm {
     TCameraControls CameraControls() const;
     TPhotoAreaControls PhotoAreaControls() const;
     TOutputControls OutputControls() const;
+    TLanguageControls LanguageControls() const;
 
     TStWMDataCopy* StWMDataCopy1;  // receiver of the command line of a second start
     QTimer* TimerUpdateViewfinder;

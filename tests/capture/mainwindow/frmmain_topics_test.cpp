@@ -45,12 +45,14 @@ static_assert(std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettin
                                       const TOutputControls&, TMainEngine&, TCurrentPhoto&,
                                       TPhotoAreaTopic&, TDialogsTopic&>);
 static_assert(!std::is_default_constructible_v<TMainLanguage>);
-static_assert(!std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&, TMainForm&,
-                                       TMainEngine&, TCurrentPhoto&, TCameraTopic&,
-                                       TPhotoAreaTopic&, TOutputTopic&, std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TCameraTopic&,
-                                      TPhotoAreaTopic&, TOutputTopic&, TDialogsTopic&>);
+static_assert(!std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&,
+                                       const TLanguageControls&, TMainEngine&, TCurrentPhoto&,
+                                       TCameraTopic&, TPhotoAreaTopic&, TOutputTopic&,
+                                       std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&,
+                                      const TLanguageControls&, TMainEngine&, TCurrentPhoto&,
+                                      TCameraTopic&, TPhotoAreaTopic&, TOutputTopic&,
+                                      TDialogsTopic&>);
 static_assert(!std::is_default_constructible_v<TMainDialogs>);
 static_assert(!std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
@@ -69,6 +71,9 @@ static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&,
 static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&,
                                        TDialogsTopic&>);
+static_assert(!std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&, TMainForm&,
+                                       TMainEngine&, TCurrentPhoto&, TCameraTopic&,
+                                       TPhotoAreaTopic&, TOutputTopic&, TDialogsTopic&>);
 // Nor the controls of another topic.
 static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
                                        const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
