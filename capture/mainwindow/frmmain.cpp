@@ -56,7 +56,8 @@ TfrmMain::TfrmMain(QWidget* parent)
                m_dialogs),
       m_language(*this, m_settings, m_form.LanguageControls(), m_engine, m_photo, m_camera,
                  m_photoArea, m_output, m_dialogs),
-      m_dialogs(*this, m_settings, m_form, m_engine, m_photo, m_camera, m_output, m_language)
+      m_dialogs(*this, m_settings, m_form.DialogsControls(), m_engine, m_photo, m_camera,
+                m_output, m_language)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_settings.Ini.setObjectName(QStringLiteral("Ini"));

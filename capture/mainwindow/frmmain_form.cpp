@@ -644,4 +644,9 @@ TLanguageControls TMainForm::LanguageControls() const
             .Status = StatusLine()};
 }
 
+TDialogsControls TMainForm::DialogsControls() const
+{
+    return {.popupZatwierdzExt = popupZatwierdzExt};
+}
+
 }  // namespace vimago

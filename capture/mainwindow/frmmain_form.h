@@ -158,6 +158,11 @@ struct TLanguageControls {
     TStatusLine Status;
 };
 
+// The dialogs need only the output menu: the photo browser shows it as its own.
+struct TDialogsControls {
+    QMenu* popupZatwierdzExt;
+};
+
 // The components of the capture program's main window, each named as the language files and
 // the tests know it: the photo area in the middle, the camera and photo panels on the right,
 // the status panel and the status bar at the bottom. It lays them out and nothing more; what
@@ -178,6 +183,7 @@ struct TMainForm {
     TPhotoAreaControls PhotoAreaControls() const;
     TOutputControls OutputControls() const;
     TLanguageControls LanguageControls() const;
+    TDialogsControls DialogsControls() const;
 
     TStWMDataCopy* StWMDataCopy1;  // receiver of the command line of a second start
     QTimer* TimerUpdateViewfinder;

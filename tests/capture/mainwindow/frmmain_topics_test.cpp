@@ -54,12 +54,12 @@ static_assert(std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSett
                                       TCameraTopic&, TPhotoAreaTopic&, TOutputTopic&,
                                       TDialogsTopic&>);
 static_assert(!std::is_default_constructible_v<TMainDialogs>);
-static_assert(!std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TMainForm&,
-                                       TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                       std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                      TLanguageTopic&>);
+static_assert(!std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&,
+                                       const TDialogsControls&, TMainEngine&, TCurrentPhoto&,
+                                       TCameraTopic&, TOutputTopic&, std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&,
+                                      const TDialogsControls&, TMainEngine&, TCurrentPhoto&,
+                                      TCameraTopic&, TOutputTopic&, TLanguageTopic&>);
 
 // The whole form is no topic's: given it in place of its own controls, none can be made, so a
 // topic's constructor says which controls it may touch.
@@ -74,6 +74,9 @@ static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSetti
 static_assert(!std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&,
                                        TPhotoAreaTopic&, TOutputTopic&, TDialogsTopic&>);
+static_assert(!std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TMainForm&,
+                                       TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
+                                       TLanguageTopic&>);
 // Nor the controls of another topic.
 static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
                                        const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
