@@ -49,13 +49,15 @@ QString TMainEngine::ExifSource() const
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent), m_form(*this),
       m_photo(folderWithSlash(programFolder()) + QStringLiteral("_WorkingBitmap.bmp")),
-      m_camera(*this, m_settings, m_form, m_engine, m_photo, m_photoArea),
-      m_photoArea(*this, m_settings, m_form, m_engine, m_photo, m_camera, m_output, m_language,
-                  m_dialogs),
-      m_output(*this, m_settings, m_form, m_engine, m_photo, m_photoArea, m_dialogs),
-      m_language(*this, m_settings, m_form, m_engine, m_photo, m_camera, m_photoArea, m_output,
-                 m_dialogs),
-      m_dialogs(*this, m_settings, m_form, m_engine, m_photo, m_camera, m_output, m_language)
+      m_camera(*this, m_settings, m_form.CameraControls(), m_engine, m_photo, m_photoArea),
+      m_photoArea(*this, m_settings, m_form.PhotoAreaControls(), m_engine, m_photo, m_camera,
+                  m_output, m_language, m_dialogs),
+      m_output(*this, m_settings, m_form.OutputControls(), m_engine, m_photo, m_photoArea,
+               m_dialogs),
+      m_language(*this, m_settings, m_form.LanguageControls(), m_engine, m_photo, m_camera,
+                 m_photoArea, m_output, m_dialogs),
+      m_dialogs(*this, m_settings, m_form.DialogsControls(), m_engine, m_photo, m_camera,
+                m_output, m_language)
 {
     setObjectName(QStringLiteral("frmMain"));
     m_settings.Ini.setObjectName(QStringLiteral("Ini"));

@@ -109,7 +109,7 @@ public:
     }
     QTimer& TimerWakeUp() override { return *w.TimerWakeUp; }
     QTimer& TimerUpdateViewfinder() override { return *w.TimerUpdateViewfinder; }
-    void SetStatusText(const QString& text) override { w.SetStatusText(1, text); }
+    void SetStatusText(const QString& text) override { w.Status.SetText(1, text); }
     void SetWaitCursor(bool on) override
     {
         const QCursor* current = QGuiApplication::overrideCursor();
@@ -142,7 +142,7 @@ public:
 
 private:
     TMainCameraSide& s;
-    TMainForm& w;
+    const TCameraControls& w;
 };
 
 // ---- the remote-control window as TMainCamera drives it ----
@@ -252,7 +252,7 @@ public:
     }
     void ShowLiveFrame(const QImage& frame) override { w.Image->setPicture(frame); }
     QRect LiveImageGeometry() const override { return w.Image->geometry(); }
-    void SetLiveStatusText(const QString& text) override { w.SetStatusText(1, text); }
+    void SetLiveStatusText(const QString& text) override { w.Status.SetText(1, text); }
     void EnableShootButton() override
     {
         if (!w.btnShoot->isEnabled())
@@ -261,7 +261,7 @@ public:
 
 private:
     TMainCameraSide& s;
-    TMainForm& w;
+    const TCameraControls& w;
 };
 
 // ---- TMainCameraSide ----
@@ -273,7 +273,7 @@ namespace {
 // and presses while they are disabled: those are left alone.
 class CameraControlEvents : public QObject {
 public:
-    CameraControlEvents(QWidget& window, TMainCameraSide& side, TMainForm& form,
+    CameraControlEvents(QWidget& window, TMainCameraSide& side, const TCameraControls& form,
                         std::weak_ptr<TMainCamera> camera)
         : QObject(&window), window(window), side(side), camera(std::move(camera)),
           shoot(form.btnShoot), farther(form.btnDalej), nearer(form.btnBlizej)
@@ -316,9 +316,9 @@ private:
 
 }  // namespace
 
-TMainCameraSide::TMainCameraSide(QWidget& window, TMainSettings& settings, TMainForm& form,
-                                 TMainEngine& engine, TCurrentPhoto& photo,
-                                 TPhotoAreaTopic& photoArea)
+TMainCameraSide::TMainCameraSide(QWidget& window, TMainSettings& settings,
+                                 const TCameraControls& form, TMainEngine& engine,
+                                 TCurrentPhoto& photo, TPhotoAreaTopic& photoArea)
     : CameraPause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
       m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
       m_photoArea(photoArea), m_cameraHost(std::make_unique<CameraWindowHost>(*this)),

@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/mainwindow/frmmain_form.h"
 #include "capture/mainwindow/frmmain_topics.h"
 
 #include <QObject>
@@ -15,7 +16,6 @@ class TFormRemote;
 class TMainCamera;
 class TMainSettings;
 class TRemoteHost;
-struct TMainForm;
 
 // Left, top, right and bottom of the face the camera found, in per mille of the live image.
 struct TFaceRect {
@@ -29,8 +29,8 @@ struct TFaceRect {
 // remote-control window as TMainCamera drives it, and the window as that window's host.
 class TMainCameraSide : public TCameraTopic {
 public:
-    TMainCameraSide(QWidget& window, TMainSettings& settings, TMainForm& form, TMainEngine& engine,
-                    TCurrentPhoto& photo, TPhotoAreaTopic& photoArea);
+    TMainCameraSide(QWidget& window, TMainSettings& settings, const TCameraControls& form,
+                    TMainEngine& engine, TCurrentPhoto& photo, TPhotoAreaTopic& photoArea);
     ~TMainCameraSide() override;
 
     // ---- TCameraTopic ----
@@ -90,7 +90,7 @@ public:
 
 private:
     TMainSettings& m_settings;
-    TMainForm& m_form;
+    const TCameraControls m_form;
     TMainEngine& m_engine;
     TCurrentPhoto& m_photo;
     TPhotoAreaTopic& m_photoArea;

@@ -179,9 +179,10 @@ private:
     TMainSettingsHost m_host;
 };
 
-TMainDialogs::TMainDialogs(QWidget& window, TMainSettings& settings, TMainForm& form,
-                           TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
-                           TOutputTopic& output, TLanguageTopic& language)
+TMainDialogs::TMainDialogs(QWidget& window, TMainSettings& settings,
+                           const TDialogsControls& form, TMainEngine& engine,
+                           TCurrentPhoto& photo, TCameraTopic& camera, TOutputTopic& output,
+                           TLanguageTopic& language)
     : m_engine(engine), m_photo(photo), m_language(language),
       m_dialogs(std::make_unique<DialogsOfMain>(window, settings, engine, camera, output, language)),
       m_browser(new TfrmReadImage(&window)), m_modals(this)

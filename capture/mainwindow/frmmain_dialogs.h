@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/mainwindow/frmmain_form.h"
 #include "capture/mainwindow/frmmain_topics.h"
 
 #include <memory>
@@ -8,15 +9,14 @@ namespace vimago {
 class TCurrentPhoto;
 class TMainSettings;
 class TfrmReadImage;
-struct TMainForm;
 
 // The main window's dialogs: the settings dialog it makes on demand and the photo browser it
 // makes with the window for the whole run, each shown modally through Modals().
 class TMainDialogs : public TDialogsTopic, private TModalDialogs {
 public:
-    TMainDialogs(QWidget& window, TMainSettings& settings, TMainForm& form, TMainEngine& engine,
-                 TCurrentPhoto& photo, TCameraTopic& camera, TOutputTopic& output,
-                 TLanguageTopic& language);
+    TMainDialogs(QWidget& window, TMainSettings& settings, const TDialogsControls& form,
+                 TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
+                 TOutputTopic& output, TLanguageTopic& language);
     ~TMainDialogs() override;
 
     // ---- TDialogsTopic ----

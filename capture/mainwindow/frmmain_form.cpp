@@ -503,15 +503,150 @@ void TMainForm::buildStatusBar()
     m_window->setStatusBar(StatusBar);
 }
 
+QString TStatusLine::Text(int panel) const
+{
+    return panel == 0 || panel == 1 ? Panels[panel]->text() : QString();
+}
+
+void TStatusLine::SetText(int panel, const QString& text) const
+{
+    if (panel == 0 || panel == 1)
+        Panels[panel]->setText(text);
+}
+
 QString TMainForm::StatusText(int panel) const
 {
-    return panel == 0 || panel == 1 ? StatusPanel[panel]->text() : QString();
+    return StatusLine().Text(panel);
 }
 
 void TMainForm::SetStatusText(int panel, const QString& text)
 {
-    if (panel == 0 || panel == 1)
-        StatusPanel[panel]->setText(text);
+    StatusLine().SetText(panel, text);
+}
+
+TStatusLine TMainForm::StatusLine() const
+{
+    return {{StatusPanel[0], StatusPanel[1]}};
+}
+
+TCameraControls TMainForm::CameraControls() const
+{
+    return {.TimerUpdateViewfinder = TimerUpdateViewfinder,
+            .TimerWakeUp = TimerWakeUp,
+            .pnlCameraInfo = pnlCameraInfo,
+            .pnlApertureControl = pnlApertureControl,
+            .TrackBarAperture = TrackBarAperture,
+            .FotoView = FotoView,
+            .Image = Image,
+            .sr = sr,
+            .btnCameraControl = btnCameraControl,
+            .BtnVideo = BtnVideo,
+            .btnShoot = btnShoot,
+            .btnBlizej = btnBlizej,
+            .btnDalej = btnDalej,
+            .pnlViewControl = pnlViewControl,
+            .TrackBarLight = TrackBarLight,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .ProgressBar = ProgressBar,
+            .btnInitCamera = btnInitCamera,
+            .Status = StatusLine()};
+}
+
+TPhotoAreaControls TMainForm::PhotoAreaControls() const
+{
+    return {.pnlPhoto = pnlPhoto,
+            .Foto = Foto,
+            .FotoView = FotoView,
+            .Image = Image,
+            .imgObrys = imgObrys,
+            .sr = sr,
+            .srLeftEye = srLeftEye,
+            .srRightEye = srRightEye,
+            .srRGB = srRGB,
+            .gr1 = gr1,
+            .gr6 = gr6,
+            .gr7 = gr7,
+            .gr8 = gr8,
+            .btnPhotoPrepare = btnPhotoPrepare,
+            .btnCameraControl = btnCameraControl,
+            .pnlCameraControl = pnlCameraControl,
+            .btnShoot = btnShoot,
+            .pnlPhotoCorr = pnlPhotoCorr,
+            .cbPrintouts = cbPrintouts,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .btnClear = btnClear,
+            .Wyczy1 = Wyczy1,
+            .mnuPrzywrocZdjecie = mnuPrzywrocZdjecie,
+            .btnKorektaKoloru = btnKorektaKoloru,
+            .btnRotateControl = btnRotateControl,
+            .btnLeftEye = btnLeftEye,
+            .btnRightEye = btnRightEye,
+            .btnRotate = btnRotate,
+            .btnSelection = btnSelection,
+            .btnRGB = btnRGB,
+            .btnShowBackgr = btnShowBackgr,
+            .Status = StatusLine()};
+}
+
+TOutputControls TMainForm::OutputControls() const
+{
+    return {.FotoView = FotoView,
+            .Image = Image,
+            .imgObrys = imgObrys,
+            .sr = sr,
+            .srRGB = srRGB,
+            .cbPrintouts = cbPrintouts,
+            .lblDest = lblDest,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .popupZatwierdzExt = popupZatwierdzExt,
+            .mnuDrukuj4zdjcia1 = mnuDrukuj4zdjcia1,
+            .jpegDpiItems = jpegDpiItems,
+            .tiffDpiItems = tiffDpiItems,
+            .bmpDpiItems = bmpDpiItems,
+            .mnuTylkozapisdopliku1 = mnuTylkozapisdopliku1,
+            .btnSelection = btnSelection,
+            .btnRGB = btnRGB,
+            .lblRPointed = lblRPointed,
+            .lblGPointed = lblGPointed,
+            .lblBPointed = lblBPointed,
+            .lblMeanRPointed = lblMeanRPointed,
+            .lblMeanGPointed = lblMeanGPointed,
+            .lblMeanBPointed = lblMeanBPointed,
+            .lblBackgrReq = lblBackgrReq,
+            .btnShowBackgr = btnShowBackgr,
+            .lblBackgrOk = lblBackgrOk,
+            .Status = StatusLine()};
+}
+
+TLanguageControls TMainForm::LanguageControls() const
+{
+    return {.btnBlizej = btnBlizej,
+            .btnDalej = btnDalej,
+            .btnZatwierdz = btnZatwierdz,
+            .btnZatwierdzExt = btnZatwierdzExt,
+            .mnuPrzywrocZdjecie = mnuPrzywrocZdjecie,
+            .Kalibracjadrukrki1 = Kalibracjadrukrki1,
+            .Zdjcietestowe1 = Zdjcietestowe1,
+            .Przykadzdjdoprawajazdy1 = Przykadzdjdoprawajazdy1,
+            .btnReadFile = btnReadFile,
+            .btnKorektaKoloru = btnKorektaKoloru,
+            .SpeedButton1 = SpeedButton1,
+            .btnUstawienia = btnUstawienia,
+            .btnInitCamera = btnInitCamera,
+            .speedLanguage = speedLanguage,
+            .PLPolski1 = PLPolski1,
+            .ENEnglish1 = ENEnglish1,
+            .FRFranais1 = FRFranais1,
+            .NLNederlands1 = NLNederlands1,
+            .Status = StatusLine()};
+}
+
+TDialogsControls TMainForm::DialogsControls() const
+{
+    return {.popupZatwierdzExt = popupZatwierdzExt};
 }
 
 }  // namespace vimago

@@ -61,8 +61,8 @@ public:
         if (TPhotoCanvas* canvas = m_l.m_engine.Canvas())
             canvas->XmlFileName = path;
     }
-    QString StatusText() const override { return m_w.StatusText(1); }
-    void SetStatusText(const QString& text) override { m_w.SetStatusText(1, text); }
+    QString StatusText() const override { return m_w.Status.Text(1); }
+    void SetStatusText(const QString& text) override { m_w.Status.SetText(1, text); }
     bool PhotoReceived() const override { return m_l.m_photoArea.HasCameraPhoto(); }
     QSize PhotoSize() const override { return m_l.m_photo.Picture().size(); }
     void LoadPrintouts() override { m_l.m_output.LoadPrintouts(); }
@@ -70,13 +70,13 @@ public:
 
 private:
     TMainLanguage& m_l;
-    TMainForm& m_w;
+    const TLanguageControls& m_w;
     TLanguageSwitch m_switch;
 };
 
 class TMainLanguage::SettingsWindowOfMain : public TSettingsWindow {
 public:
-    explicit SettingsWindowOfMain(TMainLanguage& l) : m_l(l), m_w(l.m_form) {}
+    explicit SettingsWindowOfMain(TMainLanguage& l) : m_l(l) {}
 
     bool CheckPassword() override { return m_l.CheckPassword(); }
     bool UseCamera() const override { return m_l.m_settings.UseCamera; }
@@ -96,7 +96,6 @@ public:
 
 private:
     TMainLanguage& m_l;
-    TMainForm& m_w;
 };
 
 class TMainLanguage::PhotoSourcesOfMain : public TPhotoSourceWindow {
@@ -121,7 +120,7 @@ public:
     void ShowPanel(int which) override { m_l.m_photoArea.ShowPanel(which); }
     void ReselectPrintout() override { m_l.m_output.ReselectPrintout(); }
     void FormResize() override { m_l.m_photoArea.FormResize(); }
-    void SetStatusText(const QString& text) override { m_w.SetStatusText(1, text); }
+    void SetStatusText(const QString& text) override { m_w.Status.SetText(1, text); }
     void SetRestoreEnabled(bool enabled) override { m_w.mnuPrzywrocZdjecie->setEnabled(enabled); }
     void SetBrowserRotation(int degrees) override { m_l.m_browserRotation = degrees; }
     TReport& Report() override { return m_l.m_engine.Report(); }
@@ -143,12 +142,13 @@ public:
 
 private:
     TMainLanguage& m_l;
-    TMainForm& m_w;
+    const TLanguageControls& m_w;
     TPhotoSources m_sources;
 };
 
-TMainLanguage::TMainLanguage(TMainWindowSide& window, TMainSettings& settings, TMainForm& form,
-                             TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
+TMainLanguage::TMainLanguage(TMainWindowSide& window, TMainSettings& settings,
+                             const TLanguageControls& form, TMainEngine& engine,
+                             TCurrentPhoto& photo, TCameraTopic& camera,
                              TPhotoAreaTopic& photoArea, TOutputTopic& output,
                              TDialogsTopic& dialogs)
     : m_window(window), m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),

@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/mainwindow/frmmain_form.h"
 #include "capture/mainwindow/frmmain_topics.h"
 
 #include <QString>
@@ -9,13 +10,12 @@ namespace vimago {
 class TCurrentPhoto;
 class TMainSettings;
 class TProfile;
-struct TMainForm;
 
 // The main window's language switching, settings password and help, and the photo sources
 // besides the camera (samples, printer calibration, the photo browser, colour correction).
 class TMainLanguage : public TLanguageTopic {
 public:
-    TMainLanguage(TMainWindowSide& window, TMainSettings& settings, TMainForm& form,
+    TMainLanguage(TMainWindowSide& window, TMainSettings& settings, const TLanguageControls& form,
                   TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
                   TPhotoAreaTopic& photoArea, TOutputTopic& output, TDialogsTopic& dialogs);
     ~TMainLanguage() override;
@@ -55,7 +55,7 @@ public:
 private:
     TMainWindowSide& m_window;
     TMainSettings& m_settings;
-    TMainForm& m_form;
+    const TLanguageControls m_form;
     TMainEngine& m_engine;
     TCurrentPhoto& m_photo;
     TCameraTopic& m_camera;

@@ -89,8 +89,8 @@ public:
     }
     int JpegQuality() const override { return m_o.m_settings.JpegQuality; }
     QString StudioAddress() const override { return m_o.m_settings.StudioAddress; }
-    void SetStatusText(int panel, const QString& text) override { m_w.SetStatusText(panel, text); }
-    QString StatusText(int panel) const override { return m_w.StatusText(panel); }
+    void SetStatusText(int panel, const QString& text) override { m_w.Status.SetText(panel, text); }
+    QString StatusText(int panel) const override { return m_w.Status.Text(panel); }
     SelectionSource CurrentSelection() override
     {
         return {m_o.m_photo.Picture(), boundsOf(m_w.FotoView), boundsOf(m_w.sr), m_o.m_photo.File()};
@@ -130,15 +130,15 @@ public:
 
 private:
     TMainOutput& m_o;
-    TMainForm& m_w;
+    const TOutputControls& m_w;
     bool m_busy = false;
 };
 
 // ---------------------------------------------------------------- wiring
 
-TMainOutput::TMainOutput(TMainWindowSide& window, TMainSettings& settings, TMainForm& form,
-                         TMainEngine& engine, TCurrentPhoto& photo, TPhotoAreaTopic& photoArea,
-                         TDialogsTopic& dialogs)
+TMainOutput::TMainOutput(TMainWindowSide& window, TMainSettings& settings,
+                         const TOutputControls& form, TMainEngine& engine, TCurrentPhoto& photo,
+                         TPhotoAreaTopic& photoArea, TDialogsTopic& dialogs)
     : m_window(window), m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
       m_photoArea(photoArea), m_dialogs(dialogs), m_output(std::make_unique<OutputOfMain>(*this))
 {
@@ -296,10 +296,10 @@ void TMainOutput::ShowSelection()
 void TMainOutput::MarkBackground()
 {
     struct StatusBack {
-        TMainForm& w;
-        ~StatusBack() { w.SetStatusText(0, QString()); }
-    } statusBack{m_form};
-    m_form.SetStatusText(0, LangText(QStringLiteral("Czekaj - obliczenia!"), "sWaitCalculation"));
+        const TStatusLine& status;
+        ~StatusBack() { status.SetText(0, QString()); }
+    } statusBack{m_form.Status};
+    m_form.Status.SetText(0, LangText(QStringLiteral("Czekaj - obliczenia!"), "sWaitCalculation"));
     QCoreApplication::processEvents();
     const WaitCursor wait;
     if (!m_engine.Canvas())

@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/mainwindow/frmmain_form.h"
 #include "capture/mainwindow/frmmain_topics.h"
 
 #include <QString>
@@ -12,13 +13,12 @@ namespace vimago {
 
 class TCurrentPhoto;
 class TMainSettings;
-struct TMainForm;
 
 // The main window's output: the printout list, the accept road with its output menu, and the
 // background check with the colour readout and the probe.
 class TMainOutput : public TOutputTopic {
 public:
-    TMainOutput(TMainWindowSide& window, TMainSettings& settings, TMainForm& form,
+    TMainOutput(TMainWindowSide& window, TMainSettings& settings, const TOutputControls& form,
                 TMainEngine& engine, TCurrentPhoto& photo, TPhotoAreaTopic& photoArea,
                 TDialogsTopic& dialogs);
     ~TMainOutput() override;
@@ -58,7 +58,7 @@ public:
 private:
     TMainWindowSide& m_window;
     TMainSettings& m_settings;
-    TMainForm& m_form;
+    const TOutputControls m_form;
     TMainEngine& m_engine;
     TCurrentPhoto& m_photo;
     TPhotoAreaTopic& m_photoArea;

@@ -132,9 +132,9 @@ void TMainPhotoArea::PhotoTaken()
         m_form.btnZatwierdz->setEnabled(true);
         m_form.btnZatwierdzExt->setEnabled(!m_engine.Canvas() || m_engine.Canvas()->GetPrintDest() != TPhotoCanvas::kExifOutputKind);
         const QImage& shown = m_photo.Picture();
-        m_form.SetStatusText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
-                             + QStringLiteral(" %1x%2 ").arg(shown.width()).arg(shown.height())
-                             + LangText(QStringLiteral("pikseli"), QStringLiteral("sPixels")));
+        m_form.Status.SetText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
+                              + QStringLiteral(" %1x%2 ").arg(shown.width()).arg(shown.height())
+                              + LangText(QStringLiteral("pikseli"), QStringLiteral("sPixels")));
         UpdateEyeControls(true);
         PhotoReceived = true;
         ShowPanel(1);
@@ -247,7 +247,8 @@ void TMainPhotoArea::srPaint()
 void TMainPhotoArea::btnClearClick()
 {
     auto last = [this] {
-        m_form.SetStatusText(1, LangText(QStringLiteral("Brak zdjęcia"), QStringLiteral("sNoPhoto")));
+        m_form.Status.SetText(1,
+                              LangText(QStringLiteral("Brak zdjęcia"), QStringLiteral("sNoPhoto")));
     };
     try {
         WaitCursor busy;
@@ -504,10 +505,10 @@ void TMainPhotoArea::btnRotateClick()
 
 // ---------------------------------------------------------------- wiring
 
-TMainPhotoArea::TMainPhotoArea(QWidget& window, TMainSettings& settings, TMainForm& form,
-                               TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
-                               TOutputTopic& output, TLanguageTopic& language,
-                               TDialogsTopic& dialogs)
+TMainPhotoArea::TMainPhotoArea(QWidget& window, TMainSettings& settings,
+                               const TPhotoAreaControls& form, TMainEngine& engine,
+                               TCurrentPhoto& photo, TCameraTopic& camera, TOutputTopic& output,
+                               TLanguageTopic& language, TDialogsTopic& dialogs)
     : m_settings(settings), m_form(form), m_engine(engine), m_photo(photo),
       m_camera(camera), m_output(output), m_language(language), m_dialogs(dialogs)
 {

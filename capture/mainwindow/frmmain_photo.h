@@ -1,4 +1,5 @@
 #pragma once
+#include "capture/mainwindow/frmmain_form.h"
 #include "capture/mainwindow/frmmain_topics.h"
 
 #include <QPoint>
@@ -10,16 +11,15 @@ class TCurrentPhoto;
 class TMainSettings;
 class TPhotoNames;
 enum class TPhotoView;
-struct TMainForm;
 
 // The main window's photo area: reception of camera pictures, the photo view with its guide
 // lines and face frame, the two panels, and the eye markers with the eye-level rotation. It
 // shows the current photo after each of its transitions.
 class TMainPhotoArea : public TPhotoAreaTopic {
 public:
-    TMainPhotoArea(QWidget& window, TMainSettings& settings, TMainForm& form, TMainEngine& engine,
-                   TCurrentPhoto& photo, TCameraTopic& camera, TOutputTopic& output,
-                   TLanguageTopic& language, TDialogsTopic& dialogs);
+    TMainPhotoArea(QWidget& window, TMainSettings& settings, const TPhotoAreaControls& form,
+                   TMainEngine& engine, TCurrentPhoto& photo, TCameraTopic& camera,
+                   TOutputTopic& output, TLanguageTopic& language, TDialogsTopic& dialogs);
 
     // ---- TPhotoAreaTopic ----
     void ClearPhotoArea() override { btnClearClick(); }
@@ -92,7 +92,7 @@ private:
     void paintEyeMarker(class TSizeRect* marker, const QPoint& point, bool left);
 
     TMainSettings& m_settings;
-    TMainForm& m_form;
+    const TPhotoAreaControls m_form;
     TMainEngine& m_engine;
     TCurrentPhoto& m_photo;
     TCameraTopic& m_camera;

@@ -3,7 +3,9 @@
 // window makes every topic once, in its constructor, and hands each the topics it calls as
 // references: a topic cannot be made without them. The topics are members of the window made
 // one after the other, so a topic may hold a reference to one made after it; no topic calls
-// another before the window's constructor has ended.
+// another before the window's constructor has ended. Of the window's components each topic is
+// given only the controls it works (frmmain_form.h), so that its constructor shows what it may
+// touch; a control two topics work is in both.
 #include "printout/photocanvas.h"
 #include "printout/reportpage.h"
 #include "printout/xmleventparser.h"

@@ -19,41 +19,69 @@ using namespace vimago;
 
 namespace {
 
-// Each topic takes the window's parts and the topics it calls as references: none can be made
-// with one of them missing, nor without them.
+// Each topic takes the window's parts, its own controls and the topics it calls as references:
+// none can be made with one of them missing, nor without them.
 static_assert(!std::is_default_constructible_v<TMainCameraSide>);
-static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&, TMainForm&,
-                                       TMainEngine&, TCurrentPhoto&, std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&>);
+static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&,
+                                       const TCameraControls&, TMainEngine&, TCurrentPhoto&,
+                                       std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&,
+                                      const TCameraControls&, TMainEngine&, TCurrentPhoto&,
+                                      TPhotoAreaTopic&>);
 static_assert(!std::is_default_constructible_v<TMainPhotoArea>);
+static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&,
+                                       const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
+                                       TCameraTopic&, TOutputTopic&, TLanguageTopic&,
+                                       std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&,
+                                      const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
+                                      TCameraTopic&, TOutputTopic&, TLanguageTopic&,
+                                      TDialogsTopic&>);
+static_assert(!std::is_default_constructible_v<TMainOutput>);
+static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
+                                       const TOutputControls&, TMainEngine&, TCurrentPhoto&,
+                                       TPhotoAreaTopic&, std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
+                                      const TOutputControls&, TMainEngine&, TCurrentPhoto&,
+                                      TPhotoAreaTopic&, TDialogsTopic&>);
+static_assert(!std::is_default_constructible_v<TMainLanguage>);
+static_assert(!std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&,
+                                       const TLanguageControls&, TMainEngine&, TCurrentPhoto&,
+                                       TCameraTopic&, TPhotoAreaTopic&, TOutputTopic&,
+                                       std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&,
+                                      const TLanguageControls&, TMainEngine&, TCurrentPhoto&,
+                                      TCameraTopic&, TPhotoAreaTopic&, TOutputTopic&,
+                                      TDialogsTopic&>);
+static_assert(!std::is_default_constructible_v<TMainDialogs>);
+static_assert(!std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&,
+                                       const TDialogsControls&, TMainEngine&, TCurrentPhoto&,
+                                       TCameraTopic&, TOutputTopic&, std::nullptr_t>);
+static_assert(std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&,
+                                      const TDialogsControls&, TMainEngine&, TCurrentPhoto&,
+                                      TCameraTopic&, TOutputTopic&, TLanguageTopic&>);
+
+// The whole form is no topic's: given it in place of its own controls, none can be made, so a
+// topic's constructor says which controls it may touch.
+static_assert(!std::is_constructible_v<TMainCameraSide, QWidget&, TMainSettings&, TMainForm&,
+                                       TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&>);
 static_assert(!std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                       TLanguageTopic&, std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainPhotoArea, QWidget&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                      TLanguageTopic&, TDialogsTopic&>);
-static_assert(!std::is_default_constructible_v<TMainOutput>);
+                                       TLanguageTopic&, TDialogsTopic&>);
 static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&,
-                                       std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TPhotoAreaTopic&,
-                                      TDialogsTopic&>);
-static_assert(!std::is_default_constructible_v<TMainLanguage>);
+                                       TDialogsTopic&>);
 static_assert(!std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&,
-                                       TPhotoAreaTopic&, TOutputTopic&, std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainLanguage, TMainWindowSide&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TCameraTopic&,
-                                      TPhotoAreaTopic&, TOutputTopic&, TDialogsTopic&>);
-static_assert(!std::is_default_constructible_v<TMainDialogs>);
+                                       TPhotoAreaTopic&, TOutputTopic&, TDialogsTopic&>);
 static_assert(!std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TMainForm&,
                                        TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                       std::nullptr_t>);
-static_assert(std::is_constructible_v<TMainDialogs, QWidget&, TMainSettings&, TMainForm&,
-                                      TMainEngine&, TCurrentPhoto&, TCameraTopic&, TOutputTopic&,
-                                      TLanguageTopic&>);
+                                       TLanguageTopic&>);
+// Nor the controls of another topic.
+static_assert(!std::is_constructible_v<TMainOutput, TMainWindowSide&, TMainSettings&,
+                                       const TPhotoAreaControls&, TMainEngine&, TCurrentPhoto&,
+                                       TPhotoAreaTopic&, TDialogsTopic&>);
+
 // The settings are the window's, not what it is.
 static_assert(!std::is_base_of_v<TMainSettings, TfrmMain>);
 
