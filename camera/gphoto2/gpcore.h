@@ -51,7 +51,7 @@ struct CameraSlot {
     uint32_t saveTo = kEdsSaveTo_Host;
     uint32_t evfMode = 0, evfOutput = 0;  // a body without live-view widgets: the library's own
     bool newerBody = false;  // a Canon EOS body, known from its open session
-    edsobj::EventHandlers handlers;
+    edsobj::EventHandlers handlers{};
 };
 
 // The handle table is guarded by the mutex too.

@@ -283,10 +283,9 @@ GP2_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* im
         return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    Object* st = l.find(stream);
-    if (!isStream(st))
+    if (!isStream(l.find(stream)))
         return EDS_ERR_INVALID_HANDLE;
-    *image = l.addEvfImage(*st, stream);
+    *image = l.addEvfImage(stream);
     return EDS_ERR_OK;
 }
 

@@ -153,13 +153,13 @@ public:
         o->memory.assign(size_t(size), 0);
         return add(std::move(o));
     }
-    // A live-view image filling `stream`, a stream found in the table, which it holds.
-    EdsBaseRef addEvfImage(Object& stream, EdsBaseRef streamRef)
+    // A live-view image filling `stream`, a stream of the table, which it holds.
+    EdsBaseRef addEvfImage(EdsBaseRef stream)
     {
-        ++stream.refs;
+        ++find(stream)->refs;
         auto o = std::make_unique<Object>();
         o->kind = Kind::EvfImage;
-        o->stream = streamRef;
+        o->stream = stream;
         return add(std::move(o));
     }
     // Ends the object: its file closed, its camera's handle cleared (each camera has one object

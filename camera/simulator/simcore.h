@@ -96,7 +96,7 @@ struct CameraState {
     EdsBaseRef handle = nullptr;  // the camera object while someone holds it
     bool session = false;
     bool gone = false;
-    edsobj::EventHandlers handlers;
+    edsobj::EventHandlers handlers{};
     int pictures = 0;
     int evfIndex = 0;
     uint64_t frames = 0;

@@ -219,12 +219,11 @@ SIM_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* im
     return call("EdsCreateEvfImageRef", [&](Simulator& s, std::string&) {
         if (!image)
             return EDS_ERR_INVALID_POINTER;
-        Object* st = s.find(stream);
-        if (!isStream(st))
+        if (!isStream(s.find(stream)))
             return EDS_ERR_INVALID_HANDLE;
         if (const EdsError f = s.fault("EdsCreateEvfImageRef", 0, nullptr))
             return f;
-        *image = s.addEvfImage(*st, stream);
+        *image = s.addEvfImage(stream);
         return EDS_ERR_OK;
     });
 }
