@@ -87,12 +87,14 @@ function(vimago_test_module module)
   vimago_add_test_suites(${target} LABELS ${module})
 endfunction()
 
-# vimago_program_folder_data(TARGET FOLDER [DATA dir] [FIRSTINSTALL dir] [DEPENDS ...]): a target,
-# part of every build, that puts the shipped files into the program folder FOLDER: those of data/
-# where the folder's copy is not one the studio or the programs changed, those of
-# cmake/firstinstall (the settings, the password) only where missing.
+# vimago_program_folder_data(TARGET FOLDER [DATA dir] [FIRSTINSTALL dir] [MERGE_TOOL program]
+# [DEPENDS ...]): a target, part of every build, that puts the shipped files into the program
+# folder FOLDER: those of data/ where the folder's copy is not one the studio or the programs
+# changed, those of cmake/firstinstall (the settings, the password) only where missing. A kept
+# language or printouts file gets what the shipped one has and it lacks from MERGE_TOOL (by
+# default the tree's vimago_shippedmerge).
 function(vimago_program_folder_data target folder)
-  cmake_parse_arguments(ARG "" "DATA;FIRSTINSTALL" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DATA;FIRSTINSTALL;MERGE_TOOL" "DEPENDS" ${ARGN})
   set(root ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/..)
   if(NOT ARG_DATA)
     set(ARG_DATA ${root}/data)
@@ -101,11 +103,16 @@ function(vimago_program_folder_data target folder)
     set(ARG_FIRSTINSTALL ${root}/cmake/firstinstall)
   endif()
   set(commands COMMAND ${CMAKE_COMMAND} -E make_directory ${folder})
+  if(NOT ARG_MERGE_TOOL AND TARGET vimago_shippedmerge)
+    set(ARG_MERGE_TOOL $<TARGET_FILE:vimago_shippedmerge>)
+    set(merge_target vimago_shippedmerge)
+  endif()
   # What the build put there is recorded beside the folder (bin.shipped), so that a rebuild
   # tells the studio's changes from its own.
   if(EXISTS ${ARG_DATA})
     list(APPEND commands COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${ARG_DATA} -DTARGET_DIR=${folder}
-      -DRECORD=${folder}.shipped -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CopyShipped.cmake)
+      -DRECORD=${folder}.shipped -DMERGE_TOOL=${ARG_MERGE_TOOL}
+      -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CopyShipped.cmake)
   endif()
   list(APPEND commands COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${ARG_FIRSTINSTALL}
     -DTARGET_DIR=${folder} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CopyIfMissing.cmake)
@@ -113,4 +120,7 @@ function(vimago_program_folder_data target folder)
     set(depends DEPENDS ${ARG_DEPENDS})
   endif()
   add_custom_target(${target} ALL ${commands} ${depends} COMMENT "Copying data/ into ${folder}")
+  if(merge_target)
+    add_dependencies(${target} ${merge_target})
+  endif()
 endfunction()
