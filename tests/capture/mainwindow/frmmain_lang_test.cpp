@@ -1,6 +1,7 @@
 #include "capture/datamodule/datamodule.h"
 #include "capture/mainwindow/frmmain.h"
 #include "capture/dialogs/helpwindow.h"
+#include "capture/dialogs/photobrowser.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/languageswitch.h"
 #include "capture/dialogs/passworddialog.h"
@@ -17,6 +18,7 @@
 #include "common/widgetmessages.h"
 #include "platform/messages.h"
 #include "platform/printers.h"
+#include "tests/support/programfolderbuild.h"
 #include "tests/support/pump.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
@@ -319,6 +321,69 @@ TEST_F(MainWindowLanguage, DefaultFooterIsWholeInEveryLanguage)
         EXPECT_EQ(printed[i], file.value("Misc", "DefaultPrintoutInfo").value_or(QStringLiteral("(absent)")))
             << kLanguages[i];
     }
+}
+
+// An English studio's language file, kept by a rebuild because burning was enabled in it, from
+// before the default footer's text came in: the rebuilt program folder prints that text in
+// English and still burns from the photo browser.
+TEST_F(MainWindowLanguage, RebuiltFolderGivesAKeptLanguageFileItsNewTexts)
+{
+    test::ProgramFolderBuild tree;
+    ASSERT_NO_FATAL_FAILURE(tree.configure());
+    ASSERT_NO_FATAL_FAILURE(tree.build());
+    QByteArray studio;
+    for (const QByteArray& line : test::readFile(tree.inFolder("English.ini")).split('\n')) {
+        if (line.startsWith("DefaultPrintoutInfo="))
+            continue;
+        studio += (line.startsWith("frmReadImage.btnReadFile.Caption=")
+                       ? QByteArray("frmReadImage.btnReadFile.Caption=\"  Burn\"")
+                       : line) +
+                  '\n';
+    }
+    studio.chop(1);
+    test::writeFile(tree.inFolder("English.ini"), studio);
+    ASSERT_NO_FATAL_FAILURE(tree.build());
+
+    struct Home {
+        QByteArray was = qgetenv("VIMAGO_HOME");
+        ~Home() { qputenv("VIMAGO_HOME", was); }
+    } home;
+    qputenv("VIMAGO_HOME", QFile::encodeName(tree.folder()));
+    const QByteArray depth = QByteArray::number(QGuiApplication::primaryScreen()->depth());
+    test::writeFile(tree.inFolder("vimago.ini"), "[Ustawienia]\nColorDepth=" + depth +
+                                                     "\nDaneTeleAdresowe=Foto Studio\nIsCamera=0\n"
+                                                     "Language=English.ini\n");
+    test::writeFile(tree.inFolder("VimagoPrintouts.xml"), test::printoutsFile(test::everyKind()));
+    window = std::make_unique<TfrmMain>();
+    TfrmMain& w = *window;
+    w.Language().SetLanguage();
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Form().btnUstawienia->text(), "Settings...");
+    QString browserButton;
+    test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
+        browserButton = browser.btnReadFile->text();
+        browser.reject();
+    });
+    w.Form().btnReadFile->click();
+    EXPECT_EQ(browserButton, "  Burn");
+
+    QStringList printed;
+    w.Engine().Report().OnShowOwnPreview = [&](TReport& report) {
+        for (const auto& object : report.Pages.at(0)->Objects) {
+            if (object->Kind() == TReportObjectKind::Memo)
+                printed << static_cast<const TReportMemo&>(*object).Lines.join('\n');
+        }
+    };
+    w.Engine().Canvas()->XmlFileName = tree.inFolder("VimagoPrintouts.xml");
+    w.Output().LoadPrintouts();
+    w.Form().cbPrintouts->setCurrentIndex(w.Form().cbPrintouts->findText("Sheet printer"));
+    w.Form().Zdjcietestowe1->trigger();
+    w.Form().btnZatwierdz->click();
+    EXPECT_EQ(printed.join(u'|').toStdString(),
+              shippedLanguage("English.ini").value("Misc", "DefaultPrintoutInfo").value_or("(absent)").toStdString());
+    EXPECT_TRUE(test::readFile(tree.inFolder("English.ini")).contains("frmReadImage.btnReadFile.Caption=\"  Burn\"\n"));
+    window.reset();
 }
 
 // The next start applies the stored language; a missing file keeps the texts and still picks
