@@ -200,7 +200,7 @@ QString cupsPageSizeOption(const QPageLayout& layout)
     return QStringLiteral("Custom.%1x%2").arg(pt.width(), 0, 'f', 3).arg(pt.height(), 0, 'f', 3);
 }
 
-QList<PrintOption> printDialogPpdDefaults(const QString& queueName)
+std::optional<QList<PrintOption>> printDialogPpdDefaults(const QString& queueName)
 {
     QList<PrintOption> defaults;
     const QByteArray queue = queueName.section(QLatin1Char('/'), 0, 0).toUtf8();
@@ -208,10 +208,10 @@ QList<PrintOption> printDialogPpdDefaults(const QString& queueName)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     const char* file = cupsGetPPD2(CUPS_HTTP_DEFAULT, queue.constData());
-    if (!file) return defaults;
+    if (!file) return std::nullopt;
     ppd_file_t* ppd = ppdOpenFile(file);
     unlink(file);
-    if (!ppd) return defaults;
+    if (!ppd) return std::nullopt;
     // Set elsewhere in the dialog, or not shown by it.
     const QStringList notOffered = {"Collate",  "Copies",   "OutputOrder",
                                     "PageRegion", "PageSize", "Duplex"};
@@ -230,6 +230,29 @@ QList<PrintOption> printDialogPpdDefaults(const QString& queueName)
     return defaults;
 }
 
+namespace {
+
+// Whether a saved default of the queue may go into a job: only what cannot change the sheet's
+// size, place, orientation or count (not the number per side, a turn, a mirror, a margin).
+bool keepsTheSheet(const char* option)
+{
+    // What the ink goes on and how: the paper's type and tray, quality, colour, resolution and
+    // where the sheet comes out. Each by its IPP name and the PPD keywords drivers give it.
+    static constexpr const char* kHowPrinted[] = {
+        "media-type",       "MediaType",        // paper type
+        "media-source",     "InputSlot",        // paper tray
+        "print-quality",    "cupsPrintQuality", // quality
+        "print-color-mode", "ColorModel",       "output-mode", // colour
+        "printer-resolution", "Resolution",     // resolution
+        "output-bin",       "OutputBin",        // where the sheet comes out
+    };
+    for (const char* name : kHowPrinted)
+        if (qstricmp(option, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
 bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
                         const QPageLayout& layout, int copies, const QList<PrintOption>& chosen,
                         QString* error)
@@ -241,14 +264,10 @@ bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const 
     if (cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(),
                                              instance.isEmpty() ? nullptr : instance.constData())) {
         for (int i = 0; i < dest->num_options; ++i) {
-            count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &options);
+            if (keepsTheSheet(dest->options[i].name))
+                count = cupsAddOption(dest->options[i].name, dest->options[i].value, count, &options);
         }
         cupsFreeDests(1, dest);
-    }
-    // The page is printed on its own paper at its true size, whatever a default says.
-    for (const char* pageOwn : {"media", "PageSize", "PageRegion", "fit-to-page", "fitplot",
-                                "scaling", "natural-scaling"}) {
-        count = cupsRemoveOption(pageOwn, count, &options);
     }
     for (const PrintOption& option : chosen) {
         // A PPD's own duplex option would win over the sides chosen.

@@ -79,12 +79,14 @@ QString cupsPageSizeOption(const QPageLayout& layout);
 using PrintOption = QPair<QString, QString>;
 // The options of the queue's PPD that Qt's print dialog offers under its properties, each with
 // the PPD's default choice: the dialog shows them with the user's saved defaults already chosen
-// and keeps only the choices that differ from the PPD's default.
-QList<PrintOption> printDialogPpdDefaults(const QString& queueName);
-// Sends a PDF file to a CUPS queue ("queue" or "queue/instance") as one job. Its options: the
-// user's saved defaults of the queue (lpoptions, as lp takes them), over them `chosen` (the
-// print dialog's), over both the page's own: its paper, no scaling, the copies. False with
-// *error (the server's reason) when the server refuses the job.
+// and keeps only the choices that differ from the PPD's default. Nothing for a queue without a
+// PPD (a driverless printer's).
+std::optional<QList<PrintOption>> printDialogPpdDefaults(const QString& queueName);
+// Sends a PDF file to a CUPS queue ("queue" or "queue/instance") as one job. Its options: of the
+// user's saved defaults of the queue (lpoptions) only those that say how the sheet is printed
+// (paper type and tray, quality, colour, resolution, output bin), never where, how large, turned
+// or how many; over them `chosen` (the print dialog's); over both the page's own: its paper, no
+// scaling, the copies. False with *error (the server's reason) when the server refuses the job.
 bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
                         const QPageLayout& layout, int copies,
                         const QList<PrintOption>& chosen = {}, QString* error = nullptr);

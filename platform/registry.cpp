@@ -14,11 +14,17 @@ namespace {
 const QLatin1String kIntegerTag("dword:");
 const QLatin1String kTextTag("sz:");
 
+// The ini file trims blanks and control characters from both ends of a value.
+bool endsInBlank(const QString& text)
+{
+    return !text.isEmpty() && (text.front().unicode() <= 0x20 || text.back().unicode() <= 0x20);
+}
+
 QString encodeText(const QString& text)
 {
     const bool plain = !text.startsWith(kIntegerTag, Qt::CaseInsensitive) &&
-                       !text.startsWith(kTextTag, Qt::CaseInsensitive) &&
-                       text == text.trimmed() && !text.startsWith(QLatin1Char('"'));
+                       !text.startsWith(kTextTag, Qt::CaseInsensitive) && !endsInBlank(text) &&
+                       !text.startsWith(QLatin1Char('"'));
     return plain ? text : QLatin1Char('"') + kTextTag + text + QLatin1Char('"');
 }
 

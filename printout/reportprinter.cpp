@@ -317,8 +317,16 @@ bool PrintReportWithDialog(const TReport& report, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted) return false;
     if (printer.outputFormat() == QPrinter::NativeFormat) {
         // An option the dialog offered and left out was set to the PPD's default; it must not
-        // fall back to the user's saved default under it.
-        QList<PrintOption> shown = printDialogPpdDefaults(printer.printerName());
+        // fall back to the user's saved default under it. Without a PPD the dialog shows the
+        // colour only on its own buttons, and leaves it out of the job.
+        const auto ppdDefaults = printDialogPpdDefaults(printer.printerName());
+        QList<PrintOption> shown = ppdDefaults.value_or(QList<PrintOption>{});
+        if (!ppdDefaults) {
+            const auto* grey = dialogChild<QAbstractButton>(dialog, "grayscale");
+            const bool greyShown = grey ? grey->isChecked() : printer.colorMode() == QPrinter::GrayScale;
+            shown.append({QStringLiteral("print-color-mode"),
+                          greyShown ? QStringLiteral("monochrome") : QStringLiteral("color")});
+        }
         for (const PrintOption& chosen : cupsOptionsOf(printer)) {
             shown.removeIf([&](const PrintOption& o) { return o.first == chosen.first; });
             shown.append(chosen);

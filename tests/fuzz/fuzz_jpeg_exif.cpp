@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the JPEG decoder, the segment scanner and the EXIF photo (read and,
-// when it finds a block, write again).
+// Feeds arbitrary bytes to the JPEG decoder (at full size, as camera photos and the photo browser
+// decode, and at half size with the fast method, as previews do), the header and segment
+// scanners and the EXIF photo (read and, when it finds a block, write again).
 #include "picture/exifphoto.h"
 #include "picture/jpegcodec.h"
 
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -14,8 +16,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace vimago;
     static QTemporaryDir dir;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QImage full;
     try {
-        decodeJpeg(bytes, {true, 2});
+        full = decodeJpeg(bytes);
+    } catch (const JpegError&) {
+    }
+    try {
+        const QImage half = decodeJpeg(bytes, {true, 2});
+        // Half size rounds up: a picture that decodes whole decodes at half its size too.
+        if (!full.isNull() && half.size() != QSize((full.width() + 1) / 2, (full.height() + 1) / 2))
+            std::abort();
+    } catch (const JpegError&) {
+    }
+    try {
+        const JpegInfo info = readJpegInfo(bytes);
+        if (!full.isNull() && (info.width != full.width() || info.height != full.height()))
+            std::abort();
     } catch (const JpegError&) {
     }
     try {

@@ -58,7 +58,9 @@ TEST_F(RegistryFixture, TextsComeBackExactly)
         QStringLiteral("/home/operator/Zdjęcia"), QString(), QStringLiteral("  leading"),
         QStringLiteral("trailing  "), QStringLiteral("\"quoted\""), QStringLiteral("dword:00000005"),
         QStringLiteral("sz:marked"), QStringLiteral("C:\\Foto\\"), QStringLiteral("a=b;c"),
-        QString(600, QLatin1Char('x'))};
+        QString(600, QLatin1Char('x')),
+        // Control characters at the ends, which the ini file trims as it trims blanks.
+        QStringLiteral("Zdj\x10"), QStringLiteral("\x01\x1f"), QStringLiteral("\tTab")};
     for (const QString& text : texts) {
         ASSERT_TRUE(key.writeString(QStringLiteral("Value"), text)) << qPrintable(text);
         EXPECT_EQ(key.kind(QStringLiteral("Value")), RegistryValueKind::Text) << qPrintable(text);

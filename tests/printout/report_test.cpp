@@ -10,6 +10,8 @@
 #include "printout/reporttexts.h"
 #include "platform/printers.h"
 #include "tests/printout/reportpdf_test.h"
+#include "tests/support/printjobs.h"
+#include "tests/support/windowpointer.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +224,100 @@ TEST(ReportPrinting, QueuePrintsThePageAtItsTrueSize)
     const QString pdf = waitForNewPdf(server->outputDir, before, report.Title);
     ASSERT_FALSE(pdf.isEmpty()) << "nothing arrived in " << server->outputDir.toStdString();
     expectSheet(pdf);
+}
+
+// Defaults saved for the queue with lpoptions that would turn, shrink, move or mirror the sheet
+// stay out of the job, read back from the server, and the sheet prints at its place on its own
+// paper; a saved default of how it is printed still reaches the job.
+TEST(ReportPrinting, SavedDefaultsNeverChangeTheSheet)
+{
+    const auto server = testPrintServer();
+    if (!server) GTEST_SKIP() << "no test print server (scripts/cups-test-server start)";
+    ASSERT_TRUE(havePoppler());
+    struct Case {
+        const char* title;
+        const char* name;  // saved as name=value
+        const char* value;
+    } cases[] = {
+        {"SavedTurned", "orientation-requested", "4"}, {"SavedLandscape", "landscape", "true"},
+        {"SavedTwoUp", "number-up", "2"},              {"SavedMirror", "mirror", "true"},
+        {"SavedCorner", "position", "bottom-right"},   {"SavedMargin", "page-left", "144"},
+    };
+    // The jobs go while their defaults are saved; the server prints them one after another.
+    const QStringList before = pdfFilesIn(server->outputDir);
+    for (const Case& c : cases) {
+        const SavedPrinterDefaults saved(
+            server->queue, {QStringLiteral("%1=%2").arg(c.name, c.value), "print-quality=5"});
+        TReport report;
+        buildSheet(report);
+        report.Title = c.title;
+        QString error;
+        ASSERT_TRUE(PrintReportToPrinter(report, server->queue, &error)) << error.toStdString();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QMap<QString, QString> job = jobAttributes(server->queue, c.title);
+        ASSERT_FALSE(job.isEmpty()) << "no job on the server";
+        EXPECT_NE(job.value(c.name, "(none)").toStdString(), c.value);
+        EXPECT_EQ(job.value("print-quality", "(none)").toStdString(), "high");
+        const QString pdf = waitForNewPdf(server->outputDir, before, c.title);
+        ASSERT_FALSE(pdf.isEmpty()) << "nothing arrived in " << server->outputDir.toStdString();
+        expectSheet(pdf);
+    }
+}
+
+namespace {
+
+// The operator's hand on the print dialog: reads whether it holds grey printing, then presses
+// Print.
+struct PrintDialogAccept {
+    PrintDialogAccept()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || printed) return;
+            printed = true;
+            if (auto* grey = dialog->findChild<QAbstractButton*>("grayscale"))
+                holdsGrey = grey->isChecked();
+            for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
+                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) clickOn(ok);
+        });
+        m_timer.start();
+    }
+    bool printed = false;
+    bool holdsGrey = false;
+
+private:
+    QTimer m_timer;
+};
+
+}  // namespace
+
+// On a queue without a PPD (a driverless printer's) the colour the print dialog holds is the
+// job's: the dialog takes the printer's own default, never the saved one, and a saved default
+// must not come back under it. The plain queue prints in grey only, so its dialog holds grey.
+TEST(ReportPrinting, DialogsColourWinsOverTheSavedDefaultWithoutPpd)
+{
+    const auto server = testPrintServer();
+    if (!server || server->plainQueue.isEmpty())
+        GTEST_SKIP() << "no test print server with a plain queue (scripts/cups-test-server start)";
+    const ScopedPrinterList printers({{server->plainQueue, QStringLiteral("Vimago Test Plain")}});
+    const SavedPrinterDefaults saved(server->plainQueue, {"print-color-mode=color"});
+    TReport report;
+    buildSheet(report);
+    report.Title = QStringLiteral("PlainDefaultShown");
+    RecordingMessages said;
+    ScopedMessageService service(&said);
+    {
+        PrintDialogAccept hand;
+        EXPECT_TRUE(PrintReportWithDialog(report));
+        EXPECT_TRUE(hand.printed && hand.holdsGrey) << "the dialog holds the queue's own grey";
+    }
+    EXPECT_TRUE(said.texts().isEmpty()) << said.texts().join('\n').toStdString();
+    const QMap<QString, QString> job = jobAttributes(server->plainQueue, report.Title);
+    ASSERT_FALSE(job.isEmpty()) << "no job on the server";
+    EXPECT_EQ(job.value("print-color-mode", "(none)").toStdString(), "monochrome");
 }
 
 TEST(ReportPreviewWindow, OpensAtWholePageWithItsButtons)

@@ -88,17 +88,20 @@ inline void expectBoxAtMm(const QRect& box, const QRectF& mm, const char* what)
 }
 
 // The test print server started by scripts/cups-test-server: the PDF queue, the output folder
-// of both queues, and the photo queue whose PPD offers a photo printer's options.
+// of its queues, the photo queue whose PPD offers a photo printer's options, and the plain
+// queue without a PPD (as a driverless printer's).
 struct PrintServer {
     QString queue;
     QString outputDir;
     QString photoQueue;
+    QString plainQueue;
 };
 inline std::optional<PrintServer> testPrintServer()
 {
     PrintServer s{qEnvironmentVariable("VIMAGO_TEST_PDF_QUEUE"),
                   qEnvironmentVariable("VIMAGO_TEST_PDF_DIR"),
-                  qEnvironmentVariable("VIMAGO_TEST_PHOTO_QUEUE")};
+                  qEnvironmentVariable("VIMAGO_TEST_PHOTO_QUEUE"),
+                  qEnvironmentVariable("VIMAGO_TEST_PLAIN_QUEUE")};
     if (qEnvironmentVariable("CUPS_SERVER").isEmpty() || s.queue.isEmpty() ||
         s.outputDir.isEmpty()) {
         return std::nullopt;
