@@ -210,12 +210,14 @@ TEST(Gphoto2Drive, FewerStepsAndNarrowRanges)
 TEST(Gphoto2Drive, TheLensAndTheAutofocusOnAnEnglishDesktop)
 {
     // English whatever the desktop that runs the tests: gettext translates nothing in "C".
-    const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
-    std::setlocale(LC_MESSAGES, "C");
+    struct English {
+        const std::string messages = std::setlocale(LC_MESSAGES, nullptr);
+        English() { std::setlocale(LC_MESSAGES, "C"); }
+        ~English() { std::setlocale(LC_MESSAGES, messages.c_str()); }
+    } english;
     ASSERT_STREQ(tr("Near 1"), "Near 1");
     expectLensDrives();
     expectAutofocus();
-    std::setlocale(LC_MESSAGES, messages.c_str());
 }
 
 // Under LANG=pl_PL.UTF-8 (ctest sets it for this suite), with libgphoto2's translations: the
