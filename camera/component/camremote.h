@@ -148,8 +148,9 @@ public:
     // kind 0: the thumbnail, 1: the picture.
     void DownloadPicture(const QString& fileName, int kind);
     void GetRemoteParameters(RemoteParametersType& params);
-    // The shooting mode is never written, nor the values the mode itself sets.
-    void SetRemoteParameters(const RemoteParametersType& params);
+    // The shooting mode is never written, nor the values the mode itself sets. Returns the
+    // fields whose value the body refused, as asked; the others 0.
+    RemoteParametersType SetRemoteParameters(const RemoteParametersType& params);
     // Writes the file's parameters to the camera, keeping the camera's shooting mode. A file
     // that is not a parameter file raises before anything is sent to the camera.
     void LoadParametersFromFile(const QString& path);

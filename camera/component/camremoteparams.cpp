@@ -35,12 +35,12 @@ QString RemoteParametersFilePath(const QString& folder, const QString& cameraMod
     return QDir(folder).filePath(name + suffix);
 }
 
-void TCamRemote::SetRemoteParameters(const RemoteParametersType& params)
+RemoteParametersType TCamRemote::SetRemoteParameters(const RemoteParametersType& params)
 {
     requireRemote();
     requireCamera();
     if (!eos())
-        return;
+        return {};
     RemoteParametersType copy = params;
     // The values the shooting mode sets by itself are left to the camera.
     switch (copy.ImageMode) {
@@ -59,7 +59,7 @@ void TCamRemote::SetRemoteParameters(const RemoteParametersType& params)
     }
     // The mode dial is the operator's: the shooting mode is never written.
     copy.ImageMode = RemoteFormatShootingModeNotUsed;
-    m_session->SetRemoteParameters(copy);
+    return m_session->SetRemoteParameters(copy);
 }
 
 void TCamRemote::SaveParametersToFile(const QString& path)

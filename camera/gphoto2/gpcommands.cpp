@@ -1,7 +1,7 @@
 // The command calls of the libgphoto2 camera library: the release, the lens and autofocus
 // drives; in the tests' build, the controls the tests drive the virtual camera with.
 #include "camera/gphoto2/gpcore.h"
-#include "camera/gphoto2/gpmaps.h"
+#include "camera/gphoto2/gpdrive.h"
 #include "camera/library/edscommands.h"
 
 #include <cstdlib>
@@ -44,23 +44,29 @@ EdsError release(Library& l, int slot)
     return checked(l, slot, r);
 }
 
-// Sets a toggle or text widget that drives the camera; false when the body has none.
-bool driveWidget(Library& l, int slot, const char* name, const char* textValue, int toggle,
-                 EdsError* error)
+// Sets one widget of the body through `set`, then hands it to the body; false when the body
+// has no such widget.
+template <class Set>
+bool setSingle(Library& l, int slot, const char* name, Set set, EdsError* error)
 {
     Camera* camera = cameraOf(l, slot);
     CameraWidget* widget = nullptr;
-    if (gp_camera_get_single_config(camera, name, &widget, l.context) != GP_OK || !widget)
+    if (!name || gp_camera_get_single_config(camera, name, &widget, l.context) != GP_OK || !widget)
         return false;
-    CameraWidgetType type;
-    gp_widget_get_type(widget, &type);
-    int r = type == GP_WIDGET_TOGGLE ? gp_widget_set_value(widget, &toggle)
-                                     : gp_widget_set_value(widget, textValue);
+    int r = set(widget);
     if (r == GP_OK)
         r = gp_camera_set_single_config(camera, name, widget, l.context);
     gp_widget_free(widget);
     *error = checked(l, slot, r);
     return true;
+}
+
+// Sets the widget the request drives; false when the body has none.
+bool drive(Library& l, int slot, const CommandRequest& request, int32_t param, EdsError* error)
+{
+    return setSingle(l, slot, driveWidgetName(request.action), [&](CameraWidget* w) {
+        return setDriveValue(w, request, param);
+    }, error);
 }
 
 }  // namespace
@@ -77,15 +83,13 @@ GP2_EXPORT EdsError EdsSendCommand(EdsCameraRef camera, EdsCameraCommand command
         case CommandRequest::Release:
         case CommandRequest::FullPress:  // the body focuses as it releases
             return release(l, slot);
-        case CommandRequest::HalfPress:  // a body without an autofocus drive just goes on
-            driveWidget(l, slot, "autofocusdrive", "1", 1, &e);
+        case CommandRequest::HalfPress:        // a body without an autofocus drive just goes on,
+        case CommandRequest::CancelAutofocus:  // as one without a cancel does
+            drive(l, slot, r, param, &e);
             return e;
         case CommandRequest::Autofocus:
-            if (!driveWidget(l, slot, "autofocusdrive", "1", 1, &e))
-                return EDS_ERR_NOT_SUPPORTED;
-            return e;
         case CommandRequest::DriveLens:
-            if (!driveWidget(l, slot, "manualfocusdrive", lensDriveText(param)->c_str(), 0, &e))
+            if (!drive(l, slot, r, param, &e))
                 return EDS_ERR_NOT_SUPPORTED;
             return e;
         case CommandRequest::Invalid:
@@ -139,6 +143,17 @@ GP2_EXPORT EdsError EdsFormatVolume(EdsVolumeRef volume)
 
 
 namespace {
+
+// Sets a toggle to a number or another widget to the text; false when the body has none.
+bool setWidget(Library& l, int slot, const char* name, const char* text, EdsError* error)
+{
+    return setSingle(l, slot, name, [text](CameraWidget* w) {
+        CameraWidgetType type;
+        gp_widget_get_type(w, &type);
+        const int toggle = std::atoi(text);
+        return type == GP_WIDGET_TOGGLE ? gp_widget_set_value(w, &toggle) : gp_widget_set_value(w, text);
+    }, error);
+}
 
 // The first camera with an open session; -1 without one. On the worker.
 int firstOpenSlot(Library& l)
@@ -199,7 +214,7 @@ GP2_EXPORT uint32_t VimagoGp2_SetWidget(const char* name, const char* value)
                 end = values.size();
             const std::string one = values.substr(start, end - start);
             EdsError e = EDS_ERR_OK;
-            if (!driveWidget(l, slot, name, one.c_str(), std::atoi(one.c_str()), &e))
+            if (!setWidget(l, slot, name, one.c_str(), &e))
                 return EDS_ERR_PROPERTIES_UNAVAILABLE;
             if (e)
                 return e;

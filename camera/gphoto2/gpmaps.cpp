@@ -508,4 +508,37 @@ std::optional<std::string> lensDriveText(int32_t param)
     return std::string(drive->farther ? "Far " : "Near ") + std::to_string(drive->lensStep);
 }
 
+std::optional<std::string> lensDriveChoice(int32_t param, const std::vector<std::string>& choices)
+{
+    const auto drive = edsobj::lensDriveOf(param);
+    if (!drive)
+        return std::nullopt;
+    // libgphoto2 reads the value back against its own translation of the label.
+    for (int step = drive->lensStep; step >= 1; --step) {
+        const std::string label = std::string(drive->farther ? "Far " : "Near ") + std::to_string(step);
+        for (const std::string& c : choices)
+            if (isLabel(c, label.c_str()))
+                return c;
+    }
+    return std::nullopt;
+}
+
+std::optional<float> lensDriveAmount(int32_t param, float min, float max, float increment)
+{
+    const auto drive = edsobj::lensDriveOf(param);
+    if (!drive)
+        return std::nullopt;
+    // Motor pulses of a Nikon body's drive: a fine, a middle and a coarse step of the lens.
+    static constexpr float kPulses[] = {10, 100, 1000};
+    float amount = kPulses[drive->lensStep - 1];
+    if (increment > 0)
+        amount = std::max(increment, std::round(amount / increment) * increment);
+    if (!(min <= max))
+        return std::nullopt;
+    const float v = std::clamp(drive->farther ? amount : -amount, min, max);
+    if (drive->farther ? !(v > 0) : !(v < 0))
+        return std::nullopt;
+    return v;
+}
+
 }  // namespace gp2

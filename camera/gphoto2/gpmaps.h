@@ -62,6 +62,14 @@ std::optional<std::string> textOfCode(Value value, uint32_t code,
 std::optional<double> decimalOf(std::string_view text);
 
 // Lens drive parameters of the drive-lens command: 1-3 near, 0x8001-0x8003 far, small to large.
+// libgphoto2's English label of the step ("Near 1" .. "Far 3").
 std::optional<std::string> lensDriveText(int32_t param);
+// The choice of a drive widget with choices that drives the step: its label in English or as
+// libgphoto2 translates it, the nearest smaller step of the same way where the body offers
+// fewer steps. None for a bad parameter or a widget without the way.
+std::optional<std::string> lensDriveChoice(int32_t param, const std::vector<std::string>& choices);
+// The number a drive widget with a range takes for the step: negative towards the nearest
+// distance, each step ten times the one before, within the range and on its increment.
+std::optional<float> lensDriveAmount(int32_t param, float min, float max, float increment);
 
 }  // namespace gp2

@@ -11,11 +11,12 @@ namespace edsobj {
 
 struct CommandRequest {
     enum Action {
-        Nothing,            // accepted, nothing to do (the shut-down timer, a button let go)
+        Nothing,            // accepted, nothing to do (the shut-down timer)
         Release,            // a picture, without focusing first
         HalfPress,          // the shutter button half pressed: focus if the body can
         FullPress,          // focus, then a picture
         Autofocus,          // live view's autofocus
+        CancelAutofocus,    // the autofocus stopped: the button let go, live view's AF off
         DriveLens,          // the lens drive by `lensStep` towards `farther`
         ClickWhiteBalance,  // the white balance from a point of the live image
         Invalid,            // a parameter the command does not take
@@ -51,7 +52,7 @@ inline CommandRequest commandRequest(EdsCameraCommand command, int32_t param)
     case kEdsCameraCommand_ExtendShutDownTimer: return only(CommandRequest::Nothing);
     case kEdsCameraCommand_PressShutterButton:
         switch (param) {
-        case kEdsShutterButton_OFF:
+        case kEdsShutterButton_OFF: return only(CommandRequest::CancelAutofocus);
         case kEdsShutterButton_Halfway_NonAF: return only(CommandRequest::Nothing);
         case kEdsShutterButton_Halfway: return only(CommandRequest::HalfPress);
         case kEdsShutterButton_Completely: return only(CommandRequest::FullPress);
@@ -60,7 +61,7 @@ inline CommandRequest commandRequest(EdsCameraCommand command, int32_t param)
         }
     case kEdsCameraCommand_DoEvfAf:
         return only(param == 1 ? CommandRequest::Autofocus
-                    : param == 0 ? CommandRequest::Nothing
+                    : param == 0 ? CommandRequest::CancelAutofocus
                                  : CommandRequest::Invalid);
     case kEdsCameraCommand_DriveLensEvf:
         return lensDriveOf(param).value_or(only(CommandRequest::Invalid));

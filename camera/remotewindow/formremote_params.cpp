@@ -92,6 +92,19 @@ public:
     }
     QString ParameterFilePath() const override { return w.ParameterFileName(); }
     void WriteDebugLog(const QString& message) override { w.WriteDebugLog(message); }
+    // Through the message thread: a refusal heard before a shot must not hold up the release.
+    void Tell(const QString& text) override
+    {
+        TMessageThread* thread = w.MessageThread();
+        if (!thread) {
+            ShootingParamsPort::Tell(text);
+            return;
+        }
+        MessageQueueElementType box;
+        box.text = text;
+        box.flags = kCameraEventBoxFlags;
+        thread->AddMessage(box);
+    }
 
 private:
     TFormRemote& w;

@@ -1,9 +1,12 @@
 #include "camera/remotewindow/shootingparams.h"
 
 #include "camera/component/camremote.h"
+#include "common/langfile.h"
 #include "platform/messages.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <cstddef>
 
@@ -266,6 +269,13 @@ void FillParameterCombos(CameraRemoteParamType& values, ShootingParamControls& c
     ComboBoxQualityChange(c);
 }
 
+// The list's item of the value, by text: the first of two values with one text is the one
+// shown. None for 0 or a text the list lacks.
+void selectValue(ParamControlState& s, int param, uint8_t value)
+{
+    s.select(value == 0 ? -1 : int(s.items.indexOf(shootingParamText(param, value))));
+}
+
 void ParametersToDialog(ShootingParamControls& c, const RemoteParametersType& r)
 {
     for (int p = 0; p < kShootingParamCount; ++p) {
@@ -275,9 +285,7 @@ void ParametersToDialog(ShootingParamControls& c, const RemoteParametersType& r)
             s.checked = value == 1;
             continue;
         }
-        // By text: the first of two values with one text is the one shown.
-        const QString text = shootingParamText(p, value);
-        s.select(value == 0 ? -1 : int(s.items.indexOf(text)));
+        selectValue(s, p, value);
     }
     c.kelvinText = QString::number(r.WhiteBalanceKelvin);
     c.whiteBalanceShift.showParameters(r);
@@ -426,9 +434,16 @@ QStringList LogLines(const RemoteParametersType& r)
 
 }  // namespace shootingparams
 
+void ShootingParamsPort::Tell(const QString& text)
+{
+    messages().show(MsgKind::Warning, QString(), text, MsgButtons::Ok);
+}
+
 void TShootingParams::FillParameterCombos(ShootingParamControls& c,
                                           const RemoteCapabilitiesType& caps)
 {
+    // The lists are filled for a body just connected: what an earlier one refused is past.
+    m_refused.clear();
     shootingparams::FillParameterCombos(values, c, caps);
 }
 
@@ -448,6 +463,7 @@ void TShootingParams::ButtonGetCamSetClick(ShootingParamControls& c)
     shootingparams::ComboBoxWhiteBalanceChange(c);
     shootingparams::ComboBoxQualityChange(c);
     shootingparams::ApplyLocks(c, r.ImageMode, m_port.NewerEOS(), m_port.Lighting());
+    keepToRefusals(c, r);
 }
 
 void TShootingParams::SetRemoteParameters(ShootingParamControls& c, bool tvOnly)
@@ -456,7 +472,41 @@ void TShootingParams::SetRemoteParameters(ShootingParamControls& c, bool tvOnly)
                                           : shootingparams::DialogToParameters(values, c);
     m_port.WriteDebugLog(QStringLiteral("Sets remote parameters"));
     LogRemoteParameters(r);
-    m_port.Camera().SetRemoteParameters(r);
+    showRefused(c, m_port.Camera().SetRemoteParameters(r));
+}
+
+void TShootingParams::showRefused(ShootingParamControls& c, const RemoteParametersType& refused)
+{
+    std::vector<int> lists;
+    for (int p = 0; p < kShootingParamCount; ++p)
+        if (isList(p) && recordValue(refused, p) != 0)
+            lists.push_back(p);
+    if (lists.empty())
+        return;
+    RemoteParametersType body{};
+    m_port.Camera().GetRemoteParameters(body);
+    for (int p : lists) {
+        const uint8_t wanted = recordValue(refused, p);
+        shootingparams::selectValue(c[p], p, recordValue(body, p));
+        const std::pair<int, uint8_t> refusal{p, wanted};
+        if (std::find(m_refused.begin(), m_refused.end(), refusal) != m_refused.end())
+            continue;
+        m_refused.push_back(refusal);
+        QString name = QString::fromUtf8(row(p).caption);
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        m_port.Tell(MiscText(QString::fromUtf8("Aparat nie przyjął wartości %1 %2 i pozostaje przy %3."),
+                             QStringLiteral("CameraRefusedValue"))
+                        .arg(name, shootingParamText(p, wanted), shootingParamText(p, recordValue(body, p))));
+    }
+}
+
+void TShootingParams::keepToRefusals(ShootingParamControls& c, const RemoteParametersType& body) const
+{
+    for (const auto& [p, wanted] : m_refused)
+        if (c[p].itemIndex >= 0 && c[p].text == shootingParamText(p, wanted)
+            && recordValue(body, p) != wanted)
+            shootingparams::selectValue(c[p], p, recordValue(body, p));
 }
 
 void TShootingParams::ButtonSetCameraSettingsClick(ShootingParamControls& c)

@@ -109,6 +109,8 @@ namespace shootingparams {
 // camera supports.
 void FillParameterCombos(CameraRemoteParamType& values, ShootingParamControls& c,
                          const RemoteCapabilitiesType& caps);
+// The list's item with the text of the value; none for 0 or a text the list lacks.
+void selectValue(ParamControlState& s, int param, uint8_t value);
 // Shows a record: every list selects the item with the text of the record's value.
 void ParametersToDialog(ShootingParamControls& c, const RemoteParametersType& r);
 // The record of the controls; raises EConvertError for a Kelvin text that is no integer
@@ -146,6 +148,8 @@ public:
     // The parameter file of the connected camera model.
     virtual QString ParameterFilePath() const = 0;
     virtual void WriteDebugLog(const QString& message) = 0;
+    // Tells the operator in a warning box; the window's own way does not hold up the caller.
+    virtual void Tell(const QString& text);
 };
 
 // The page's operations that talk to the camera. Each works on the controls it is given; an
@@ -168,8 +172,15 @@ public:
 
 private:
     void otherFlashOff(ShootingParamControls& c);
+    // After a write the body refused in part: the refused lists show what the body kept, and
+    // the operator hears of each refused value once.
+    void showRefused(ShootingParamControls& c, const RemoteParametersType& refused);
+    // After a read: a list that shows a value the body refused shows the body's instead.
+    void keepToRefusals(ShootingParamControls& c, const RemoteParametersType& body) const;
 
     ShootingParamsPort& m_port;
+    // The values the connected body refused, each a parameter and its value.
+    std::vector<std::pair<int, uint8_t>> m_refused;
 };
 
 }  // namespace vimago

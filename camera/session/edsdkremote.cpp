@@ -68,22 +68,24 @@ bool TEDSDK::tryWrite(EdsPropertyID id, int32_t value)
     return library().EdsSetPropertyData(m_camera, id, 0, 4, &value) == EDS_ERR_OK;
 }
 
-void TEDSDK::writeRetried(EdsPropertyID id, const void* data, uint32_t size)
+EdsError TEDSDK::writeRetried(EdsPropertyID id, const void* data, uint32_t size)
 {
     const EdsLibrary& l = library();
     // Only a busy camera is asked again: a value the body does not offer stays refused, and
     // asking for five seconds would only freeze the window.
     int waited = 0;
-    while (l.EdsSetPropertyData(m_camera, id, 0, size, data) == EDS_ERR_DEVICE_BUSY
+    EdsError e = EDS_ERR_OK;
+    while ((e = l.EdsSetPropertyData(m_camera, id, 0, size, data)) == EDS_ERR_DEVICE_BUSY
            && waited < kWriteRetryLimitMs) {
         m_wait(kWriteRetryMs);
         waited += kWriteRetryMs;
     }
+    return e;
 }
 
-void TEDSDK::writeRetried(EdsPropertyID id, int32_t value)
+EdsError TEDSDK::writeRetried(EdsPropertyID id, int32_t value)
 {
-    writeRetried(id, &value, 4);
+    return writeRetried(id, &value, 4);
 }
 
 std::vector<int32_t> TEDSDK::describedList(EdsPropertyID id)
@@ -384,12 +386,14 @@ void TEDSDK::GetRemoteParameters(RemoteParametersType& p)
         p.PhotoEffect = PhotoEffectFromCode(v);
 }
 
-void TEDSDK::SetRemoteParameters(const RemoteParametersType& p)
+RemoteParametersType TEDSDK::SetRemoteParameters(const RemoteParametersType& p)
 {
+    RemoteParametersType refused{};
+    const auto wasRefused = [](EdsError e) { return e == EDS_ERR_INVALID_DEVICEPROP_VALUE; };
     // A field that is 0 (NotUsed) is left as the camera has it; so is a value without a code.
-    const auto write = [&](EdsPropertyID id, int field, int64_t code, int64_t noCode) {
-        if (field != 0 && code != noCode)
-            writeRetried(id, int32_t(code));
+    const auto write = [&](EdsPropertyID id, auto field, int64_t code, int64_t noCode) {
+        if (p.*field != 0 && code != noCode && wasRefused(writeRetried(id, int32_t(code))))
+            refused.*field = p.*field;
     };
     constexpr int64_t kNone = INT64_MIN;
 
@@ -397,28 +401,35 @@ void TEDSDK::SetRemoteParameters(const RemoteParametersType& p)
         const bool newer = newerBody();
         const uint32_t code = PackImageQuality(
             {p.CompQuality, p.CompQualityPic2RAW, p.ImageSize, p.ImageSizePic2RAW}, newer);
-        writeRetried(kEdsPropID_ImageQuality, int32_t(code));
+        if (wasRefused(writeRetried(kEdsPropID_ImageQuality, int32_t(code)))) {
+            refused.CompQuality = p.CompQuality;
+            refused.CompQualityPic2RAW = p.CompQualityPic2RAW;
+            refused.ImageSize = p.ImageSize;
+            refused.ImageSizePic2RAW = p.ImageSizePic2RAW;
+        }
     }
-    write(kEdsPropID_AEMode, p.ImageMode, AEModeToCode(p.ImageMode), kAEModeNoCode);
-    write(kEdsPropID_Av, p.Av, AvToCode(p.Av), kAvNoCode);
-    write(kEdsPropID_Tv, p.Tv, TvToCode(p.Tv), kTvNoCode);
-    write(kEdsPropID_ExposureCompensation, p.ExposureCompensation,
+    using R = RemoteParametersType;
+    write(kEdsPropID_AEMode, &R::ImageMode, AEModeToCode(p.ImageMode), kAEModeNoCode);
+    write(kEdsPropID_Av, &R::Av, AvToCode(p.Av), kAvNoCode);
+    write(kEdsPropID_Tv, &R::Tv, TvToCode(p.Tv), kTvNoCode);
+    write(kEdsPropID_ExposureCompensation, &R::ExposureCompensation,
           ExposureCompToCode(p.ExposureCompensation), kExposureCompNoCode);
     const int32_t wb = WhiteBalanceToCode(p.WhiteBalanceSetting);
-    write(kEdsPropID_WhiteBalance, p.WhiteBalanceSetting, wb, kWhiteBalanceNoCode);
-    if (m_liveViewSupported)
-        write(kEdsPropID_Evf_WhiteBalance, p.WhiteBalanceSetting, wb, kWhiteBalanceNoCode);
+    write(kEdsPropID_WhiteBalance, &R::WhiteBalanceSetting, wb, kWhiteBalanceNoCode);
+    // The live view's white balance follows; what it answers is not the body's setting.
+    if (m_liveViewSupported && p.WhiteBalanceSetting != 0 && wb != kWhiteBalanceNoCode)
+        writeRetried(kEdsPropID_Evf_WhiteBalance, wb);
     if (p.WhiteBalanceSetting == RemoteFormatWBKelvin && p.WhiteBalanceKelvin != 0)
         writeRetried(kEdsPropID_ColorTemperature, p.WhiteBalanceKelvin / 100 * 100);
     if (p.WBShiftEnabled) {
         const int32_t shift[2] = {signExtend(p.WBShiftAmberBlue), signExtend(p.WBShiftGreenMagenta)};
         writeRetried(kEdsPropID_WhiteBalanceShift, shift, sizeof shift);
     }
-    write(kEdsPropID_AFMode, p.AFMode, AFModeToCode(p.AFMode), kNone);
-    write(kEdsPropID_DriveMode, p.DriveMode, DriveModeToCode(p.DriveMode), kNone);
-    write(kEdsPropID_MeteringMode, p.MLWeiMode, MeteringToCode(p.MLWeiMode), kMeteringNoCode);
-    write(kEdsPropID_ColorSpace, p.ColorSpace, ColorSpaceToCode(p.ColorSpace), kColorSpaceNoCode);
-    write(kEdsPropID_ISOSpeed, p.ISO, ISOToCode(p.ISO), kISONoCode);
+    write(kEdsPropID_AFMode, &R::AFMode, AFModeToCode(p.AFMode), kNone);
+    write(kEdsPropID_DriveMode, &R::DriveMode, DriveModeToCode(p.DriveMode), kNone);
+    write(kEdsPropID_MeteringMode, &R::MLWeiMode, MeteringToCode(p.MLWeiMode), kMeteringNoCode);
+    write(kEdsPropID_ColorSpace, &R::ColorSpace, ColorSpaceToCode(p.ColorSpace), kColorSpaceNoCode);
+    write(kEdsPropID_ISOSpeed, &R::ISO, ISOToCode(p.ISO), kISONoCode);
     if (p.PictureStyleEnabled) {
         writeRetried(kEdsPropID_PictureStyle, int32_t(PictureStyleToCode(p.PictureStyle)));
         const uint32_t style[8] = {
@@ -432,8 +443,9 @@ void TEDSDK::SetRemoteParameters(const RemoteParametersType& p)
             0};
         writeRetried(kEdsPropID_PictureStyleDesc, style, sizeof style);
     }
-    write(kEdsPropID_PhotoEffect, p.PhotoEffect, PhotoEffectToCode(p.PhotoEffect),
+    write(kEdsPropID_PhotoEffect, &R::PhotoEffect, PhotoEffectToCode(p.PhotoEffect),
           kPhotoEffectNoCode);
+    return refused;
 }
 
 }  // namespace vimago

@@ -72,7 +72,9 @@ public:
     // kPicturesLeftUnknown for a body that does not count its shots (not every PTP camera does).
     int32_t GetPicturesLeft();
     void GetRemoteParameters(RemoteParametersType& params);
-    void SetRemoteParameters(const RemoteParametersType& params);
+    // The fields whose value the body refused (answered "invalid device property value"), as
+    // they were asked; the others 0.
+    RemoteParametersType SetRemoteParameters(const RemoteParametersType& params);
     void TakePicture();
     void PressShutterButton(int state);
     void ExtendShutDownTimer();
@@ -118,9 +120,10 @@ private:
     void probe(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved);
     void probeImageQuality(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved,
                            int& step);
-    // A write that must take: retried every 100 ms for up to 5 s, then dropped silently.
-    void writeRetried(EdsPropertyID id, int32_t value);
-    void writeRetried(EdsPropertyID id, const void* data, uint32_t size);
+    // A write that must take: retried every 100 ms for up to 5 s while the body is busy; the
+    // body's last answer.
+    EdsError writeRetried(EdsPropertyID id, int32_t value);
+    EdsError writeRetried(EdsPropertyID id, const void* data, uint32_t size);
     bool tryWrite(EdsPropertyID id, int32_t value);
     bool tryRead(EdsPropertyID id, uint32_t& value);
     bool tryRead(EdsPropertyID id, void* data, uint32_t size);

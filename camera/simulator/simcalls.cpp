@@ -513,6 +513,7 @@ SIM_EXPORT EdsError EdsSendCommand(EdsCameraRef camera, EdsCameraCommand command
         const CommandRequest r = edsobj::commandRequest(command, param);
         switch (r.action) {
         case CommandRequest::Nothing:
+        case CommandRequest::CancelAutofocus:  // the focus stays where the autofocus left it
             return EDS_ERR_OK;
         case CommandRequest::FullPress:
             c->focus = 50;
