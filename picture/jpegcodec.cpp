@@ -1,7 +1,8 @@
 #include "picture/jpegcodec.h"
 
+#include "platform/atomicfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -404,11 +405,11 @@ QByteArray encodeJpeg(const QImage& picture, const JpegEncodeOptions& options)
 void encodeJpegFile(const QImage& picture, const QString& path, const JpegEncodeOptions& options)
 {
     const QByteArray bytes = encodeJpeg(picture, options);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    AtomicFile file(path);
+    if (!file.open())
         throw JpegError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString())
                             .toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (!file.write(bytes) || !file.commit())
         throw JpegError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())
                             .toStdString());
 }

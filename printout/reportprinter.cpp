@@ -1,6 +1,7 @@
 #include "printout/reportprinter.h"
 
 #include "common/langfile.h"
+#include "platform/atomicfile.h"
 #include "platform/messages.h"
 #include "platform/printers.h"
 #include "printout/reportpdfbox.h"
@@ -23,8 +24,8 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
 namespace vimago {
 
@@ -227,19 +228,22 @@ bool PrintReportToPdf(const TReport& report, const QString& path, QString* error
             return false;
         }
     }
-    if (!QFileInfo::exists(partial)) {
-        setError(error, QStringLiteral("The file \"%1\" could not be written.").arg(path));
-        return false;
+    // The printer says nothing of a full disk: a document is whole when it reads back to its
+    // end mark, and it takes the file's name through a writer that checks the disk.
+    QByteArray document;
+    {
+        QFile written(partial);
+        if (written.open(QIODevice::ReadOnly))
+            document = written.readAll();
     }
-    std::error_code ec;
-    std::filesystem::rename(partial.toStdString(), path.toStdString(), ec);
-    if (ec) {
-        QFile::remove(partial);
-        setError(error, QStringLiteral("The file \"%1\" could not be written: %2")
-                            .arg(path, QString::fromStdString(ec.message())));
-        return false;
-    }
-    return true;
+    QFile::remove(partial);
+    QString why;
+    if (!document.trimmed().endsWith("%%EOF"))
+        why = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    else if (WriteFileAtomically(path, document, &why))
+        return true;
+    setError(error, QStringLiteral("The file \"%1\" could not be written: %2").arg(path, why));
+    return false;
 }
 
 namespace {

@@ -1,9 +1,10 @@
 #include "printout/xmlfile.h"
 
+#include "common/langfile.h"
+#include "platform/atomicfile.h"
 #include "printout/photocanvas.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 namespace vimago {
@@ -42,11 +43,9 @@ void WriteXmlDocument(const pugi::xml_document& document, const QString& path,
     if (byteOrderMark)
         flags |= pugi::format_write_bom;
     document.save(writer, PUGIXML_TEXT("\t"), flags, pugi::encoding_utf8);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writer.bytes) != writer.bytes.size() ||
-        !file.commit())
-        throw PrintoutError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+    QString why;
+    if (!WriteFileAtomically(path, writer.bytes, &why))
+        throw PrintoutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why).toStdString());
 }
 
 }  // namespace vimago
