@@ -184,6 +184,12 @@ int TemplateOperations::LoadTemplateFile(const QString& path)
             MsgKind::Error);
         return -1;
     }
+    if (NestedTooDeep(m_import)) {
+        m_import.reset();
+        say(failureText(m_host.edition(), Failure::TemplateFile).arg(path, TooDeepText()),
+            MsgKind::Error);
+        return -1;
+    }
     TPhotoCanvas& canvas = m_host.canvas();
     QString version = canvas.ReadXmlVersion(&m_import);
     if (version > canvas.ProgramXmlVersion) {

@@ -21,6 +21,36 @@ struct ByteWriter : pugi::xml_writer {
 
 }  // namespace
 
+QString TooDeepText()
+{
+    return MiscText(QStringLiteral("Plik jest uszkodzony: elementy zagnieżdżone głębiej niż %1 "
+                                   "poziomów"),
+                    QStringLiteral("XmlNestedTooDeep"))
+        .arg(kMaxPrintoutsDepth);
+}
+
+bool NestedTooDeep(const pugi::xml_node& root)
+{
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.first_child()) {
+            if (++depth > kMaxPrintoutsDepth)
+                return true;
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling() && node != root) {
+            node = node.parent();
+            --depth;
+        }
+        if (!node || node == root)
+            break;
+        node = node.next_sibling();
+    }
+    return false;
+}
+
 unsigned PrintoutsParseOptions()
 {
     // pugixml reads no document type definition and expands only the predefined entities
