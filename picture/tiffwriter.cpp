@@ -237,11 +237,13 @@ bool TTIFFBitMap::saveTiff(const QString& fileName, bool compress, QString& erro
         }
     }
     if (compress) {
+        // Back at the end afterwards: the file's length on disk is checked against it.
+        const qint64 end = file.device().pos();
         const bool rewritten = n == 1
             ? file.device().seek(0) && put(d.directoryBytes().constData(), TIFD::DirectoryEnd)
             : file.device().seek(TIFD::DirectoryEnd) &&
                   put(d.stripArrayBytes().constData(), qint64(8ull * n));
-        if (!rewritten)
+        if (!rewritten || !file.device().seek(end))
             return abandon({});
     }
     if (rowsFetched < quint64(h))

@@ -23,7 +23,9 @@ public:
     // The temporary file, for writers that stream into a device.
     QIODevice& device() { return m_file; }
     bool write(const QByteArray& bytes);
-    // Puts the file in place; false when anything did not reach the disk.
+    // Puts the file in place; false when anything did not reach the disk. The length on disk
+    // must be the device's position: a writer that went back to fill in a header seeks to
+    // the end again first.
     bool commit();
     void cancel();
     // Why the last step failed, from the system ("No space left on device").
