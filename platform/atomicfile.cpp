@@ -30,10 +30,11 @@ QString temporarySuffix()
 
 AtomicFile::AtomicFile(QString path) : m_path(std::move(path))
 {
-    // A link is followed, so that the file it names is replaced and the link stays.
+    // A link is followed, so that the file it names is replaced and the link stays; a link to
+    // a folder that is not there makes the save fail, as the file cannot be made there.
     const QFileInfo info(m_path);
-    if (info.isSymLink() && info.exists())
-        m_path = info.canonicalFilePath();
+    if (info.isSymLink())
+        m_path = info.symLinkTarget();
 }
 
 AtomicFile::~AtomicFile()
