@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QSet>
 #include <QWidget>
 #include <algorithm>
 
@@ -58,7 +59,13 @@ QString lookupKey(const QString& section, const QString& key)
 // As in the ini module, the first section of a name and its first key of a name count.
 LanguageFile::LanguageFile(QString path, IniDocument doc) : m_path(std::move(path))
 {
+    // A repeated section adds nothing: the document reads the first of a name.
+    QSet<QString> seen;
     for (const QString& section : doc.sections()) {
+        const QString folded = section.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
         for (const auto& [key, value] : doc.entries(section)) {
             const QString k = lookupKey(section, key);
             if (!m_values.contains(k))

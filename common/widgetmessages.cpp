@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace vimago {
 namespace {
 
@@ -69,6 +71,10 @@ MsgResult closedAnswer(MsgButtons buttons)
 MsgResult WidgetMessages::show(MsgKind kind, const QString& title, const QString& text,
                                MsgButtons buttons)
 {
+    // An error also goes to the standard error, where a start script's log keeps it after
+    // the box is closed.
+    if (kind == MsgKind::Error)
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     QMessageBox box(iconOf(kind), titleOr(title), toWidgetText(text), buttonsOf(buttons),
                     QApplication::activeWindow());
     if (buttons == MsgButtons::YesNoDefaultNo) box.setDefaultButton(QMessageBox::No);

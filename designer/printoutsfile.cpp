@@ -43,6 +43,10 @@ bool LoadPrintoutsDocument(pugi::xml_document& document, const QString& path, QS
                                .arg(path, QString::fromUtf8(r.description()))
                                .arg(qlonglong(r.offset)));
     }
+    if (NestedTooDeep(document)) {
+        document.reset();
+        return fail(error, QStringLiteral("\"%1\": %2").arg(path, TooDeepText()));
+    }
     if (!document.document_element() ||
         std::string_view(document.document_element().name()) != "VimagoPrint") {
         document.reset();

@@ -2,12 +2,12 @@
 
 #include "designer/designertexts.h"
 #include "picture/exifphoto.h"
+#include "platform/atomicfile.h"
 #include "printout/photocanvas.h"
 #include "printout/reportpage.h"
 #include "printout/xmlfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -184,6 +184,12 @@ int TemplateOperations::LoadTemplateFile(const QString& path)
             MsgKind::Error);
         return -1;
     }
+    if (NestedTooDeep(m_import)) {
+        m_import.reset();
+        say(failureText(m_host.edition(), Failure::TemplateFile).arg(path, TooDeepText()),
+            MsgKind::Error);
+        return -1;
+    }
     TPhotoCanvas& canvas = m_host.canvas();
     QString version = canvas.ReadXmlVersion(&m_import);
     if (version > canvas.ProgramXmlVersion) {
@@ -310,8 +316,8 @@ bool TemplateOperations::writeTestOutput(const QString& path, QString* error)
     const int dotsPerMeter = int(std::lround(canvas.GetPrintDPI() / 0.0254));
     page.setDotsPerMeterX(dotsPerMeter);
     page.setDotsPerMeterY(dotsPerMeter);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !page.save(&file, "BMP") || !file.commit()) {
+    AtomicFile file(path);
+    if (!file.open() || !page.save(&file.device(), "BMP") || !file.commit()) {
         *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
         return false;
     }

@@ -1,7 +1,9 @@
 #include "picture/jpegcodec.h"
 
+#include "common/langfile.h"
+#include "platform/atomicfile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -56,6 +58,31 @@ void emitMessage(j_common_ptr cinfo, int level)
     }
 }
 
+// The operator's words for a picture that cannot be read, the library's after them.
+std::string decodeFailure(int code, const char* library)
+{
+    QString words;
+    switch (code) {
+    case JWRN_JPEG_EOF:
+        words = MiscText(QStringLiteral("plik JPEG kończy się przed końcem zdjęcia"),
+                         QStringLiteral("JpegTruncated"));
+        break;
+    case JERR_IMAGE_TOO_BIG:
+        words = MiscText(QStringLiteral("zdjęcie JPEG jest zbyt duże"), QStringLiteral("JpegTooLarge"));
+        break;
+    case JERR_OUT_OF_MEMORY:
+        words = MiscText(QStringLiteral("za mało pamięci na zdjęcie JPEG"),
+                         QStringLiteral("JpegNoMemory"));
+        break;
+    default:
+        words = MiscText(QStringLiteral("plik JPEG jest uszkodzony"), QStringLiteral("JpegDamaged"));
+        break;
+    }
+    if (library[0])
+        words += QStringLiteral(" (") + QString::fromLocal8Bit(library) + QLatin1Char(')');
+    return words.toStdString();
+}
+
 void initErrors(ErrorManager& err)
 {
     jpeg_std_error(&err.pub);
@@ -71,6 +98,7 @@ void progressMonitor(j_common_ptr cinfo)
     auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (d->progressive_mode && d->input_scan_number > kMaxScans) {
         auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        err->pub.msg_code = 0;
         std::snprintf(err->message, sizeof err->message,
                       "Progressive JPEG with more than %d scans", kMaxScans);
         std::longjmp(err->jump, 1);
@@ -107,6 +135,7 @@ bool prepareTarget(DecodeJob* job)
     if (t.width() != w || t.height() != h || t.format() != format || !t.isDetached())
         t = QImage(w, h, format);
     if (t.isNull()) {
+        job->err.pub.msg_code = JERR_OUT_OF_MEMORY;
         std::snprintf(job->err.message, sizeof job->err.message,
                       "Insufficient memory for a %d x %d picture", w, h);
         return false;
@@ -157,6 +186,7 @@ bool runDecode(DecodeJob* job)
         return true;
     }
     if (static_cast<unsigned long long>(cinfo->image_width) * cinfo->image_height > kMaxJpegPixels) {
+        job->err.pub.msg_code = JERR_IMAGE_TOO_BIG;
         std::snprintf(job->err.message, sizeof job->err.message,
                       "JPEG picture too large (%u x %u)", cinfo->image_width,
                       cinfo->image_height);
@@ -212,7 +242,7 @@ void decode(const unsigned char* data, size_t size, QImage& target,
             const JpegDecodeOptions& options)
 {
     if (!data || size == 0)
-        throw JpegError("Empty JPEG data");
+        throw JpegError(decodeFailure(0, "Empty JPEG data"));
     auto job = std::make_unique<DecodeJob>();
     initErrors(job->err);
     job->data = data;
@@ -220,7 +250,7 @@ void decode(const unsigned char* data, size_t size, QImage& target,
     job->options = options;
     job->target = &target;
     if (!runDecode(job.get()))
-        throw JpegError(job->err.message);
+        throw JpegError(decodeFailure(job->err.pub.msg_code, job->err.message));
 }
 
 // ---------------------------------------------------------------------------------- encoding
@@ -348,24 +378,25 @@ QImage decodeJpegFile(const QString& path, const JpegDecodeOptions& options)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw JpegError(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString())
+        throw JpegError((LangText(QStringLiteral("Nie można odczytać"), QStringLiteral("FileOpCannotRead")) +
+                         QLatin1Char(' ') + path + QStringLiteral(": ") + file.errorString())
                             .toStdString());
     if (file.size() > kMaxJpegFileSize)
-        throw JpegError(QStringLiteral("%1 is too large for a JPEG picture").arg(path).toStdString());
+        throw JpegError(decodeFailure(JERR_IMAGE_TOO_BIG, QFile::encodeName(path).constData()));
     return decodeJpeg(file.readAll(), options);
 }
 
 JpegInfo readJpegInfo(const QByteArray& data)
 {
     if (data.isEmpty())
-        throw JpegError("Empty JPEG data");
+        throw JpegError(decodeFailure(0, "Empty JPEG data"));
     auto job = std::make_unique<DecodeJob>();
     initErrors(job->err);
     job->data = reinterpret_cast<const unsigned char*>(data.constData());
     job->size = size_t(data.size());
     job->headerOnly = true;
     if (!runDecode(job.get()))
-        throw JpegError(job->err.message);
+        throw JpegError(decodeFailure(job->err.pub.msg_code, job->err.message));
     return job->info;
 }
 
@@ -404,12 +435,10 @@ QByteArray encodeJpeg(const QImage& picture, const JpegEncodeOptions& options)
 void encodeJpegFile(const QImage& picture, const QString& path, const JpegEncodeOptions& options)
 {
     const QByteArray bytes = encodeJpeg(picture, options);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw JpegError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString())
-                            .toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw JpegError(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString())
+    AtomicFile file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        throw JpegError((LangText(QStringLiteral("Nie można zapisać pliku: "), QStringLiteral("sCannotWriteFile")) +
+                         path + QStringLiteral(" (") + file.errorString() + QLatin1Char(')'))
                             .toStdString());
 }
 
@@ -422,32 +451,32 @@ bool looksLikeJpeg(const QByteArray& data)
 std::vector<JpegSegment> readJpegSegments(const QByteArray& data)
 {
     if (!looksLikeJpeg(data))
-        throw JpegError("Not a JPEG file (starts without SOI marker)");
+        throw JpegError(decodeFailure(0, "Not a JPEG file (starts without SOI marker)"));
     std::vector<JpegSegment> segments;
     const auto* p = reinterpret_cast<const unsigned char*>(data.constData());
     const qsizetype n = data.size();
     qsizetype pos = 2;
     while (true) {
         if (pos >= n)
-            throw JpegError("Premature end of JPEG file");
+            throw JpegError(decodeFailure(JWRN_JPEG_EOF, "Premature end of JPEG file"));
         if (p[pos] != 0xFF)
-            throw JpegError("Corrupt JPEG data: marker expected");
+            throw JpegError(decodeFailure(0, "Corrupt JPEG data: marker expected"));
         while (pos < n && p[pos] == 0xFF)  // fill bytes
             ++pos;
         if (pos >= n)
-            throw JpegError("Premature end of JPEG file");
+            throw JpegError(decodeFailure(JWRN_JPEG_EOF, "Premature end of JPEG file"));
         const int marker = p[pos++];
         if (marker == 0xDA || marker == 0xD9)  // start of scan, end of image
             break;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))  // no length
             continue;
         if (marker == 0x00 || marker == 0xD8)
-            throw JpegError("Corrupt JPEG data: bad marker");
+            throw JpegError(decodeFailure(0, "Corrupt JPEG data: bad marker"));
         if (pos + 2 > n)
-            throw JpegError("Premature end of JPEG file");
+            throw JpegError(decodeFailure(JWRN_JPEG_EOF, "Premature end of JPEG file"));
         const int length = (p[pos] << 8) | p[pos + 1];
         if (length < 2 || pos + length > n)
-            throw JpegError("Corrupt JPEG data: bad segment length");
+            throw JpegError(decodeFailure(0, "Corrupt JPEG data: bad segment length"));
         segments.push_back({marker, data.mid(pos + 2, length - 2)});
         pos += length;
     }

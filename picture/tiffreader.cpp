@@ -208,30 +208,79 @@ bool TTIFFBitMap::loadTiff(const QString& fileName, QString& error)
         d.bitsPerSample <= 0 || d.samplesPerPixel <= 0 || d.bitsPerPixel > 64)
         return readingFailed(error);
     const Layout layout = layoutOf(d);
+    const bool planar = d.planarConfiguration == 2 && d.samplesPerPixel > 1;
+    const bool refused = layout == Layout::Unsupported || planar ||
+                         (d.compression != 1 && d.compression != 5);
     const quint64 w = d.width;
     const quint64 h = d.height;
     const quint64 rowBytes = (w * quint64(d.bitsPerPixel) + 7) / 8;
-    // Checked before anything is allocated: no strip data of this file can fill more.
-    if (rowBytes * h > input.size() * kMaxExpansion || imageBytes(layout, w, h) > kMaxImageBytes)
+    if (imageBytes(layout, w, h) > kMaxImageBytes)
+        return readingFailed(error);
+    const quint64 rowsPerStrip = d.rowsPerStrip == 0 || d.rowsPerStrip > h ? h : d.rowsPerStrip;
+    const auto stripRows = [&](std::size_t i) {
+        const quint64 firstRow = quint64(i) * rowsPerStrip;
+        return firstRow >= h ? quint64(0) : std::min(rowsPerStrip, h - firstRow);
+    };
+    const auto packedBytes = [&](std::size_t i) {
+        const quint64 count = i < d.stripByteCounts.size() ? d.stripByteCounts[i] : 0;
+        return input.available(d.stripOffsets[i], count);
+    };
+    std::vector<std::uint8_t> packed;
+    std::unique_ptr<TLZW> lzw;
+    if (d.compression == 5)
+        lzw = std::make_unique<TLZW>();
+    // Whether the strips can fill every row, known before the picture is made: an
+    // uncompressed strip holds what the file holds from its offset, an LZW strip at most its
+    // data expanded as far as LZW goes, and then what its data decodes to, into a buffer that
+    // grows with what comes out.
+    const auto canFill = [&] {
+        if (refused)
+            return false;
+        quint64 reachable = 0;
+        for (std::size_t i = 0; i < d.stripOffsets.size(); ++i) {
+            const quint64 bytes = stripRows(i) * rowBytes;
+            const quint64 most = d.compression == 1 ? input.available(d.stripOffsets[i], bytes)
+                                                    : packedBytes(i) * kMaxExpansion;
+            reachable += std::min(bytes, most) / rowBytes;
+        }
+        if (reachable < h || !lzw)
+            return reachable >= h;
+        std::vector<std::uint8_t> out;
+        quint64 decoded = 0;
+        for (std::size_t i = 0; i < d.stripOffsets.size() && decoded < h; ++i) {
+            const quint64 bytes = stripRows(i) * rowBytes;
+            packed.resize(std::size_t(packedBytes(i)));
+            const quint64 got = input.readUpTo(d.stripOffsets[i], packed.data(), packed.size());
+            std::size_t room = std::size_t(std::min<quint64>(bytes, 4 * got + 65536));
+            for (;;) {
+                out.resize(room);
+                const std::size_t written =
+                    lzw->decode(packed.data(), std::size_t(got), out.data(), room).written;
+                if (written < room || room == bytes) {
+                    decoded += quint64(written) / rowBytes;
+                    break;
+                }
+                room = std::size_t(std::min<quint64>(bytes, 2 * quint64(room)));
+            }
+        }
+        return decoded >= h;
+    };
+    // A picture the file cannot fill is still made, with the rows it holds, when it is of the
+    // file's order of size; a header that claims far more is refused before any allocation.
+    const bool small = imageBytes(layout, w, h) <= 4 * input.size() + (quint64(1) << 20);
+    if (!small && !canFill())
         return readingFailed(error);
     QImage img = makeImage(layout, d);
     if (img.isNull())
         return readingFailed(error);
     m_image = std::move(img);  // a second reference would make scanLine() copy the picture
     m_format = pixelFormatOf(layout);
-
-    const bool planar = d.planarConfiguration == 2 && d.samplesPerPixel > 1;
-    if (layout == Layout::Unsupported || planar || (d.compression != 1 && d.compression != 5))
+    if (refused)
         return readingFailed(error);
 
-    const quint64 rowsPerStrip = d.rowsPerStrip == 0 || d.rowsPerStrip > h ? h : d.rowsPerStrip;
     const std::size_t stride = d.bitsPerPixel == 24 ? 3 : d.bitsPerPixel == 32 ? 4 : 1;
     RowPlacer placer(layout, d, m_image);
     std::vector<std::uint8_t> strip;
-    std::vector<std::uint8_t> packed;
-    std::unique_ptr<TLZW> lzw;
-    if (d.compression == 5)
-        lzw = std::make_unique<TLZW>();
     quint64 rowsRead = 0;
     for (std::size_t i = 0; i < d.stripOffsets.size(); ++i) {
         const quint64 firstRow = quint64(i) * rowsPerStrip;
@@ -247,8 +296,7 @@ bool TTIFFBitMap::loadTiff(const QString& fileName, QString& error)
             std::memset(strip.data() + got, 0, std::size_t(bytes - got));
             complete = got / rowBytes;
         } else {
-            const quint64 count = i < d.stripByteCounts.size() ? d.stripByteCounts[i] : 0;
-            packed.resize(std::size_t(input.available(d.stripOffsets[i], count)));
+            packed.resize(std::size_t(packedBytes(i)));
             const quint64 got = input.readUpTo(d.stripOffsets[i], packed.data(), packed.size());
             const TLZW::DecodeResult r =
                 lzw->decode(packed.data(), std::size_t(got), strip.data(), std::size_t(bytes));

@@ -1,8 +1,9 @@
 // Writing of a TTIFFBitMap as a TIFF file.
 #include "picture/tiffbitmap.h"
-#include "picture/tifflzw.h"
 
-#include <QSaveFile>
+#include "picture/tifflzw.h"
+#include "platform/atomicfile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -144,7 +145,7 @@ bool TTIFFBitMap::SaveToTiffFile(const QString& fileName, bool compress, QString
 {
     QString reason;
     bool saved = false;
-    // A QSaveFile left by the exception is discarded, so the target stays as it was.
+    // A temporary file left by the exception is removed, so the target stays as it was.
     try {
         saved = saveTiff(fileName, compress, reason);
     } catch (const std::bad_alloc&) {
@@ -181,17 +182,17 @@ bool TTIFFBitMap::saveTiff(const QString& fileName, bool compress, QString& erro
     }
 
     // Written beside the target and renamed over it only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFile file(fileName);
+    if (!file.open()) {
         writeFailed(file.errorString());
         return false;
     }
     auto put = [&file](const void* data, qint64 size) {
-        return file.write(static_cast<const char*>(data), size) == size;
+        return file.device().write(static_cast<const char*>(data), size) == size;
     };
     auto abandon = [&file, &writeFailed](const QString& text) {
         const QString why = text.isEmpty() ? file.errorString() : text;
-        file.cancelWriting();
+        file.cancel();
         writeFailed(why);
         return false;
     };
@@ -236,11 +237,13 @@ bool TTIFFBitMap::saveTiff(const QString& fileName, bool compress, QString& erro
         }
     }
     if (compress) {
+        // Back at the end afterwards: the file's length on disk is checked against it.
+        const qint64 end = file.device().pos();
         const bool rewritten = n == 1
-            ? file.seek(0) && put(d.directoryBytes().constData(), TIFD::DirectoryEnd)
-            : file.seek(TIFD::DirectoryEnd) &&
+            ? file.device().seek(0) && put(d.directoryBytes().constData(), TIFD::DirectoryEnd)
+            : file.device().seek(TIFD::DirectoryEnd) &&
                   put(d.stripArrayBytes().constData(), qint64(8ull * n));
-        if (!rewritten)
+        if (!rewritten || !file.device().seek(end))
             return abandon({});
     }
     if (rowsFetched < quint64(h))

@@ -1,11 +1,11 @@
 #include "platform/inifile.h"
 
+#include "platform/atomicfile.h"
 #include "platform/codepage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace vimago {
 namespace {
@@ -94,18 +94,23 @@ IniDocument IniDocument::load(const QString& path, QString* error)
 
 std::optional<IniDocument::Range> IniDocument::findSection(const QString& section) const
 {
-    for (int i = 0; i < m_lines.size(); ++i) {
-        const auto name = sectionName(m_lines[i]);
-        if (!name || !sameName(*name, section))
-            continue;
-        Range r;
-        r.header = i;
-        r.end = i + 1;
-        while (r.end < m_lines.size() && !sectionName(m_lines[r.end]))
-            ++r.end;
-        return r;
+    if (!m_sectionIndex) {
+        m_sectionIndex.emplace();
+        for (int i = 0; i < m_lines.size(); ++i) {
+            const auto name = sectionName(m_lines[i]);
+            if (name && !m_sectionIndex->contains(name->toCaseFolded()))
+                m_sectionIndex->insert(name->toCaseFolded(), i);
+        }
     }
-    return std::nullopt;
+    const auto it = m_sectionIndex->constFind(section.toCaseFolded());
+    if (it == m_sectionIndex->constEnd())
+        return std::nullopt;
+    Range r;
+    r.header = *it;
+    r.end = r.header + 1;
+    while (r.end < m_lines.size() && !sectionName(m_lines[r.end]))
+        ++r.end;
+    return r;
 }
 
 int IniDocument::findKey(const Range& r, const QString& key) const
@@ -170,7 +175,11 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
     const QString line = key + QLatin1Char('=') + value;
     auto r = findSection(section);
     if (!r) {
-        m_lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+        const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+        const QString name = sectionName(header)->toCaseFolded();
+        if (!m_sectionIndex->contains(name))
+            m_sectionIndex->insert(name, int(m_lines.size()));
+        m_lines << header << line;
         return;
     }
     const int i = findKey(*r, key);
@@ -183,6 +192,10 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
     while (at > r->header + 1 && m_lines[at - 1].trimmed().isEmpty())
         --at;
     m_lines.insert(at, line);
+    for (int& header : *m_sectionIndex) {
+        if (header >= at)
+            ++header;
+    }
 }
 
 bool IniDocument::removeKey(const QString& section, const QString& key)
@@ -194,6 +207,7 @@ bool IniDocument::removeKey(const QString& section, const QString& key)
     if (i < 0)
         return false;
     m_lines.removeAt(i);
+    m_sectionIndex.reset();
     return true;
 }
 
@@ -203,6 +217,7 @@ bool IniDocument::removeSection(const QString& section)
     if (!r)
         return false;
     m_lines.erase(m_lines.begin() + r->header, m_lines.begin() + r->end);
+    m_sectionIndex.reset();
     return true;
 }
 
@@ -224,17 +239,10 @@ bool IniDocument::save(const QString& path, QString* error) const
             *error = QStringLiteral("Cannot write %1: the file is read-only").arg(path);
         return false;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    QString why;
+    if (!WriteFileAtomically(path, toBytes(), &why)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        return false;
-    }
-    const QByteArray bytes = toBytes();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, f.errorString());
-        f.cancelWriting();
+            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
         return false;
     }
     return true;

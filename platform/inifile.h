@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -39,6 +40,10 @@ private:
     QStringList m_lines;
     bool m_bom = false;
     bool m_crlf = false;
+    // The header line of each section's first occurrence, by case-folded name: built at the
+    // first look-up, dropped by every edit, so that reading a file section by section stays
+    // linear in its length.
+    mutable std::optional<QHash<QString, int>> m_sectionIndex;
 };
 
 // Refuses names and values that would change the file's structure (line breaks, a key with

@@ -133,6 +133,12 @@ RtfReadResult Parser::run()
         result.problem = QStringLiteral("the file does not start with {\\rtf");
         return result;
     }
+    // One edit for the whole text: the document's bookkeeping of each change is done once.
+    struct EditBlock {
+        QTextCursor& cursor;
+        explicit EditBlock(QTextCursor& c) : cursor(c) { cursor.beginEditBlock(); }
+        ~EditBlock() { cursor.endEditBlock(); }
+    } edit(m_cursor);
     auto damaged = [&](const QString& why) {
         result.status = RtfReadResult::Status::Damaged;
         result.problem = why;
@@ -478,7 +484,12 @@ QChar rtfCodePageChar(int codePage, unsigned char byte)
 
 RtfReadResult RtfReader::read(const QByteArray& rtf, QTextDocument& document)
 {
-    return Parser(rtf, document).run();
+    // No undo steps: their cost grows with the document, and a help text is never undone.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    const RtfReadResult result = Parser(rtf, document).run();
+    document.setUndoRedoEnabled(undo);
+    return result;
 }
 
 }  // namespace vimago

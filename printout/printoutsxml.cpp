@@ -44,21 +44,24 @@ QByteArray utf8(const QString& s)
     return s.toUtf8();
 }
 
-void collectElements(pugi::xml_node node, const char* name, std::vector<pugi::xml_node>& out)
-{
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() != pugi::node_element)
-            continue;
-        if (std::strcmp(child.name(), name) == 0)
-            out.push_back(child);
-        collectElements(child, name, out);
-    }
-}
-
+// In document order, without recursion: the depth of a file costs no stack.
 std::vector<pugi::xml_node> elementsNamed(pugi::xml_document& doc, const char* name)
 {
     std::vector<pugi::xml_node> out;
-    collectElements(doc, name, out);
+    pugi::xml_node node = doc.first_child();
+    while (node) {
+        const bool element = node.type() == pugi::node_element;
+        if (element && std::strcmp(node.name(), name) == 0)
+            out.push_back(node);
+        if (element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling())
+            node = node.parent();
+        if (node)
+            node = node.next_sibling();
+    }
     return out;
 }
 
@@ -279,6 +282,10 @@ pugi::xml_document* TPhotoCanvas::EnsureXmlModel(pugi::xml_document* document,
         bytes.constData(), size_t(bytes.size()), PrintoutsParseOptions());
     if (!r) {
         XmlError = XmlFileName + QStringLiteral(": ") + QString::fromUtf8(r.description());
+        return nullptr;
+    }
+    if (NestedTooDeep(*doc)) {
+        XmlError = XmlFileName + QStringLiteral(": ") + TooDeepText();
         return nullptr;
     }
     own = std::move(doc);

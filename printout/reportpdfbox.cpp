@@ -1,8 +1,9 @@
 #include "printout/reportpdfbox.h"
 
+#include "platform/atomicfile.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <cctype>
 
 namespace vimago {
@@ -138,9 +139,9 @@ bool SetPdfPageSizes(const QString& path, const std::vector<QSizeF>& pageSizesPt
     out.append("startxref\n" + QByteArray::number(newXref));
     out.append(data.constData() + numberEnd, data.size() - numberEnd);
 
-    QSaveFile save(path);
-    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size() || !save.commit()) {
-        return fail(error, save.errorString());
+    QString why;
+    if (!WriteFileAtomically(path, out, &why)) {
+        return fail(error, why);
     }
     return true;
 }

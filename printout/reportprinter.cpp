@@ -1,6 +1,7 @@
 #include "printout/reportprinter.h"
 
 #include "common/langfile.h"
+#include "platform/atomicfile.h"
 #include "platform/messages.h"
 #include "platform/printers.h"
 #include "printout/reportpdfbox.h"
@@ -23,8 +24,8 @@
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <filesystem>
-#include <system_error>
+#include <cerrno>
+#include <cstring>
 
 namespace vimago {
 
@@ -73,12 +74,14 @@ bool paintPages(const TReport& report, QPrinter& printer, int first, int last, Q
 {
     printer.setDocName(report.Title);
     if (!ApplyPageToPrinter(*report.Pages[first], printer)) {
-        setError(error, QStringLiteral("The printer does not accept the page size."));
+        setError(error, LangText(QStringLiteral("Drukarka nie przyjmuje rozmiaru strony."),
+                                 QStringLiteral("PrinterRefusesPageSize")));
         return false;
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
-        setError(error, QStringLiteral("The printer \"%1\" cannot start printing.")
+        setError(error, LangText(QStringLiteral("Drukarka \"%1\" nie może rozpocząć drukowania."),
+                                 QStringLiteral("PrinterCannotStart"))
                             .arg(printer.printerName().isEmpty() ? printer.outputFileName()
                                                                  : printer.printerName()));
         return false;
@@ -92,7 +95,8 @@ bool paintPages(const TReport& report, QPrinter& printer, int first, int last, Q
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error ||
         printer.printerState() == QPrinter::Aborted) {
-        setError(error, QStringLiteral("Printing failed."));
+        setError(error, LangText(QStringLiteral("Drukowanie nie powiodło się."),
+                                 QStringLiteral("PrintingFailed")));
         return false;
     }
     return true;
@@ -147,12 +151,14 @@ bool PrintReport(const TReport& report, QPrinter& printer, QString* error)
         return false;
     }
     if (report.Pages.empty()) {
-        setError(error, QStringLiteral("The report has no page to print."));
+        setError(error, LangText(QStringLiteral("Raport nie ma strony do wydrukowania."),
+                                 QStringLiteral("ReportHasNoPage")));
         return false;
     }
     const auto [first, last] = pageRange(report, printer);
     if (first > last) {
-        setError(error, QStringLiteral("The page range holds no page of the report."));
+        setError(error, LangText(QStringLiteral("Zakres stron nie obejmuje żadnej strony raportu."),
+                                 QStringLiteral("PageRangeHasNoPage")));
         return false;
     }
     if (printer.outputFormat() == QPrinter::PdfFormat) {
@@ -167,7 +173,8 @@ bool PrintReport(const TReport& report, QPrinter& printer, QString* error)
     // size as the job's option (Qt's own job would ask for the paper rounded to whole points).
     QTemporaryFile pdf(QDir::tempPath() + QStringLiteral("/vimago-print-XXXXXX.pdf"));
     if (!pdf.open()) {
-        setError(error, QStringLiteral("No temporary file for the print job: %1").arg(pdf.errorString()));
+        setError(error, LangText(QStringLiteral("Brak pliku tymczasowego dla wydruku: %1"),
+                                 QStringLiteral("PrintNoTemporaryFile")).arg(pdf.errorString()));
         return false;
     }
     pdf.close();
@@ -197,18 +204,21 @@ bool PrintReportToPrinter(const TReport& report, const QString& printerName, QSt
     if (!printerName.isEmpty()) {
         const auto found = findInstalledPrinter(printerName);
         if (!found) {
-            setError(error, QStringLiteral("The printer \"%1\" is not installed.").arg(printerName));
+            setError(error, LangText(QStringLiteral("Drukarka \"%1\" nie jest zainstalowana."),
+                                     QStringLiteral("PrinterNotInstalled")).arg(printerName));
             return false;
         }
         entry = *found;
     }
     if (entry.queueName.isEmpty()) {
-        setError(error, QStringLiteral("No printer is installed."));
+        setError(error, LangText(QStringLiteral("Nie zainstalowano żadnej drukarki."),
+                                 QStringLiteral("NoPrinterInstalled")));
         return false;
     }
     const QPrinterInfo info = QPrinterInfo::printerInfo(entry.queueName);
     if (info.isNull()) {
-        setError(error, QStringLiteral("The printer \"%1\" is not available.").arg(entry.queueName));
+        setError(error, LangText(QStringLiteral("Drukarka \"%1\" jest niedostępna."),
+                                 QStringLiteral("PrinterNotAvailable")).arg(entry.queueName));
         return false;
     }
     QPrinter printer(info, QPrinter::HighResolution);
@@ -227,19 +237,23 @@ bool PrintReportToPdf(const TReport& report, const QString& path, QString* error
             return false;
         }
     }
-    if (!QFileInfo::exists(partial)) {
-        setError(error, QStringLiteral("The file \"%1\" could not be written.").arg(path));
-        return false;
+    // The printer says nothing of a full disk: a document is whole when it reads back to its
+    // end mark, and it takes the file's name through a writer that checks the disk.
+    QByteArray document;
+    {
+        QFile written(partial);
+        if (written.open(QIODevice::ReadOnly))
+            document = written.readAll();
     }
-    std::error_code ec;
-    std::filesystem::rename(partial.toStdString(), path.toStdString(), ec);
-    if (ec) {
-        QFile::remove(partial);
-        setError(error, QStringLiteral("The file \"%1\" could not be written: %2")
-                            .arg(path, QString::fromStdString(ec.message())));
-        return false;
-    }
-    return true;
+    QFile::remove(partial);
+    QString why;
+    if (!document.trimmed().endsWith("%%EOF"))
+        why = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    else if (WriteFileAtomically(path, document, &why))
+        return true;
+    setError(error, LangText(QStringLiteral("Nie można zapisać pliku \"%1\": %2"),
+                             QStringLiteral("PdfNotWritten")).arg(path, why));
+    return false;
 }
 
 namespace {

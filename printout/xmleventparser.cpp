@@ -1,5 +1,7 @@
 #include "printout/xmleventparser.h"
 
+#include "printout/xmlfile.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -46,6 +48,7 @@ bool TXmlEventParser::ParseBytes(const QByteArray& bytes)
 {
     Errors.clear();
     QXmlStreamReader reader(bytes);
+    int depth = 0;
     QString text;
     auto flushText = [&]() {
         const QString t = text.simplified();
@@ -57,6 +60,10 @@ bool TXmlEventParser::ParseBytes(const QByteArray& bytes)
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             flushText();
+            if (++depth > kMaxPrintoutsDepth) {
+                reader.raiseError(TooDeepText());
+                break;
+            }
             for (const QXmlStreamAttribute& a : reader.attributes()) {
                 if (OnAttribute)
                     OnAttribute(a.qualifiedName().toString(), a.value().toString(), !a.isDefault());
@@ -66,6 +73,7 @@ bool TXmlEventParser::ParseBytes(const QByteArray& bytes)
             break;
         }
         case QXmlStreamReader::EndElement:
+            --depth;
             flushText();
             if (OnEndElement)
                 OnEndElement(reader.qualifiedName().toString());
@@ -96,8 +104,14 @@ bool TXmlEventParser::CheckFile(const QString& fileName, QString* error)
         return false;
     }
     QXmlStreamReader reader(&file);
-    while (!reader.atEnd())
-        reader.readNext();
+    int depth = 0;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+        else if (token == QXmlStreamReader::StartElement && ++depth > kMaxPrintoutsDepth)
+            reader.raiseError(TooDeepText());
+    }
     if (reader.hasError()) {
         if (error)
             *error = describe(reader, fileName);

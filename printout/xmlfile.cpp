@@ -1,9 +1,10 @@
 #include "printout/xmlfile.h"
 
+#include "common/langfile.h"
+#include "platform/atomicfile.h"
 #include "printout/photocanvas.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <pugixml.hpp>
 
 namespace vimago {
@@ -19,6 +20,36 @@ struct ByteWriter : pugi::xml_writer {
 };
 
 }  // namespace
+
+QString TooDeepText()
+{
+    return MiscText(QStringLiteral("Plik jest uszkodzony: elementy zagnieżdżone głębiej niż %1 "
+                                   "poziomów"),
+                    QStringLiteral("XmlNestedTooDeep"))
+        .arg(kMaxPrintoutsDepth);
+}
+
+bool NestedTooDeep(const pugi::xml_node& root)
+{
+    int depth = 0;
+    pugi::xml_node node = root.first_child();
+    while (node) {
+        if (node.first_child()) {
+            if (++depth > kMaxPrintoutsDepth)
+                return true;
+            node = node.first_child();
+            continue;
+        }
+        while (node && !node.next_sibling() && node != root) {
+            node = node.parent();
+            --depth;
+        }
+        if (!node || node == root)
+            break;
+        node = node.next_sibling();
+    }
+    return false;
+}
 
 unsigned PrintoutsParseOptions()
 {
@@ -42,11 +73,9 @@ void WriteXmlDocument(const pugi::xml_document& document, const QString& path,
     if (byteOrderMark)
         flags |= pugi::format_write_bom;
     document.save(writer, PUGIXML_TEXT("\t"), flags, pugi::encoding_utf8);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(writer.bytes) != writer.bytes.size() ||
-        !file.commit())
-        throw PrintoutError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+    QString why;
+    if (!WriteFileAtomically(path, writer.bytes, &why))
+        throw PrintoutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why).toStdString());
 }
 
 }  // namespace vimago

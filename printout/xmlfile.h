@@ -3,6 +3,7 @@
 
 namespace pugi {
 class xml_document;
+class xml_node;
 }
 
 namespace vimago {
@@ -11,6 +12,14 @@ namespace vimago {
 // processing instructions and document type kept, so that writing it back loses none of a
 // studio's notes. No document type definition is read and no entity of one is expanded.
 unsigned PrintoutsParseOptions();
+
+// Printouts and template files nest a few levels; a file nested deeper than this is damaged
+// (and would exhaust the stack of a reader that recurses).
+constexpr int kMaxPrintoutsDepth = 100;
+// The operator's words for such a file.
+QString TooDeepText();
+// Whether elements below `root` nest deeper than kMaxPrintoutsDepth (walked without recursion).
+bool NestedTooDeep(const pugi::xml_node& root);
 
 // Writes a printouts document indented, in UTF-8, with a byte-order mark when asked (the
 // designer's files carry one, the capture program's upgrade writes none). The bytes go to a

@@ -1,12 +1,12 @@
 // Writing the shooting parameters, and the parameter file.
 #include "camera/component/camremote.h"
 
+#include "platform/atomicfile.h"
 #include "camera/binding/camerrors.h"
 #include "camera/session/probecache.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <QtEndian>
 
@@ -72,10 +72,10 @@ void TCamRemote::SaveParametersToFile(const QString& path)
     QByteArray bytes(4, '\0');
     qToLittleEndian<int32_t>(RemoteParametersFileStamp, bytes.data());
     bytes.append(reinterpret_cast<const char*>(&params), qsizetype(sizeof params));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    QString why;
+    if (!WriteFileAtomically(path, bytes, &why))
         throw EInOutError(QStringLiteral("Cannot create file \"") + QDir::toNativeSeparators(path)
-                          + QStringLiteral("\". ") + file.errorString());
+                          + QStringLiteral("\". ") + why);
 }
 
 void TCamRemote::LoadParametersFromFile(const QString& path)

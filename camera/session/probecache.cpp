@@ -1,11 +1,11 @@
 #include "camera/session/probecache.h"
 
+#include "platform/atomicfile.h"
 #include "platform/programfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <cerrno>
@@ -98,14 +98,7 @@ bool SaveProbeCache(const QString& path, const RemoteCapabilitiesType& caps)
     qToLittleEndian<qint32>(ProbeCacheStamp, bytes.data());
     std::memcpy(bytes.data() + 4, reinterpret_cast<const uint8_t*>(&caps) + kProbeCacheFlagsOffset,
                 size_t(kProbeCacheFlagsSize));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace vimago

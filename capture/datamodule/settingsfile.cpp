@@ -207,14 +207,30 @@ int TMainSettings::ReadSettingInt(const QString& key, int defaultValue, bool wri
 void TMainSettings::WriteSettingText(const QString& key, const QString& text)
 {
     stored(key);
-    Ini.setText(text);
+    reportWrite(Ini.setText(text));
 }
 
 void TMainSettings::WriteSettingInt(const QString& key, int value)
 {
     stored(key);
     if (!Ini.setValue(value))
-        Ini.setValue(0);
+        reportWrite(Ini.setValue(0));
+    else
+        reportWrite(true);
+}
+
+void TMainSettings::reportWrite(bool written)
+{
+    // One box for a run of failed writes (a full disk fails them all), the next after a success.
+    if (written || m_writeFailureShown) {
+        m_writeFailureShown = !written && m_writeFailureShown;
+        return;
+    }
+    m_writeFailureShown = true;
+    showMessage(MiscText(QStringLiteral("Nie można zapisać ustawień; plik pozostał bez zmian: "),
+                         QStringLiteral("SettingsNotSaved")) +
+                    Ini.lastError(),
+                MsgKind::Error);
 }
 
 }  // namespace vimago

@@ -96,6 +96,11 @@ protected:
     int lenient(const QString& key, int defaultValue);
     // Strict integer, written back as read (or the default).
     int strictAlwaysWritten(const QString& key, int defaultValue);
+
+private:
+    // Tells the operator of a failed write of the settings file.
+    void reportWrite(bool written);
+    bool m_writeFailureShown = false;
 };
 
 }  // namespace vimago

@@ -1,9 +1,9 @@
 #include "capture/datamodule/shellfileop.h"
 
+#include "platform/atomicfile.h"
 #include "common/langfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <filesystem>
 #include <system_error>
 
@@ -84,8 +84,8 @@ void copyBytes(const fs::path& source, const fs::path& destination)
     QFile in(toText(source));
     if (!in.open(QIODevice::ReadOnly))
         fail(reason("Nie można odczytać", "FileOpCannotRead"), source, in.errorString());
-    QSaveFile out(toText(destination));
-    if (!out.open(QIODevice::WriteOnly))
+    AtomicFile out(toText(destination));
+    if (!out.open())
         fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     for (;;) {
@@ -94,7 +94,7 @@ void copyBytes(const fs::path& source, const fs::path& destination)
             fail(reason("Nie można odczytać", "FileOpCannotRead"), source, in.errorString());
         if (n == 0)
             break;
-        if (out.write(chunk.constData(), n) != n)
+        if (out.device().write(chunk.constData(), n) != n)
             fail(reason("Nie można zapisać", "FileOpCannotWrite"), destination, out.errorString());
     }
     if (!out.commit())

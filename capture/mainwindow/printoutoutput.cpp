@@ -1,5 +1,6 @@
 #include "capture/mainwindow/printoutoutput.h"
 
+#include "platform/atomicfile.h"
 #include "capture/datamodule/settingsfile.h"
 #include "capture/mainwindow/photoarea.h"
 #include "capture/mainwindow/photosources.h"
@@ -14,7 +15,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 
 namespace vimago {
@@ -177,7 +177,7 @@ void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi, Bitm
         picture.setDotsPerMeterX(dotsPerMeter);
         picture.setDotsPerMeterY(dotsPerMeter);
     }
-    auto failed = [&](const QFileDevice& file) {
+    auto failed = [&](const auto& file) {
         return OutputError((LangText(QStringLiteral("Nie można zapisać pliku: "), "sCannotWriteFile") +
                             fileName + QStringLiteral(" (") + file.errorString() + QLatin1Char(')'))
                                .toStdString());
@@ -198,8 +198,8 @@ void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi, Bitm
         }
         return;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !writePlainBmp24(file, picture) || !file.commit())
+    AtomicFile file(fileName);
+    if (!file.open() || !writePlainBmp24(file.device(), picture) || !file.commit())
         throw failed(file);
 }
 

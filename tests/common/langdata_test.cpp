@@ -40,7 +40,11 @@ const char* const kMiscKeys[] = {
     "sPictureFileTruncated", "QualityUnreadable", "DebugLogUnavailable", "InstanceLockFailed",
     "PhotoNotRestored", "sBurnCancelOnClose", "sBurnCancelled", "CameraInUse",
     "BurnerNotStarted", "BurnerScanTooLong", "BurnerNoDrive", "BurnerFileUnreadable", "BurnerNoDriveChosen", "BurnerNothingToBurn", "BurnerFileMissing", "BurnerImageNotWritten", "BurnerImageUnreadable", "BurnerNoAnswer", "BurnerFailed", "BurnerCompleted", "BurnerNotCompleted", "CipherUnavailable", "CipherKeyRefused", "CipherNoKey", "CipherPartialBlock", "CipherFailed", "InstallationNoKeyText", "InstallationKeyTextLength", "FileOpNotFound", "FileOpNotAFile", "FileOpNoFolder", "FileOpCannotRead", "FileOpCannotWrite", "FileOpSameFile", "FileOpFolderExists", "FileOpCannotMove", "FileOpCannotRemove", "FileOpCannotRename", "FileOpCannotDelete", "FileOpUnknown", "FileOpNoFile", "FileOpNoDestination", "ExifDoesNotFit", "LiveViewNotOffered",
-    "CameraRefusedValue"};
+    "CameraRefusedValue",
+    "SettingsNotSaved", "XmlNestedTooDeep", "JpegTruncated", "JpegTooLarge", "JpegNoMemory", "JpegDamaged",
+    "PrinterRefusesPageSize", "PrinterCannotStart", "PrintingFailed", "ReportHasNoPage",
+    "PageRangeHasNoPage", "PrintNoTemporaryFile", "PrinterNotInstalled", "NoPrinterInstalled",
+    "PrinterNotAvailable", "PdfNotWritten"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

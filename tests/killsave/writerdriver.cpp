@@ -6,6 +6,10 @@
 //                                              "started PID", then saves without end, "saved N"
 //                                              after each save; "ended signal N" or "ended exit N"
 //                                              when it is gone. Ends at the end of its input.
+//   vimago_writer_driver WRITER ROOT once      one save of the first version on a prepared ROOT:
+//                                              "saved", or "failed WHY" (exit 2 when a writer's
+//                                              result said so); each message box shown is
+//                                              "message TEXT".
 //
 // A child is a fork of a driver that has done nothing yet, so a kill costs a fork, not a start
 // of the program (under the sanitizers that is half a second each).
@@ -120,6 +124,8 @@ Writer mainSettings()
                 settings->SetIniFileName();
                 settings->WriteSettingText(QStringLiteral("PhotoFolder"),
                                            v ? QStringLiteral("Zdjecia B") : QStringLiteral("A"));
+                if (!settings->Ini.lastError().isEmpty())
+                    fail(settings->Ini.lastError());
             }};
 }
 
@@ -230,17 +236,20 @@ Writer cameraParameters()
     return {[] {}, [target] { return target; },
             [cam, target](int v) {
                 if (!cam->Session().Camera()) {
-                    QFile script(home(QStringLiteral("simcamera.ini")));
-                    if (!script.open(QIODevice::WriteOnly))
-                        fail(QStringLiteral("cannot write the camera script"));
-                    script.write("[Simulator]\nCameras=1\nTransferDelay=0\n"
-                                 "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\nBattery=80\n");
-                    script.close();
-                    QFile::remove(home(QString::fromLatin1(kEdsdkFileName)));
-                    QFile::remove(home(QString::fromLatin1(kEdsImageFileName)));
-                    QFile::link(QStringLiteral(VIMAGO_SIM_EDSDK), home(QString::fromLatin1(kEdsdkFileName)));
-                    QFile::link(QStringLiteral(VIMAGO_SIM_EDSIMAGE),
-                                home(QString::fromLatin1(kEdsImageFileName)));
+                    // Set up once: a later start may meet a full disk.
+                    if (!QFile::exists(home(QStringLiteral("simcamera.ini")))) {
+                        QFile script(home(QStringLiteral("simcamera.ini")));
+                        if (!script.open(QIODevice::WriteOnly))
+                            fail(QStringLiteral("cannot write the camera script"));
+                        script.write("[Simulator]\nCameras=1\nTransferDelay=0\n"
+                                     "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\nBattery=80\n");
+                        script.close();
+                        QFile::remove(home(QString::fromLatin1(kEdsdkFileName)));
+                        QFile::remove(home(QString::fromLatin1(kEdsImageFileName)));
+                        QFile::link(QStringLiteral(VIMAGO_SIM_EDSDK), home(QString::fromLatin1(kEdsdkFileName)));
+                        QFile::link(QStringLiteral(VIMAGO_SIM_EDSIMAGE),
+                                    home(QString::fromLatin1(kEdsImageFileName)));
+                    }
                     LoadCameraLibrary();
                     RemoteCapabilitiesType caps{};
                     cam->OpenCameraEnumeration();
@@ -350,11 +359,15 @@ const std::map<QString, std::function<Writer()>>& writers()
     return all;
 }
 
-// Messages the writers show are of no interest here.
+bool g_echoMessages = false;
+
+// Messages the writers show are of no interest here, but in a single save.
 class QuietMessages : public MessageService {
 public:
-    MsgResult show(MsgKind, const QString&, const QString&, MsgButtons) override
+    MsgResult show(MsgKind, const QString&, const QString& text, MsgButtons) override
     {
+        if (g_echoMessages)
+            say("message " + text.toUtf8().replace('\n', ' '));
         return MsgResult::Ok;
     }
     std::optional<QString> input(const QString&, const QString&, const QString&, bool) override
@@ -433,7 +446,7 @@ int serve(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc != 4 || !writers().count(QString::fromLocal8Bit(argv[1])))
-        fail(QStringLiteral("usage: vimago_writer_driver WRITER ROOT prepare|serve"));
+        fail(QStringLiteral("usage: vimago_writer_driver WRITER ROOT prepare|serve|once"));
     const QDir root(QString::fromLocal8Bit(argv[2]));
     g_home = root.filePath(QStringLiteral("home"));
     g_config = root.filePath(QStringLiteral("config"));
@@ -446,12 +459,22 @@ int main(int argc, char** argv)
     const QByteArray mode = argv[3];
     if (mode == "serve")
         return serve(argc, argv);
-    if (mode != "prepare")
+    if (mode != "prepare" && mode != "once")
         fail(QStringLiteral("unknown mode"));
 
     QCoreApplication app(argc, argv);
     QuietMessages quiet;
     ScopedMessageService messagesOff(&quiet);
+    if (mode == "once") {
+        g_echoMessages = true;
+        try {
+            writers().at(QString::fromLocal8Bit(argv[1]))().save(0);
+            say("saved");
+        } catch (const std::exception& e) {
+            say("failed " + QByteArray(e.what()).replace('\n', ' '));
+        }
+        std::_Exit(0);
+    }
     try {
         const Writer writer = writers().at(QString::fromLocal8Bit(argv[1]))();
         writer.seed();

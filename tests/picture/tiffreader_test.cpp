@@ -1,6 +1,9 @@
 #include "tests/picture/tifftest.h"
 
 #include <QElapsedTimer>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QFile>
 
 #include <functional>
@@ -247,6 +250,115 @@ TEST_F(TiffTest, DamagedOrUnsupportedFilesAreRefusedWithTheReadingMessage)
     ASSERT_EQ(cut.height(), 30);
     EXPECT_EQ(cut.image().copy(0, 0, 40, 15), pattern24(40, 30).copy(0, 0, 40, 15));
     EXPECT_EQ(cut.image().pixel(0, 29), qRgb(0, 0, 0));
+}
+
+// The most the process's resident memory grew (in kilobytes) while a child read the file,
+// with the child's answer; -1 when the child did not report.
+struct ChildRead {
+    long grownKb = -1;
+    bool loaded = true;
+    QString error;
+};
+
+ChildRead readInChild(const QString& file)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        TTIFFBitMap bmp;
+        QString error;
+        const bool loaded = bmp.LoadFromTiffFile(file, &error);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const QByteArray answer = QByteArray::number(qlonglong(after.ru_maxrss - before.ru_maxrss)) +
+                                  ' ' + (loaded ? '1' : '0') + ' ' + error.toUtf8();
+        const ssize_t written = ::write(channel[1], answer.constData(), size_t(answer.size()));
+        ::_exit(written == answer.size() ? 0 : 1);
+    }
+    ::close(channel[1]);
+    QByteArray answer;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            answer.append(buffer, n);
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    ChildRead r;
+    const QList<QByteArray> parts = answer.split(' ');
+    if (parts.size() < 2)
+        return r;
+    r.grownKb = parts[0].toLong();
+    r.loaded = parts[1] == "1";
+    r.error = QString::fromUtf8(answer.mid(parts[0].size() + parts[1].size() + 2));
+    return r;
+}
+
+TEST_F(TiffTest, AHeaderClaimingAHugePictureCostsNoMoreThanTheFile)
+{
+    TTIFFBitMap writer;
+    writer.setImage(pattern24(40, 30));
+    ASSERT_TRUE(writer.SaveToTiffFile(path("plain.tif"), false));
+    writer.setImage(pattern24(200, 200));
+    ASSERT_TRUE(writer.SaveToTiffFile(path("packed.tif"), true));
+    const QByteArray plain = readFile(path("plain.tif"));
+    const QByteArray packed = readFile(path("packed.tif"));
+    const std::uint32_t n = u32(packed, 10 + 12 * 7 + 4);
+    ASSERT_EQ(n, 4u);
+    const std::uint32_t dataStart = 182 + 8 * n;
+    // Real LZW data of 4 MB a strip, far less than the strips claim.
+    TLZW lzw;
+    const std::vector<std::uint8_t> run(4 << 20, 0x5a);
+    std::vector<std::uint8_t> code(TLZW::maxEncodedSize(run.size()));
+    const QByteArray strip(reinterpret_cast<const char*>(code.data()),
+                           qsizetype(lzw.encode(run.data(), run.size(), code.data())));
+
+    // 18900 x 18900 pixels claimed by a file of 360 KB.
+    auto huge = [](QByteArray b, std::uint32_t rowsPerStrip) {
+        patchEntry(b, 256, 18900);
+        patchEntry(b, 257, 18900);
+        patchEntry(b, 278, rowsPerStrip);
+        if (b.size() < 360 * 1024)
+            b.append(QByteArray(360 * 1024 - b.size(), '\x5a'));
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray lzwStrips = packed.left(dataStart);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        setU32(lzwStrips, 182 + 4 * i, std::uint32_t(lzwStrips.size()));
+        setU32(lzwStrips, 182 + 4 * n + 4 * i, std::uint32_t(strip.size()));
+        lzwStrips += strip;
+    }
+    QByteArray sixteen = plain;
+    patchEntry(sixteen, 258, 16);
+    const std::vector<Case> cases = {
+        {"uncompressed, one strip", huge(plain, 0)},
+        {"uncompressed, strips of 30 rows", huge(plain, 30)},
+        {"16 bits a sample", huge(sixteen, 0)},
+        {"LZW noise", huge(packed, 18900 / 4)},
+        {"LZW data of 4 MB a strip", huge(lzwStrips, 18900 / 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path("huge.tif"), c.bytes);
+        const ChildRead r = readInChild(path("huge.tif"));
+        ASSERT_GE(r.grownKb, 0) << "the reading child did not answer";
+        EXPECT_FALSE(r.loaded);
+        EXPECT_EQ(r.error, kReadFailed);
+        EXPECT_LT(r.grownKb, 64 * 1024);
+    }
 }
 
 TEST_F(TiffTest, FormatsBeyondTheReadersLimitsAreRefused)

@@ -189,6 +189,31 @@ TEST(ReportPrinting, FailuresAreReportedAndKeepTheOldFile)
     EXPECT_TRUE(error.contains("Kodak 6800")) << error.toStdString();
 }
 
+// What a failed print says is in the language in force, as the operator reads it in the box.
+TEST(ReportPrinting, FailuresAreToldInTheLanguageInForce)
+{
+    ProgramFolder folder({"Polish.ini", "English.ini", "French.ini", "Dutch.ini"});
+    TReport report;
+    buildSheet(report);
+    ScopedPrinterList none({});
+    for (const char* language : kLanguages) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(OpenLanguageFile(QString::fromLatin1(language)));
+        const IniDocument file = IniDocument::load(folder.file(language));
+        const auto misc = [&](const char* key) { return file.value("Misc", key).value_or(QString()); };
+        QString error;
+        EXPECT_FALSE(PrintReportToPrinter(report, QStringLiteral("Kodak 6800"), &error));
+        EXPECT_EQ(error, misc("PrinterNotInstalled").arg(QStringLiteral("Kodak 6800")));
+        EXPECT_FALSE(PrintReportToPrinter(report, QString(), &error));
+        EXPECT_EQ(error, misc("NoPrinterInstalled"));
+        EXPECT_FALSE(PrintReportToPdf(TReport(), folder.file("sheet.pdf"), &error));
+        EXPECT_EQ(error, misc("ReportHasNoPage"));
+        for (const QString& text : {misc("PrinterNotInstalled"), misc("NoPrinterInstalled"), misc("ReportHasNoPage")})
+            EXPECT_FALSE(text.isEmpty());
+    }
+    OpenLanguageFile(QString());
+}
+
 TEST(ReportPrinting, PageBoxFixRefusesFilesItDoesNotKnow)
 {
     QTemporaryDir dir;

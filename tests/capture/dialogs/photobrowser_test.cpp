@@ -235,6 +235,38 @@ TEST_F(PictureFiles, BrokenFilesAreReportedAndNothingCanBeLoaded)
     EXPECT_TRUE(box.shown.empty()) << "reported in the status bar, not in boxes";
 }
 
+// The JPEG library's own words come after the operator's: a status bar that cuts the text
+// off keeps what the operator reads.
+TEST_F(PictureFiles, JpegFaultsAreToldInPolishFirst)
+{
+    test::ProgramFolder folder({"Polish.ini"});
+    ASSERT_TRUE(OpenLanguageFile(QStringLiteral("Polish.ini")));
+    const IniDocument polish = IniDocument::load(folder.file("Polish.ini"));
+    const auto misc = [&](const char* key) { return polish.value("Misc", key).value_or(QString()); };
+    const QString jpeg = make("good.jpg", 700, 900);
+    QByteArray huge = test::readFile(jpeg);
+    const qsizetype sof = huge.indexOf("\xff\xc0");
+    ASSERT_GT(sof, 0);
+    huge.replace(sof + 5, 4, QByteArray("\xff\xff\xff\xff", 4));
+    test::writeFile(dir.filePath("huge.jpg"), huge);
+    const struct {
+        QString file;
+        const char* key;
+        const char* library;
+    } cases[] = {
+        {copyOf(jpeg, "cut.jpg", 600), "JpegTruncated", "Premature end of JPEG file"},
+        {dir.filePath("huge.jpg"), "JpegTooLarge", "Maximum supported image dimension is 65500 pixels"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.key);
+        ASSERT_FALSE(misc(k.key).isEmpty());
+        select(k.file);
+        EXPECT_EQ(c().statusWarning, misc("PictureUnreadable") + misc(k.key) + QStringLiteral(" (") +
+                                         QString::fromLatin1(k.library) + QLatin1Char(')'));
+    }
+    OpenLanguageFile(QString());
+}
+
 TEST_F(PictureFiles, FoldersAndOtherFilesShowNoPreview)
 {
     select(make("good.jpg", 700, 900));

@@ -1,0 +1,175 @@
+// Saves on a full disk: every writer of the programs leaves the file it would replace byte for
+// byte as it was, leaves no temporary file, and says that it failed.
+#include "platform/atomicfile.h"
+#include "tests/support/testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace vimago;
+using vimago::test::binFile;
+using vimago::test::readFile;
+using vimago::test::runTool;
+using vimago::test::writeFile;
+
+namespace {
+
+// A file system of its own (a tmpfs: mounting one needs root), filled to its last block on
+// request.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        if (!m_dir.isValid()) {
+            m_why = "no temporary folder";
+            return;
+        }
+        const QByteArray at = QFile::encodeName(m_dir.path());
+        m_mounted = ::mount("tmpfs", at.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            "size=40m,mode=0755") == 0;
+        if (!m_mounted)
+            m_why = std::string("cannot mount a tmpfs (root needed): ") + std::strerror(errno);
+    }
+    ~FullDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return m_mounted; }
+    const std::string& why() const { return m_why; }
+    QString path() const { return m_dir.path(); }
+
+    // Writes until the file system refuses: then not one more byte fits.
+    bool fill()
+    {
+        const int fd = ::open(QFile::encodeName(m_dir.filePath(QStringLiteral("filler"))).constData(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        static const char block[1 << 16] = {};
+        int code = 0;
+        for (;;) {
+            if (::write(fd, block, sizeof block) < 0) {
+                code = errno;
+                if (code != EINTR)
+                    break;
+            }
+        }
+        // What a page less than full left: byte by byte.
+        for (;;) {
+            if (::write(fd, block, 1) < 0 && errno != EINTR)
+                break;
+        }
+        ::close(fd);
+        return code == ENOSPC;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    std::string m_why;
+};
+
+QSet<QString> entries(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+const QByteArray kNoSpace = QByteArray(std::strerror(ENOSPC));
+
+}  // namespace
+
+TEST(AtomicFile, FullDiskKeepsTheOldFile)
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const QString path = QDir(disk.path()).filePath(QStringLiteral("settings.ini"));
+    const QByteArray old = "[Ustawienia]\r\nAdres=Studio\r\n";
+    ASSERT_TRUE(WriteFileAtomically(path, old));
+    ASSERT_TRUE(disk.fill());
+    const QSet<QString> before = entries(disk.path());
+    // Small enough for any buffer, and larger than one.
+    for (const QByteArray& bytes : {QByteArray("[Ustawienia]\r\nAdres=Inne\r\n"), QByteArray(100000, 'x')}) {
+        QString error;
+        EXPECT_FALSE(WriteFileAtomically(path, bytes, &error)) << bytes.size();
+        EXPECT_EQ(error.toUtf8(), kNoSpace);
+        EXPECT_EQ(readFile(path), old);
+        EXPECT_EQ(entries(disk.path()), before);
+    }
+}
+
+// One writer of the programs through the kill tests' driver: prepared on a disk with room, then
+// one save when the disk is full.
+struct FullDiskWriter {
+    const char* writer;
+    bool givesReason;  // the system's words reach the caller (not so the camera's cache)
+    bool tellsInABox;  // the settings file: the program writes it without a caller to tell
+};
+
+class WriterOnFullDisk : public testing::TestWithParam<FullDiskWriter> {};
+
+TEST_P(WriterOnFullDisk, KeepsTheFileAndSaysSo)
+{
+    FullDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.why();
+    const QString driver = binFile(QStringLiteral("vimago_writer_driver"));
+    const QString writer = QString::fromLatin1(GetParam().writer);
+    QByteArray out;
+    QByteArray err;
+    ASSERT_EQ(runTool(driver, {writer, disk.path(), QStringLiteral("prepare")}, &out, &err, 300000), 0)
+        << err.constData();
+    ASSERT_TRUE(out.startsWith("prepared ")) << out.constData();
+    const QString target = QString::fromLocal8Bit(out.mid(9).trimmed());
+    const QByteArray before = readFile(target);
+    ASSERT_FALSE(before.isEmpty());
+    const QString folder = QFileInfo(target).absolutePath();
+    const QSet<QString> names = entries(folder);
+    ASSERT_TRUE(disk.fill());
+
+    const int code = runTool(driver, {writer, disk.path(), QStringLiteral("once")}, &out, &err, 300000);
+    const QByteArrayList lines = out.split('\n');
+    SCOPED_TRACE(testing::Message() << "exit " << code << "\nout: " << out.constData()
+                                    << "\nerr: " << err.constData());
+    EXPECT_FALSE(lines.contains("saved"));
+    EXPECT_TRUE(code == 2 || out.contains("\nfailed ") || out.startsWith("failed "));
+    if (GetParam().givesReason)
+        EXPECT_TRUE(out.contains(kNoSpace) || err.contains(kNoSpace));
+    EXPECT_TRUE(readFile(target) == before) << "the file changed";
+    EXPECT_EQ(entries(folder), names);
+    if (GetParam().tellsInABox) {
+        bool told = false;
+        for (const QByteArray& line : lines)
+            told = told || (line.startsWith("message ") && line.contains(kNoSpace));
+        EXPECT_TRUE(told);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, WriterOnFullDisk,
+    testing::Values(FullDiskWriter{"vimago.ini", true, true}, FullDiskWriter{"password.ini", true, false},
+                    FullDiskWriter{"ColorCor.INI", true, false}, FullDiskWriter{"registry", true, false},
+                    FullDiskWriter{"designer-xml", true, false}, FullDiskWriter{"upgrade-xml", true, false},
+                    FullDiskWriter{"camera-parameters", true, false},
+                    FullDiskWriter{"probe-cache", false, false}, FullDiskWriter{"bmp", true, false},
+                    FullDiskWriter{"jpeg", true, false}, FullDiskWriter{"tiff", true, false},
+                    FullDiskWriter{"jpeg-exif", true, false}),
+    [](const testing::TestParamInfo<FullDiskWriter>& info) {
+        QString name = QString::fromLatin1(info.param.writer);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        return name.toStdString();
+    });
