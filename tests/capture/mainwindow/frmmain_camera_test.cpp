@@ -555,7 +555,7 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
     QWindow* window = main->windowHandle();
     ASSERT_NE(window, nullptr);
-    main->Form().btnShoot->setFocus();
+    ASSERT_TRUE(main->Form().SpeedButton1->isVisible());
     closeModals();
     clearLog();
     holdDownloads(0);
@@ -565,9 +565,14 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
     duringHeldDownload({{[] { return true; },
                          [&] {
                              shootEnabled = main->Form().btnShoot->isEnabled();
-                             QTest::keyClick(window, Qt::Key_Space);
-                             QTest::keyClick(window, Qt::Key_Return);
-                             QTest::keyClick(window, Qt::Key_Enter);
+                             // The keys on the focused shoot button, then on the focused Help.
+                             for (QWidget* focused : {static_cast<QWidget*>(main->Form().btnShoot),
+                                                      static_cast<QWidget*>(main->Form().SpeedButton1)}) {
+                                 focused->setFocus();
+                                 QTest::keyClick(window, Qt::Key_Space);
+                                 QTest::keyClick(window, Qt::Key_Return);
+                                 QTest::keyClick(window, Qt::Key_Enter);
+                             }
                              QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
                                                windowPoint(main->Form().btnShoot));
                          }}});
