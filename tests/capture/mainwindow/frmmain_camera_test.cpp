@@ -556,6 +556,7 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
     QWindow* window = main->windowHandle();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(main->Form().SpeedButton1->isVisible());
+    folder.write(QStringLiteral("pomocvm.rtf"), readFile(sourceDataFile(QStringLiteral("pomocvm.rtf"))));
     closeModals();
     clearLog();
     holdDownloads(0);
@@ -586,9 +587,13 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
     EXPECT_TRUE(calls("EdsSendCommand 0x0 ").empty()) << "no second shot";
     EXPECT_EQ(calls("EdsDownload ").size(), 1u);
     EXPECT_TRUE(modals.empty()) << modals.front().toStdString();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))),
               readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
-    // The keys and clicks after the download count as ever: the camera's panel back, a shot.
+    // The keys and clicks after the download count as ever: Help, the camera's panel, a shot.
+    main->Form().SpeedButton1->setFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(modals, std::vector<QString>{QStringLiteral("vimago::TfrmHelp")});
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnCameraControl));
     ASSERT_TRUE(main->Form().btnShoot->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
