@@ -70,6 +70,8 @@ public:
     bool RemoteProcessStarted = false;
     ReleaseModeType TransferMode = ReleaseModeOnlyToPC;
     int32_t PicturesToReceive = 0;
+    // A picture announced, downloading or downloaded and not yet handed to the main window.
+    bool PicturesOnTheirWay() const;
     QDateTime TakeRequestTime;
     RemoteCapabilitiesType Capabilities{};
     ConnectInfoType CameraInfo;
@@ -284,8 +286,9 @@ private:
     TRemoteHost* m_host;
     std::unique_ptr<TWindowServices> m_services;
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
-    // Gives the completed downloads to the main window.
+    // Gives the completed downloads to the main window, then ends the wait pointer.
     void handOverPictures();
+    void restoreCursor();
 
     // Completed downloads whose last progress report has not yet been handed to the main window.
     int m_picturesToHandOver = 0;

@@ -8,6 +8,7 @@
 #include "camera/session/probecache.h"
 #include "camera/remotewindow/windowrules.h"
 #include "camera/remotewindow/styleshiftforms.h"
+#include "camera/support/turningwait.h"
 #include "common/langfile.h"
 #include "platform/clock.h"
 
@@ -263,8 +264,9 @@ void TFormRemote::CamRemoteRemoteEvent(RemoteEventCallbackType event,
 
 void TFormRemote::TimerReceivePicturesTimer()
 {
-    // The window turns while a picture downloads: the next waits for it to end.
-    if (CamRemote->Session().DownloadState() != 0)
+    // The window turns while a picture downloads (or the live view waits for the mirror): the
+    // next waits for it to end.
+    if (CamRemote->Session().DownloadState() != 0 || callTurning())
         return;
     // A completed download is handed on at its last progress report, which a library may
     // give below 100: once every report has been delivered, it goes on anyway.
@@ -280,16 +282,31 @@ void TFormRemote::TimerReceivePicturesTimer()
     PictureTaken();
 }
 
+bool TFormRemote::PicturesOnTheirWay() const
+{
+    return PicturesToReceive > 0 || m_picturesToHandOver > 0
+        || CamRemote->Session().DownloadState() != 0;
+}
+
 void TFormRemote::handOverPictures()
 {
-    while (QGuiApplication::overrideCursor())
-        QGuiApplication::restoreOverrideCursor();
-    // Only a download that was written completely is handed on, and each only once.
+    // Only a download that was written completely is handed on, and each only once. A 100 %
+    // report that comes before its download has ended hands nothing on: the wait pointer stays
+    // until the photo is shown.
+    if (m_picturesToHandOver <= 0)
+        return;
     while (m_picturesToHandOver > 0) {
         --m_picturesToHandOver;
         if (m_host)
             m_host->PhotoTaken();
     }
+    restoreCursor();
+}
+
+void TFormRemote::restoreCursor()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 void TFormRemote::PictureTaken()
@@ -321,6 +338,8 @@ void TFormRemote::PictureTaken()
         ShowPicturesLeft();
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
+        // No photo comes: the wait for it ends with the error.
+        restoreCursor();
         Initvar();
         StopReleasePic();
         setStatus(QStringLiteral("Remote process stopped"));

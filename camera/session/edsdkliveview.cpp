@@ -32,23 +32,21 @@ void TEDSDK::StartViewfinder()
     int32_t mode = 1;
     CheckEdsError(l.EdsSetPropertyData(m_camera, kEdsPropID_Evf_Mode, 0, 4, &mode),
                   QStringLiteral("EdsSetPropertyData, kEdsPropID_Evf_Mode"));
-    // The camera may still be busy switching its mirror: five tries a second apart, then the
-    // last one reports. Any other refusal (a body without live view) is told at once.
+    // A body switching its mirror answers "not ready" or busy for a moment: five tries a second
+    // apart, then the last one reports. A body without live view says so at once.
+    int32_t device = kEdsEvfOutputDevice_PC;
     bool output = false;
-    bool busy = true;
-    for (int i = 0; i < kOutputDeviceAttempts && !output && busy; ++i) {
-        const int32_t device = kEdsEvfOutputDevice_PC;
+    for (int i = 0; i < kOutputDeviceAttempts && !output; ++i) {
         const EdsError e = l.EdsSetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, 4, &device);
         output = e == EDS_ERR_OK;
-        busy = e == EDS_ERR_DEVICE_BUSY;
-        if (busy)
-            m_wait(kOutputDeviceRetryMs);
+        if (e == EDS_ERR_NOT_SUPPORTED)
+            break;
+        if (!output)
+            m_turningWait(kOutputDeviceRetryMs);
     }
-    if (!output) {
-        int32_t device = kEdsEvfOutputDevice_PC;
+    if (!output)
         CheckEdsError(l.EdsSetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, 4, &device),
                       kSetOutputDevice);
-    }
     l.EdsSendStatusCommand(m_camera, kEdsCameraStatusCommand_UIUnLock, 0);
 }
 

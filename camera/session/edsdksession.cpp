@@ -53,7 +53,10 @@ const EdsLibrary& TEDSDK::library()
 }
 
 TEDSDK::TEDSDK()
-    : m_wait([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
+    : m_wait([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      m_turningWait([](int ms) {
+          callWhileEventsTurn([ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
+      })
 {
     cameraLibrary().AddUser(this);
 }
@@ -72,6 +75,7 @@ void TEDSDK::ReleaseBeforeTerminate()
 
 void TEDSDK::SetWaitFunction(WaitFunction wait)
 {
+    m_turningWait = wait;
     m_wait = std::move(wait);
 }
 

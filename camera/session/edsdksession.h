@@ -50,6 +50,7 @@ public:
 
     TEDSDKHandlers Handlers;
     ProbeProgressFunction OnProbeProgress;
+    // Every wait of the session, those during which the window turns included.
     void SetWaitFunction(WaitFunction wait);
 
     // Start and stop the process's library (cameralibrary.h): the first start counts, and a
@@ -138,6 +139,8 @@ private:
     std::atomic<uint8_t> m_downloadState{0};
     bool m_liveViewSupported = false;
     WaitFunction m_wait;
+    // The live view's start waits for the mirror seconds long: meanwhile the window turns.
+    WaitFunction m_turningWait;
 };
 
 }  // namespace vimago

@@ -33,6 +33,15 @@ typedef int VimagoSim_WaitIdle_t(int timeoutMs);
 int VimagoSim_LiveObjects(void);
 typedef int VimagoSim_LiveObjects_t(void);
 
+// A download that reaches atPercent (after that progress report, before its next chunk or
+// its return) stops there until the hold is lifted with -1, as a camera whose transfer stalls.
+void VimagoSim_HoldDownloads(int atPercent);
+typedef void VimagoSim_HoldDownloads_t(int atPercent);
+
+// Number of downloads stopped at the hold.
+int VimagoSim_HeldDownloads(void);
+typedef int VimagoSim_HeldDownloads_t(void);
+
 // Forgets the script, the camera states and the fault counters: the next EdsInitializeSDK
 // reads the script again.
 void VimagoSim_Reset(void);

@@ -191,6 +191,8 @@ void Simulator::reset()
     script = Script{};
     scriptLoaded = false;
     initialized = false;
+    holdAt = -1;
+    holdLifted.notify_all();
 }
 
 // ---- event delivery on the worker ----

@@ -120,6 +120,10 @@ public:
     bool initialized = false;
     std::shared_ptr<const Bytes> pictureBytes;  // the delivered picture
     long long scriptStamp = 0;                  // modification time of the script read
+    // Downloads stop at their first progress at or above holdAt (-1: none) until it is lifted.
+    int holdAt = -1;
+    int heldDownloads = 0;
+    std::condition_variable holdLifted;
 
     CameraState* cameraOf(EdsBaseRef ref) { return cameraEntry(ref, cameras); }  // a camera, volume or item reference
     void destroy(uintptr_t key) { Handles::destroy(key, cameras); }

@@ -145,6 +145,7 @@ SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStre
 
     size_t done = 0;
     EdsError result = EDS_ERR_OK;
+    bool held = false;  // a download stops at the hold once
     do {
         const size_t n = std::min(total - done, size_t(chunk));
         edsobj::Progress progress;
@@ -171,6 +172,15 @@ SIM_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStre
             if (cancel) {
                 result = edsobj::kOperationCancelled;
                 break;
+            }
+        }
+        if (!held) {
+            std::unique_lock<std::mutex> lk(s.mutex);
+            if (s.holdAt >= 0 && percent >= uint32_t(s.holdAt)) {
+                held = true;
+                ++s.heldDownloads;
+                s.holdLifted.wait(lk, [&] { return s.holdAt < 0; });
+                --s.heldDownloads;
             }
         }
         if (delayMs && done < total)
@@ -351,6 +361,22 @@ SIM_EXPORT int VimagoSim_LiveObjects(void)
     Simulator& s = Simulator::instance();
     std::lock_guard<std::mutex> lk(s.mutex);
     return int(s.objects.size());
+}
+
+SIM_EXPORT void VimagoSim_HoldDownloads(int atPercent)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    s.holdAt = atPercent < 0 ? -1 : atPercent;
+    if (s.holdAt < 0)
+        s.holdLifted.notify_all();
+}
+
+SIM_EXPORT int VimagoSim_HeldDownloads(void)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    return s.heldDownloads;
 }
 
 SIM_EXPORT void VimagoSim_Reset(void)

@@ -2,6 +2,7 @@
 
 #include "camera/binding/camerrors.h"
 #include "camera/component/camremote.h"
+#include "camera/support/turningwait.h"
 #include "capture/datamodule/settingsfile.h"
 #include "common/langfile.h"
 #include "platform/clock.h"
@@ -109,6 +110,11 @@ bool TMainCamera::DisconnectCamera()
 {
     if (!m_remote || !m_remote->RemoteProcessStarted())
         return true;
+    // Never under a running download, which goes on with the session on another thread.
+    if (callTurning()) {
+        afterTurningCall(&m_host.TimerWakeUp(), [this] { DisconnectCamera(); });
+        return true;
+    }
     bool ok = true;
     try {
         m_remote->StopRemoteProcess();
@@ -442,6 +448,12 @@ void TMainCamera::TimerUpdateViewfinderTimer()
 void TMainCamera::TimerWakeUpTimer()
 {
     QTimer& timer = m_host.TimerWakeUp();
+    // Due while a picture is on its way (released with the camera's own button during the live
+    // view): the live view stops and the session closes only once the photo is there.
+    if (callTurning() || (m_remote && m_remote->PicturesOnTheirWay())) {
+        timer.start(kPictureWaitMs);
+        return;
+    }
     if (!m_wakeSecondStage) {
         timer.stop();
         timer.setInterval(kSensorSavingOfferMs);

@@ -36,6 +36,8 @@ public:
     // NewerEOS, IsM50 and Type4000D of the window.
     virtual void SetCameraKind(const CameraModelKind& kind) = 0;
     virtual void SetViewfinderActive(bool on) = 0;
+    // A picture announced, downloading or not yet handed to the main window.
+    virtual bool PicturesOnTheirWay() const = 0;
     // The live-view mode list shows the safe preview.
     virtual bool SafePreview() const = 0;
     // The safe preview's waiting frame, taken (NewFrameReady cleared); false when none waits.
@@ -122,6 +124,8 @@ public:
     static constexpr int kAfModePauseMs = 300;
     static constexpr int kAfterShotPauseMs = 600;
     static constexpr int kBeforeDisconnectPauseMs = 1000;
+    // How often the inactivity timer looks again while a picture is on its way.
+    static constexpr int kPictureWaitMs = 100;
     // Live-view AF modes and list items the presets use.
     static constexpr int kEvfAfFaceLive = 3;
     static constexpr int kEvfAfNone = 0;

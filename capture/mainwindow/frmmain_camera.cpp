@@ -164,6 +164,7 @@ public:
         f.Type4000D = kind.Type4000D;
     }
     void SetViewfinderActive(bool on) override { f.ViewfinderActive = on; }
+    bool PicturesOnTheirWay() const override { return f.PicturesOnTheirWay(); }
     bool SafePreview() const override { return f.ComboBoxViewfinderThread->currentIndex() == 0; }
     bool TakeNewFrame(QImage& frame) override
     {

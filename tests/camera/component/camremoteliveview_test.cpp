@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -130,21 +131,28 @@ TEST_F(LiveView, StopWithoutCameraTouchesNothing)
     cam->TimerEOSViewfinder().SetEnabled(false);
 }
 
+// A body switching its mirror answers busy or "not ready" for a moment: every answer but "not
+// supported" gets the six chances.
 TEST_F(LiveView, OutputDeviceGetsSixChancesASecondApart)
 {
     struct Case {
+        uint32_t code;
         int failures;
         size_t writes;
         int waits;
         bool fails;
     };
-    for (const Case c : {Case{1, 2, 1, false}, Case{4, 5, 4, false}, Case{5, 6, 5, false},
-                         Case{6, 6, 5, true}}) {
-        SCOPED_TRACE(c.failures);
+    for (const Case c : {Case{0x81, 1, 2, 1, false}, Case{0x81, 4, 5, 4, false},
+                         Case{0x81, 5, 6, 5, false}, Case{0x81, 6, 6, 5, true},
+                         Case{EDS_ERR_OBJECT_NOTREADY, 3, 4, 3, false},
+                         Case{EDS_ERR_OBJECT_NOTREADY, 6, 6, 5, true},
+                         Case{EDS_ERR_INVALID_DEVICEPROP_VALUE, 2, 3, 2, false}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.code << std::dec << " x" << c.failures);
         cam = std::make_unique<TCamRemote>();
         camWaits.clear();
         cam->Session().SetWaitFunction([this](int ms) { camWaits.push_back(ms); });
-        connectRemote("[Faults]\nEdsSetPropertyData.0x500=0x81," + QByteArray::number(c.failures) + "\n");
+        connectRemote("[Faults]\nEdsSetPropertyData.0x500=" + QByteArray::number(c.code) + ","
+                      + QByteArray::number(c.failures) + "\n");
         const QString error = camError([&] { cam->StartViewfinder(); });
         std::vector<std::string> writes;
         for (const std::string& line : calls("EdsSetPropertyData 0x500"))
@@ -154,7 +162,7 @@ TEST_F(LiveView, OutputDeviceGetsSixChancesASecondApart)
         EXPECT_EQ(int(camWaits.size()), c.waits);
         if (c.fails) {
             EXPECT_EQ(error, formatCameraError(QStringLiteral("EdsSetPropertyData, kEdsPropID_Evf_OutputDevice"),
-                                               0x81, EdsErrorText(0x81)));
+                                               c.code, EdsErrorText(c.code)));
             EXPECT_FALSE(cam->TimerEOSViewfinder().Enabled());
             EXPECT_TRUE(calls("EdsSendStatusCommand").empty());
         } else {
@@ -167,6 +175,33 @@ TEST_F(LiveView, OutputDeviceGetsSixChancesASecondApart)
         cam->Disconnect();
         cam->StopTheSDKs();
     }
+}
+
+// The second-long waits for the mirror leave the window's events turning: a timer of the
+// window runs between the writes, and the live view starts once the body is ready.
+TEST_F(LiveView, OutputDeviceRetriesLeaveTheWindowTurning)
+{
+    cam = std::make_unique<TCamRemote>();  // the session's own waits
+    connectRemote(QByteArray("[Faults]\nEdsSetPropertyData.0x500=") + QByteArray::number(EDS_ERR_OBJECT_NOTREADY)
+                  + ",2\n");
+    std::vector<size_t> writesSeen;
+    QTimer look;
+    look.setInterval(1);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const size_t n = calls("EdsSetPropertyData 0x500").size();
+        if (writesSeen.empty() || writesSeen.back() != n)
+            writesSeen.push_back(n);
+    });
+    look.start();
+    EXPECT_EQ(camError([&] { cam->StartViewfinder(); }), QString());
+    look.stop();
+    EXPECT_EQ(calls("EdsSetPropertyData 0x500").size(), 3u);
+    // The timer ran while the first and while the second failed write waited.
+    EXPECT_NE(std::find(writesSeen.begin(), writesSeen.end(), 1u), writesSeen.end());
+    EXPECT_NE(std::find(writesSeen.begin(), writesSeen.end(), 2u), writesSeen.end());
+    EXPECT_TRUE(cam->TimerEOSViewfinder().Enabled());
+    EXPECT_EQ(componentWord(kEdsPropID_Evf_OutputDevice), kEdsEvfOutputDevice_PC);
+    cam->StopViewfinder();
 }
 
 // A body without live view refuses the output device: told at once, without the pauses.

@@ -118,7 +118,10 @@ void CameraSession::start(const QByteArray& script, bool startSdk)
     injectFn = control<VimagoSim_InjectEvent_t>("VimagoSim_InjectEvent");
     waitIdleFn = control<VimagoSim_WaitIdle_t>("VimagoSim_WaitIdle");
     liveObjectsFn = control<VimagoSim_LiveObjects_t>("VimagoSim_LiveObjects");
-    ASSERT_TRUE(resetFn && callLogFn && clearCallLogFn && injectFn && waitIdleFn && liveObjectsFn);
+    holdDownloadsFn = control<VimagoSim_HoldDownloads_t>("VimagoSim_HoldDownloads");
+    heldDownloadsFn = control<VimagoSim_HeldDownloads_t>("VimagoSim_HeldDownloads");
+    ASSERT_TRUE(resetFn && callLogFn && clearCallLogFn && injectFn && waitIdleFn && liveObjectsFn
+                && holdDownloadsFn && heldDownloadsFn);
     resetFn();
     if (startSdk) {
         ASSERT_NO_THROW(session.InitializeSDK());

@@ -52,6 +52,9 @@ protected:
     int liveObjects() { return liveObjectsFn(); }
     bool waitIdle() { return waitIdleFn(5000) == 1; }
     uint32_t inject(uint32_t event, uint32_t param) { return injectFn(event, param); }
+    // Downloads stop once their progress reaches the percentage, until released; -1 releases.
+    void holdDownloads(int atPercent) { holdDownloadsFn(atPercent); }
+    int heldDownloads() { return heldDownloadsFn(); }
 
     // The camera's current 32-bit value of a property, read through the library.
     uint32_t cameraWord(EdsPropertyID id);
@@ -73,6 +76,8 @@ private:
     VimagoSim_InjectEvent_t* injectFn = nullptr;
     VimagoSim_WaitIdle_t* waitIdleFn = nullptr;
     VimagoSim_LiveObjects_t* liveObjectsFn = nullptr;
+    VimagoSim_HoldDownloads_t* holdDownloadsFn = nullptr;
+    VimagoSim_HeldDownloads_t* heldDownloadsFn = nullptr;
     void clearCallLog() { clearCallLogFn(); }
 };
 

@@ -29,6 +29,7 @@ public:
     QString CameraModelName() const override { return model; }
     void SetCameraKind(const CameraModelKind& k) override { kind = k; }
     void SetViewfinderActive(bool on) override { viewfinderActive = on; }
+    bool PicturesOnTheirWay() const override { return false; }
     bool SafePreview() const override { return true; }
     bool TakeNewFrame(QImage& frame) override;
     void SetDownloadFolder(const QString& f) override { folder = f; }

@@ -35,9 +35,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace vimago::test {
 namespace {
@@ -108,8 +111,62 @@ protected:
     }
     uint32_t cameraTv() { return cameraWordOf(kEdsPropID_Tv); }
 
+    // Steps run from inside the window's wait for a download the camera holds, each once its
+    // condition holds and the one before it has run; the download then goes on.
+    using Step = std::pair<std::function<bool()>, std::function<void()>>;
+    void duringHeldDownload(std::vector<Step> steps)
+    {
+        auto* look = new QTimer(main.get());
+        look->setInterval(1);
+        auto next = std::make_shared<size_t>(0);
+        auto busy = std::make_shared<bool>(false);
+        QObject::connect(look, &QTimer::timeout, look, [this, look, steps, next, busy] {
+            if (*busy || heldDownloads() == 0)
+                return;
+            *busy = true;
+            while (*next < steps.size() && steps[*next].first())
+                steps[(*next)++].second();
+            *busy = false;
+            if (*next == steps.size()) {
+                look->stop();
+                holdDownloads(-1);
+            }
+        });
+        look->start();
+    }
+    // Modal windows that come up (Help, a message) are counted and closed.
+    void closeModals()
+    {
+        auto* look = new QTimer(main.get());
+        look->setInterval(1);
+        QObject::connect(look, &QTimer::timeout, look, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modals.push_back(QString::fromLatin1(modal->metaObject()->className()));
+                modal->close();
+            }
+        });
+        look->start();
+    }
+    // A point of a control of the main window, in the window's own coordinates.
+    QPoint windowPoint(const QWidget* w) const { return w->mapTo(main.get(), w->rect().center()); }
+    // Once the event loop has turned after what came before.
+    void letTheLoopTurn()
+    {
+        bool turned = false;
+        QTimer::singleShot(0, main.get(), [&] { turned = true; });
+        ASSERT_TRUE(pumpUntil([&] { return turned; }));
+    }
+    std::vector<std::string> callsSince(const std::string& first)
+    {
+        const std::vector<std::string> all = log();
+        const auto from = std::find_if(all.begin(), all.end(),
+                                       [&](const std::string& l) { return l.rfind(first, 0) == 0; });
+        return std::vector<std::string>(from, all.end());
+    }
+
     ConfigHome config;
     RecordingMessages boxes;
+    std::vector<QString> modals;
     ScopedMessageService service{&boxes};
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TFormRemote> form;
@@ -487,6 +544,124 @@ TEST_F(MainWindowCamera, BrowserPictureWithTheCameraConnectedShowsItsSize)
     EXPECT_EQ(main->Form().StatusText(1).toStdString(),
               QStringLiteral("Zdjęcie %1x%2 pikseli").arg(size.width()).arg(size.height()).toStdString());
     EXPECT_TRUE(form->RemoteProcessStarted);
+}
+
+// What the operator types or clicks while a picture downloads is not kept for later: the keys
+// that would click the focused shoot button or open Help, and a click on the shoot button,
+// change nothing once the photo is there.
+TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
+{
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    QWindow* window = main->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(main->Form().SpeedButton1->isVisible());
+    folder.write(QStringLiteral("pomocvm.rtf"), readFile(sourceDataFile(QStringLiteral("pomocvm.rtf"))));
+    closeModals();
+    clearLog();
+    holdDownloads(0);
+    // The camera's own button during the live view: the shoot button stays enabled meanwhile.
+    ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
+    bool shootEnabled = false;
+    duringHeldDownload({{[] { return true; },
+                         [&] {
+                             shootEnabled = main->Form().btnShoot->isEnabled();
+                             // The keys on the focused shoot button, then on the focused Help.
+                             for (QWidget* focused : {static_cast<QWidget*>(main->Form().btnShoot),
+                                                      static_cast<QWidget*>(main->Form().SpeedButton1)}) {
+                                 focused->setFocus();
+                                 QTest::keyClick(window, Qt::Key_Space);
+                                 QTest::keyClick(window, Qt::Key_Return);
+                                 QTest::keyClick(window, Qt::Key_Enter);
+                             }
+                             QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+                                               windowPoint(main->Form().btnShoot));
+                         }}});
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    letTheLoopTurn();
+    ASSERT_TRUE(pumpUntil([&] {
+        return form->PicturesToReceive == 0 && form->CamRemote->QueuedEventCount() == 0;
+    }));
+    letTheLoopTurn();
+    EXPECT_TRUE(shootEnabled);
+    EXPECT_TRUE(calls("EdsSendCommand 0x0 ").empty()) << "no second shot";
+    EXPECT_EQ(calls("EdsDownload ").size(), 1u);
+    EXPECT_TRUE(modals.empty()) << modals.front().toStdString();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))),
+              readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    // The keys and clicks after the download count as ever: Help, the camera's panel, a shot.
+    main->Form().SpeedButton1->setFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(modals, std::vector<QString>{QStringLiteral("vimago::TfrmHelp")});
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnCameraControl));
+    ASSERT_TRUE(main->Form().btnShoot->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnShoot));
+    EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
+    EXPECT_TRUE(pumpUntil([&] { return calls("EdsDownload ").size() == 2; }, 20000));
+}
+
+// The inactivity timer running out while a picture downloads (released with the camera's own
+// button during the live view): the session stays whole until the photo is there.
+TEST_F(MainWindowCamera, InactivityDuringADownloadWaitsForItsEnd)
+{
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    QTimer* inactivity = main->Form().TimerWakeUp;
+    ASSERT_TRUE(inactivity->isActive());
+    int ticks = 0;
+    QObject::connect(inactivity, &QTimer::timeout, main.get(), [&] { ++ticks; });
+    clearLog();
+    holdDownloads(0);
+    ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
+    bool wholeDuring = false;
+    duringHeldDownload({{[] { return true; }, [&] { inactivity->start(1); }},  // the operator's time is up
+                        {[&] { return ticks > 0; },
+                         [&] { wholeDuring = form->RemoteProcessStarted && calls("EdsCloseSession").empty(); }}});
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    EXPECT_TRUE(wholeDuring);
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))),
+              readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    // The session whole through the download and the photo's hand-over.
+    EXPECT_TRUE(calls("EdsCloseSession").empty());
+    EXPECT_TRUE(calls("EdsTerminateSDK").empty());
+    const std::vector<std::string> after = callsSince("EdsDownload ");
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front().substr(after.front().size() - 10), "0x00000000") << after.front();
+    EXPECT_FALSE(calls("EdsDownloadComplete").empty());
+    // The photo's panel ends the live view, and with it the inactivity count: the camera stays
+    // connected, ready for the next shot.
+    ASSERT_TRUE(pumpUntil([&] { return !inactivity->isActive(); }, 20000));
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    EXPECT_TRUE(calls("EdsCloseSession").empty());
+}
+
+// The 100 % report may reach the window before the download call has returned: the wait
+// pointer stays until the photo is shown.
+TEST_F(MainWindowCamera, WaitPointerStaysUntilThePhotoIsShown)
+{
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    main->Form().ProgressBar->setValue(0);
+    holdDownloads(100);
+    bool waitingAtFull = false;
+    bool shownAtFull = true;
+    duringHeldDownload({{[&] { return main->Form().ProgressBar->value() == 100; }, [&] {
+                             const QCursor* c = QGuiApplication::overrideCursor();
+                             waitingAtFull = c && c->shape() == Qt::WaitCursor;
+                             shownAtFull = main->PhotoArea().PhotoReceived;
+                         }}});
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      windowPoint(main->Form().btnShoot));
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    EXPECT_TRUE(waitingAtFull);
+    EXPECT_FALSE(shownAtFull);
+    EXPECT_FALSE(main->Form().Foto->Picture().isNull());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace
