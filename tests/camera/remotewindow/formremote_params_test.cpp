@@ -1,5 +1,6 @@
 // The remote-control window's parameters page on the simulated camera.
 #include "tests/camera/remotewindow/formremotetest.h"
+#include "tests/support/windowpointer.h"
 
 #include "camera/remotewindow/styleshiftforms.h"
 #include "common/langfile.h"
@@ -94,7 +95,7 @@ TEST_F(ParametersPage, ChosenItemsGoToTheCameraAndThePageShowsWhatItTook)
     form->ButtonGetCamSetClick();
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV8_0 - 1);
     form->ComboBoxTv->setCurrentIndex(kTvItem1_125);
-    form->ButtonSetCameraSettings->click();
+    test::clickOn(form->ButtonSetCameraSettings);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV8_0));
     EXPECT_EQ(cameraCode(kEdsPropID_Tv), TvToCode(RemoteFormatTV1_125));
@@ -112,15 +113,15 @@ TEST_F(ParametersPage, ParameterFileIsSavedUnderTheModelAndLoadedBack)
 {
     form->ButtonGetCamSetClick();
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV5_6 - 1);
-    form->ButtonSaveParameters->click();
+    test::clickOn(form->ButtonSaveParameters);
     const QString path = folder.file(QStringLiteral("Canon EOS 1100D v3RemoteParamFile.dta"));
     EXPECT_EQ(form->ParameterFileName(), path);
     ASSERT_EQ(readFile(path).size(), kRemoteParametersFileSize);
 
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV11_0 - 1);
-    form->ButtonSetCameraSettings->click();
+    test::clickOn(form->ButtonSetCameraSettings);
     ASSERT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV11_0));
-    form->ButtonLoadParameters->click();
+    test::clickOn(form->ButtonLoadParameters);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV5_6));
     EXPECT_EQ(form->ComboBoxAv->currentText(), QStringLiteral("5.6"));
@@ -180,7 +181,7 @@ TEST_F(ParametersPage, TypingTextSelectsNoItemAndABadKelvinIsReported)
         EXPECT_EQ(form->ComboBoxWhiteBalance->currentText(), QStringLiteral("Kelvin"));
     }
     form->EditWhiteBalanceKelvin->setText(QStringLiteral("5200"));
-    form->ButtonSetCameraSettings->click();
+    test::clickOn(form->ButtonSetCameraSettings);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_WhiteBalance), whiteBalanceBefore);
 

@@ -447,11 +447,15 @@ TEST_F(MainWindowCamera, FaceFrameGoesOnTheFaceOnlyOnThePhotoItWasFoundOn)
         if (!frame)
             return false;
         // The frame rule keeps the frame whole on the photo, to the printout's proportion in
-        // whole pixels.
+        // whole pixels: the face's frame, moved onto the photo where it sticks out.
         const QRect view = main->Form().FotoView->geometry();
         const QRect placed = main->Form().sr->geometry();
+        const int left = std::clamp(frame->left(), view.left(), view.right() + 1 - placed.width());
         const int top = std::clamp(frame->top(), view.top(), view.bottom() + 1 - placed.height());
-        return std::abs(placed.top() - top) <= 2 && std::abs(placed.height() - frame->height()) <= 2;
+        const QPoint centre = QPoint(left, top) + QPoint(frame->width(), frame->height()) / 2;
+        return (placed.center() - centre).manhattanLength() <= 3
+            && std::abs(placed.width() - frame->width()) <= 2
+            && std::abs(placed.height() - frame->height()) <= 2;
     };
     test::clickOn(main->Form().btnShoot);
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));

@@ -15,6 +15,7 @@
 #include "tests/camera/component/componenttest.h"
 #include "tests/camera/vusbtest.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
+#include "tests/support/windowpointer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,7 +118,7 @@ protected:
     {
         main->PhotoArea().PhotoReceived = false;
         main->Form().ProgressBar->setValue(0);
-        main->Form().btnShoot->click();
+        test::clickOn(main->Form().btnShoot);
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
@@ -198,7 +199,7 @@ TEST_F(MainWindowVirtualCamera, CameraUnpluggedAfterAShotLosesNothing)
     QString refused;
     try {
         if (main->Form().btnShoot->isEnabled())
-            main->Form().btnShoot->click();
+            test::clickOn(main->Form().btnShoot);
     } catch (const ECamException& e) {
         refused = e.message();
     }
