@@ -177,7 +177,11 @@ private:
                     for (QAbstractButton* b : box->buttons())
                         if (box->buttonRole(b) == QDialogButtonBox::ResetRole)
                             test::clickOn(b);  // "Options >>"
-                auto* radio = dialog->findChild<QAbstractButton*>(m_duplex);
+                // The dialog's own choice, not its namesake in the printer's properties (a
+                // window of its own, still hidden).
+                QAbstractButton* radio = nullptr;
+                for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>(m_duplex))
+                    if (b->window() == dialog) radio = b;
                 if (auto* tabs = radio ? radio->parentWidget() : nullptr) {
                     while (tabs && !qobject_cast<QTabWidget*>(tabs)) tabs = tabs->parentWidget();
                     if (auto* t = qobject_cast<QTabWidget*>(tabs)) {

@@ -78,7 +78,8 @@ void WindowPointer::release(QPoint windowPoint)
 
 void WindowPointer::click(QPoint windowPoint, Qt::MouseButton button)
 {
-    move(windowPoint);
+    // No move first: the test's move runs the event loop, which would open a test's waiting
+    // hand before the window the click opens is there.
     press(windowPoint, button);
     release(windowPoint);
 }

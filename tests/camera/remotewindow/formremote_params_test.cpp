@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -35,6 +37,16 @@ protected:
     void SetUp() override
     {
         startRemote();
+        boxes.shown.clear();
+    }
+    // The window shown and its parameters page chosen, as the operator reaches the page's
+    // buttons: by a click on its tab.
+    void openParametersPage()
+    {
+        form->show();
+        QTabBar* tabs = form->PageControl->tabBar();
+        clickOn(tabs, tabs->tabRect(form->PageControl->indexOf(form->TabSheetParameters)).center());
+        ASSERT_EQ(form->PageControl->currentWidget(), form->TabSheetParameters);
         boxes.shown.clear();
     }
     uint32_t cameraCode(EdsPropertyID id)
@@ -92,6 +104,7 @@ TEST_F(ParametersPage, StartFillsTheListsAndShowingReadsTheCamera)
 
 TEST_F(ParametersPage, ChosenItemsGoToTheCameraAndThePageShowsWhatItTook)
 {
+    openParametersPage();
     form->ButtonGetCamSetClick();
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV8_0 - 1);
     form->ComboBoxTv->setCurrentIndex(kTvItem1_125);
@@ -111,6 +124,7 @@ TEST_F(ParametersPage, ChosenItemsGoToTheCameraAndThePageShowsWhatItTook)
 
 TEST_F(ParametersPage, ParameterFileIsSavedUnderTheModelAndLoadedBack)
 {
+    openParametersPage();
     form->ButtonGetCamSetClick();
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV5_6 - 1);
     test::clickOn(form->ButtonSaveParameters);
@@ -162,6 +176,7 @@ TEST_F(ParametersPage, OtherFlashBoxSetByCodeRunsItsHandler)
 
 TEST_F(ParametersPage, TypingTextSelectsNoItemAndABadKelvinIsReported)
 {
+    openParametersPage();
     form->ButtonGetCamSetClick();
     form->ComboBoxQuality->lineEdit()->clear();
     typeText(form->ComboBoxQuality->lineEdit(), QStringLiteral("RAW"));

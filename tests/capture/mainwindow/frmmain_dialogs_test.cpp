@@ -9,6 +9,7 @@
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/pump.h"
 #include "tests/support/windowpointer.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTransform>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -50,6 +52,10 @@ protected:
         window->Settings().LoadQualitySettings();
         // Shown, as the operator clicks on it.
         window->show();
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return window->windowHandle() && window->windowHandle()->isExposed();
+        }));
+        QApplication::processEvents();
     }
     void TearDown() override
     {
