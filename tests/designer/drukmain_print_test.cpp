@@ -147,6 +147,17 @@ QComboBox* ppdChoice(QWidget& properties, const QString& label)
     return nullptr;
 }
 
+// The button of a standard kind that `window` shows itself (not one of a hidden window inside
+// it).
+QPushButton* shownButton(QWidget* window, QDialogButtonBox::StandardButton which)
+{
+    for (QDialogButtonBox* box : window->findChildren<QDialogButtonBox*>()) {
+        QPushButton* b = box->button(which);
+        if (b && b->window() == window && b->isVisible()) return b;
+    }
+    return nullptr;
+}
+
 // The operator's hand on the print dialog: the printer's options under "Properties", the
 // two-sided choice under "Options", then Print.
 struct PrintOptionsHand {
@@ -175,7 +186,8 @@ private:
                     printer = printers->currentText();
                 for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
                     for (QAbstractButton* b : box->buttons())
-                        if (box->buttonRole(b) == QDialogButtonBox::ResetRole)
+                        if (box->buttonRole(b) == QDialogButtonBox::ResetRole && b->window() == dialog
+                            && b->isVisible())
                             test::clickOn(b);  // "Options >>"
                 // The dialog's own choice, not its namesake in the printer's properties (a
                 // window of its own, still hidden).
@@ -202,8 +214,7 @@ private:
             }
             if (!printed) {
                 printed = true;
-                for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-                    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) test::clickOn(ok);
+                if (QPushButton* ok = shownButton(dialog, QDialogButtonBox::Ok)) test::clickOn(ok);
             }
             return;
         }
@@ -222,8 +233,7 @@ private:
                 }
                 box->setCurrentIndex(index);
             }
-            for (QDialogButtonBox* box : modal->findChildren<QDialogButtonBox*>())
-                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) test::clickOn(ok);
+            if (QPushButton* ok = shownButton(modal, QDialogButtonBox::Ok)) test::clickOn(ok);
         }
     }
 

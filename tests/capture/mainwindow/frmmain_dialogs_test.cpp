@@ -83,7 +83,8 @@ TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
         oldPassEnabled = dlg.eOldPass->isEnabled();
         EXPECT_EQ(dlg.eDaneTeleadresowe->text(), "Foto Studio");
         EXPECT_EQ(dlg.eFotoPath->text(), window->Settings().PhotoFolder);
-        test::clickOn(dlg.chkNoPrintoutInfo);
+        // On its box: a check box takes no click beyond its text.
+        test::clickOn(dlg.chkNoPrintoutInfo, QPoint(6, dlg.chkNoPrintoutInfo->height() / 2));
         test::clickOn(dlg.btnOK);
     });
     test::clickOn(window->Form().btnUstawienia);
