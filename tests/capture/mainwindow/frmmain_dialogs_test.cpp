@@ -1,10 +1,12 @@
 #include "capture/datamodule/datamodule.h"
 #include "capture/mainwindow/frmmain.h"
+#include "capture/mainwindow/languageswitch.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/dialogs/passworddialog.h"
 #include "capture/dialogs/photobrowser.h"
 #include "capture/dialogs/settingsdialog.h"
 #include "common/langfile.h"
+#include "common/qttexts.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
@@ -62,6 +64,10 @@ protected:
         window.reset();
         FreePasswordDialog();
         OpenLanguageFile(QString());
+        // What the window's showing set up for the whole program.
+        UseQtTexts(QLocale::English);
+        SetLanguageFileName(QString());
+        setLanguageFileNameSource(nullptr);
         DestroyDataModule();
     }
     QString stored(const char* key) const

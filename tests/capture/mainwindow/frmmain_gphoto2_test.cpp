@@ -103,6 +103,7 @@ protected:
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
         form->CamRemote->Session().SetWaitFunction([this](int ms) { waits.push_back(ms); });
         main->CameraSide().SetFormRemote(form.get());
+        main->setWindowState(Qt::WindowNoState);  // the clicks go where the window system has it
         main->resize(1280, 1024);
         main->show();
     }
