@@ -46,6 +46,12 @@ QWindow* WindowPointer::handle(QPoint windowPoint, QPoint* inHandle) const
     if (!window || !top->isVisible())
         ADD_FAILURE() << "the pointer is on a window that is not shown: "
                       << top->objectName().toStdString();
+    // As the operator finds it: a modal window over this one takes the click away.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != top && !modal->isAncestorOf(top))
+        ADD_FAILURE() << "the pointer is on " << top->objectName().toStdString()
+                      << ", under the modal window " << modal->objectName().toStdString() << " ("
+                      << modal->metaObject()->className() << ")";
     return window;
 }
 

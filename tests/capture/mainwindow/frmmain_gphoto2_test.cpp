@@ -15,7 +15,6 @@
 #include "tests/camera/component/componenttest.h"
 #include "tests/camera/vusbtest.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
-#include "tests/support/windowpointer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -103,7 +102,6 @@ protected:
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
         form->CamRemote->Session().SetWaitFunction([this](int ms) { waits.push_back(ms); });
         main->CameraSide().SetFormRemote(form.get());
-        main->setWindowState(Qt::WindowNoState);  // the clicks go where the window system has it
         main->resize(1280, 1024);
         main->show();
     }
@@ -119,7 +117,7 @@ protected:
     {
         main->PhotoArea().PhotoReceived = false;
         main->Form().ProgressBar->setValue(0);
-        test::clickOn(main->Form().btnShoot);
+        main->Form().btnShoot->click();
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
@@ -200,7 +198,7 @@ TEST_F(MainWindowVirtualCamera, CameraUnpluggedAfterAShotLosesNothing)
     QString refused;
     try {
         if (main->Form().btnShoot->isEnabled())
-            test::clickOn(main->Form().btnShoot);
+            main->Form().btnShoot->click();
     } catch (const ECamException& e) {
         refused = e.message();
     }
