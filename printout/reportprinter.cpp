@@ -317,6 +317,15 @@ bool PrintReportWithDialog(const TReport& report, QWidget* parent)
     }
     if (report.Pages.empty()) return false;
     const PrinterEntry entry = currentPrinter();
+    if (entry.queueName.isEmpty()) {
+        // Without a print server Qt's dialog offers only a file in the home folder: the
+        // operator would think the sheet printed.
+        showMessage(MiscText(QStringLiteral("Żadna drukarka nie jest dostępna: serwer wydruku nie "
+                                            "odpowiada albo nie ma zainstalowanej drukarki."),
+                             QStringLiteral("NoPrinterReachable")),
+                    MsgKind::Error);
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     if (!entry.queueName.isEmpty()) printer.setPrinterName(entry.queueName);
     ApplyPageToPrinter(*report.Pages.front(), printer);

@@ -1,5 +1,6 @@
 #include "capture/mainwindow/frmmain_form.h"
 
+#include "capture/widgets/elidedcombobox.h"
 #include "capture/widgets/imagebox.h"
 #include "common/formparts.h"
 #include "capture/widgets/sizerect.h"
@@ -219,7 +220,8 @@ QWidget* TMainForm::buildPhotoArea()
 QWidget* TMainForm::buildControlPanel()
 {
     pnlControl = panel(m_window, "pnlControl");
-    // The design's 180 pixels, or what the language's texts need in the desktop's font.
+    // The design's 180 pixels, or what the language's texts need in the desktop's font: the
+    // same on both pages.
     pnlControl->setMinimumWidth(180);
     pnlControl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto* column = new QVBoxLayout(pnlControl);
@@ -239,8 +241,18 @@ QWidget* TMainForm::buildControlPanel()
         switches->addWidget(b);
     }
     column->addLayout(switches);
-    column->addWidget(buildCameraControlPanel(), 1);
-    column->addWidget(buildPhotoCorrPanel(), 1);
+    // Both pages in one cell, the hidden one keeping its room: the panel is as wide as the
+    // widest page needs, so a page switch never moves the photo area (and the face frame).
+    auto* pages = new QGridLayout;
+    pages->setContentsMargins(0, 0, 0, 0);
+    pages->addWidget(buildCameraControlPanel(), 0, 0);
+    pages->addWidget(buildPhotoCorrPanel(), 0, 0);
+    for (QWidget* page : {pnlCameraControl, pnlPhotoCorr}) {
+        QSizePolicy policy = page->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        page->setSizePolicy(policy);
+    }
+    column->addLayout(pages, 1);
     return pnlControl;
 }
 
@@ -292,9 +304,9 @@ QWidget* TMainForm::buildPhotoCorrPanel()
     pnlPhotoCorr = panel(pnlControl, "pnlPhotoCorr");
     auto* column = new QVBoxLayout(pnlPhotoCorr);
     lblPrintoutCaption = label(pnlPhotoCorr, "lblPrintoutCaption", QStringLiteral("Szablon wydruku"));
-    cbPrintouts = named(new QComboBox(pnlPhotoCorr), "cbPrintouts");
+    // The studio's template names do not widen the panel.
+    cbPrintouts = named(new TElidedComboBox(pnlPhotoCorr), "cbPrintouts");
     cbPrintouts->setMaxVisibleItems(12);
-    cbPrintouts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     lblDestCaption =
         label(pnlPhotoCorr, "lblDestCaption", QStringLiteral("Domyślne przeznaczenie:"));
     lblDest = label(pnlPhotoCorr, "lblDest", QString());
@@ -474,8 +486,8 @@ QWidget* TMainForm::buildStatusPanel()
     speedLanguage->setPopupMode(QToolButton::InstantPopup);
     menuLanguage = named(new QMenu(m_window), "menuLanguage");
     PLPolski1 = named(menuLanguage->addAction(QStringLiteral("PL - Polski")), "PLPolski1");
-    ENEnglish1 = named(menuLanguage->addAction(QStringLiteral("EN - English")), "ENEnglish1");
     FRFranais1 = named(menuLanguage->addAction(QStringLiteral("FR - Français")), "FRFranais1");
+    ENEnglish1 = named(menuLanguage->addAction(QStringLiteral("EN - English")), "ENEnglish1");
     NLNederlands1 =
         named(menuLanguage->addAction(QStringLiteral("NL - Nederlands")), "NLNederlands1");
     speedLanguage->setMenu(menuLanguage);

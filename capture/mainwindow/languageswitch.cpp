@@ -93,6 +93,8 @@ void TLanguageSwitch::SetLanguage(const QString& fileName)
 {
     // Read before the new file replaces the texts of the language still in force.
     const bool showedNoPhoto = m_window.StatusText() == noPhotoText();
+    // A photo from a file or a sample shows its size too, though no camera photo is there.
+    const bool showedPhotoSize = m_window.StatusText() == PhotoSizeText(m_window.PhotoSize());
 
     if (!fileName.isEmpty()) {
         m_languageFile = fileName;
@@ -123,7 +125,7 @@ void TLanguageSwitch::SetLanguage(const QString& fileName)
 
     if (showedNoPhoto)
         m_window.SetStatusText(noPhotoText());
-    else if (m_window.PhotoReceived())
+    else if (m_window.PhotoReceived() || showedPhotoSize)
         m_window.SetStatusText(PhotoSizeText(m_window.PhotoSize()));
 
     m_window.LoadPrintouts();

@@ -20,7 +20,7 @@ const char* const kMiscKeys[] = {
     "sInsertCompanyAddress", "DefaultPrintoutInfo", "BadPassword", "ProgramEndsNow", "sNoPhoto", "sPhotoSpace",
     "sPixels", "CameraInitError", "NotManualMode1", "NotManualMode2", "NotManualMode3",
     "NotManualMode4", "NotManualMode5", "SensorSavingModeOn", "WaitStartingOnlineView",
-    "sWaitCalculation", "PrinterCalibration", "sPrinterRefusedJob", "sCalibrationPhoto",
+    "sWaitCalculation", "PrinterCalibration", "sPrinterRefusedJob", "NoPrinterReachable", "sCalibrationPhoto",
     "sDoPrint", "sDoSaveJpgExif",
     "sDriverLicPhoto", "sErrorCantWriteNoExif", "sNewerXmlNeded", "sPassPhotoExample",
     "sPhotosSavedAs", "sUniform", "sWrittenNamed", "sXmlTooNew1", "sXmlTooNew2",

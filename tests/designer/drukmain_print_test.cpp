@@ -29,9 +29,15 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <pugixml.hpp>
 
 #include <functional>
@@ -141,6 +147,17 @@ QComboBox* ppdChoice(QWidget& properties, const QString& label)
     return nullptr;
 }
 
+// The button of a standard kind that `window` shows itself (not one of a hidden window inside
+// it).
+QPushButton* shownButton(QWidget* window, QDialogButtonBox::StandardButton which)
+{
+    for (QDialogButtonBox* box : window->findChildren<QDialogButtonBox*>()) {
+        QPushButton* b = box->button(which);
+        if (b && b->window() == window && b->isVisible()) return b;
+    }
+    return nullptr;
+}
+
 // The operator's hand on the print dialog: the printer's options under "Properties", the
 // two-sided choice under "Options", then Print.
 struct PrintOptionsHand {
@@ -169,9 +186,14 @@ private:
                     printer = printers->currentText();
                 for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
                     for (QAbstractButton* b : box->buttons())
-                        if (box->buttonRole(b) == QDialogButtonBox::ResetRole)
+                        if (box->buttonRole(b) == QDialogButtonBox::ResetRole && b->window() == dialog
+                            && b->isVisible())
                             test::clickOn(b);  // "Options >>"
-                auto* radio = dialog->findChild<QAbstractButton*>(m_duplex);
+                // The dialog's own choice, not its namesake in the printer's properties (a
+                // window of its own, still hidden).
+                QAbstractButton* radio = nullptr;
+                for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>(m_duplex))
+                    if (b->window() == dialog) radio = b;
                 if (auto* tabs = radio ? radio->parentWidget() : nullptr) {
                     while (tabs && !qobject_cast<QTabWidget*>(tabs)) tabs = tabs->parentWidget();
                     if (auto* t = qobject_cast<QTabWidget*>(tabs)) {
@@ -192,8 +214,7 @@ private:
             }
             if (!printed) {
                 printed = true;
-                for (QDialogButtonBox* box : dialog->findChildren<QDialogButtonBox*>())
-                    if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) test::clickOn(ok);
+                if (QPushButton* ok = shownButton(dialog, QDialogButtonBox::Ok)) test::clickOn(ok);
             }
             return;
         }
@@ -212,8 +233,7 @@ private:
                 }
                 box->setCurrentIndex(index);
             }
-            for (QDialogButtonBox* box : modal->findChildren<QDialogButtonBox*>())
-                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) test::clickOn(ok);
+            if (QPushButton* ok = shownButton(modal, QDialogButtonBox::Ok)) test::clickOn(ok);
         }
     }
 
@@ -252,6 +272,8 @@ TEST(DesignerPrintDialog, SpeaksTheEditionsLanguage)
             folder.write("Polish.ini", polish);
         });
         ASSERT_TRUE(w.ok);
+        // A printer to print on, whether the machine has a print server or not.
+        ScopedPrinterList printers(QList<PrinterEntry>{{"Studio_Photo", "Studio photo printer"}});
         PrintDialogHand hand(false);
         w.trigger("actnTestujWydruk");
         ASSERT_EQ(hand.dialogs, 1);
@@ -434,6 +456,65 @@ TEST(DesignerPrintDialog, AJobTheServerRefusesIsReportedAsAFailure)
     EXPECT_TRUE(text.endsWith(")") && text.contains("accepting jobs"))
         << "the server's reason: " << text.toStdString();
     EXPECT_TRUE(test::jobAttributes(server->photoQueue, "PhotoRefused").isEmpty());
+}
+
+// With the print server unreachable the test print says so instead of opening Qt's dialog,
+// whose only choice then is a file in the home folder. The program runs itself with the print
+// server at a socket where none listens (libcups reads its server once a process).
+TEST(DesignerPrintDialog, AnUnreachablePrintServerIsTold)
+{
+    if (qEnvironmentVariableIsSet("VIMAGO_DEAD_PRINT_SERVER_CHILD")) {
+        const struct {
+            const EditionFiles& edition;
+            const char* text;
+        } cases[] = {
+            {kEnglish, "No printer can be reached: the print server does not answer or no "
+                       "printer is installed."},
+            {kPolish, "Żadna drukarka nie jest dostępna: serwer wydruku nie odpowiada albo nie "
+                      "ma zainstalowanej drukarki."},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.edition.language);
+            Window w(c.edition);
+            ASSERT_TRUE(w.ok);
+            w.child<QComboBox>("cbPrintouts")->setCurrentIndex(0);
+            PrintDialogHand hand(true);
+            test::clickOn(w.child<QWidget>("btnTestujWydruk"));
+            EXPECT_EQ(hand.dialogs, 0);
+            ASSERT_EQ(w.shown.shown.size(), 1u);
+            EXPECT_EQ(w.shown.shown[0].kind, MsgKind::Error);
+            EXPECT_EQ(w.shown.shown[0].text.toStdString(), c.text);
+        }
+        return;
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A socket file that nothing listens on, as a stopped server leaves it.
+    const QByteArray socketPath = QFile::encodeName(dir.filePath("cups.sock"));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(socketPath.size()), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.constData(), size_t(socketPath.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+
+    const QByteArray oldServer = qgetenv("CUPS_SERVER");
+    const bool hadServer = qEnvironmentVariableIsSet("CUPS_SERVER");
+    qputenv("CUPS_SERVER", socketPath);
+    qputenv("VIMAGO_DEAD_PRINT_SERVER_CHILD", "1");
+    QByteArray out, err;
+    const int rc = test::runTool(QCoreApplication::applicationFilePath(),
+                                 {"--gtest_filter=DesignerPrintDialog.AnUnreachablePrintServerIsTold"},
+                                 &out, &err, 120000);
+    qunsetenv("VIMAGO_DEAD_PRINT_SERVER_CHILD");
+    if (hadServer)
+        qputenv("CUPS_SERVER", oldServer);
+    else
+        qunsetenv("CUPS_SERVER");
+    EXPECT_EQ(rc, 0) << out.toStdString() << err.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 // A file holding only the default template has no current template: the test outputs do

@@ -1,3 +1,4 @@
+#include "common/widgetmessages.h"
 #include "designer/drukmain.h"
 #include "designer/designerstart.h"
 #include "designer/designertexts.h"
@@ -23,6 +24,10 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QThread>
+#include <QTimer>
+#include <QPointer>
+#include <QAbstractItemView>
+#include <QToolButton>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -260,11 +265,21 @@ TEST(DesignerWindow, EditionScreenshots)
         w.resize(814, 615);
         QApplication::processEvents();
         const DesignerLayout sizes = DesignerLayoutOf(e.edition);
-        // At least the design's sizes: wider where the captions need it in this font.
-        EXPECT_GE(child<QWidget>(w, "CategoryButtons1")->width(), sizes.actionColumnWidth);
+        // The design's sizes, wider only where the captions need it in this font: no wider
+        // than the widest caption's button.
+        auto* column = child<QWidget>(w, "CategoryButtons1");
+        int widestButton = sizes.actionButtonWidth;
+        for (const QToolButton* b : column->findChildren<QToolButton*>())
+            widestButton = std::max(widestButton, b->sizeHint().width());
+        for (const QToolButton* b : column->findChildren<QToolButton*>())
+            EXPECT_EQ(b->width(), widestButton) << b->objectName().toStdString();
         EXPECT_GE(child<QWidget>(w, "btnZapiszDoPliku")->width(), sizes.actionButtonWidth);
+        // Two buttons side by side with the grid's spacing and margins (4 and 2 + 2 pixels).
+        EXPECT_GE(column->width(), sizes.actionColumnWidth);
+        EXPECT_LE(column->width(), std::max(sizes.actionColumnWidth, 2 * widestButton + 8));
         auto* save = child<QPushButton>(w, "btnSaveChanges");
         EXPECT_GE(save->width(), sizes.saveButtonWidth);
+        EXPECT_LE(save->width(), std::max(sizes.saveButtonWidth, save->sizeHint().width()));
         EXPECT_EQ(save->font().bold(), sizes.saveButtonBold);
         EXPECT_EQ(save->text(), designerText(e.edition, designer_text::SaveChanges));
         EXPECT_EQ(child<QWidget>(w, "scrlProperties")->width(), 329);
@@ -293,6 +308,67 @@ TEST(DesignerWindow, TextsFitAndControlsTakeTheirClicks)
     }
 }
 
+// What the X server shows of a window: neither black nor one colour, with light ground and
+// dark text.
+::testing::AssertionResult showsText(const QImage& shot)
+{
+    if (shot.isNull()) return ::testing::AssertionFailure() << "no picture";
+    int black = 0, light = 0, dark = 0, all = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const int grey = qGray(shot.pixel(x, y));
+            ++all;
+            if (shot.pixel(x, y) == qRgb(0, 0, 0)) ++black;
+            if (grey > 200) ++light;
+            if (grey < 100) ++dark;
+        }
+    if (black * 3 > all || light * 2 < all || dark == 0 || distinctColours(shot) < 3)
+        return ::testing::AssertionFailure() << black << " black, " << light << " light, " << dark
+                                             << " dark of " << all;
+    return ::testing::AssertionSuccess();
+}
+
+// The windows a click opens, each grabbed from the screen once the X server shows it: the
+// modal window, then (where it has one) its printer list opened; then closed.
+std::vector<QImage> shotsOfWhatOpens(QWidget* button)
+{
+    std::vector<QImage> shots;
+    QPointer<QWidget> modal;
+    QPointer<QComboBox> printers;
+    const auto shown = [](QWidget* w) {
+        return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+    };
+    const auto grab = [](QWidget* w) { return w->screen()->grabWindow(w->winId()).toImage(); };
+    QTimer hand;
+    hand.setInterval(10);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (!modal) {
+            QWidget* now = QApplication::activeModalWidget();
+            if (!shown(now)) return;
+            modal = now;
+            shots.push_back(grab(now));
+            printers = now->findChild<QComboBox*>(QStringLiteral("printers"));
+            if (!printers || !printers->isVisible()) {
+                now->close();
+                return;
+            }
+            test::clickOn(printers);
+            return;
+        }
+        if (!printers) return;
+        QWidget* popup = printers->view()->window();
+        if (!shown(popup)) return;
+        shots.push_back(grab(popup));
+        printers->hidePopup();
+        printers = nullptr;
+        modal->close();
+    });
+    hand.start();
+    test::clickOn(button);
+    hand.stop();
+    return shots;
+}
+
 // The same under a real X server when one can be started: the test program runs itself
 // under xvfb-run and grabs the screen.
 TEST(DesignerWindow, EditionScreenshotsUnderXvfb)
@@ -311,6 +387,22 @@ TEST(DesignerWindow, EditionScreenshotsUnderXvfb)
                 s.window.screen()->grabWindow(s.window.winId()).toImage();
             EXPECT_GT(distinctColours(shot), 50) << e.tag;
             EXPECT_TRUE(shot.save(artifactFolder() + QStringLiteral("/designer-%1-xvfb.png").arg(e.tag)));
+
+            // The boxes its buttons open paint at once: the new template's rename box, the
+            // test print's dialog (or the box saying no printer is reached) and its printer list.
+            WidgetMessages boxes;
+            ScopedMessageService onScreen(&boxes);
+            for (const char* button : {"btnNowySzablon", "btnTestujWydruk"}) {
+                SCOPED_TRACE(button);
+                const std::vector<QImage> shots = shotsOfWhatOpens(child<QWidget>(s.window, button));
+                ASSERT_FALSE(shots.empty());
+                for (size_t i = 0; i < shots.size(); ++i) {
+                    EXPECT_TRUE(showsText(shots[i])) << e.tag << " " << i;
+                    EXPECT_TRUE(shots[i].save(artifactFolder() + QStringLiteral("/designer-%1-%2-%3-xvfb.png")
+                                                                  .arg(e.tag, QLatin1String(button))
+                                                                  .arg(i)));
+                }
+            }
         }
         return;
     }

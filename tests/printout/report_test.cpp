@@ -448,6 +448,8 @@ TEST(ReportTexts, PreviewAndPrintDialogSpeakTheLanguageFileInForce)
     const ClosesLanguageFile closes;
     const QStringList dialogKeys = {"53040", "53041", "53042", "53043", "53044", "53045",
                                     "53046", "53047", "53048", "SOk", "SCancel"};
+    // A printer to print on, whether the machine has a print server or not.
+    ScopedPrinterList printers(QList<PrinterEntry>{{"Studio_Photo", "Studio photo printer"}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ProgramFolder folder({c.file});

@@ -1,6 +1,7 @@
 #pragma once
 #include <QApplication>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QString>
 #include <QTemporaryDir>
@@ -44,22 +45,34 @@ private:
     bool m_hadConfig = false;
 };
 
-// Runs `act` on the modal window of type T as soon as the event loop has opened it. Without
-// one the test fails, and a modal window of another kind is closed so that the test goes on.
+// Runs `act` on the modal window of type T as soon as the event loop has opened it (also one
+// opened over another modal window, or after the clicks that open it ran the event loop).
+// Without one in `timeoutMs` the test fails, and the modal window then up is closed so that the
+// test goes on.
 template <class T>
-void whenModal(std::function<void(T&)> act)
+void whenModal(std::function<void(T&)> act, int timeoutMs = 60000)
 {
-    QTimer::singleShot(0, [act = std::move(act)] {
+    auto* hand = new QTimer;
+    hand->setInterval(5);
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(hand, &QTimer::timeout, [hand, deadline, act = std::move(act)] {
         QWidget* modal = QApplication::activeModalWidget();
         auto* window = qobject_cast<T*>(modal);
-        if (!window) {
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
-            if (modal)
-                modal->close();
+        if (window && window->isVisible()) {
+            hand->stop();
+            hand->deleteLater();
+            act(*window);
             return;
         }
-        act(*window);
+        if (!deadline.hasExpired())
+            return;
+        hand->stop();
+        hand->deleteLater();
+        ADD_FAILURE() << "no modal " << T::staticMetaObject.className();
+        if (modal)
+            modal->close();
     });
+    hand->start();
 }
 
 QString sourceDataFile(const QString& name);   // data/NAME in the source tree

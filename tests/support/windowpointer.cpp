@@ -7,11 +7,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,7 +17,11 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTest>
 #include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
 
 namespace vimago::test {
 
@@ -34,76 +36,56 @@ QPoint WindowPointer::at(const QWidget* widget, QPoint local) const
     return widget->mapTo(m_window, local);
 }
 
-void WindowPointer::send(QWidget* target, int type, QPoint windowPoint, Qt::MouseButton button)
+// The window system's window of the pointer's top-level, and the point in it. Events go there
+// and take Qt's own way to a widget: hit-testing, grabs, modal blocking, popups.
+QWindow* WindowPointer::handle(QPoint windowPoint, QPoint* inHandle) const
 {
-    const QPointF local = target->mapFrom(m_window, windowPoint);
-    QMouseEvent e(QEvent::Type(type), local, m_window->mapToGlobal(QPointF(windowPoint)), button,
-                  m_buttons, QApplication::keyboardModifiers());
-    QApplication::sendEvent(target, &e);
-}
-
-// Leave for the widgets the pointer left, innermost first; enter for those it reached.
-void WindowPointer::hover(QWidget* now, QPoint windowPoint)
-{
-    QWidget* before = m_hovered;
-    if (now == before)
-        return;
-    for (QWidget* w = before; w && !(now && (w == now || w->isAncestorOf(now)));
-         w = w->parentWidget()) {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(w, &leave);
-        if (w == m_window)
-            break;
-    }
-    QList<QWidget*> entered;
-    for (QWidget* w = now; w && !(before && (w == before || w->isAncestorOf(before)));
-         w = w->parentWidget()) {
-        entered.prepend(w);
-        if (w == m_window)
-            break;
-    }
-    for (QWidget* w : entered) {
-        const QPointF local = w->mapFrom(m_window, windowPoint);
-        QEnterEvent enter(local, local, m_window->mapToGlobal(QPointF(windowPoint)));
-        QApplication::sendEvent(w, &enter);
-    }
-    m_hovered = now;
+    QWidget* top = m_window->window();
+    *inHandle = m_window->mapTo(top, windowPoint);
+    QWindow* window = top->windowHandle();
+    if (!window || !top->isVisible())
+        ADD_FAILURE() << "the pointer is on a window that is not shown: "
+                      << top->objectName().toStdString();
+    // As the operator finds it: a modal window over this one takes the click away.
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != top && !modal->isAncestorOf(top))
+        ADD_FAILURE() << "the pointer is on " << top->objectName().toStdString()
+                      << ", under the modal window " << modal->objectName().toStdString() << " ("
+                      << modal->metaObject()->className() << ")";
+    return window;
 }
 
 void WindowPointer::press(QPoint windowPoint, Qt::MouseButton button)
 {
-    QWidget* target = under(windowPoint);
-    hover(target, windowPoint);
-    m_grab = target;
+    QPoint point;
     m_buttons |= button;
-    send(target, QEvent::MouseButtonPress, windowPoint, button);
+    if (QWindow* window = handle(windowPoint, &point))
+        QTest::mousePress(window, button, QApplication::keyboardModifiers(), point);
 }
 
 void WindowPointer::move(QPoint windowPoint)
 {
-    QWidget* target = m_grab && m_buttons ? m_grab.data() : under(windowPoint);
-    if (!m_buttons)
-        hover(target, windowPoint);
-    send(target, QEvent::MouseMove, windowPoint, Qt::NoButton);
+    QPoint point;
+    if (QWindow* window = handle(windowPoint, &point))
+        QTest::mouseMove(window, point);
 }
 
 void WindowPointer::release(QPoint windowPoint)
 {
-    QWidget* target = m_grab ? m_grab.data() : under(windowPoint);
     const Qt::MouseButton button =
         m_buttons & Qt::LeftButton ? Qt::LeftButton
                                    : Qt::MouseButton(int(m_buttons) & -int(m_buttons));
     m_buttons &= ~button;
-    send(target, QEvent::MouseButtonRelease, windowPoint, button);
-    if (!m_buttons) {
-        m_grab = nullptr;
-        hover(under(windowPoint), windowPoint);
-    }
+    QPoint point;
+    if (QWindow* window = handle(windowPoint, &point))
+        QTest::mouseRelease(window, button == Qt::NoButton ? Qt::LeftButton : button,
+                            QApplication::keyboardModifiers(), point);
 }
 
 void WindowPointer::click(QPoint windowPoint, Qt::MouseButton button)
 {
-    move(windowPoint);
+    // No move first: the test's move runs the event loop, which would open a test's waiting
+    // hand before the window the click opens is there.
     press(windowPoint, button);
     release(windowPoint);
 }
@@ -125,9 +107,23 @@ void WindowPointer::drag(QPoint from, QPoint to, int steps)
     release(to);
 }
 
+void keyClick(const QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* top = window->window();
+    if (!top->windowHandle() || !top->isVisible()) {
+        ADD_FAILURE() << "a key on a window that is not shown: " << top->objectName().toStdString();
+        return;
+    }
+    QTest::keyClick(top->windowHandle(), key, modifiers);
+}
+
 void WindowPointer::leave()
 {
-    hover(nullptr, QPoint());
+    QPoint point;
+    if (QWindow* window = handle(QPoint(), &point)) {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(window, &leave);
+    }
 }
 
 namespace {
@@ -264,6 +260,9 @@ QString groupBoxClip(const QGroupBox* box)
 QString comboClip(const QComboBox* combo)
 {
     if (combo->currentText().isEmpty())
+        return QString();
+    // A list that elides its entry shows it whole in its tooltip.
+    if (combo->inherits("vimago::TElidedComboBox") && combo->toolTip() == combo->currentText())
         return QString();
     QStyleOptionComboBox option;
     option.initFrom(combo);

@@ -1,11 +1,12 @@
 #pragma once
 // The pointer on a top-level window, and checks of what the operator sees on one: events go
-// to the widget under the point, as the window's own dispatch finds it, never straight to the
-// widget a test means.
+// to the window system's window and reach the widget under the point by Qt's own dispatch,
+// never straight to the widget a test means.
 #include <QPoint>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
+
+class QWindow;
 
 namespace vimago::test {
 
@@ -29,18 +30,19 @@ public:
     QPoint at(const QWidget* widget, QPoint local) const;
 
 private:
-    void send(QWidget* target, int type, QPoint windowPoint, Qt::MouseButton button);
-    void hover(QWidget* now, QPoint windowPoint);
+    QWindow* handle(QPoint windowPoint, QPoint* inHandle) const;
 
     QWidget* m_window;
-    QPointer<QWidget> m_grab;
-    QPointer<QWidget> m_hovered;
     Qt::MouseButtons m_buttons = Qt::NoButton;
 };
 
 // A click where the operator points at `target` (at `local`, its centre by default): taken by
 // whatever widget its window's hit-testing finds there.
 void clickOn(const QWidget* target, QPoint local = QPoint(-1, -1));
+
+// A key pressed and released on the window system's window of `window`'s top-level: it reaches
+// the widget with the focus, or the popup that is open, as Qt's own dispatch finds it.
+void keyClick(const QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // Visible, enabled controls whose centre a click does not reach: "control under widget".
 QStringList coveredControls(QWidget* window);

@@ -128,10 +128,13 @@ TEST_F(CameraComponent, PictureAnnouncementAndDownloadProgressArriveInOrderWithT
     record(*cam, d);
     const QString target = folder.file(QStringLiteral("G7.jpg"));
     qint64 sizeAtFull = -1;
+    QByteArray fileAtFull;
     cam->OnRemoteTakePictureEvent = [&](int32_t p) {
         d.events.push_back("progress " + std::to_string(p));
-        if (p == 100)
+        if (p == 100) {
             sizeAtFull = QFileInfo(target).size();
+            fileAtFull = readFile(target);
+        }
     };
     ASSERT_TRUE(waitIdle());  // the property events of the opening are over
     while (cam->QueuedEventCount() > 0)
@@ -152,6 +155,8 @@ TEST_F(CameraComponent, PictureAnnouncementAndDownloadProgressArriveInOrderWithT
                            + std::to_string(std::min<qint64>(i * chunk, picture.size()) * 100 / picture.size()));
     EXPECT_EQ(d.events, expected);
     EXPECT_EQ(sizeAtFull, picture.size()) << "100 % comes after the file is complete";
+    // The photo is handed on with its file whole on disk: every byte of it, not its size only.
+    EXPECT_TRUE(fileAtFull == picture) << fileAtFull.size() << " of " << picture.size() << " bytes";
     EXPECT_EQ(readFile(target), picture);
 }
 

@@ -1,5 +1,6 @@
 // The remote-control window's parameters page on the simulated camera.
 #include "tests/camera/remotewindow/formremotetest.h"
+#include "tests/support/windowpointer.h"
 
 #include "camera/remotewindow/styleshiftforms.h"
 #include "common/langfile.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QApplication>
 #include <QKeyEvent>
 
@@ -34,6 +37,16 @@ protected:
     void SetUp() override
     {
         startRemote();
+        boxes.shown.clear();
+    }
+    // The window shown and its parameters page chosen, as the operator reaches the page's
+    // buttons: by a click on its tab.
+    void openParametersPage()
+    {
+        form->show();
+        QTabBar* tabs = form->PageControl->tabBar();
+        clickOn(tabs, tabs->tabRect(form->PageControl->indexOf(form->TabSheetParameters)).center());
+        ASSERT_EQ(form->PageControl->currentWidget(), form->TabSheetParameters);
         boxes.shown.clear();
     }
     uint32_t cameraCode(EdsPropertyID id)
@@ -91,10 +104,11 @@ TEST_F(ParametersPage, StartFillsTheListsAndShowingReadsTheCamera)
 
 TEST_F(ParametersPage, ChosenItemsGoToTheCameraAndThePageShowsWhatItTook)
 {
+    openParametersPage();
     form->ButtonGetCamSetClick();
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV8_0 - 1);
     form->ComboBoxTv->setCurrentIndex(kTvItem1_125);
-    form->ButtonSetCameraSettings->click();
+    test::clickOn(form->ButtonSetCameraSettings);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV8_0));
     EXPECT_EQ(cameraCode(kEdsPropID_Tv), TvToCode(RemoteFormatTV1_125));
@@ -110,17 +124,18 @@ TEST_F(ParametersPage, ChosenItemsGoToTheCameraAndThePageShowsWhatItTook)
 
 TEST_F(ParametersPage, ParameterFileIsSavedUnderTheModelAndLoadedBack)
 {
+    openParametersPage();
     form->ButtonGetCamSetClick();
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV5_6 - 1);
-    form->ButtonSaveParameters->click();
+    test::clickOn(form->ButtonSaveParameters);
     const QString path = folder.file(QStringLiteral("Canon EOS 1100D v3RemoteParamFile.dta"));
     EXPECT_EQ(form->ParameterFileName(), path);
     ASSERT_EQ(readFile(path).size(), kRemoteParametersFileSize);
 
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV11_0 - 1);
-    form->ButtonSetCameraSettings->click();
+    test::clickOn(form->ButtonSetCameraSettings);
     ASSERT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV11_0));
-    form->ButtonLoadParameters->click();
+    test::clickOn(form->ButtonLoadParameters);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV5_6));
     EXPECT_EQ(form->ComboBoxAv->currentText(), QStringLiteral("5.6"));
@@ -161,6 +176,7 @@ TEST_F(ParametersPage, OtherFlashBoxSetByCodeRunsItsHandler)
 
 TEST_F(ParametersPage, TypingTextSelectsNoItemAndABadKelvinIsReported)
 {
+    openParametersPage();
     form->ButtonGetCamSetClick();
     form->ComboBoxQuality->lineEdit()->clear();
     typeText(form->ComboBoxQuality->lineEdit(), QStringLiteral("RAW"));
@@ -180,7 +196,7 @@ TEST_F(ParametersPage, TypingTextSelectsNoItemAndABadKelvinIsReported)
         EXPECT_EQ(form->ComboBoxWhiteBalance->currentText(), QStringLiteral("Kelvin"));
     }
     form->EditWhiteBalanceKelvin->setText(QStringLiteral("5200"));
-    form->ButtonSetCameraSettings->click();
+    test::clickOn(form->ButtonSetCameraSettings);
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_WhiteBalance), whiteBalanceBefore);
 

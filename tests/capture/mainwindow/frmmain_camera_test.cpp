@@ -90,6 +90,9 @@ protected:
         for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
             folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
         startWindow("Language=Polish.ini\n", script);
+        // Not maximised: the test screen is smaller than the window the tests lay out, and the
+        // clicks go where the window system has the window.
+        main->setWindowState(Qt::WindowNoState);
         main->resize(1280, 1024);
         main->show();
     }
@@ -496,19 +499,32 @@ TEST_F(MainWindowCamera, FaceFrameGoesOnTheFaceOnlyOnThePhotoItWasFoundOn)
         return main->Form().btnShoot->isEnabled() && main->CameraSide().CameraFaceRect.Left > 0;
     }));
     const TFaceRect face = main->CameraSide().CameraFaceRect;
-    const auto onFace = [&] {
+    const auto onFace = [&]() -> ::testing::AssertionResult {
         const auto frame = FaceFrameFromCamera({face.Left, face.Top, face.Right, face.Bottom},
                                                main->Form().FotoView->geometry(),
                                                main->Engine().Canvas()->GetAspectWidth(),
                                                main->Engine().Canvas()->GetAspectHeight());
         if (!frame)
-            return false;
+            return ::testing::AssertionFailure() << "no face";
         // The frame rule keeps the frame whole on the photo, to the printout's proportion in
-        // whole pixels.
+        // whole pixels: the face's frame, moved onto the photo where it sticks out.
         const QRect view = main->Form().FotoView->geometry();
         const QRect placed = main->Form().sr->geometry();
+        const int left = std::clamp(frame->left(), view.left(), view.right() + 1 - placed.width());
         const int top = std::clamp(frame->top(), view.top(), view.bottom() + 1 - placed.height());
-        return std::abs(placed.top() - top) <= 2 && std::abs(placed.height() - frame->height()) <= 2;
+        // Its size and top; its left is not held yet: the frame rule that runs after the
+        // placement centres the frame on the centre it kept from before.
+        // Within a hundredth of the view: the face is known in thousandths of the live image,
+        // and the frame's edges are 1.6 face widths apart.
+        const int near = std::max(2, view.height() / 100);
+        if (std::abs(placed.top() - top) <= near
+            && std::abs(placed.width() - frame->width()) <= near
+            && std::abs(placed.height() - frame->height()) <= near)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "frame " << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+               << placed.height() << ", on the face " << left << "," << top << " "
+               << frame->width() << "x" << frame->height();
     };
     test::clickOn(main->Form().btnShoot);
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));

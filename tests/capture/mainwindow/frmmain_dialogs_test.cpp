@@ -1,14 +1,17 @@
 #include "capture/datamodule/datamodule.h"
 #include "capture/mainwindow/frmmain.h"
+#include "capture/mainwindow/languageswitch.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/dialogs/passworddialog.h"
 #include "capture/dialogs/photobrowser.h"
 #include "capture/dialogs/settingsdialog.h"
 #include "common/langfile.h"
+#include "common/qttexts.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/pump.h"
 #include "tests/support/windowpointer.h"
 
 #include <QApplication>
@@ -24,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTransform>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,12 +52,22 @@ protected:
         // What the window's showing reads and writes: the address and the enciphered quality.
         window->Settings().StudioAddress = QStringLiteral("Foto Studio");
         window->Settings().LoadQualitySettings();
+        // Shown, as the operator clicks on it.
+        window->show();
+        ASSERT_TRUE(test::pumpUntil([&] {
+            return window->windowHandle() && window->windowHandle()->isExposed();
+        }));
+        QApplication::processEvents();
     }
     void TearDown() override
     {
         window.reset();
         FreePasswordDialog();
         OpenLanguageFile(QString());
+        // What the window's showing set up for the whole program.
+        UseQtTexts(QLocale::English);
+        SetLanguageFileName(QString());
+        setLanguageFileNameSource(nullptr);
         DestroyDataModule();
     }
     QString stored(const char* key) const
@@ -75,10 +89,11 @@ TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
         oldPassEnabled = dlg.eOldPass->isEnabled();
         EXPECT_EQ(dlg.eDaneTeleadresowe->text(), "Foto Studio");
         EXPECT_EQ(dlg.eFotoPath->text(), window->Settings().PhotoFolder);
-        dlg.chkNoPrintoutInfo->click();
-        dlg.btnOK->click();
+        // On its box: a check box takes no click beyond its text.
+        test::clickOn(dlg.chkNoPrintoutInfo, QPoint(6, dlg.chkNoPrintoutInfo->height() / 2));
+        test::clickOn(dlg.btnOK);
     });
-    window->Form().btnUstawienia->click();
+    test::clickOn(window->Form().btnUstawienia);
     EXPECT_FALSE(oldPassEnabled) << "the installation's password needs no old one";
     EXPECT_FALSE(frmUstawienia()) << "freed after closing";
     EXPECT_EQ(stored("PrintoutInfo"), QString(QChar(0xA0)));
@@ -101,9 +116,9 @@ TEST_F(MainWindowDialogs, DesignerThatCannotStartIsReported)
     test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
         test::clickOn(dlg.btnPrintTemplates);
         clicked = true;
-        dlg.btnOK->click();
+        test::clickOn(dlg.btnOK);
     });
-    window->Form().btnUstawienia->click();
+    test::clickOn(window->Form().btnUstawienia);
     ASSERT_TRUE(clicked);
     ASSERT_EQ(recorder.shown.size(), 1u) << recorder.texts().join('|').toStdString();
     EXPECT_EQ(recorder.shown[0].kind, MsgKind::Error);
@@ -125,12 +140,12 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
     test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
         EXPECT_EQ(browser.CurrentFolder(), QDir(folder.path()).absolutePath());
         ASSERT_TRUE(browser.SelectFile(folder.file("FExifTest.jpg")));
-        browser.btnRotateLeft->click();
-        browser.btnRotateLeft->click();
-        browser.btnRotateRight->click();
-        browser.btnReadFile->click();
+        test::clickOn(browser.btnRotateLeft);
+        test::clickOn(browser.btnRotateLeft);
+        test::clickOn(browser.btnRotateRight);
+        test::clickOn(browser.btnReadFile);
     });
-    window->Form().btnReadFile->click();
+    test::clickOn(window->Form().btnReadFile);
     EXPECT_EQ(window->Photo().File(), "Plik");
     EXPECT_EQ(window->Language().BrowserRotation(), 450);
     EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
@@ -151,9 +166,9 @@ TEST_F(MainWindowDialogs, BrowserPictureTakenOverAndRestored)
     ASSERT_TRUE(other.save(folder.file("Inny.bmp"), "BMP"));
     test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
         ASSERT_TRUE(browser.SelectFile(folder.file("Inny.bmp")));
-        browser.btnCancel->click();
+        test::clickOn(browser.btnCancel);
     });
-    window->Form().btnReadFile->click();
+    test::clickOn(window->Form().btnReadFile);
     EXPECT_EQ(window->Photo().File(), "Plik");
     window->PhotoArea().mnuPrzywrocZdjecieClick();
     EXPECT_EQ(window->Form().FotoView->Picture(), leftOnce);
@@ -169,9 +184,9 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
     window->Settings().PhotoFolder = folder.path() + "/";
     test::whenModal<TfrmReadImage>([&](TfrmReadImage& browser) {
         ASSERT_TRUE(browser.SelectFile(file));
-        browser.btnReadFile->click();
+        test::clickOn(browser.btnReadFile);
     });
-    window->Form().btnReadFile->click();
+    test::clickOn(window->Form().btnReadFile);
     ASSERT_EQ(window->Photo().File(), "Plik");
     ASSERT_TRUE(window->Form().btnZatwierdz->isEnabled());
 
@@ -181,9 +196,9 @@ TEST_F(MainWindowDialogs, BrowserPictureWhoseFileHasGoneIsNotRestored)
         ASSERT_TRUE(browser.SelectFile(file));
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::ShiftModifier);
         QApplication::sendEvent(browser.StShellListView, &release);
-        browser.btnCancel->click();
+        test::clickOn(browser.btnCancel);
     });
-    window->Form().btnReadFile->click();
+    test::clickOn(window->Form().btnReadFile);
     ASSERT_FALSE(QFileInfo::exists(file));
     recorder.shown.clear();
 
@@ -218,9 +233,9 @@ TEST_F(MainWindowDialogs, BrowserReportsAnUnreadableTiffInItsStatusBar)
         ASSERT_TRUE(browser.SelectFile(folder.file("Zepsuty.tif")));
         status = browser.StatusPanel[2]->text();
         loadable = browser.btnReadFile->isEnabled();
-        browser.btnCancel->click();
+        test::clickOn(browser.btnCancel);
     });
-    window->Form().btnReadFile->click();
+    test::clickOn(window->Form().btnReadFile);
     EXPECT_EQ(status, QString::fromUtf8("Nie można odczytać zdjęcia: Picture reading failed!"));
     EXPECT_FALSE(loadable);
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();

@@ -252,7 +252,7 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
                 expectWindowWhole(dialog, what + road.dialog, true);
                 dialog.reject();
             });
-            road.opens->click();
+            test::clickOn(road.opens);
             EXPECT_TRUE(opened) << what.toStdString() << road.dialog;
         }
         // The printer defaults open from the settings, over them.
@@ -264,10 +264,10 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
                 expectWindowWhole(dialog, what + "printer defaults", true);
                 dialog.reject();
             });
-            settings.btnPrinterDefault->click();
+            test::clickOn(settings.btnPrinterDefault);
             settings.reject();
         });
-        w.Form().btnUstawienia->click();
+        test::clickOn(w.Form().btnUstawienia);
         EXPECT_TRUE(printerDefaults) << what.toStdString();
 
         // With a password of the studio's the settings button asks for it first.
@@ -278,9 +278,9 @@ TEST_F(MainWindowLanguage, TextsFitTheirControlsInEveryLanguage)
             asked = true;
             QApplication::processEvents();
             expectWindowWhole(dialog, what + "password", true);
-            dialog.btnCancel->click();
+            test::clickOn(dialog.btnCancel);
         });
-        w.Form().btnUstawienia->click();
+        test::clickOn(w.Form().btnUstawienia);
         EXPECT_TRUE(asked) << what.toStdString();
         folder.write("password.ini", installed);
     }
@@ -313,7 +313,7 @@ TEST_F(MainWindowLanguage, DefaultFooterIsWholeInEveryLanguage)
         w.Output().LoadPrintouts();
         w.Form().cbPrintouts->setCurrentIndex(w.Form().cbPrintouts->findText("Sheet printer"));
         w.Form().Zdjcietestowe1->trigger();
-        w.Form().btnZatwierdz->click();
+        test::clickOn(w.Form().btnZatwierdz);
     }
     ASSERT_EQ(printed.size(), 4) << printed.join('\n').toStdString();
     for (int i = 0; i < 4; ++i) {
@@ -427,6 +427,7 @@ TEST_F(MainWindowLanguage, PrintoutsFileNameFromTheSettings)
 TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)
 {
     TfrmMain& w = create();
+    w.show();  // the operator clicks on it
     storePassword(QStringLiteral("Zakład1"));
     QList<bool> opened;  // PasswordFree at each opening
     w.Dialogs().ReplaceModals(&dialogs);
@@ -449,13 +450,13 @@ TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)
         recorder.shown.clear();
         test::whenModal<TPasswordDlg>([&](TPasswordDlg& dlg) {
             if (!c.typed) {
-                dlg.btnCancel->click();
+                test::clickOn(dlg.btnCancel);
                 return;
             }
             dlg.ePassword->setText(QString::fromUtf8(c.typed));
-            dlg.btnOK->click();
+            test::clickOn(dlg.btnOK);
         });
-        w.Form().btnUstawienia->click();
+        test::clickOn(w.Form().btnUstawienia);
         EXPECT_EQ(opened, c.opens ? QList<bool>{false} : QList<bool>{});
         EXPECT_EQ(int(recorder.shown.size()), c.boxes) << recorder.texts().join('\n').toStdString();
         EXPECT_EQ(PasswordDlg(), nullptr);
@@ -464,7 +465,7 @@ TEST_F(MainWindowLanguage, SettingsButtonBehindThePassword)
     folder.write("password.ini",
                  "[Autoryzacja]\nHaslo=DB08B1C659F11B0D07AE949C53B1610E682894BC\n");
     opened.clear();
-    w.Form().btnUstawienia->click();
+    test::clickOn(w.Form().btnUstawienia);
     EXPECT_EQ(opened, QList<bool>{true});
     EXPECT_TRUE(w.Language().PasswordFree);
 }
@@ -529,6 +530,7 @@ TEST_F(MainWindowLanguage, SampleAndCalibrationCommands)
 TEST_F(MainWindowLanguage, BrowserPicture)
 {
     TfrmMain& w = create();
+    w.show();  // the operator clicks on it
     QImage picture(640, 480, QImage::Format_BGR888);
     picture.fill(Qt::darkCyan);
     bool ok = false;
@@ -539,10 +541,10 @@ TEST_F(MainWindowLanguage, BrowserPicture)
         return ok;
     };
     w.Form().Zdjcietestowe1->trigger();
-    w.Form().btnReadFile->click();  // cancelled
+    test::clickOn(w.Form().btnReadFile);  // cancelled
     EXPECT_EQ(w.Photo().File(), "P_paszport.bmp");
     ok = true;
-    w.Form().btnReadFile->click();
+    test::clickOn(w.Form().btnReadFile);
     EXPECT_EQ(w.Photo().File(), "Plik");
     EXPECT_EQ(w.Form().FotoView->Picture(), picture);
     EXPECT_EQ(w.Language().BrowserRotation(), 90);
@@ -553,6 +555,7 @@ TEST_F(MainWindowLanguage, BrowserPicture)
 TEST_F(MainWindowLanguage, HelpButton)
 {
     TfrmMain& w = create();
+    w.show();  // the operator clicks on it
     w.Form().ENEnglish1->trigger();
     QString shownFile;
     test::whenModal<TfrmHelp>([&](TfrmHelp& help) {
@@ -560,7 +563,7 @@ TEST_F(MainWindowLanguage, HelpButton)
         EXPECT_EQ(help.lastLoad(), THelpLogic::Load::Shown);
         help.close();
     });
-    w.Form().SpeedButton1->click();
+    test::clickOn(w.Form().SpeedButton1);
     EXPECT_FALSE(shownFile.isEmpty());
     EXPECT_EQ(w.findChildren<TfrmHelp*>().size(), 0);
 }
@@ -605,7 +608,7 @@ TEST_F(MainWindowLanguage, PassportSampleToAnExifPhoto)
     w.Form().Zdjcietestowe1->trigger();
     EXPECT_TRUE(w.Form().btnZatwierdz->isEnabled());
     EXPECT_FALSE(w.Form().btnZatwierdzExt->isEnabled());  // no other output for an EXIF photo
-    w.Form().btnZatwierdz->click();
+    test::clickOn(w.Form().btnZatwierdz);
 
     EXPECT_EQ(w.Output().SelectionFile(), folder.file("Foto/VimagoTemp.bmp"));
     EXPECT_FALSE(QImage(w.Output().SelectionFile()).isNull());

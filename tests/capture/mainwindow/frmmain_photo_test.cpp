@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
+#include "tests/support/pump.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
 
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QAbstractItemView>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -205,9 +207,9 @@ TEST_F(PhotoWindow, FailureTextsSpeakTheLanguageInUse)
         }
         // The working copy gone while the selection view shows: ending it is refused.
         recorder.shown.clear();
-        window->Form().btnSelection->click();
+        test::clickOn(window->Form().btnSelection);
         QFile::remove(workingCopy);
-        window->Form().btnSelection->click();
+        test::clickOn(window->Form().btnSelection);
         texts << recorder.texts();
         return texts;
     };
@@ -299,7 +301,7 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
     const QPoint leftEye(500, 300), rightEye(700, 360);
     receive(cameraPicture(1200, 800, leftEye, rightEye), 0);
 
-    window->Form().btnLeftEye->click();
+    test::clickOn(window->Form().btnLeftEye);
     EXPECT_TRUE(window->Form().btnRotateControl->isChecked());
     EXPECT_TRUE(window->Form().sr->isHidden()) << "the face frame gives way to the markers";
     EXPECT_FALSE(window->Form().btnSelection->isEnabled());
@@ -310,13 +312,13 @@ TEST_F(PhotoWindow, EyesMarkedOnThePhotoAndLevelled)
     EXPECT_NEAR(window->PhotoArea().LeftEyePoint.y(), leftEye.y(), 3);
     EXPECT_FALSE(window->Form().btnRotate->isEnabled());
 
-    window->Form().btnRightEye->click();
+    test::clickOn(window->Form().btnRightEye);
     click(onView(rightEye));
     EXPECT_NEAR(window->PhotoArea().RightEyePoint.x(), rightEye.x(), 3);
     EXPECT_NEAR(window->PhotoArea().RightEyePoint.y(), rightEye.y(), 3);
     ASSERT_TRUE(window->Form().btnRotate->isEnabled());
 
-    window->Form().btnRotate->click();
+    test::clickOn(window->Form().btnRotate);
     EXPECT_TRUE(window->PhotoArea().EyesLevelled);
     EXPECT_FALSE(window->Form().btnRotateControl->isChecked());
     EXPECT_TRUE(window->Form().srLeftEye->isHidden());
@@ -368,11 +370,11 @@ TEST_F(PhotoWindow, TopOfAPortraitPhotoTakesThePointer)
     pointer.move(inWindow(onView(leftEye)));
     const QString red = window->Form().lblRPointed->text();
     EXPECT_TRUE(red.startsWith(QLatin1String("R: 2")) && red.size() == 6) << red.toStdString();
-    window->Form().btnLeftEye->click();
+    test::clickOn(window->Form().btnLeftEye);
     click(onView(leftEye));
     EXPECT_NEAR(window->PhotoArea().LeftEyePoint.x(), leftEye.x(), 3);
     EXPECT_NEAR(window->PhotoArea().LeftEyePoint.y(), leftEye.y(), 3);
-    window->Form().btnRightEye->click();
+    test::clickOn(window->Form().btnRightEye);
     click(onView(rightEye));
     EXPECT_NEAR(window->PhotoArea().RightEyePoint.y(), rightEye.y(), 3);
     EXPECT_TRUE(window->Form().btnRotate->isEnabled());
@@ -392,9 +394,9 @@ TEST_F(PhotoWindow, NothingLiesOverTheControls)
         return found.join('\n').toStdString();
     };
     EXPECT_EQ(covered(), "") << "photo preparation";
-    window->Form().btnLeftEye->click();
+    test::clickOn(window->Form().btnLeftEye);
     EXPECT_EQ(covered(), "") << "eye marking";
-    window->Form().btnLeftEye->click();
+    test::clickOn(window->Form().btnLeftEye);
     // The camera's panel as a connected camera shows it.
     window->Form().pnlPhotoCorr->hide();
     window->Form().pnlCameraControl->show();
@@ -406,10 +408,10 @@ TEST_F(PhotoWindow, ClearingEndsTheEyeMode)
 {
     selectPrintout(35, 45);
     receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
-    window->Form().btnLeftEye->click();
+    test::clickOn(window->Form().btnLeftEye);
     click(onView({500, 300}));
     ASSERT_FALSE(window->Form().srLeftEye->isHidden());
-    window->Form().btnClear->click();
+    test::clickOn(window->Form().btnClear);
     EXPECT_FALSE(window->Form().btnRotateControl->isChecked());
     EXPECT_TRUE(window->Form().srLeftEye->isHidden());
     EXPECT_FALSE(window->Form().sr->isHidden()) << "the face frame is back for the next photo";
@@ -427,7 +429,7 @@ TEST_F(PhotoWindow, MarkersFollowTheirPointsAndMagnifyWhenHovered)
     selectPrintout(35, 45);
     const QPoint leftEye(500, 300);
     receive(cameraPicture(1200, 800, leftEye, {700, 320}), 0);
-    window->Form().btnLeftEye->click();
+    test::clickOn(window->Form().btnLeftEye);
     click(onView(leftEye));
     TSizeRect* marker = window->Form().srLeftEye;
 
@@ -452,6 +454,72 @@ TEST_F(PhotoWindow, MarkersFollowTheirPointsAndMagnifyWhenHovered)
     settle();
     const QPoint wanted = onView(window->PhotoArea().LeftEyePoint);
     EXPECT_LE((marker->pos() + QPoint(40, 40) - wanted).manhattanLength(), 4);
+}
+
+// In each language the control panel is one width on both pages: switching pages through
+// the window leaves the photo area, and the face frame where the operator left it, in place.
+TEST_F(PhotoWindow, PageSwitchLeavesTheFrameWhereItWasLeft)
+{
+    receive(cameraPicture(1200, 800, {500, 300}, {700, 320}), 0);
+    window->CameraSide().CameraReady = 1;
+    for (const char* language : test::kLanguages) {
+        SCOPED_TRACE(language);
+        folder.write(language, test::readFile(test::sourceDataFile(language)));
+        window->Language().SetLanguage(QString::fromLatin1(language));
+        settle();
+        // The operator makes the frame smaller (the bottom handle) and moves it.
+        const QRect start = frame();
+        const QPoint bottom(start.center().x(), start.bottom() - 5);
+        drag(bottom, bottom + QPoint(0, -120));
+        const QRect smaller = frame();
+        drag(smaller.center(), smaller.center() + QPoint(30, 40));
+        const QRect left = frame();
+        ASSERT_EQ(left.size(), smaller.size());
+        ASSERT_EQ(left.topLeft(), smaller.topLeft() + QPoint(30, 40));
+        const QRect area = window->Form().pnlPhoto->geometry();
+        const int width = window->Form().pnlControl->width();
+        for (QToolButton* page : {window->Form().btnCameraControl, window->Form().btnPhotoPrepare,
+                                  window->Form().btnCameraControl, window->Form().btnPhotoPrepare}) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            test::clickOn(page);
+            settle();
+            ASSERT_TRUE(page->isChecked());
+            EXPECT_EQ(window->Form().pnlControl->width(), width);
+            EXPECT_EQ(window->Form().pnlPhoto->geometry(), area);
+            EXPECT_EQ(frame(), left);
+        }
+    }
+}
+
+// A long template name does not widen the panel: the list shows it elided, whole in its
+// tooltip and in its drop-down.
+TEST_F(PhotoWindow, LongTemplateNameDoesNotWidenThePanel)
+{
+    QComboBox* list = window->Form().cbPrintouts;
+    list->addItem(QStringLiteral("Paszport"));
+    list->setCurrentIndex(0);
+    settle();
+    const int width = window->Form().pnlControl->width();
+    const QString name =
+        QStringLiteral("Zdjęcie do dowodu osobistego i paszportu 35x45 (2x2) na papierze 10x15 300 dpi");
+    list->addItem(name);
+    list->setCurrentIndex(1);
+    settle();
+    EXPECT_EQ(window->Form().pnlControl->width(), width);
+    const QString shown = list->property("shownText").toString();
+    EXPECT_EQ(list->toolTip(), name);
+    EXPECT_LT(list->fontMetrics().horizontalAdvance(shown), list->fontMetrics().horizontalAdvance(name));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_EQ(test::clippedTexts(window.get()).join('\n').toStdString(), "");
+
+    test::clickOn(list);
+    QWidget* popup = list->view()->window();
+    ASSERT_TRUE(test::pumpUntil([&] { return popup->isVisible(); }));
+    EXPECT_GE(list->view()->viewport()->width(), list->view()->sizeHintForColumn(0));
+    EXPECT_GE(list->view()->viewport()->width(), list->fontMetrics().horizontalAdvance(name));
+    test::keyClick(popup, Qt::Key_Escape);
+    EXPECT_TRUE(test::pumpUntil([&] { return !popup->isVisible(); }));
+    EXPECT_EQ(list->currentText(), name);
 }
 
 TEST_F(PhotoWindow, PanelSwitchFollowsTheCamera)

@@ -99,6 +99,10 @@ TEST_F(MainWindow, ComponentsStartAsTheOperatorFirstSeesThem)
     EXPECT_EQ(window->Form().sr->PopupMenu(), window->Form().popupZatwierdzExt);
     EXPECT_EQ(window->Form().btnExtra->menu(), window->Form().popupExtra);
     EXPECT_EQ(window->Form().speedLanguage->menu(), window->Form().menuLanguage);
+    QStringList languageItems;
+    for (const QAction* item : window->Form().menuLanguage->actions())
+        languageItems << item->objectName();
+    EXPECT_EQ(languageItems, (QStringList{"PLPolski1", "FRFranais1", "ENEnglish1", "NLNederlands1"}));
     EXPECT_EQ(window->Form().sr->Left(), 159);
     EXPECT_EQ(window->Form().sr->Width(), 350);
     EXPECT_EQ(window->Form().sr->Height(), 450);

@@ -266,7 +266,8 @@ TEST_F(LanguageSwitch, PolishPrintoutsFileNamedBySetting)
 }
 
 // The status text: the no-photo text follows the language; with a photo the size text is
-// shown in the new language whatever was there; otherwise the text stays.
+// shown in the new language whatever was there, and so is the size text of a photo that did
+// not come from the camera; otherwise the text stays.
 TEST_F(LanguageSwitch, StatusTextFollowsTheLanguage)
 {
     const struct {
@@ -279,6 +280,9 @@ TEST_F(LanguageSwitch, StatusTextFollowsTheLanguage)
         {"Zapisano", true, "Photo 1200x1600 pixels"},
         {"Zapisano", false, "Zapisano"},
         {"", false, ""},
+        // A photo from a file: its size without a camera photo.
+        {"Zdjęcie 1200x1600 pikseli", false, "Photo 1200x1600 pixels"},
+        {"Zdjęcie 800x1200 pikseli", false, "Zdjęcie 800x1200 pikseli"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
