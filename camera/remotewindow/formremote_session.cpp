@@ -321,6 +321,12 @@ void TFormRemote::PictureTaken()
         ShowPicturesLeft();
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
+        // The operator learns that the shot is lost; the bar and the pointer show no download.
+        setProgress(0);
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        if (TMessageThread* thread = MessageThread())
+            thread->AddMessage(pictureNotDownloadedMessage());
         Initvar();
         StopReleasePic();
         setStatus(QStringLiteral("Remote process stopped"));

@@ -237,6 +237,22 @@ void TMainCamera::applyFlashPresets(const CameraModelKind& kind)
                     MsgKind::Plain);
 }
 
+bool TMainCamera::reconnect()
+{
+    // What is left of the last session (remote mode closed by a failed download, or a camera
+    // that was not there) goes first, as a stop of the remote process ends it.
+    try {
+        m_remote->StopRemoteProcess();
+    } catch (...) {
+        // The camera that went cannot be closed in order; the new connection is what counts.
+    }
+    if (!InitCamera(false))
+        return false;
+    m_host.SetButtonDown(Host::InitCamera, true);
+    m_host.SetButtonEnabled(Host::CameraControl, true);
+    return true;
+}
+
 void TMainCamera::BtnVideoClick()
 {
     bool running = false;
@@ -244,7 +260,7 @@ void TMainCamera::BtnVideoClick()
     if (m_settings.OnlineViewEnabled && m_remote) {
         if (m_host.ButtonDown(Host::Video)) {
             if (!m_remote->RemoteProcessStarted())
-                InitCamera(false);
+                reconnect();
             if (m_remote->RemoteProcessStarted()) {
                 try {
                     running = startLiveView();
@@ -478,6 +494,8 @@ void TMainCamera::btnShootClick()
         m_host.FormResize();
     };
     try {
+        if (m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted())
+            reconnect();
         if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
             m_host.ShowBlankPhoto();
             m_host.SetButtonDown(Host::Video, false);

@@ -160,6 +160,9 @@ public:
     void PlaceFrameOnFace();
 
 private:
+    // The remote process stopped and started again; false when the camera cannot be reached
+    // (the operator is told why).
+    bool reconnect();
     bool flashLighting() const;
     void applyFlashPresets(const CameraModelKind& kind);
     // False when the body gives no live view.

@@ -5,7 +5,10 @@
 #include "camera/binding/camerrors.h"
 #include "camera/gphoto2/gpdetect.h"
 #include "tests/camera/libraryevents.h"
+#include "tests/camera/portfaults.h"
 #include "tests/camera/vusbtest.h"
+
+#include <gphoto2/gphoto2.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -41,7 +45,7 @@ class VirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const QString why = vusb.prepare(); !why.isEmpty())
+        if (const QString why = vusb.prepare(pictures); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         picture = vusb.picture;
         linkGphoto2(folder.path());
@@ -106,6 +110,7 @@ protected:
         return events.items.back();
     }
 
+    QString pictures;  // the camera's pictures folder; empty: the built one
     VirtualCameraSetup vusb;
     QByteArray picture;
     ProgramFolder folder;
@@ -549,6 +554,158 @@ TEST_F(VirtualCamera, ACallTheHeldThreadNeverTakesUpIsAnsweredBusy)
     EXPECT_EQ(e, 0u);
     EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
     eds().EdsRelease(camera);
+}
+
+// The camera's files ("folder/name") as libgphoto2 lists them through a camera object of its own,
+// as a second program would see them; the camera takes one holder at a time.
+QStringList cameraFiles()
+{
+    QStringList files;
+    GPContext* context = gp_context_new();
+    Camera* camera = nullptr;
+    CameraAbilitiesList* abilities = nullptr;
+    GPPortInfoList* ports = nullptr;
+    CameraAbilities a{};
+    GPPortInfo port;
+    gp_camera_new(&camera);
+    gp_abilities_list_new(&abilities);
+    gp_port_info_list_new(&ports);
+    int r = gp_abilities_list_load(abilities, context);
+    if (r >= GP_OK)
+        r = gp_port_info_list_load(ports);
+    const int m = r < GP_OK ? r : gp_abilities_list_lookup_model(abilities, "Nikon DSC D750");
+    r = m < GP_OK ? m : gp_abilities_list_get_abilities(abilities, m, &a);
+    if (r >= GP_OK)
+        r = gp_camera_set_abilities(camera, a);
+    const int p = r < GP_OK ? r : gp_port_info_list_lookup_path(ports, "usb:>rec");
+    r = p < GP_OK ? p : gp_port_info_list_get_info(ports, p, &port);
+    if (r >= GP_OK)
+        r = gp_camera_set_port_info(camera, port);
+    if (r >= GP_OK)
+        r = gp_camera_init(camera, context);
+    EXPECT_GE(r, GP_OK) << gp_result_as_string(r);
+    if (r >= GP_OK) {
+        std::vector<std::string> folders{"/"};
+        while (!folders.empty()) {
+            const std::string folder = folders.back();
+            folders.pop_back();
+            CameraList* list = nullptr;
+            gp_list_new(&list);
+            if (gp_camera_folder_list_files(camera, folder.c_str(), list, context) >= GP_OK)
+                for (int i = 0; i < gp_list_count(list); ++i) {
+                    const char* name = nullptr;
+                    gp_list_get_name(list, i, &name);
+                    files.append(QString::fromStdString(folder + "/" + name));
+                }
+            gp_list_reset(list);
+            if (gp_camera_folder_list_folders(camera, folder.c_str(), list, context) >= GP_OK)
+                for (int i = 0; i < gp_list_count(list); ++i) {
+                    const char* name = nullptr;
+                    gp_list_get_name(list, i, &name);
+                    folders.push_back(folder == "/" ? "/" + std::string(name) : folder + "/" + name);
+                }
+            gp_list_free(list);
+        }
+        gp_camera_exit(camera, context);
+    }
+    gp_camera_unref(camera);
+    gp_port_info_list_free(ports);
+    gp_abilities_list_free(abilities);
+    gp_context_unref(context);
+    return files;
+}
+
+// A camera whose picture is several MB (libgphoto2 reports a transfer's progress, and asks whether
+// to go on, only past a megabyte), with the faults at its USB port.
+class VirtualCameraAtThePort : public VirtualCamera {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = PortFaults::missing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(large.isValid());
+        const QString dir = large.filePath(QStringLiteral("DCIM/100VIMAG"));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QByteArray bytes(8 * 1024 * 1024, Qt::Uninitialized);
+        uint32_t x = 23;
+        for (char& c : bytes) {
+            x = x * 1664525u + 1013904223u;
+            c = char(x >> 24);
+        }
+        bytes[0] = char(0xFF);
+        bytes[1] = char(0xD8);
+        QFile file(dir + QStringLiteral("/IMG_0001.JPG"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        pictures = large.path();
+        VirtualCamera::SetUp();
+    }
+
+    QTemporaryDir large;
+    PortFaults faults;
+};
+
+// A picture leaves the camera only once its download completed into the stream: one whose
+// download stalled (a read the camera never answers), was cancelled or failed (the port gone)
+// stays on the camera, where libgphoto2 lists it. The stalled download ends at the library's
+// limit while the read still waits; a cancelled one at EdsDownloadCancel.
+TEST_F(VirtualCameraAtThePort, APictureLeavesTheCameraOnlyOnceDownloaded)
+{
+    struct Case {
+        const char* name;
+        const char* fault;  // nullptr: none
+        const char* stallMs;
+        bool cancel;
+        EdsError result;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"completed", nullptr, "600000", false, EDS_ERR_OK, false},
+        {"stalled", "hold", "1500", false, 0x000000F4, true},
+        {"cancelled", "hold", "600000", true, 0x00000005, true},
+        {"port failed", "fail", "600000", false, EDS_ERR_COMM_DISCONNECTED, true},
+    };
+    constexpr qint64 kIntoTheDownload = 3 * 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv stall("VIMAGO_GP2_STALL_MS", c.stallMs);
+        EdsCameraRef camera = open();
+        ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+        EdsDirectoryItemRef item = shoot(camera);
+        ASSERT_NE(item, nullptr);
+        EdsDirectoryItemInfo info{};
+        ASSERT_EQ(eds().EdsGetDirectoryItemInfo(item, &info), 0u);
+        const QString name = QString::fromLatin1(info.szFileName);
+        EdsStreamRef stream = nullptr;
+        ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+        if (c.fault)
+            ASSERT_TRUE(faults.arm(c.fault, kIntoTheDownload));
+        std::thread canceller;
+        if (c.cancel)
+            canceller = std::thread([&] {
+                if (faults.waitHeld())
+                    eds().EdsDownloadCancel(item);
+            });
+        const EdsError e = eds().EdsDownload(item, info.size, stream);
+        if (canceller.joinable())
+            canceller.join();
+        EXPECT_EQ(e, c.result);
+        if (c.fault && std::strcmp(c.fault, "hold") == 0)
+            EXPECT_TRUE(faults.isHeld() && faults.armed()) << "ended while the read still waits";
+        uint64_t length = 0;
+        EXPECT_EQ(eds().EdsGetLength(stream, &length), 0u);
+        EXPECT_EQ(length, e ? 0u : uint64_t(info.size)) << "nothing of an unfinished download";
+        EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
+        EXPECT_EQ(eds().EdsRelease(stream), 0u);
+        faults.clear();
+        EXPECT_EQ(eds().EdsRelease(item), 0u);
+        eds().EdsCloseSession(camera);
+        eds().EdsRelease(camera);
+        const QStringList files = cameraFiles();
+        const bool there = std::any_of(files.begin(), files.end(),
+                                       [&](const QString& f) { return f.endsWith(QLatin1Char('/') + name); });
+        EXPECT_EQ(there, c.stays) << files.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // libgphoto2's detection as its own auto-detection keeps it: every camera on a port of its own,
