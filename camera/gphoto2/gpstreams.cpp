@@ -118,17 +118,6 @@ void progressUpdate(GPContext*, unsigned int, float current, void*)
 
 void progressStop(GPContext*, unsigned int, void*) {}
 
-// libgphoto2 asks between the blocks of a transfer whether to go on.
-GPContextFeedback cancelAsked(GPContext*, void*)
-{
-    Transfer* t = t_transfer;
-    if (!t)
-        return GP_CONTEXT_FEEDBACK_OK;
-    Library& l = Library::instance();
-    std::lock_guard<std::mutex> lk(l.mutex);
-    return t->cancelled ? GP_CONTEXT_FEEDBACK_CANCEL : GP_CONTEXT_FEEDBACK_OK;
-}
-
 // A file of the camera into a stream, with the stream's progress reports; on the worker. A
 // transfer given up meanwhile leaves the stream untouched.
 EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64_t size,
@@ -161,9 +150,7 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
     gp_file_new(&file);
     t_transfer = &transfer;
     gp_context_set_progress_funcs(l.context, progressStart, progressUpdate, progressStop, nullptr);
-    gp_context_set_cancel_func(l.context, cancelAsked, nullptr);
     const int r = gp_camera_file_get(camera, folder.c_str(), name.c_str(), type, file, l.context);
-    gp_context_set_cancel_func(l.context, nullptr, nullptr);
     gp_context_set_progress_funcs(l.context, nullptr, nullptr, nullptr, nullptr);
     t_transfer = nullptr;
     if (r < GP_OK) {
@@ -203,7 +190,8 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
 
 // A fetch on the worker, waited for here: it ends with its result, at EdsDownloadCancel, or when
 // no data has come for the stall limit. A fetch given up runs on until libgphoto2 lets it go,
-// and its data is dropped.
+// and its data is dropped: libgphoto2's own cancel leaves a PTP body's session out of step (the
+// rest of the object still comes), so the transfer is left to end in order.
 EdsError download(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64_t size,
                   EdsStreamRef stream)
 {
