@@ -346,6 +346,10 @@ void TFormRemote::ShowPicturesLeft()
 
 void TFormRemote::CamRemoteRemoteTakePictureEvent(int32_t percentageDone)
 {
+    // Reports still queued from a download that failed (it closed the remote mode) would put the
+    // bar back where that download stopped.
+    if (!mReleaseProcessActive)
+        return;
     setStatus(LangText(QStringLiteral("Obsługa zdjęcia"), QStringLiteral("CanonPicturaHandle")));
     setProgress(percentageDone);
     const int position = m_host ? m_host->ProgressPosition() : ProgressBar->value();

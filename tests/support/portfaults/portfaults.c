@@ -86,9 +86,22 @@ static void hold(void)
         nanosleep(&beat, NULL);
 }
 
+/* libgphoto2's own call: next in line where the program links libgphoto2, else in the port
+ * library the camera library's load brought in (not in the global scope then). */
 static PortCall next(const char* name)
 {
-    return (PortCall)dlsym(RTLD_NEXT, name);
+    void* call = dlsym(RTLD_NEXT, name);
+    const char* const libraries[] = {"libgphoto2_port.so.12", "libgphoto2_port.so"};
+    for (size_t i = 0; !call && i < sizeof libraries / sizeof *libraries; ++i) {
+        void* library = dlopen(libraries[i], RTLD_LAZY | RTLD_NOLOAD);
+        if (library)
+            call = dlsym(library, name);
+    }
+    if (!call) {
+        fprintf(stderr, "portfaults: libgphoto2's %s not found\n", name);
+        abort();
+    }
+    return (PortCall)call;
 }
 
 int vimago_port_faults_loaded(void)
