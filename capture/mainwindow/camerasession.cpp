@@ -172,6 +172,7 @@ bool TMainCamera::InitCamera(bool atProgramStart)
         }
     }
 
+    m_connectionFailed = !connected;
     if (connected)
         return true;
     m_host.SetButtonDown(Host::Video, false);
@@ -235,6 +236,27 @@ void TMainCamera::applyFlashPresets(const CameraModelKind& kind)
         showMessage(notManualMode(3) + QLatin1Char('\n') + notManualMode(4) + QLatin1Char('\n')
                         + notManualMode(5),
                     MsgKind::Plain);
+}
+
+bool TMainCamera::WaitsForCamera() const
+{
+    return m_connectionFailed && m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted();
+}
+
+bool TMainCamera::CameraBack()
+{
+    if (!WaitsForCamera())
+        return false;
+    try {
+        m_remote->StartRemoteProcess();
+    } catch (...) {
+        return false;  // told at the failure that started the wait
+    }
+    if (!m_remote->RemoteProcessStarted() || !InitCamera(false))
+        return false;
+    m_host.SetButtonDown(Host::InitCamera, true);
+    m_host.SetButtonEnabled(Host::CameraControl, true);
+    return true;
 }
 
 bool TMainCamera::reconnect()
@@ -431,6 +453,7 @@ void TMainCamera::btnInitCameraClick()
             m_host.SetButtonDown(Host::InitCamera, false);
         return;
     }
+    m_connectionFailed = false;  // given up by the operator
     if (m_host.ButtonDown(Host::Video)) {
         m_host.SetButtonDown(Host::Video, false);
         BtnVideoClick();

@@ -147,6 +147,13 @@ public:
     // The sensor saving waits for its second stage.
     bool SensorSavingOffered() const { return m_wakeSecondStage; }
 
+    // ---- a camera that could not be reached ----
+    // True while the last connection failed (the camera away or held by another program) and
+    // the operator has not given the camera up: the window looks for it.
+    bool WaitsForCamera() const;
+    // The connection made again, quietly, once the camera is free; true when it is connected.
+    bool CameraBack();
+
     // ---- shooting and camera controls ----
     void btnShootClick();
     void btnShootMouseEnter();
@@ -184,6 +191,7 @@ private:
     bool m_running = false;
     bool m_wakeSecondStage = false;
     bool m_noLiveViewTold = false;
+    bool m_connectionFailed = false;
     QString m_connectError;  // the last failed connection's error
 };
 

@@ -350,17 +350,21 @@ TEST_F(MainWindowVirtualCameraInUse, StartUpConnectionSaysTheCameraIsInUse)
     EXPECT_FALSE(main->Form().btnInitCamera->isChecked());
 }
 
-// The other program lets the camera go: the next press of the shoot button finds the camera
-// and takes the shot, without a restart of the program and without the connect button.
-TEST_F(MainWindowVirtualCameraInUse, FreedByTheOtherProgramTheNextShotWorks)
+// The other program lets the camera go: the window finds the camera by itself (its look every
+// second), connects and shows the camera's controls; the shot works without a restart of the
+// program and without the connect button.
+TEST_F(MainWindowVirtualCameraInUse, FreedByTheOtherProgramTheCameraComesBackByItself)
 {
     start();
     ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }, kCameraDeadlineMs));
     ASSERT_EQ(main->CameraSide().CameraReady, 0);
+    EXPECT_FALSE(main->Form().btnShoot->isVisible());
     holder.kill();
     holder.waitForFinished();
     ASSERT_FALSE(held());
     boxes.shown.clear();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isVisible(); }, kCameraDeadlineMs))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
     shootThroughTheWindow();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture);
     EXPECT_EQ(main->CameraSide().CameraReady, 1);
