@@ -49,7 +49,9 @@ int refreshPorts(Library& l)
     return GP_OK;
 }
 
-constexpr auto kLookPause = std::chrono::seconds(1);  // between detections for a lost body
+// Detections for a lost body: a few at once, then one a second.
+constexpr auto kLookPause = std::chrono::duration<double>(1.0);
+constexpr double kLooksAtOnce = 3;
 
 // The body's serial number as its driver gives it (PTP bodies do); "" without one.
 std::string serialOf(Camera* camera, GPContext* context)
@@ -178,11 +180,16 @@ bool reviveSession(Library& l, int slot, EdsError* error)
         if (!c.gone || !c.lostSession)
             return false;
         // A full detection loads every port and asks each: not for every call the window
-        // makes while the camera is away.
+        // makes while the camera is away. The looks come back at one a second, up to a few.
         const auto now = std::chrono::steady_clock::now();
-        if (c.lastLook != std::chrono::steady_clock::time_point{} && now - c.lastLook < kLookPause)
-            return false;
+        if (c.lastLook == std::chrono::steady_clock::time_point{})
+            c.looksLeft = kLooksAtOnce;
+        else
+            c.looksLeft = std::min(kLooksAtOnce, c.looksLeft + std::chrono::duration<double>(now - c.lastLook) / kLookPause);
         c.lastLook = now;
+        if (c.looksLeft < 1)
+            return false;
+        c.looksLeft -= 1;
         model = c.model;
         port = c.port;
         serial = c.serial;

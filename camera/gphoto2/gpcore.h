@@ -48,9 +48,10 @@ struct CameraSlot {
     bool lostSession = false;  // the session was open when the body went: opened again once back
     bool pinned = false;  // found on the port VIMAGO_GPHOTO2_PORT names: followed across replugs
     std::string serial;   // the body's serial number where its driver gives one
-    // The last detection made to find the lost body again: calls while it is gone look at most
-    // once a second.
+    // The detections made to find the lost body again: a few at once (the first calls after a
+    // replug find it), then at most one a second however often the window calls.
     std::chrono::steady_clock::time_point lastLook{};
+    double looksLeft = 0;
     // Until then a released picture is awaited: the worker waits for the camera's events in
     // long waits, which end as the picture's event comes.
     std::chrono::steady_clock::time_point pictureAwaited{};
@@ -134,8 +135,8 @@ EdsError checked(Library& l, int slot, int gpResult);
 Camera* cameraOf(Library& l, int slot);
 // The session of a camera that was lost, opened again on the body once it is back (on its old
 // port or, replugged, on a new one, the same body where its serial number tells); false while it
-// is not, and `error` set when the body came back but refused the session's save target. At
-// most one detection a second. On the worker, mutex not held.
+// is not, and `error` set when the body came back but refused the session's save target. After
+// a few detections, at most one a second. On the worker, mutex not held.
 bool reviveSession(Library& l, int slot, EdsError* error);
 
 // Event delivery on the worker, mutex not held.

@@ -261,8 +261,8 @@ bool TMainCamera::CameraBack()
 
 bool TMainCamera::reconnect()
 {
-    // What is left of the last session (remote mode closed by a failed download, or a camera
-    // that was not there) goes first, as a stop of the remote process ends it.
+    // What is left of the last session (the remote mode closed by a failed download) goes
+    // first, as a stop of the remote process ends it.
     try {
         m_remote->StopRemoteProcess();
     } catch (...) {
@@ -281,8 +281,10 @@ void TMainCamera::BtnVideoClick()
     m_running = false;  // also when the start below raises
     if (m_settings.OnlineViewEnabled && m_remote) {
         if (m_host.ButtonDown(Host::Video)) {
-            if (!m_remote->RemoteProcessStarted())
+            if (m_remote->RemoteModeClosedUnderConnection())
                 reconnect();
+            else if (!m_remote->RemoteProcessStarted())
+                InitCamera(false);
             if (m_remote->RemoteProcessStarted()) {
                 try {
                     running = startLiveView();
@@ -517,7 +519,7 @@ void TMainCamera::btnShootClick()
         m_host.FormResize();
     };
     try {
-        if (m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted())
+        if (m_settings.UseCamera && m_remote && m_remote->RemoteModeClosedUnderConnection())
             reconnect();
         if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
             m_host.ShowBlankPhoto();

@@ -30,6 +30,9 @@ public:
     virtual ~MainCameraRemote() = default;
     virtual TCamRemote& Camera() = 0;
     virtual bool RemoteProcessStarted() const = 0;
+    // Connected with the remote mode closed (a download failed): the remote process must be
+    // stopped and started again before the next shot.
+    virtual bool RemoteModeClosedUnderConnection() const { return false; }
     virtual void StartRemoteProcess() = 0;
     virtual void StopRemoteProcess() = 0;
     virtual QString CameraModelName() const = 0;

@@ -155,6 +155,10 @@ public:
 
     TCamRemote& Camera() override { return *f.CamRemote; }
     bool RemoteProcessStarted() const override { return f.RemoteProcessStarted; }
+    bool RemoteModeClosedUnderConnection() const override
+    {
+        return f.CameraConnected && !f.RemoteProcessStarted;
+    }
     void StartRemoteProcess() override { f.StartRemoteProcess(); }
     void StopRemoteProcess() override { f.StopRemoteProcess(); }
     QString CameraModelName() const override { return f.CameraInfo.CameraModelName; }
