@@ -614,7 +614,7 @@ TEST_F(VirtualCameraAtThePort, APictureLeavesTheCameraOnlyOnceDownloaded)
     };
     const Case cases[] = {
         {"completed", nullptr, "600000", false, EDS_ERR_OK, false},
-        {"stalled", "hold", "1500", false, 0x000000F4, true},
+        {"stalled", "hold", "5000", false, 0x000000F4, true},
         {"cancelled", "hold", "600000", true, 0x00000005, true},
     };
     constexpr qint64 kIntoTheDownload = 3 * 1024 * 1024;

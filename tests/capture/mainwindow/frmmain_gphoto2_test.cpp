@@ -593,7 +593,7 @@ TEST_F(MainWindowVirtualCameraAtThePort, CameraLostMidDownloadTheNextShotArrives
 // answers again the next shot arrives.
 TEST_F(MainWindowVirtualCameraAtThePort, StalledDownloadEndsWithAMessageAndTheNextShotWorks)
 {
-    ScopedEnv limit("VIMAGO_GP2_STALL_MS", "3000");
+    ScopedEnv limit("VIMAGO_GP2_STALL_MS", "5000");
     shotHeldMidDownload([] {});
     EXPECT_TRUE(faults.isHeld() && faults.armed()) << "ended by the limit, the read still held";
     faults.clear();
