@@ -47,7 +47,7 @@ struct CameraSlot {
     bool gone = false;
     bool lostSession = false;  // the session was open when the body went: opened again once back
     bool pinned = false;  // found on the port VIMAGO_GPHOTO2_PORT names: followed across replugs
-    std::string serial;   // the body's serial number where its driver gives one
+    std::string serial{};  // the body's serial number where its driver gives one
     // The detections made to find the lost body again: a few at once (the first calls after a
     // replug find it), then at most one a second however often the window calls.
     std::chrono::steady_clock::time_point lastLook{};
