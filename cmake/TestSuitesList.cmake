@@ -25,6 +25,15 @@ foreach(_line IN LISTS _lines)
     if(_suite MATCHES "PolishDesktop$")
       list(APPEND _env "LANG=pl_PL.UTF-8" "LC_ALL=pl_PL.UTF-8")
     endif()
+    # A suite named ...AtThePort gets the faults at the camera's USB port (tests/support/portfaults),
+    # after a sanitizer's runtime, which must come first.
+    if(_suite MATCHES "AtThePort" AND _port_faults)
+      if(_sanitizer_runtime)
+        list(APPEND _env "LD_PRELOAD=${_sanitizer_runtime}:${_port_faults}")
+      else()
+        list(APPEND _env "LD_PRELOAD=${_port_faults}")
+      endif()
+    endif()
     set_tests_properties("${_suite}" PROPERTIES
       LABELS "${_labels}" WORKING_DIRECTORY "${_dir}" ENVIRONMENT "${_env}")
   endif()

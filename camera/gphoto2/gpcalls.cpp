@@ -49,6 +49,24 @@ int refreshPorts(Library& l)
     return GP_OK;
 }
 
+// Detections for a lost body: a few at once, then one a second.
+constexpr auto kLookPause = std::chrono::duration<double>(1.0);
+constexpr double kLooksAtOnce = 3;
+
+// The body's serial number as its driver gives it (PTP bodies do); "" without one.
+std::string serialOf(Camera* camera, GPContext* context)
+{
+    CameraWidget* widget = nullptr;
+    std::string serial;
+    const char* value = nullptr;
+    if (gp_camera_get_single_config(camera, "serialnumber", &widget, context) == GP_OK && widget
+        && gp_widget_get_value(widget, &value) == GP_OK && value)
+        serial = value;
+    if (widget)
+        gp_widget_free(widget);
+    return serial;
+}
+
 // libgphoto2's detection on fresh ports. With a port chosen, the camera on it; once chosen, the
 // same body is followed to the new port a replug gives it. On the worker, mutex not held.
 int detect(Library& l, std::vector<std::pair<std::string, std::string>>* detected)
@@ -153,43 +171,73 @@ Camera* openCamera(Library& l, const std::string& model, const std::string& port
 
 namespace gp2 {
 
-bool reviveSession(Library& l, int slot)
+bool reviveSession(Library& l, int slot, EdsError* error)
 {
-    std::string model, port;
+    std::string model, port, serial;
     {
         std::lock_guard<std::mutex> lk(l.mutex);
-        const CameraSlot& c = l.cameras[size_t(slot)];
-        if (!c.gone || !c.camera)
+        CameraSlot& c = l.cameras[size_t(slot)];
+        if (!c.gone || !c.lostSession)
             return false;
+        // A full detection loads every port and asks each: not for every call the window
+        // makes while the camera is away. The looks come back at one a second, up to a few.
+        const auto now = std::chrono::steady_clock::now();
+        if (c.lastLook == std::chrono::steady_clock::time_point{})
+            c.looksLeft = kLooksAtOnce;
+        else
+            c.looksLeft = std::min(kLooksAtOnce, c.looksLeft + std::chrono::duration<double>(now - c.lastLook) / kLookPause);
+        c.lastLook = now;
+        if (c.looksLeft < 1)
+            return false;
+        c.looksLeft -= 1;
         model = c.model;
         port = c.port;
+        serial = c.serial;
     }
     std::vector<std::pair<std::string, std::string>> detected;
     if (detect(l, &detected) < GP_OK)
         return false;
-    // The body's own port first, else the same model on another one (a replug).
-    auto found = std::find_if(detected.begin(), detected.end(), [&](const auto& d) {
-        return d.first == model && d.second == port;
-    });
-    if (found == detected.end())
-        found = std::find_if(detected.begin(), detected.end(),
-                             [&](const auto& d) { return d.first == model; });
-    if (found == detected.end())
-        return false;
-    Camera* lost = nullptr;
-    {
-        std::lock_guard<std::mutex> lk(l.mutex);
-        for (size_t i = 0; i < l.cameras.size(); ++i)
-            if (int(i) != slot && l.cameras[i].session && l.cameras[i].port == found->second)
-                return false;  // another session has that body
-        CameraSlot& c = l.cameras[size_t(slot)];
-        lost = c.camera;
-        c.camera = nullptr;
+    // The body's own port first, then the same model on another one (a replug).
+    std::vector<std::string> candidates;
+    for (const auto& d : detected)
+        if (d.first == model && d.second == port)
+            candidates.push_back(d.second);
+    for (const auto& d : detected)
+        if (d.first == model && d.second != port)
+            candidates.push_back(d.second);
+    Camera* cam = nullptr;
+    std::string found;
+    for (const std::string& candidate : candidates) {
+        Camera* lost = nullptr;
+        {
+            std::lock_guard<std::mutex> lk(l.mutex);
+            bool taken = false;
+            for (size_t i = 0; i < l.cameras.size(); ++i)
+                taken = taken || (int(i) != slot && l.cameras[i].session && l.cameras[i].port == candidate);
+            if (taken)
+                continue;  // another session has that body
+            CameraSlot& c = l.cameras[size_t(slot)];
+            lost = c.camera;
+            c.camera = nullptr;
+        }
+        if (lost) {
+            gp_camera_exit(lost, l.context);
+            gp_camera_unref(lost);
+        }
+        int r = GP_OK;
+        cam = openCamera(l, model, candidate, &r);
+        if (!cam)
+            continue;
+        // A second body of the same model is not the one that went.
+        const std::string other = serialOf(cam, l.context);
+        if (serial.empty() || other.empty() || other == serial) {
+            found = candidate;
+            break;
+        }
+        gp_camera_exit(cam, l.context);
+        gp_camera_unref(cam);
+        cam = nullptr;
     }
-    gp_camera_exit(lost, l.context);
-    gp_camera_unref(lost);
-    int r = GP_OK;
-    Camera* cam = openCamera(l, model, found->second, &r);
     if (!cam)
         return false;
     uint32_t saveTo = kEdsSaveTo_Host;
@@ -198,15 +246,29 @@ bool reviveSession(Library& l, int slot)
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
         c.camera = cam;
-        c.port = found->second;
+        c.port = found;
         c.session = true;
         c.gone = false;
+        c.lostSession = false;
+        c.lastLook = {};
         saveTo = c.saveTo;
         handle = c.handle;
     }
-    // The body starts again with its own save target: the session's is given back.
-    if (handle)
-        EdsSetPropertyData(handle, kEdsPropID_SaveTo, 0, 4, &saveTo);
+    // The body starts again with its own save target: the session's is given back. A body that
+    // stays on its card would hand no picture on; the call that found it back fails with the
+    // refusal instead, and the next finds it again.
+    if (handle) {
+        if (const EdsError e = EdsSetPropertyData(handle, kEdsPropID_SaveTo, 0, 4, &saveTo)) {
+            {
+                std::lock_guard<std::mutex> lk(l.mutex);
+                CameraSlot& c = l.cameras[size_t(slot)];
+                c.gone = true;
+                c.session = false;
+            }
+            *error = e;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -308,7 +370,7 @@ GP2_EXPORT EdsError EdsGetCameraList(EdsCameraListRef* list)
         for (const auto& [model, path] : detected) {
             const int slot = slotFor(l, model, path, o->children);
             CameraSlot& c = l.cameras[size_t(slot)];
-            if (c.gone && !c.camera)
+            if (c.gone && !c.camera && !c.lostSession)
                 c.gone = false;  // plugged in again
             if (!c.camera)
                 c.port = path;  // a replugged body's new port
@@ -407,9 +469,13 @@ GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
         if (!cam)
             return errorOf(r);
         const bool newer = eosBody(cam, l.context);
+        const std::string serial = serialOf(cam, l.context);
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
         c.newerBody = newer;
+        c.serial = serial;
+        c.lostSession = false;
+        c.lastLook = {};
         c.camera = cam;
         c.session = true;
         c.gone = false;
@@ -432,6 +498,7 @@ GP2_EXPORT EdsError EdsCloseSession(EdsCameraRef camera)
             const bool gone = c.gone;
             c.camera = nullptr;
             c.session = false;
+            c.lostSession = false;
             if (!cam)
                 return gone ? EDS_ERR_COMM_DISCONNECTED : EDS_ERR_SESSION_NOT_OPEN;
         }

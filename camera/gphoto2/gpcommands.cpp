@@ -4,10 +4,12 @@
 #include "camera/gphoto2/gpdrive.h"
 #include "camera/library/edscommands.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace gp2;
 using edsobj::CommandRequest;
@@ -239,6 +241,45 @@ GP2_EXPORT uint32_t VimagoGp2_RecordedPreview(const char* jpegFile)
             return EDS_ERR_SESSION_NOT_OPEN;
         g_recordedPreview = readWhole(jpegFile);
         cameraOf(l, slot)->functions->capture_preview = recordedPreview;
+        return EDS_ERR_OK;
+    });
+}
+
+// The files on the camera of the first open session as libgphoto2 lists them, "folder/name" one
+// a line, into `text` (cut to `size`, always with its zero). 0 or the library's error code.
+GP2_EXPORT uint32_t VimagoGp2_ListFiles(char* text, uint32_t size)
+{
+    if (!text || size == 0)
+        return EDS_ERR_INVALID_POINTER;
+    Library& l = Library::instance();
+    return l.run([&]() -> EdsError {
+        const int slot = firstOpenSlot(l);
+        if (slot < 0)
+            return EDS_ERR_SESSION_NOT_OPEN;
+        Camera* camera = cameraOf(l, slot);
+        std::string files;
+        std::vector<std::string> folders{"/"};
+        CameraList* list = nullptr;
+        gp_list_new(&list);
+        while (!folders.empty()) {
+            const std::string folder = folders.back();
+            folders.pop_back();
+            const char* name = nullptr;
+            gp_list_reset(list);
+            if (gp_camera_folder_list_files(camera, folder.c_str(), list, l.context) >= GP_OK)
+                for (int i = 0; i < gp_list_count(list); ++i)
+                    if (gp_list_get_name(list, i, &name) >= GP_OK)
+                        files += (folder == "/" ? "" : folder) + "/" + name + "\n";
+            gp_list_reset(list);
+            if (gp_camera_folder_list_folders(camera, folder.c_str(), list, l.context) >= GP_OK)
+                for (int i = 0; i < gp_list_count(list); ++i)
+                    if (gp_list_get_name(list, i, &name) >= GP_OK)
+                        folders.push_back((folder == "/" ? "" : folder) + "/" + name);
+        }
+        gp_list_free(list);
+        const size_t n = std::min<size_t>(size - 1, files.size());
+        std::memcpy(text, files.data(), n);
+        text[n] = 0;
         return EDS_ERR_OK;
     });
 }

@@ -86,15 +86,7 @@ EdsError Library::run(const std::function<EdsError()>& fn)
         if (!m_worker.joinable() || m_stop)
             return EDS_ERR_INTERNAL_ERROR;
         id = ++m_lastTask;
-        m_tasks.push_back({id, [this, &fn, &done] {
-                               t_callError.clear();
-                               const EdsError e = fn();
-                               {
-                                   std::lock_guard<std::mutex> lk(mutex);
-                                   lastError = e == EDS_ERR_OK ? std::string() : t_callError;
-                               }
-                               done.set_value(e);
-                           }});
+        m_tasks.push_back({id, [this, &fn, &done] { done.set_value(noted(fn)); }});
     }
     m_wake.notify_all();
     // A camera that hangs in one call must not hold every later caller (the window) for ever:
@@ -112,12 +104,22 @@ EdsError Library::run(const std::function<EdsError()>& fn)
     return result.get();
 }
 
-void Library::post(std::function<void()> fn)
+EdsError Library::noted(const std::function<EdsError()>& fn)
+{
+    t_callError.clear();
+    const EdsError e = fn();
+    std::lock_guard<std::mutex> lk(mutex);
+    lastError = e == EDS_ERR_OK ? std::string() : t_callError;
+    return e;
+}
+
+bool Library::post(std::function<void()> fn)
 {
     if (!m_worker.joinable() || m_stop)
-        return;
+        return false;
     m_tasks.push_back({0, std::move(fn)});
     m_wake.notify_all();
+    return true;
 }
 
 void Library::watchErrors()
@@ -247,6 +249,8 @@ void cameraLost(Library& l, int slot)
     if (c.gone)
         return;
     c.gone = true;
+    if (c.session)
+        c.lostSession = true;
     c.session = false;
     l.post([slot] { deliverState(slot, kEdsStateEvent_Shutdown); });
 }
@@ -282,7 +286,7 @@ EdsError onCameraSession(Library& l, EdsBaseRef camera, const std::function<EdsE
         }
         // A session whose camera went: opened again once the body is back, so that the next
         // shot after a replug works without a new connection.
-        if (e == EDS_ERR_COMM_DISCONNECTED && reviveSession(l, slot))
+        if (e == EDS_ERR_COMM_DISCONNECTED && reviveSession(l, slot, &e))
             e = EDS_ERR_OK;
         if (e)
             return e;

@@ -33,6 +33,7 @@ struct Object : edsobj::ObjectBase {
     // item: the file on the camera
     std::string folder, name;
     uint64_t size = 0;
+    bool fetched = false;  // the whole file reached a stream: the camera's copy may go
     // live-view image
     bool filled = false;
     int32_t width = 0, height = 0;
@@ -44,7 +45,13 @@ struct CameraSlot {
     Camera* camera = nullptr;     // while the session is open; touched only by the worker
     bool session = false;
     bool gone = false;
+    bool lostSession = false;  // the session was open when the body went: opened again once back
     bool pinned = false;  // found on the port VIMAGO_GPHOTO2_PORT names: followed across replugs
+    std::string serial{};  // the body's serial number where its driver gives one
+    // The detections made to find the lost body again: a few at once (the first calls after a
+    // replug find it), then at most one a second however often the window calls.
+    std::chrono::steady_clock::time_point lastLook{};
+    double looksLeft = 0;
     // Until then a released picture is awaited: the worker waits for the camera's events in
     // long waits, which end as the picture's event comes.
     std::chrono::steady_clock::time_point pictureAwaited{};
@@ -79,7 +86,11 @@ public:
     // when the worker, held by another call, did not take fn up within the time limit.
     EdsError run(const std::function<EdsError()>& fn);
     // Queues fn for the worker, e.g. an event delivery after the current call. Mutex held.
-    void post(std::function<void()> fn);
+    // False when the library is not running.
+    bool post(std::function<void()> fn);
+    // Runs fn, a call's work on the worker, keeping libgphoto2's words for its failure in
+    // lastError. Mutex not held.
+    EdsError noted(const std::function<EdsError()>& fn);
     // libgphoto2's own words for the failure of the last call that failed ("" when it gave none
     // or the last call went well). Mutex held.
     std::string lastError;
@@ -123,8 +134,10 @@ EdsError onCameraSession(Library& l, EdsBaseRef camera, const std::function<EdsE
 EdsError checked(Library& l, int slot, int gpResult);
 Camera* cameraOf(Library& l, int slot);
 // The session of a camera that was lost, opened again on the body once it is back (on its old
-// port or, replugged, on a new one); false while it is not. On the worker, mutex not held.
-bool reviveSession(Library& l, int slot);
+// port or, replugged, on a new one, the same body where its serial number tells); false while it
+// is not, and `error` set when the body came back but refused the session's save target. After
+// a few detections, at most one a second. On the worker, mutex not held.
+bool reviveSession(Library& l, int slot, EdsError* error);
 
 // Event delivery on the worker, mutex not held.
 void deliverItem(int slot, const std::string& folder, const std::string& name);

@@ -2,6 +2,7 @@
 #include "camera/gphoto2/gpcore.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 using namespace gp2;
@@ -31,15 +32,44 @@ void jpegSize(const Bytes& b, int32_t* width, int32_t* height)
     }
 }
 
-// The download under way on the worker: libgphoto2's transfer progress goes to its stream.
+using Clock = std::chrono::steady_clock;
+
+// The download under way, shared by the worker that fetches it and the caller that waits for it.
+// Fields but `target` and `last` (the worker's) are guarded by the library's mutex.
 struct Transfer {
-    EdsBaseRef stream = nullptr;
+    EdsBaseRef item = nullptr, stream = nullptr;
     float target = 0;
     uint32_t last = 0;
+    Clock::time_point moved{};  // the last sign of data coming
+    bool cancelled = false;     // EdsDownloadCancel, the progress callback, or the caller gave up
+    bool done = false;
+    EdsError result = EDS_ERR_OK;
+    std::condition_variable changed;
 };
 thread_local Transfer* t_transfer = nullptr;
+// The downloads under way by their item. Mutex held.
+std::map<EdsBaseRef, std::shared_ptr<Transfer>> g_transfers;
 
-void report(EdsBaseRef stream, uint32_t percent, bool last, bool* cancelled)
+// A download that brings no byte for this long has stalled: libgphoto2 reads a file in blocks of
+// up to 512 KiB, which USB at full speed (about 1 MB/s in practice) moves in half a second; twenty
+// such blocks' time without one is no slow camera any more. libgphoto2's own port timeout (20 s
+// for a PTP body) would keep the operator waiting twice as long, and a held read for ever.
+constexpr int64_t kLargestReadBytes = 512 * 1024;
+constexpr int64_t kSlowUsbBytesPerSecond = 1000 * 1000;
+constexpr auto kStallLimit = std::chrono::milliseconds(20 * kLargestReadBytes * 1000 / kSlowUsbBytesPerSecond);
+
+std::chrono::milliseconds stallLimit()
+{
+#ifdef VIMAGO_GP2_TEST_HOOKS
+    // The tests' build: a shorter limit keeps a stall test short.
+    if (const char* ms = std::getenv("VIMAGO_GP2_STALL_MS"); ms && std::atoi(ms) > 0)
+        return std::chrono::milliseconds(std::atoi(ms));
+#endif
+    return kStallLimit;
+}
+
+// Calls the stream's progress callback: true when it asked to cancel.
+bool report(EdsBaseRef stream, uint32_t percent, bool last)
 {
     Library& l = Library::instance();
     edsobj::Progress progress;
@@ -47,11 +77,10 @@ void report(EdsBaseRef stream, uint32_t percent, bool last, bool* cancelled)
         std::lock_guard<std::mutex> lk(l.mutex);
         Object* o = l.find(stream);
         if (!isStream(o))
-            return;
+            return false;
         progress = edsobj::progressOf(*o);
     }
-    if (progress.wanted(last) && progress.report(percent) && cancelled)
-        *cancelled = true;
+    return progress.wanted(last) && progress.report(percent);
 }
 
 unsigned int progressStart(GPContext*, float target, const char*, void*)
@@ -64,7 +93,14 @@ unsigned int progressStart(GPContext*, float target, const char*, void*)
 void progressUpdate(GPContext*, unsigned int, float current, void*)
 {
     Transfer* t = t_transfer;
-    if (!t || t->target <= 0)
+    if (!t)
+        return;
+    Library& l = Library::instance();
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        t->moved = Clock::now();
+    }
+    if (t->target <= 0)
         return;
     // 100 is kept for the complete file in the stream. Reports go in steps of 5: the component
     // hands on one event a tick, and a report for every percent kept the photo waiting behind
@@ -72,21 +108,29 @@ void progressUpdate(GPContext*, unsigned int, float current, void*)
     const uint32_t percent = std::min<uint32_t>(99, uint32_t(current * 100 / t->target));
     if (percent >= t->last + 5) {
         t->last = percent;
-        report(t->stream, percent, false, nullptr);
+        if (report(t->stream, percent, false)) {
+            std::lock_guard<std::mutex> lk(l.mutex);
+            t->cancelled = true;
+            t->changed.notify_all();
+        }
     }
 }
 
 void progressStop(GPContext*, unsigned int, void*) {}
 
-// A file of the camera into a stream, with the stream's progress reports; on the worker.
+// A file of the camera into a stream, with the stream's progress reports; on the worker. A
+// transfer given up meanwhile leaves the stream untouched.
 EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64_t size,
-               EdsStreamRef stream)
+               Transfer& transfer)
 {
+    const EdsStreamRef stream = transfer.stream;
     int slot = -1;
     Camera* camera = nullptr;
     std::string folder, name;
     {
         std::lock_guard<std::mutex> lk(l.mutex);
+        if (transfer.cancelled)
+            return edsobj::kOperationCancelled;
         Object* o = l.find(item, Kind::Item);
         if (!o || !isStream(l.find(stream)))
             return EDS_ERR_INVALID_HANDLE;
@@ -104,8 +148,6 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
     }
     CameraFile* file = nullptr;
     gp_file_new(&file);
-    Transfer transfer;
-    transfer.stream = stream;
     t_transfer = &transfer;
     gp_context_set_progress_funcs(l.context, progressStart, progressUpdate, progressStop, nullptr);
     const int r = gp_camera_file_get(camera, folder.c_str(), name.c_str(), type, file, l.context);
@@ -116,7 +158,7 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
         std::lock_guard<std::mutex> lk(l.mutex);
         if (isLostResult(r))
             cameraLost(l, slot);
-        return errorOf(r);
+        return transfer.cancelled ? edsobj::kOperationCancelled : errorOf(r);
     }
     const char* data = nullptr;
     unsigned long length = 0;
@@ -125,20 +167,79 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         Object* s = l.find(stream);
-        e = isStream(s) ? writeStream(*s, reinterpret_cast<const uint8_t*>(data), length)
-                        : EDS_ERR_STREAM_NOT_OPEN;
+        if (transfer.cancelled)
+            e = edsobj::kOperationCancelled;
+        else
+            e = isStream(s) ? writeStream(*s, reinterpret_cast<const uint8_t*>(data), length)
+                            : EDS_ERR_STREAM_NOT_OPEN;
         if (!e && s->file && std::fflush(s->file) != 0)
             e = EDS_ERR_STREAM_WRITE_ERROR;
-        if (Object* o = l.find(item, Kind::Item); o && type == GP_FILE_TYPE_NORMAL)
+        if (Object* o = l.find(item, Kind::Item); o && type == GP_FILE_TYPE_NORMAL && !transfer.cancelled)
             o->size = length;
     }
     gp_file_unref(file);
-    if (!e) {
-        bool cancelled = false;
-        report(stream, 100, true, &cancelled);
-        if (cancelled)
-            e = edsobj::kOperationCancelled;
+    if (!e && report(stream, 100, true))
+        e = edsobj::kOperationCancelled;
+    if (!e && type == GP_FILE_TYPE_NORMAL) {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        if (Object* o = l.find(item, Kind::Item))
+            o->fetched = true;
     }
+    return e;
+}
+
+// A fetch on the worker, waited for here: it ends with its result, at EdsDownloadCancel, or when
+// no data has come for the stall limit. A fetch given up runs on until libgphoto2 lets it go,
+// and its data is dropped: libgphoto2's own cancel leaves a PTP body's session out of step (the
+// rest of the object still comes), so the transfer is left to end in order.
+EdsError download(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64_t size,
+                  EdsStreamRef stream)
+{
+    if (l.onWorker()) {  // from a handler: no one to wait
+        Transfer transfer;
+        transfer.stream = stream;
+        return fetch(l, item, type, size, transfer);
+    }
+    auto t = std::make_shared<Transfer>();
+    t->item = item;
+    t->stream = stream;
+    std::unique_lock<std::mutex> lk(l.mutex);
+    if (!l.find(item, Kind::Item))
+        return EDS_ERR_INVALID_HANDLE;
+    if (g_transfers.count(item))
+        return EDS_ERR_DEVICE_BUSY;
+    t->moved = Clock::now();
+    const bool posted = l.post([&l, item, type, size, t] {
+        const EdsError e = l.noted([&] { return fetch(l, item, type, size, *t); });
+        std::lock_guard<std::mutex> done(l.mutex);
+        t->result = e;
+        t->done = true;
+        t->changed.notify_all();
+    });
+    if (!posted)
+        return EDS_ERR_INTERNAL_ERROR;
+    g_transfers[item] = t;
+    const auto limit = stallLimit();
+    EdsError e = EDS_ERR_OK;
+    for (;;) {
+        if (t->done) {
+            e = t->result;
+            break;
+        }
+        if (t->cancelled) {
+            e = edsobj::kOperationCancelled;
+            break;
+        }
+        if (Clock::now() - t->moved >= limit) {
+            t->cancelled = true;
+            l.lastError.clear();  // libgphoto2 has said nothing: its read still waits
+            e = 0x000000F4;  // wait timeout
+            break;
+        }
+        const auto moved = t->moved;
+        t->changed.wait_until(lk, moved + limit, [&] { return t->done || t->cancelled || t->moved != moved; });
+    }
+    g_transfers.erase(item);
     return e;
 }
 
@@ -237,20 +338,36 @@ GP2_EXPORT EdsError EdsSetProgressCallback(EdsBaseRef ref, EdsProgressCallback c
 GP2_EXPORT EdsError EdsDownload(EdsDirectoryItemRef item, uint64_t size, EdsStreamRef stream)
 {
     Library& l = Library::instance();
-    return l.run([&] { return fetch(l, item, GP_FILE_TYPE_NORMAL, size, stream); });
+    return download(l, item, GP_FILE_TYPE_NORMAL, size, stream);
 }
 
+// The item's download under way returns at once, cancelled; its data is dropped.
 GP2_EXPORT EdsError EdsDownloadCancel(EdsDirectoryItemRef item)
 {
     Library& l = Library::instance();
     std::lock_guard<std::mutex> lk(l.mutex);
-    return l.find(item, Kind::Item) ? EDS_ERR_OK : EDS_ERR_INVALID_HANDLE;
+    if (!l.find(item, Kind::Item))
+        return EDS_ERR_INVALID_HANDLE;
+    if (const auto it = g_transfers.find(item); it != g_transfers.end()) {
+        it->second->cancelled = true;
+        it->second->changed.notify_all();
+    }
+    return EDS_ERR_OK;
 }
 
-// A picture taken to the computer only leaves the camera's memory once it is downloaded.
+// A picture taken to the computer only leaves the camera's memory once it is downloaded: one
+// whose download failed or was cancelled stays on the camera.
 GP2_EXPORT EdsError EdsDownloadComplete(EdsDirectoryItemRef item)
 {
     Library& l = Library::instance();
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        Object* o = l.find(item, Kind::Item);
+        if (!o)
+            return EDS_ERR_INVALID_HANDLE;
+        if (!o->fetched)
+            return EDS_ERR_OK;  // nothing to wait for the worker for, which may still be held
+    }
     return l.run([&]() -> EdsError {
         Camera* camera = nullptr;
         std::string folder, name;
@@ -260,7 +377,7 @@ GP2_EXPORT EdsError EdsDownloadComplete(EdsDirectoryItemRef item)
             if (!o)
                 return EDS_ERR_INVALID_HANDLE;
             const CameraSlot& c = l.cameras[size_t(o->camera)];
-            if (c.saveTo != kEdsSaveTo_Host || !c.session || !c.camera)
+            if (c.saveTo != kEdsSaveTo_Host || !c.session || !c.camera || !o->fetched)
                 return EDS_ERR_OK;
             camera = c.camera;
             folder = o->folder;
@@ -274,7 +391,7 @@ GP2_EXPORT EdsError EdsDownloadComplete(EdsDirectoryItemRef item)
 GP2_EXPORT EdsError EdsDownloadThumbnail(EdsDirectoryItemRef item, EdsStreamRef stream)
 {
     Library& l = Library::instance();
-    return l.run([&] { return fetch(l, item, GP_FILE_TYPE_PREVIEW, 0, stream); });
+    return download(l, item, GP_FILE_TYPE_PREVIEW, 0, stream);
 }
 
 GP2_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* image)

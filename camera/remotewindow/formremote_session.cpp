@@ -338,8 +338,11 @@ void TFormRemote::PictureTaken()
         ShowPicturesLeft();
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
-        // No photo comes: the wait for it ends with the error.
+        // The operator learns that the shot is lost; the bar and the pointer show no download.
+        setProgress(0);
         restoreCursor();
+        if (TMessageThread* thread = MessageThread())
+            thread->AddMessage(pictureNotDownloadedMessage());
         Initvar();
         StopReleasePic();
         setStatus(QStringLiteral("Remote process stopped"));
@@ -359,6 +362,10 @@ void TFormRemote::ShowPicturesLeft()
 
 void TFormRemote::CamRemoteRemoteTakePictureEvent(int32_t percentageDone)
 {
+    // Reports still queued from a download that failed (it closed the remote mode) would put the
+    // bar back where that download stopped.
+    if (!mReleaseProcessActive)
+        return;
     setStatus(LangText(QStringLiteral("Obsługa zdjęcia"), QStringLiteral("CanonPicturaHandle")));
     setProgress(percentageDone);
     const int position = m_host ? m_host->ProgressPosition() : ProgressBar->value();

@@ -59,6 +59,17 @@ std::optional<MessageQueueElementType> cameraEventMessage(EventCallbackType even
     return box;
 }
 
+MessageQueueElementType pictureNotDownloadedMessage()
+{
+    MessageQueueElementType box;
+    box.text = LangText(QString::fromUtf8("Zdjęcie nie zostało pobrane z aparatu (połączenie z aparatem "
+                                          "zostało przerwane albo aparat przestał przesyłać dane). "
+                                          "Zrób zdjęcie ponownie."),
+                        QStringLiteral("PictureNotDownloaded"));
+    box.flags = kCameraEventBoxFlags;
+    return box;
+}
+
 QString cameraEventLogLine(EventCallbackType event, const QDateTime& now)
 {
     return QStringLiteral("Callback Severity=") + QString::number(event.Severity) +

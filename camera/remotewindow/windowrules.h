@@ -20,6 +20,8 @@ int batteryBarPosition(uint8_t level);
 QString cameraEventCodeText(uint8_t code);
 // The box for a camera event; none for severity 1, which is only logged.
 std::optional<MessageQueueElementType> cameraEventMessage(EventCallbackType event);
+// The box after a picture's download failed: the picture must be taken again.
+MessageQueueElementType pictureNotDownloadedMessage();
 // "Callback Severity=" ... the log line of a camera event.
 QString cameraEventLogLine(EventCallbackType event, const QDateTime& now);
 

@@ -401,4 +401,27 @@ void TEDSDK::DownloadPicture(const QString& fileName, int kind)
                  }});
 }
 
+bool CameraFreeToConnect()
+{
+    CameraLibrary& owner = cameraLibrary();
+    if (!owner.Bound() || !owner.Started())
+        return false;
+    const EdsLibrary& l = owner.Calls();
+    EdsCameraListRef list = nullptr;
+    if (l.EdsGetCameraList(&list) != EDS_ERR_OK)
+        return false;
+    int32_t count = 0;
+    EdsCameraRef camera = nullptr;
+    bool free = false;
+    if (l.EdsGetChildCount(list, &count) == EDS_ERR_OK && count > 0
+        && l.EdsGetChildAtIndex(list, 0, &camera) == EDS_ERR_OK) {
+        free = l.EdsOpenSession(camera) == EDS_ERR_OK;
+        if (free)
+            l.EdsCloseSession(camera);
+        l.EdsRelease(camera);
+    }
+    l.EdsRelease(list);
+    return free;
+}
+
 }  // namespace vimago

@@ -143,4 +143,10 @@ private:
     WaitFunction m_turningWait;
 };
 
+// True when the started camera library finds a camera and opens a session on it (closed again at
+// once): a camera that another program held, or that was away, is free to connect to. A look
+// from any thread, for a window that waits for its camera; false while the library is not
+// started.
+bool CameraFreeToConnect();
+
 }  // namespace vimago

@@ -178,6 +178,7 @@ bool TMainCamera::InitCamera(bool atProgramStart)
         }
     }
 
+    m_connectionFailed = !connected;
     if (connected)
         return true;
     m_host.SetButtonDown(Host::Video, false);
@@ -243,13 +244,52 @@ void TMainCamera::applyFlashPresets(const CameraModelKind& kind)
                     MsgKind::Plain);
 }
 
+bool TMainCamera::WaitsForCamera() const
+{
+    return m_connectionFailed && m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted();
+}
+
+bool TMainCamera::CameraBack()
+{
+    if (!WaitsForCamera())
+        return false;
+    try {
+        m_remote->StartRemoteProcess();
+    } catch (...) {
+        return false;  // told at the failure that started the wait
+    }
+    if (!m_remote->RemoteProcessStarted() || !InitCamera(false))
+        return false;
+    m_host.SetButtonDown(Host::InitCamera, true);
+    m_host.SetButtonEnabled(Host::CameraControl, true);
+    return true;
+}
+
+bool TMainCamera::reconnect()
+{
+    // What is left of the last session (the remote mode closed by a failed download) goes
+    // first, as a stop of the remote process ends it.
+    try {
+        m_remote->StopRemoteProcess();
+    } catch (...) {
+        // The camera that went cannot be closed in order; the new connection is what counts.
+    }
+    if (!InitCamera(false))
+        return false;
+    m_host.SetButtonDown(Host::InitCamera, true);
+    m_host.SetButtonEnabled(Host::CameraControl, true);
+    return true;
+}
+
 void TMainCamera::BtnVideoClick()
 {
     bool running = false;
     m_running = false;  // also when the start below raises
     if (m_settings.OnlineViewEnabled && m_remote) {
         if (m_host.ButtonDown(Host::Video)) {
-            if (!m_remote->RemoteProcessStarted())
+            if (m_remote->RemoteModeClosedUnderConnection())
+                reconnect();
+            else if (!m_remote->RemoteProcessStarted())
                 InitCamera(false);
             if (m_remote->RemoteProcessStarted()) {
                 try {
@@ -421,6 +461,7 @@ void TMainCamera::btnInitCameraClick()
             m_host.SetButtonDown(Host::InitCamera, false);
         return;
     }
+    m_connectionFailed = false;  // given up by the operator
     if (m_host.ButtonDown(Host::Video)) {
         m_host.SetButtonDown(Host::Video, false);
         BtnVideoClick();
@@ -490,6 +531,8 @@ void TMainCamera::btnShootClick()
         m_host.FormResize();
     };
     try {
+        if (m_settings.UseCamera && m_remote && m_remote->RemoteModeClosedUnderConnection())
+            reconnect();
         if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
             m_host.ShowBlankPhoto();
             m_host.SetButtonDown(Host::Video, false);

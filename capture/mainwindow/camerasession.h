@@ -30,6 +30,9 @@ public:
     virtual ~MainCameraRemote() = default;
     virtual TCamRemote& Camera() = 0;
     virtual bool RemoteProcessStarted() const = 0;
+    // Connected with the remote mode closed (a download failed): the remote process must be
+    // stopped and started again before the next shot.
+    virtual bool RemoteModeClosedUnderConnection() const { return false; }
     virtual void StartRemoteProcess() = 0;
     virtual void StopRemoteProcess() = 0;
     virtual QString CameraModelName() const = 0;
@@ -151,6 +154,13 @@ public:
     // The sensor saving waits for its second stage.
     bool SensorSavingOffered() const { return m_wakeSecondStage; }
 
+    // ---- a camera that could not be reached ----
+    // True while the last connection failed (the camera away or held by another program) and
+    // the operator has not given the camera up: the window looks for it.
+    bool WaitsForCamera() const;
+    // The connection made again, quietly, once the camera is free; true when it is connected.
+    bool CameraBack();
+
     // ---- shooting and camera controls ----
     void btnShootClick();
     void btnShootMouseEnter();
@@ -164,6 +174,9 @@ public:
     void PlaceFrameOnFace();
 
 private:
+    // The remote process stopped and started again; false when the camera cannot be reached
+    // (the operator is told why).
+    bool reconnect();
     bool flashLighting() const;
     void applyFlashPresets(const CameraModelKind& kind);
     // False when the body gives no live view.
@@ -185,6 +198,7 @@ private:
     bool m_running = false;
     bool m_wakeSecondStage = false;
     bool m_noLiveViewTold = false;
+    bool m_connectionFailed = false;
     QString m_connectError;  // the last failed connection's error
 };
 

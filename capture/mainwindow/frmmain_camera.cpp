@@ -7,6 +7,7 @@
 #include "camera/component/camremote.h"
 #include "camera/remotewindow/formremote.h"
 #include "camera/remotewindow/remotehost.h"
+#include "camera/session/edsdksession.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/currentphoto.h"
@@ -154,6 +155,10 @@ public:
 
     TCamRemote& Camera() override { return *f.CamRemote; }
     bool RemoteProcessStarted() const override { return f.RemoteProcessStarted; }
+    bool RemoteModeClosedUnderConnection() const override
+    {
+        return f.CameraConnected && !f.RemoteProcessStarted;
+    }
     void StartRemoteProcess() override { f.StartRemoteProcess(); }
     void StopRemoteProcess() override { f.StopRemoteProcess(); }
     QString CameraModelName() const override { return f.CameraInfo.CameraModelName; }
@@ -348,12 +353,46 @@ TMainCameraSide::TMainCameraSide(QWidget& window, TMainSettings& settings,
     form.btnShoot->installEventFilter(events);
     form.btnDalej->installEventFilter(events);
     form.btnBlizej->installEventFilter(events);
+    m_lookForCamera.setInterval(kLookForCameraMs);
+    QObject::connect(&m_lookForCamera, &QTimer::timeout, p, [this] { lookForCamera(); });
+    m_lookForCamera.start();
 }
 
 TMainCameraSide::~TMainCameraSide()
 {
+    endLook();
     // The control events see the camera side gone from here on.
     m_camera.reset();
+}
+
+void TMainCameraSide::lookForCamera()
+{
+    if (m_looking || !m_camera || !m_camera->WaitsForCamera())
+        return;
+    if (m_look.joinable())
+        m_look.join();
+    m_looking = true;
+    // The library's detection and the opening of a session take their time (and a camera held
+    // by another program refuses it at once): off the window's thread, which only connects.
+    m_look = std::thread([this] {
+        const bool free = CameraFreeToConnect();
+        QMetaObject::invokeMethod(&m_lookForCamera, [this, free] {
+            m_looking = false;
+            if (!free || !m_camera)
+                return;
+            runGuarded(m_form.btnShoot->window(), [&] {
+                if (m_camera->CameraBack())
+                    m_photoArea.ShowPanel(0);
+            });
+        }, Qt::QueuedConnection);
+    });
+}
+
+void TMainCameraSide::endLook()
+{
+    m_lookForCamera.stop();
+    if (m_look.joinable())
+        m_look.join();
 }
 
 TRemoteHost& TMainCameraSide::RemoteHost()
@@ -386,6 +425,7 @@ bool TMainCameraSide::StartCamera()
 
 void TMainCameraSide::StopRemoteProcess()
 {
+    endLook();  // the window closes: no look may meet the library's stop
     if (!m_formRemote)
         return;
     if (m_settings.UseCamera)

@@ -4,10 +4,12 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <Qt>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace vimago {
 
@@ -106,6 +108,14 @@ private:
     std::unique_ptr<RemoteHostOfWindow> m_remoteHost;
     std::unique_ptr<CameraRemoteWindow> m_cameraRemote;
     std::shared_ptr<TMainCamera> m_camera;
+    // While the camera could not be reached, a look for it every second on a thread of its own;
+    // the connection is made on the window's thread once the camera is free.
+    static constexpr int kLookForCameraMs = 1000;
+    void lookForCamera();
+    void endLook();
+    QTimer m_lookForCamera;
+    std::thread m_look;
+    bool m_looking = false;
 };
 
 }  // namespace vimago

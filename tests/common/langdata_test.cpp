@@ -44,7 +44,7 @@ const char* const kMiscKeys[] = {
     "SettingsNotSaved", "XmlNestedTooDeep", "JpegTruncated", "JpegTooLarge", "JpegNoMemory", "JpegDamaged",
     "PrinterRefusesPageSize", "PrinterCannotStart", "PrintingFailed", "ReportHasNoPage",
     "PageRangeHasNoPage", "PrintNoTemporaryFile", "PrinterNotInstalled", "NoPrinterInstalled",
-    "PrinterNotAvailable", "PdfNotWritten"};
+    "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

@@ -5,7 +5,10 @@
 #include "camera/binding/camerrors.h"
 #include "camera/gphoto2/gpdetect.h"
 #include "tests/camera/libraryevents.h"
+#include "tests/camera/portfaults.h"
 #include "tests/camera/vusbtest.h"
+
+#include <gphoto2/gphoto2.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -41,7 +45,7 @@ class VirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const QString why = vusb.prepare(); !why.isEmpty())
+        if (const QString why = vusb.prepare(pictures); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         picture = vusb.picture;
         linkGphoto2(folder.path());
@@ -106,6 +110,7 @@ protected:
         return events.items.back();
     }
 
+    QString pictures;  // the camera's pictures folder; empty: the built one
     VirtualCameraSetup vusb;
     QByteArray picture;
     ProgramFolder folder;
@@ -549,6 +554,116 @@ TEST_F(VirtualCamera, ACallTheHeldThreadNeverTakesUpIsAnsweredBusy)
     EXPECT_EQ(e, 0u);
     EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
     eds().EdsRelease(camera);
+}
+
+// The camera's files ("folder/name") as libgphoto2 lists them, through the session's camera (the
+// virtual camera forgets its new pictures once its port closes).
+QStringList cameraFiles()
+{
+    using ListFiles = uint32_t(char*, uint32_t);
+    auto* list = reinterpret_cast<ListFiles*>(cameraLibrarySymbol("VimagoGp2_ListFiles"));
+    EXPECT_NE(list, nullptr);
+    std::vector<char> text(1 << 16);
+    if (!list || list(text.data(), uint32_t(text.size())) != 0)
+        return {};
+    return QString::fromUtf8(text.data()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A camera whose picture is several MB (libgphoto2 reports a transfer's progress, and asks whether
+// to go on, only past a megabyte), with the faults at its USB port.
+class VirtualCameraAtThePort : public VirtualCamera {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = PortFaults::missing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(large.isValid());
+        const QString dir = large.filePath(QStringLiteral("DCIM/100VIMAG"));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QByteArray bytes(8 * 1024 * 1024, Qt::Uninitialized);
+        uint32_t x = 23;
+        for (char& c : bytes) {
+            x = x * 1664525u + 1013904223u;
+            c = char(x >> 24);
+        }
+        bytes[0] = char(0xFF);
+        bytes[1] = char(0xD8);
+        QFile file(dir + QStringLiteral("/IMG_0001.JPG"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        pictures = large.path();
+        VirtualCamera::SetUp();
+    }
+
+    QTemporaryDir large;
+    PortFaults faults;
+};
+
+// A picture leaves the camera only once its download completed into the stream: one whose
+// download stalled (a read the camera never answers) or was cancelled stays on the camera, where libgphoto2 lists it. The stalled download ends at the library's
+// limit while the read still waits; a cancelled one at EdsDownloadCancel.
+TEST_F(VirtualCameraAtThePort, APictureLeavesTheCameraOnlyOnceDownloaded)
+{
+    struct Case {
+        const char* name;
+        const char* fault;  // nullptr: none
+        const char* stallMs;
+        bool cancel;
+        EdsError result;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"completed", nullptr, "600000", false, EDS_ERR_OK, false},
+        {"stalled", "hold", "5000", false, 0x000000F4, true},
+        {"cancelled", "hold", "600000", true, 0x00000005, true},
+    };
+    constexpr qint64 kIntoTheDownload = 3 * 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv stall("VIMAGO_GP2_STALL_MS", c.stallMs);
+        EdsCameraRef camera = open();
+        ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+        EdsDirectoryItemRef item = shoot(camera);
+        ASSERT_NE(item, nullptr);
+        EdsDirectoryItemInfo info{};
+        ASSERT_EQ(eds().EdsGetDirectoryItemInfo(item, &info), 0u);
+        const QString name = QString::fromLatin1(info.szFileName);
+        EdsStreamRef stream = nullptr;
+        ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+        if (c.fault) {
+            ASSERT_TRUE(faults.arm(c.fault, kIntoTheDownload));
+        }
+        std::thread canceller;
+        if (c.cancel) {
+            canceller = std::thread([&] {
+                if (faults.waitHeld())
+                    eds().EdsDownloadCancel(item);
+            });
+        }
+        const EdsError e = eds().EdsDownload(item, info.size, stream);
+        if (canceller.joinable())
+            canceller.join();
+        EXPECT_EQ(e, c.result);
+        if (c.fault) {
+            EXPECT_TRUE(faults.isHeld() && faults.armed()) << "ended while the read still waits";
+        }
+        uint64_t length = 0;
+        EXPECT_EQ(eds().EdsGetLength(stream, &length), 0u);
+        EXPECT_EQ(length, e ? 0u : uint64_t(info.size)) << "nothing of an unfinished download";
+        EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
+        EXPECT_EQ(eds().EdsRelease(stream), 0u);
+        faults.clear();
+        EXPECT_EQ(eds().EdsRelease(item), 0u);
+        // The session goes on once the read does; its camera's files listed. (A failed port is
+        // not among the cases: the virtual camera forgets its new pictures as its port closes.)
+        EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel), 49u);
+        const QStringList files = cameraFiles();
+        const bool there = std::any_of(files.begin(), files.end(),
+                                       [&](const QString& f) { return f.endsWith(QLatin1Char('/') + name); });
+        EXPECT_EQ(there, c.stays) << name.toStdString() << " among " << files.join(QLatin1Char(' ')).toStdString();
+        eds().EdsCloseSession(camera);
+        eds().EdsRelease(camera);
+    }
 }
 
 // libgphoto2's detection as its own auto-detection keeps it: every camera on a port of its own,

@@ -4,6 +4,7 @@
 
 #include "camera/component/camremote.h"
 #include "camera/remotewindow/formselectcamera.h"
+#include "camera/remotewindow/windowrules.h"
 #include "common/radiogroup.h"
 #include "platform/registry.h"
 #include "tests/camera/component/componenttest.h"
@@ -426,10 +427,16 @@ TEST_F(RemoteWindow, FailedDownloadClosesRemoteModeAndKeepsTheLastPicture)
     ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
     pumpUntil([&] { return form->CamRemote->QueuedEventCount() == 0; });
     pumpUntil([] { return false; }, 200);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].kind, MsgKind::Error);
-    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("EdsDownload errorcode 0x00000002")))
-        << boxes.shown[0].text.toStdString();
+    // The error, and the note that the picture must be taken again (the message thread's box,
+    // in whichever order the two come).
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    const auto error = std::find_if(boxes.shown.begin(), boxes.shown.end(), [](const auto& box) {
+        return box.text.startsWith(QStringLiteral("EdsDownload errorcode 0x00000002"));
+    });
+    ASSERT_NE(error, boxes.shown.end()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(error->kind, MsgKind::Error);
+    EXPECT_EQ(boxes.shown[error == boxes.shown.begin() ? 1 : 0].text, pictureNotDownloadedMessage().text);
+    EXPECT_EQ(form->ProgressBar->value(), 0);
     expectState(*form, kConnected);
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Remote process stopped"));
     EXPECT_EQ(readFile(g7()), QByteArray("the last good picture"));

@@ -434,6 +434,27 @@ TEST_F(MainCameraSession, ShotWithoutACameraOrWithAFailedReleaseTakesNoPicture)
     EXPECT_FALSE(host.waitCursor);
 }
 
+// A download that failed closed the remote mode under the connection: the next shot stops and
+// starts the remote process again before it releases, and the release is taken.
+TEST_F(MainCameraSession, ShotAfterAFailedDownloadRestartsTheRemoteProcessFirst)
+{
+    startCamera();
+    ASSERT_TRUE(camera.InitCamera(false));
+    remote.cam.CloseRemoteMode();
+    remote.started = false;  // as the window's download error leaves it: still connected
+    ASSERT_TRUE(remote.RemoteModeClosedUnderConnection());
+    remote.ops.clear();
+    ASSERT_NO_THROW(camera.btnShootClick());
+    const auto at = [&](const char* op) {
+        return std::find(remote.ops.begin(), remote.ops.end(), op) - remote.ops.begin();
+    };
+    ASSERT_LT(at("stop"), at("start"));
+    ASSERT_LT(at("start"), at("take"));
+    EXPECT_LT(at("take"), std::ptrdiff_t(remote.ops.size()));
+    EXPECT_TRUE(remote.RemoteProcessStarted());
+    EXPECT_TRUE(host.ButtonDown(Host::InitCamera));
+}
+
 TEST_F(MainCameraSession, AutofocusOnTheShootButtonFollowsBodyAndFocusMode)
 {
     struct Case {

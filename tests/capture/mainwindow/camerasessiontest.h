@@ -24,6 +24,7 @@ public:
 
     TCamRemote& Camera() override { return cam; }
     bool RemoteProcessStarted() const override { return started; }
+    bool RemoteModeClosedUnderConnection() const override { return connected && !started; }
     void StartRemoteProcess() override;
     void StopRemoteProcess() override;
     QString CameraModelName() const override { return model; }

@@ -13,7 +13,9 @@
 #include "picture/jpegcodec.h"
 #include "platform/messages.h"
 #include "tests/camera/component/componenttest.h"
+#include "tests/camera/portfaults.h"
 #include "tests/camera/vusbtest.h"
+#include "tests/support/windowpointer.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
 
 #include <QApplication>
@@ -33,10 +35,12 @@
 
 #include <algorithm>
 #include <clocale>
+#include <functional>
 #include <fcntl.h>
 #include <libintl.h>
 #include <set>
 #include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -118,6 +122,17 @@ protected:
         main->PhotoArea().PhotoReceived = false;
         main->Form().ProgressBar->setValue(0);
         main->Form().btnShoot->click();
+        ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
+            << boxes.texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    // The shot as the operator takes it: a click on the shoot button through the window, until
+    // the photo reached the main window.
+    void shootThroughTheWindow()
+    {
+        main->PhotoArea().PhotoReceived = false;
+        ASSERT_TRUE(main->Form().btnShoot->isEnabled());
+        clickOn(main->Form().btnShoot);
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
@@ -335,6 +350,28 @@ TEST_F(MainWindowVirtualCameraInUse, StartUpConnectionSaysTheCameraIsInUse)
     EXPECT_FALSE(main->Form().btnInitCamera->isChecked());
 }
 
+// The other program lets the camera go: the window finds the camera by itself (its look every
+// second), connects and shows the camera's controls; the shot works without a restart of the
+// program and without the connect button.
+TEST_F(MainWindowVirtualCameraInUse, FreedByTheOtherProgramTheCameraComesBackByItself)
+{
+    start();
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }, kCameraDeadlineMs));
+    ASSERT_EQ(main->CameraSide().CameraReady, 0);
+    EXPECT_FALSE(main->Form().btnShoot->isVisible());
+    holder.kill();
+    holder.waitForFinished();
+    ASSERT_FALSE(held());
+    boxes.shown.clear();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isVisible(); }, kCameraDeadlineMs))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+    shootThroughTheWindow();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture);
+    EXPECT_EQ(main->CameraSide().CameraReady, 1);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    expectOnlyTheNoLiveViewNote();
+}
+
 // A Polish desktop (ctest runs this suite under LANG=pl_PL.UTF-8, which the application took
 // at its start, LC_NUMERIC too) with libgphoto2's translations installed, and the program
 // folder's first-install settings: libgphoto2 names the save target "Wewnętrzny RAM" and
@@ -465,6 +502,122 @@ TEST_F(MainWindowVirtualCameraLargePicture, TheWindowTurnsAndShowsTheProgressWhi
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
     EXPECT_FALSE(main->Form().Foto->Picture().isNull());
     expectOnlyTheNoLiveViewNote();
+}
+
+// The first-install program folder on a camera whose picture is a JPEG of several MB, with the
+// faults at its USB port (a read held in the middle of the download, tests/support/portfaults).
+class MainWindowVirtualCameraAtThePort : public MainWindowVirtualCameraFirstInstall {
+protected:
+    void SetUp() override
+    {
+        if (const QString why = PortFaults::missing(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(large.isValid());
+        const QString dir = large.filePath(QStringLiteral("DCIM/100VIMAG"));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QImage noise(2000, 1500, QImage::Format_RGB32);
+        QRandomGenerator random(29);
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x)
+                line[x] = random.generate() | 0xFF000000u;
+        }
+        JpegEncodeOptions best;
+        best.quality = 100;
+        best.optimizeCoding = false;
+        encodeJpegFile(noise, dir + QStringLiteral("/IMG_0001.JPG"), best);
+        ASSERT_GT(QFileInfo(dir + QStringLiteral("/IMG_0001.JPG")).size(), 4 * 1024 * 1024);
+        pictures = large.path();
+        MainWindowVirtualCameraFirstInstall::SetUp();
+    }
+
+    // The operator's words that the shot is lost, in the program's language.
+    bool toldToShootAgain() const
+    {
+        return boxes.texts().join(QLatin1Char('|')).contains(kShootAgain);
+    }
+
+    // A shot whose download is held at the port a few MB in; `world` acts once the read waits
+    // (from a thread of its own: the window is in the download meanwhile). Returns when the
+    // operator has been told.
+    void shotHeldMidDownload(const std::function<void()>& world)
+    {
+        ASSERT_TRUE(faults.arm("hold", kIntoTheDownload));
+        std::thread acting([&] {
+            if (faults.waitHeld())
+                world();
+        });
+        boxes.shown.clear();
+        main->PhotoArea().PhotoReceived = false;
+        clickOn(main->Form().btnShoot);
+        const bool told = pumpUntil([&] { return toldToShootAgain(); }, kCameraDeadlineMs);
+        acting.join();
+        ASSERT_TRUE(told) << boxes.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(main->PhotoArea().PhotoReceived);
+        EXPECT_EQ(main->Form().ProgressBar->value(), 0) << "the bar shows no download";
+        EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("G7.jpg"))));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // The camera unplugged while a read of the download waits, plugged back once the operator was
+    // told: the next shot arrives, the connect button untouched.
+    void cameraLostMidDownload()
+    {
+        shotHeldMidDownload([&] {
+            vusb.unplug();
+            faults.clear();
+        });
+        const QString all = boxes.texts().join(QLatin1Char('|'));
+        EXPECT_TRUE(all.contains(QLatin1String("EdsDownload"))) << all.toStdString();
+        ASSERT_TRUE(vusb.plugBack());
+        boxes.shown.clear();
+        shootThroughTheWindow();
+        EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+        EXPECT_EQ(main->Form().ProgressBar->value(), 100);
+        EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    }
+
+    static constexpr qint64 kIntoTheDownload = 3 * 1024 * 1024;
+    const QString kShootAgain = QString::fromUtf8("Zrób zdjęcie ponownie.");
+    QTemporaryDir large;
+    PortFaults faults;
+};
+
+TEST_F(MainWindowVirtualCameraAtThePort, CameraLostMidDownloadTheNextShotArrivesOncePluggedBack)
+{
+    cameraLostMidDownload();
+}
+
+// A read that the camera never answers: the download ends at the library's limit (shortened for
+// the tests' build), while the read still waits, the operator is told, and once the camera
+// answers again the next shot arrives.
+TEST_F(MainWindowVirtualCameraAtThePort, StalledDownloadEndsWithAMessageAndTheNextShotWorks)
+{
+    ScopedEnv limit("VIMAGO_GP2_STALL_MS", "5000");
+    shotHeldMidDownload([] {});
+    EXPECT_TRUE(faults.isHeld() && faults.armed()) << "ended by the limit, the read still held";
+    faults.clear();
+    boxes.shown.clear();
+    shootThroughTheWindow();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+}
+
+// The same on a Polish desktop with libgphoto2's translations (see ...PolishDesktop above).
+class MainWindowVirtualCameraAtThePortPolishDesktop : public MainWindowVirtualCameraAtThePort {
+protected:
+    void SetUp() override
+    {
+        const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+        ASSERT_TRUE(messages && QByteArray(messages).startsWith("pl_PL"))
+            << "run under LANG=pl_PL.UTF-8, as ctest does (scripts/install-deps makes the locale)";
+        MainWindowVirtualCameraAtThePort::SetUp();
+    }
+};
+
+TEST_F(MainWindowVirtualCameraAtThePortPolishDesktop, CameraLostMidDownloadTheNextShotArrivesOncePluggedBack)
+{
+    cameraLostMidDownload();
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+/* Faults at the camera's USB port for the tests: wraps libgphoto2's port reads and writes,
+ * preloaded (LD_PRELOAD) into the test programs whose suites end in "AtThePort". Inert unless
+ * the file that VIMAGO_PORT_FAULTS names exists. It holds one line, "<kind> <bytes>": once that
+ * many bytes have passed the port since the file appeared, the fault begins.
+ *   hold   every read waits while the file exists (at most two minutes), as a camera that
+ *          stops sending keeps a USB read waiting; "<file>.held" is written when one waits
+ *   fail   every read and write fails as an unplugged USB device's does
+ * Deterministic: the byte count, not the time, decides where the fault falls. Plain C without
+ * a sanitizer, so that it preloads into sanitized programs too (their runtime goes first). */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef struct _GPPort GPPort;
+typedef int (*PortCall)(GPPort*, char*, int);
+
+#define GP_ERROR_IO_READ (-34)
+#define GP_ERROR_IO_WRITE (-35)
+
+static pthread_mutex_t g_lock = PTHREAD_MUTEX_INITIALIZER;
+static ino_t g_inode;
+static struct timespec g_stamp;
+static int g_armed;     /* the fault file as last seen exists */
+static char g_kind[16];
+static long long g_after, g_passed;
+
+/* The fault in force for the next call; "" for none. */
+static const char* fault(void)
+{
+    const char* file = getenv("VIMAGO_PORT_FAULTS");
+    struct stat st;
+    const char* kind = "";
+    pthread_mutex_lock(&g_lock);
+    if (!file || !*file || stat(file, &st) != 0) {
+        g_armed = 0;
+    } else {
+        if (!g_armed || st.st_ino != g_inode || st.st_mtim.tv_sec != g_stamp.tv_sec
+            || st.st_mtim.tv_nsec != g_stamp.tv_nsec) {
+            FILE* f = fopen(file, "r");
+            g_kind[0] = 0;
+            g_after = 0;
+            if (f) {
+                if (fscanf(f, "%15s %lld", g_kind, &g_after) < 1)
+                    g_kind[0] = 0;
+                fclose(f);
+            }
+            g_inode = st.st_ino;
+            g_stamp = st.st_mtim;
+            g_passed = 0;
+            g_armed = 1;
+        }
+        if (g_passed >= g_after)
+            kind = g_kind;
+    }
+    pthread_mutex_unlock(&g_lock);
+    return kind;
+}
+
+/* Bytes that passed the port. */
+static void passed(int bytes)
+{
+    if (bytes <= 0)
+        return;
+    pthread_mutex_lock(&g_lock);
+    g_passed += bytes;
+    pthread_mutex_unlock(&g_lock);
+}
+
+static void hold(void)
+{
+    const char* file = getenv("VIMAGO_PORT_FAULTS");
+    char held[4096];
+    snprintf(held, sizeof held, "%s.held", file);
+    const int fd = open(held, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0)
+        close(fd);
+    const struct timespec beat = {0, 5 * 1000 * 1000};
+    for (int i = 0; i < 120 * 200 && access(file, F_OK) == 0; ++i)
+        nanosleep(&beat, NULL);
+}
+
+/* libgphoto2's own call: next in line where the program links libgphoto2, else in the port
+ * library the camera library's load brought in (not in the global scope then). */
+static PortCall next(const char* name)
+{
+    void* call = dlsym(RTLD_NEXT, name);
+    const char* const libraries[] = {"libgphoto2_port.so.12", "libgphoto2_port.so"};
+    for (size_t i = 0; !call && i < sizeof libraries / sizeof *libraries; ++i) {
+        void* library = dlopen(libraries[i], RTLD_LAZY | RTLD_NOLOAD);
+        if (library)
+            call = dlsym(library, name);
+    }
+    if (!call) {
+        fprintf(stderr, "portfaults: libgphoto2's %s not found\n", name);
+        abort();
+    }
+    return (PortCall)call;
+}
+
+int vimago_port_faults_loaded(void)
+{
+    return 1;
+}
+
+int gp_port_read(GPPort* port, char* data, int size)
+{
+    static PortCall real;
+    if (!real)
+        real = next("gp_port_read");
+    const char* kind = fault();
+    if (strcmp(kind, "hold") == 0)
+        hold();
+    else if (strcmp(kind, "fail") == 0)
+        return GP_ERROR_IO_READ;
+    const int r = real(port, data, size);
+    passed(r);
+    return r;
+}
+
+int gp_port_write(GPPort* port, const char* data, int size)
+{
+    static PortCall real;
+    if (!real)
+        real = next("gp_port_write");
+    if (strcmp(fault(), "fail") == 0)
+        return GP_ERROR_IO_WRITE;
+    const int r = real(port, (char*)data, size);
+    passed(r);
+    return r;
+}
