@@ -106,6 +106,7 @@ protected:
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
         form->CamRemote->Session().SetWaitFunction([this](int ms) { waits.push_back(ms); });
         main->CameraSide().SetFormRemote(form.get());
+        main->setWindowState(Qt::WindowNoState);  // the clicks go where the window system has it
         main->resize(1280, 1024);
         main->show();
     }
@@ -117,11 +118,20 @@ protected:
     }
 
     // The shoot button's shot, until the photo reached the main window.
+    // A photo brings the photo's page up; the operator goes back to the camera's to shoot.
+    void toTheCameraPage()
+    {
+        if (!main->Form().btnCameraControl->isChecked())
+            clickOn(main->Form().btnCameraControl);
+        ASSERT_TRUE(main->Form().btnShoot->isVisible());
+    }
+
     void shoot()
     {
         main->PhotoArea().PhotoReceived = false;
         main->Form().ProgressBar->setValue(0);
-        main->Form().btnShoot->click();
+        toTheCameraPage();
+        clickOn(main->Form().btnShoot);
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
     }
@@ -132,6 +142,7 @@ protected:
     {
         main->PhotoArea().PhotoReceived = false;
         ASSERT_TRUE(main->Form().btnShoot->isEnabled());
+        toTheCameraPage();
         clickOn(main->Form().btnShoot);
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
@@ -212,8 +223,9 @@ TEST_F(MainWindowVirtualCamera, CameraUnpluggedAfterAShotLosesNothing)
     main->PhotoArea().PhotoReceived = false;
     QString refused;
     try {
+        toTheCameraPage();
         if (main->Form().btnShoot->isEnabled())
-            main->Form().btnShoot->click();
+            clickOn(main->Form().btnShoot);
     } catch (const ECamException& e) {
         refused = e.message();
     }
@@ -282,12 +294,15 @@ TEST_F(MainWindowVirtualCameraFirstInstall, ConnectsProbesAndShootsWithoutRetryi
     EXPECT_EQ(main->Form().ProgressBar->value(), 100);
     EXPECT_EQ(writeRetries(), 0) << "nor before the release";
     // The installation's lighting is the Zarv device, which wants the body in M: this body has no
-    // exposure mode to set, and says so; then the note that it gives no live view.
+    // exposure mode to set, and says so; then the note that it gives no live view; then, once,
+    // that it keeps its own shutter speed for the flash's, which it does not offer.
     const QStringList texts = boxes.texts();
-    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Wystąpił problem z ustawieniem aparatu w tryb pracy M")))
         << texts[0].toStdString();
     EXPECT_EQ(texts[1], kNoLiveViewNote);
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("Aparat nie przyjął wartości Tv 1/125")))
+        << texts[2].toStdString();
 }
 
 // The camera held by another program (a second gphoto2, as the desktop's file manager holds a
@@ -549,6 +564,7 @@ protected:
         });
         boxes.shown.clear();
         main->PhotoArea().PhotoReceived = false;
+        toTheCameraPage();
         clickOn(main->Form().btnShoot);
         const bool told = pumpUntil([&] { return toldToShootAgain(); }, kCameraDeadlineMs);
         acting.join();
