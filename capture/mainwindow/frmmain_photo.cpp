@@ -209,6 +209,8 @@ void TMainPhotoArea::FormResize()
         srMouseMove(0, 0);
         if (m_camera.FaceFound()) {
             m_camera.PlaceFrameOnFace();
+            // The placement is a new centre: the rule would pull the frame back to the old one.
+            FrameCentreX = m_form.sr->Left() + m_form.sr->Width() / 2;
             srMouseMove(0, 0);
         }
     }

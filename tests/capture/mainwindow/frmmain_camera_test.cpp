@@ -512,12 +512,13 @@ TEST_F(MainWindowCamera, FaceFrameGoesOnTheFaceOnlyOnThePhotoItWasFoundOn)
         const QRect placed = main->Form().sr->geometry();
         const int left = std::clamp(frame->left(), view.left(), view.right() + 1 - placed.width());
         const int top = std::clamp(frame->top(), view.top(), view.bottom() + 1 - placed.height());
-        // Its size and top; its left is not held yet: the frame rule that runs after the
-        // placement centres the frame on the centre it kept from before.
         // Within a hundredth of the view: the face is known in thousandths of the live image,
         // and the frame's edges are 1.6 face widths apart.
+        const int nearX = std::max(2, view.width() / 100);
         const int near = std::max(2, view.height() / 100);
-        if (std::abs(placed.top() - top) <= near
+        // Centred on the face: the frame rule run after the placement keeps its centre.
+        if (std::abs((placed.left() + placed.width() / 2) - (left + frame->width() / 2)) <= nearX
+            && std::abs(placed.top() - top) <= near
             && std::abs(placed.width() - frame->width()) <= near
             && std::abs(placed.height() - frame->height()) <= near)
             return ::testing::AssertionSuccess();
