@@ -295,7 +295,9 @@ TEST_F(MainWindowVirtualCameraFirstInstall, ConnectsProbesAndShootsWithoutRetryi
     EXPECT_EQ(writeRetries(), 0) << "nor before the release";
     // The installation's lighting is the Zarv device, which wants the body in M: this body has no
     // exposure mode to set, and says so; then the note that it gives no live view; then, once,
-    // that it keeps its own shutter speed for the flash's, which it does not offer.
+    // that it keeps its own shutter speed for the flash's, which it does not offer (the remote
+    // window's message thread hands that one on, so it may come after the photo).
+    pumpUntil([&] { return boxes.texts().size() >= 3; }, kCameraDeadlineMs);
     const QStringList texts = boxes.texts();
     ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Wystąpił problem z ustawieniem aparatu w tryb pracy M")))

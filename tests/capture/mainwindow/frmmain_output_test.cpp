@@ -562,8 +562,9 @@ TEST_P(NewPhotoDuringAView, EndsTheViewAndOnlyTheNewPhotoIsOutput)
     EXPECT_FALSE(QFileInfo::exists(folder.file("_WorkingBitmap.bmp")));
     const QImage shown = w.Form().FotoView->Picture();
     EXPECT_EQ(pixelsNear(shown, kFirstCustomer), 0);
-    if (c.road != Road::Clear)
+    if (c.road != Road::Clear) {
         EXPECT_EQ(pixelsNear(shown, kNextCustomer), shown.width() * shown.height());
+    }
 
     if (w.Form().btnZatwierdz->isEnabled()) {
         // The sheet file of the printout: the new photo on it, not a trace of the previous.
@@ -581,8 +582,9 @@ TEST_P(NewPhotoDuringAView, EndsTheViewAndOnlyTheNewPhotoIsOutput)
     const QImage selection(w.Output().SelectionFile());
     ASSERT_FALSE(selection.isNull()) << w.Output().SelectionFile().toStdString();
     EXPECT_EQ(pixelsNear(selection, kFirstCustomer), 0);
-    if (c.road != Road::Clear)
+    if (c.road != Road::Clear) {
         EXPECT_GT(pixelsNear(selection, kNextCustomer), selection.width() * selection.height() / 2);
+    }
     EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
 }
 
