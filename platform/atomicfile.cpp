@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,22 @@ QString temporarySuffix()
     for (int i = 0; i < 6; ++i)
         out += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
     return out;
+}
+
+// The temporary file sits beside the target; a target whose name is near the file system's limit
+// gets a shortened temporary name, which the rename then drops.
+QString temporaryBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    const QString suffix = temporarySuffix();
+    while (!name.isEmpty() && QFile::encodeName(name + suffix).size() > NAME_MAX) {
+        name.chop(1);
+        if (!name.isEmpty() && name.back().isHighSurrogate())
+            name.chop(1);
+    }
+    const qsizetype cut = path.size() - info.fileName().size();
+    return path.left(cut) + name + suffix;
 }
 
 }  // namespace
@@ -60,7 +77,7 @@ bool AtomicFile::open()
     const bool exists = ::stat(target.constData(), &old) == 0;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        m_temporary = m_path + temporarySuffix();
+        m_temporary = temporaryBeside(m_path);
         fd = ::open(QFile::encodeName(m_temporary).constData(),
                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)

@@ -92,6 +92,27 @@ const QByteArray kNoSpace = QByteArray(std::strerror(ENOSPC));
 
 }  // namespace
 
+// A camera's long model name makes a probe-cache file name of the file system's full length:
+// its temporary file must still fit beside it.
+TEST(AtomicFile, ReplacesAFileWhoseNameHasTheLongestLength)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const QString& name : {QString(255, QLatin1Char('n')), QString(127, QChar(0x2D9)) + QLatin1Char('n')}) {
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        const QString path = dir.filePath(name);
+        for (const QByteArray& bytes : {QByteArray("first"), QByteArray("second")}) {
+            QString error;
+            ASSERT_TRUE(WriteFileAtomically(path, bytes, &error)) << error.toStdString();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), bytes);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file left";
+        QFile::remove(path);
+    }
+}
+
 TEST(AtomicFile, FullDiskKeepsTheOldFile)
 {
     FullDisk disk;
@@ -147,8 +168,9 @@ TEST_P(WriterOnFullDisk, KeepsTheFileAndSaysSo)
                                     << "\nerr: " << err.constData());
     EXPECT_FALSE(lines.contains("saved"));
     EXPECT_TRUE(code == 2 || out.contains("\nfailed ") || out.startsWith("failed "));
-    if (GetParam().givesReason)
+    if (GetParam().givesReason) {
         EXPECT_TRUE(out.contains(kNoSpace) || err.contains(kNoSpace));
+    }
     EXPECT_TRUE(readFile(target) == before) << "the file changed";
     EXPECT_EQ(entries(folder), names);
     if (GetParam().tellsInABox) {
