@@ -10,6 +10,7 @@
 // Prints what it added (nothing when KEPT lacks nothing); exit 0. A file it cannot read, check
 // or write is named on stderr with the reason, exit 1, and KEPT is left untouched.
 
+#include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/inifile.h"
 
@@ -21,13 +22,8 @@
 
 #include <pugixml.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace vimago;
 
@@ -45,11 +41,6 @@ struct Merged {
     QString note;
 };
 
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 QByteArray readWhole(const QString& path)
 {
     QFile f(path);
@@ -61,55 +52,18 @@ QByteArray readWhole(const QString& path)
     return bytes;
 }
 
-// The new content goes to a temporary file beside KEPT, with KEPT's permissions; only when all
-// of it is on the disk (written, synced, read back the same) does it replace KEPT.
+// A read-only file is the studio's choice and is never replaced; any other goes through the
+// programs' own writer, so a failed write leaves it whole.
 void replaceChecked(const QString& path, const QByteArray& bytes)
 {
-    const QByteArray target = QFile::encodeName(path);
-    struct stat old {};
-    if (::stat(target.constData(), &old) != 0)
-        throw Failure{QStringLiteral("cannot read %1: %2").arg(path, systemError())};
-    if (!(old.st_mode & S_IWUSR))
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw Failure{QStringLiteral("cannot read %1: no such file").arg(path)};
+    if (!info.isWritable())
         throw Failure{QStringLiteral("%1 is read-only").arg(path)};
-    QByteArray temp = target + ".merge-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw Failure{QStringLiteral("cannot write beside %1: %2").arg(path, systemError())};
-    auto fail = [&](const QString& what) {
-        const QString reason = QStringLiteral("cannot write %1 (%2): %3").arg(path, what, systemError());
-        ::close(fd);
-        ::unlink(temp.constData());
-        throw Failure{reason};
-    };
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(QStringLiteral("write"));
-        done += n;
-    }
-    if (::fchmod(fd, old.st_mode & 07777) != 0)
-        fail(QStringLiteral("permissions"));
-    if (::fsync(fd) != 0)
-        fail(QStringLiteral("sync"));
-    if (::close(fd) != 0) {
-        const QString reason = QStringLiteral("cannot write %1 (close): %2").arg(path, systemError());
-        ::unlink(temp.constData());
-        throw Failure{reason};
-    }
-    QFile back(QFile::decodeName(temp));
-    const bool same = back.open(QIODevice::ReadOnly) && back.readAll() == bytes;
-    back.close();
-    if (!same) {
-        ::unlink(temp.constData());
-        throw Failure{QStringLiteral("cannot write %1: the written file does not read back whole").arg(path)};
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const QString reason = QStringLiteral("cannot replace %1: %2").arg(path, systemError());
-        ::unlink(temp.constData());
-        throw Failure{reason};
-    }
+    QString error;
+    if (!WriteFileAtomically(path, bytes, &error))
+        throw Failure{QStringLiteral("cannot write %1: %2").arg(path, error)};
 }
 
 // A value written so that it reads back as it is: blanks at either end or a pair of quotes
