@@ -167,6 +167,17 @@ int firstOpenSlot(Library& l)
     return -1;
 }
 
+// `work(library, slot)` on the library's thread for the first camera with an open session.
+template <typename Work>
+EdsError onFirstOpenSlot(Work&& work)
+{
+    Library& l = Library::instance();
+    return l.run([&]() -> EdsError {
+        const int slot = firstOpenSlot(l);
+        return slot < 0 ? EdsError(EDS_ERR_SESSION_NOT_OPEN) : work(l, slot);
+    });
+}
+
 // The recorded preview the camera driver answers with, read once as a driver has its frame
 // from the camera; empty when the file could not be read. The worker's only.
 Bytes g_recordedPreview;
@@ -204,11 +215,7 @@ GP2_EXPORT uint32_t VimagoGp2_SetWidget(const char* name, const char* value)
 {
     if (!name || !value)
         return EDS_ERR_INVALID_POINTER;
-    Library& l = Library::instance();
-    return l.run([&]() -> EdsError {
-        const int slot = firstOpenSlot(l);
-        if (slot < 0)
-            return EDS_ERR_SESSION_NOT_OPEN;
+    return onFirstOpenSlot([&](Library& l, int slot) -> EdsError {
         const std::string values = value;
         for (size_t start = 0; start <= values.size();) {
             size_t end = values.find('\n', start);
@@ -234,11 +241,7 @@ GP2_EXPORT uint32_t VimagoGp2_RecordedPreview(const char* jpegFile)
 {
     if (!jpegFile)
         return EDS_ERR_INVALID_POINTER;
-    Library& l = Library::instance();
-    return l.run([&]() -> EdsError {
-        const int slot = firstOpenSlot(l);
-        if (slot < 0)
-            return EDS_ERR_SESSION_NOT_OPEN;
+    return onFirstOpenSlot([&](Library& l, int slot) -> EdsError {
         g_recordedPreview = readWhole(jpegFile);
         cameraOf(l, slot)->functions->capture_preview = recordedPreview;
         return EDS_ERR_OK;
@@ -251,11 +254,7 @@ GP2_EXPORT uint32_t VimagoGp2_ListFiles(char* text, uint32_t size)
 {
     if (!text || size == 0)
         return EDS_ERR_INVALID_POINTER;
-    Library& l = Library::instance();
-    return l.run([&]() -> EdsError {
-        const int slot = firstOpenSlot(l);
-        if (slot < 0)
-            return EDS_ERR_SESSION_NOT_OPEN;
+    return onFirstOpenSlot([&](Library& l, int slot) -> EdsError {
         Camera* camera = cameraOf(l, slot);
         std::string files;
         std::vector<std::string> folders{"/"};
