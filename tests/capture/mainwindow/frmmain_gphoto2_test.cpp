@@ -64,6 +64,28 @@ const QString kNoLiveViewNote = QStringLiteral(
     "Podłączony aparat nie udostępnia podglądu online. Program pracuje bez podglądu, zdjęcia "
     "można robić jak zwykle.");
 
+// The camera's pictures folder in `dir` with one JPEG of random noise (noise keeps it large,
+// quality 100 and plain Huffman tables larger still); false unless it came out over `atLeast`.
+bool writeNoisePicture(const QTemporaryDir& dir, QSize size, quint32 seed, qint64 atLeast)
+{
+    const QString folder = dir.filePath(QStringLiteral("DCIM/100VIMAG"));
+    if (!dir.isValid() || !QDir().mkpath(folder))
+        return false;
+    QImage noise(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            line[x] = random.generate() | 0xFF000000u;
+    }
+    JpegEncodeOptions best;
+    best.quality = 100;
+    best.optimizeCoding = false;
+    const QString file = folder + QStringLiteral("/IMG_0001.JPG");
+    encodeJpegFile(noise, file, best);
+    return QFileInfo(file).size() > atLeast;
+}
+
 class MainWindowVirtualCamera : public ::testing::Test {
 protected:
     void SetUp() override
@@ -468,22 +490,7 @@ class MainWindowVirtualCameraLargePicture : public MainWindowVirtualCamera {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(large.isValid());
-        const QString dir = large.filePath(QStringLiteral("DCIM/100VIMAG"));
-        ASSERT_TRUE(QDir().mkpath(dir));
-        // Noise keeps the JPEG large.
-        QImage noise(3400, 2600, QImage::Format_RGB32);
-        QRandomGenerator random(23);
-        for (int y = 0; y < noise.height(); ++y) {
-            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
-            for (int x = 0; x < noise.width(); ++x)
-                line[x] = random.generate() | 0xFF000000u;
-        }
-        JpegEncodeOptions best;
-        best.quality = 100;
-        best.optimizeCoding = false;
-        encodeJpegFile(noise, dir + QStringLiteral("/IMG_0001.JPG"), best);
-        ASSERT_GT(QFileInfo(dir + QStringLiteral("/IMG_0001.JPG")).size(), 15 * 1024 * 1024);
+        ASSERT_TRUE(writeNoisePicture(large, QSize(3400, 2600), 23, 15 * 1024 * 1024));
         pictures = large.path();
         MainWindowVirtualCamera::SetUp();
     }
@@ -529,21 +536,7 @@ protected:
     {
         if (const QString why = PortFaults::missing(); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(large.isValid());
-        const QString dir = large.filePath(QStringLiteral("DCIM/100VIMAG"));
-        ASSERT_TRUE(QDir().mkpath(dir));
-        QImage noise(2000, 1500, QImage::Format_RGB32);
-        QRandomGenerator random(29);
-        for (int y = 0; y < noise.height(); ++y) {
-            auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
-            for (int x = 0; x < noise.width(); ++x)
-                line[x] = random.generate() | 0xFF000000u;
-        }
-        JpegEncodeOptions best;
-        best.quality = 100;
-        best.optimizeCoding = false;
-        encodeJpegFile(noise, dir + QStringLiteral("/IMG_0001.JPG"), best);
-        ASSERT_GT(QFileInfo(dir + QStringLiteral("/IMG_0001.JPG")).size(), 4 * 1024 * 1024);
+        ASSERT_TRUE(writeNoisePicture(large, QSize(2000, 1500), 29, 4 * 1024 * 1024));
         pictures = large.path();
         MainWindowVirtualCameraFirstInstall::SetUp();
     }
