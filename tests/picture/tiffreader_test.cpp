@@ -178,16 +178,12 @@ TEST(TiffDirectory, AnswersByIndexTagAndColourMap)
 
 TEST_F(TiffTest, DamagedOrUnsupportedFilesAreRefusedWithTheReadingMessage)
 {
-    TTIFFBitMap writer;
-    writer.setImage(pattern24(40, 30));
-    ASSERT_TRUE(writer.SaveToTiffFile(path("plain.tif"), false));
-    writer.setImage(pattern24(200, 200));
-    ASSERT_TRUE(writer.SaveToTiffFile(path("packed.tif"), true));
-    const QByteArray plain = readFile(path("plain.tif"));
-    const QByteArray packed = readFile(path("packed.tif"));
-    const std::uint32_t n = u32(packed, 10 + 12 * 7 + 4);
+    const WrittenLayouts written = writeBothLayouts();
+    const QByteArray& plain = written.plain;
+    const QByteArray& packed = written.packed;
+    const std::uint32_t n = written.strips;
     ASSERT_EQ(n, 4u);
-    const std::uint32_t dataStart = 182 + 8 * n;
+    const std::uint32_t dataStart = written.dataStart;
 
     std::mt19937 rng(11);
     struct Case {
@@ -305,16 +301,12 @@ ChildRead readInChild(const QString& file)
 
 TEST_F(TiffTest, AHeaderClaimingAHugePictureCostsNoMoreThanTheFile)
 {
-    TTIFFBitMap writer;
-    writer.setImage(pattern24(40, 30));
-    ASSERT_TRUE(writer.SaveToTiffFile(path("plain.tif"), false));
-    writer.setImage(pattern24(200, 200));
-    ASSERT_TRUE(writer.SaveToTiffFile(path("packed.tif"), true));
-    const QByteArray plain = readFile(path("plain.tif"));
-    const QByteArray packed = readFile(path("packed.tif"));
-    const std::uint32_t n = u32(packed, 10 + 12 * 7 + 4);
+    const WrittenLayouts written = writeBothLayouts();
+    const QByteArray& plain = written.plain;
+    const QByteArray& packed = written.packed;
+    const std::uint32_t n = written.strips;
     ASSERT_EQ(n, 4u);
-    const std::uint32_t dataStart = 182 + 8 * n;
+    const std::uint32_t dataStart = written.dataStart;
     // Real LZW data of 4 MB a strip, far less than the strips claim.
     TLZW lzw;
     const std::vector<std::uint8_t> run(4 << 20, 0x5a);

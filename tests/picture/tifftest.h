@@ -150,6 +150,26 @@ protected:
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
+    // Our writer's two layouts, the files to damage: 40 x 30 uncompressed ("plain.tif") and
+    // 200 x 200 in LZW strips ("packed.tif"); `strips` of the latter, whose data begins at
+    // `dataStart`.
+    struct WrittenLayouts {
+        QByteArray plain, packed;
+        std::uint32_t strips = 0, dataStart = 0;
+    };
+    WrittenLayouts writeBothLayouts()
+    {
+        TTIFFBitMap writer;
+        writer.setImage(pattern24(40, 30));
+        EXPECT_TRUE(writer.SaveToTiffFile(path("plain.tif"), false));
+        writer.setImage(pattern24(200, 200));
+        EXPECT_TRUE(writer.SaveToTiffFile(path("packed.tif"), true));
+        WrittenLayouts w{readFile(path("plain.tif")), readFile(path("packed.tif"))};
+        w.strips = w.packed.size() > 100 ? u32(w.packed, 10 + 12 * 7 + 4) : 0;
+        w.dataStart = 182 + 8 * w.strips;
+        return w;
+    }
+
     // Pixels of a TIFF file as ImageMagick decodes them.
     QByteArray magickRgb(const QString& file)
     {
