@@ -1,5 +1,6 @@
 #include "capture/mainwindow/languageswitch.h"
 
+#include "capture/mainwindow/photosources.h"
 #include "common/langfile.h"
 #include "common/qttexts.h"
 #include "platform/programfolder.h"
@@ -95,6 +96,11 @@ void TLanguageSwitch::SetLanguage(const QString& fileName)
     const bool showedNoPhoto = m_window.StatusText() == noPhotoText();
     // A photo from a file or a sample shows its size too, though no camera photo is there.
     const bool showedPhotoSize = m_window.StatusText() == PhotoSizeText(m_window.PhotoSize());
+    const TSourceStatusText* showedSource = nullptr;
+    for (const TSourceStatusText& text : SourceStatusTexts()) {
+        if (m_window.StatusText() == LangTextOf(text))
+            showedSource = &text;
+    }
 
     if (!fileName.isEmpty()) {
         m_languageFile = fileName;
@@ -127,6 +133,8 @@ void TLanguageSwitch::SetLanguage(const QString& fileName)
         m_window.SetStatusText(noPhotoText());
     else if (m_window.PhotoReceived() || showedPhotoSize)
         m_window.SetStatusText(PhotoSizeText(m_window.PhotoSize()));
+    else if (showedSource)
+        m_window.SetStatusText(LangTextOf(*showedSource));
 
     m_window.LoadPrintouts();
     m_window.ClearConnectButtonCaption();

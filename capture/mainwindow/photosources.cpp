@@ -27,21 +27,33 @@ QString inProgramFolder(const char* fileName)
 
 struct Sample {
     const char* file;
-    const char* statusKey;
-    const char* statusDefault;
+    TSourceStatusText status;
 };
 
 Sample sampleOf(TSamplePhoto sample)
 {
-    if (sample == TSamplePhoto::Passport) {
-        return {kPassportSampleFile, "sPassPhotoExample",
-                "Przykład zdjęcia paszportowego. Wymagania 35x45mm jednolite tło."};
-    }
-    return {kDrivingLicenceSampleFile, "sDriverLicPhoto",
-            "Przykład zdjęcia do prawa jazdy. Wymagania 35x45mm jednolite tło."};
+    const auto& texts = SourceStatusTexts();
+    if (sample == TSamplePhoto::Passport)
+        return {kPassportSampleFile, texts[0]};
+    return {kDrivingLicenceSampleFile, texts[1]};
 }
 
 }  // namespace
+
+const std::array<TSourceStatusText, 3>& SourceStatusTexts()
+{
+    static const std::array<TSourceStatusText, 3> texts{{
+        {"sPassPhotoExample", "Przykład zdjęcia paszportowego. Wymagania 35x45mm jednolite tło."},
+        {"sDriverLicPhoto", "Przykład zdjęcia do prawa jazdy. Wymagania 35x45mm jednolite tło."},
+        {"sCalibrationPhoto", "Zdjęcie przeznaczone do kalibracji drukarki"},
+    }};
+    return texts;
+}
+
+QString LangTextOf(const TSourceStatusText& text)
+{
+    return LangText(QString::fromUtf8(text.polish), QString::fromLatin1(text.key));
+}
 
 QImage LoadProgramFolderPicture(const QString& fileName)
 {
@@ -72,8 +84,7 @@ void TPhotoSources::LoadSample(TSamplePhoto sample)
     m_window.UpdateEyeControls(true);
     m_window.ShowPanel(1);
     m_window.ReselectPrintout();
-    m_window.SetStatusText(
-        LangText(QString::fromUtf8(s.statusDefault), QString::fromLatin1(s.statusKey)));
+    m_window.SetStatusText(LangTextOf(s.status));
 }
 
 void TPhotoSources::PrintCalibration()
@@ -89,8 +100,7 @@ void TPhotoSources::PrintCalibration()
     report.ShowReport();
 
     m_window.ShowPanel(1);
-    m_window.SetStatusText(LangText(QStringLiteral("Zdjęcie przeznaczone do kalibracji drukarki"),
-                                    QStringLiteral("sCalibrationPhoto")));
+    m_window.SetStatusText(LangTextOf(SourceStatusTexts()[2]));
 }
 
 void TPhotoSources::ReadFile()

@@ -1,5 +1,6 @@
 #pragma once
 #include <QImage>
+#include <array>
 #include <QString>
 #include <optional>
 
@@ -16,6 +17,17 @@ extern const char* const kCalibrationTemplateFile;   // "VimagoKal.frf"
 extern const char* const kBrowserPhotoMarker;        // "Plik"
 
 enum class TSamplePhoto { Passport, DrivingLicence };
+
+// A status text of the photo sources, as the language files key it.
+struct TSourceStatusText {
+    const char* key;
+    const char* polish;
+};
+// The two samples' and the calibration photo's status texts: a language switch shows the
+// one on the status bar in the new language.
+const std::array<TSourceStatusText, 3>& SourceStatusTexts();
+// The text in the language in force.
+QString LangTextOf(const TSourceStatusText& text);
 
 // Loads a picture of the program folder; raises EFOpenError naming the file when it is
 // missing or no picture.

@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
@@ -96,6 +98,37 @@ void clickOn(const QWidget* target, QPoint local)
         local = target->rect().center();
     WindowPointer pointer(target->window());
     pointer.click(pointer.at(target, local));
+}
+
+bool chooseFromMenu(const QWidget* button, const QAction* item)
+{
+    // The click opens the menu in a loop of its own, so the pick waits in the event loop for
+    // the menu to show the item.
+    bool chosen = false;
+    QTimer pick;
+    pick.setInterval(0);
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        const QRect where = menu->actionGeometry(const_cast<QAction*>(item));
+        if (!item->isVisible() || where.isEmpty()) {
+            // Another menu, or the item not on it: closed, or the test would hang in it.
+            pick.stop();
+            menu->close();
+            return;
+        }
+        pick.stop();
+        chosen = true;
+        WindowPointer(menu).click(where.center());
+    });
+    pick.start();
+    clickOn(button);
+    pick.stop();
+    if (!chosen)
+        ADD_FAILURE() << "the menu of " << button->objectName().toStdString() << " did not offer "
+                      << item->objectName().toStdString();
+    return chosen;
 }
 
 void WindowPointer::drag(QPoint from, QPoint to, int steps)

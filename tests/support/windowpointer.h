@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QWindow;
 
 namespace vimago::test {
@@ -39,6 +40,10 @@ private:
 // A click where the operator points at `target` (at `local`, its centre by default): taken by
 // whatever widget its window's hit-testing finds there.
 void clickOn(const QWidget* target, QPoint local = QPoint(-1, -1));
+
+// The operator opens `button`'s drop-down menu with a click and clicks `item` in it, both
+// through the window system; false (and a test failure) when the menu never showed the item.
+bool chooseFromMenu(const QWidget* button, const QAction* item);
 
 // A key pressed and released on the window system's window of `window`'s top-level: it reaches
 // the widget with the focus, or the popup that is open, as Qt's own dispatch finds it.

@@ -41,6 +41,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -586,6 +587,44 @@ TEST_F(MainWindowLanguage, CalibrationPreviewWindow)
     EXPECT_EQ(pages, 1);
     EXPECT_TRUE(wholePage);
     EXPECT_EQ(w.Form().StatusText(1), QStringLiteral("Zdjęcie przeznaczone do kalibracji drukarki"));
+}
+
+// A sample's and the calibration photo's status texts speak the language the operator then
+// picks from the status bar's menu; every menu is opened and picked from through the window.
+TEST_F(MainWindowLanguage, SourceStatusTextsFollowTheLanguagePicked)
+{
+    TfrmMain& w = create("IsCamera=0\nLangs=_PL_FR_EN_NL\n");
+    w.Language().SetLanguage(QStringLiteral("Polish.ini"));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const auto shipped = [](const char* file, const char* key) {
+        return shippedLanguage(file).value("Misc", key).value_or("(absent)");
+    };
+    const auto pickLanguage = [&](const QAction* item) {
+        ASSERT_TRUE(test::chooseFromMenu(w.Form().speedLanguage, item));
+    };
+    const auto pickSource = [&](const QAction* item) {
+        if (w.Form().btnExtra->isHidden())
+            test::clickOn(w.Form().btnPhotoPrepare);
+        ASSERT_TRUE(test::chooseFromMenu(w.Form().btnExtra, item));
+    };
+
+    pickSource(w.Form().Zdjcietestowe1);
+    EXPECT_EQ(w.Form().StatusText(1), shipped("Polish.ini", "sPassPhotoExample"));
+    pickLanguage(w.Form().FRFranais1);
+    EXPECT_EQ(w.Form().StatusText(1), shipped("French.ini", "sPassPhotoExample"));
+
+    pickSource(w.Form().Przykadzdjdoprawajazdy1);
+    pickLanguage(w.Form().NLNederlands1);
+    EXPECT_EQ(w.Form().StatusText(1), shipped("Dutch.ini", "sDriverLicPhoto"));
+
+    test::whenModal<TReportPreviewWindow>([](TReportPreviewWindow& preview) { preview.reject(); });
+    pickSource(w.Form().Kalibracjadrukrki1);
+    EXPECT_EQ(w.Form().StatusText(1), shipped("Dutch.ini", "sCalibrationPhoto"));
+    pickLanguage(w.Form().ENEnglish1);
+    EXPECT_EQ(w.Form().StatusText(1), shipped("English.ini", "sCalibrationPhoto"));
+    pickLanguage(w.Form().PLPolski1);
+    EXPECT_EQ(w.Form().StatusText(1), shipped("Polish.ini", "sCalibrationPhoto"));
 }
 
 // The passport sample with a JPEG-with-EXIF printout, through the accept road: the selection

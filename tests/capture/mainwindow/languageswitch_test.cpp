@@ -72,12 +72,13 @@ public:
 };
 
 QByteArray languageFile(const char* settings, const char* nearer, const char* farther,
-                        const char* noPhoto, const char* photo, const char* pixels)
+                        const char* noPhoto, const char* photo, const char* pixels,
+                        const char* sample, const char* calibration)
 {
     return QByteArray("[frmMain]\nfrmMain.btnUstawienia.Caption=") + settings +
            "\nfrmMain.btnBlizej.Caption=" + nearer + "\nfrmMain.btnDalej.Caption=" + farther +
            "\n[Misc]\nsNoPhoto=" + noPhoto + "\nsPhotoSpace=" + photo + "\nsPixels=" + pixels +
-           "\n";
+           "\nsPassPhotoExample=" + sample + "\nsCalibrationPhoto=" + calibration + "\n";
 }
 
 class LanguageSwitch : public ::testing::Test {
@@ -85,13 +86,13 @@ protected:
     LanguageSwitch()
     {
         folder.write("Polish.ini", languageFile("Ustawienia...", "Bliżej", "Dalej", "Brak zdjęcia",
-                                                "Zdjęcie", "pikseli"));
+                                                "Zdjęcie", "pikseli", "Przykład", "Kalibracja"));
         folder.write("English.ini", languageFile("Settings...", "Closer", "Further", "No photo",
-                                                 "Photo", "pixels"));
+                                                 "Photo", "pixels", "Sample", "Calibration"));
         folder.write("French.ini", languageFile("Paramètres...", "Plus près", "Plus loin",
-                                                "Pas de photo", "Photo", "pixels"));
+                                                "Pas de photo", "Photo", "pixels", "Exemple", "Étalonnage"));
         folder.write("Dutch.ini", languageFile("Instellingen...", "Dichterbij", "Verder",
-                                               "Geen foto", "Foto", "pixels"));
+                                               "Geen foto", "Foto", "pixels", "Voorbeeld", "Kalibratie"));
     }
     void TearDown() override
     {
@@ -267,7 +268,8 @@ TEST_F(LanguageSwitch, PolishPrintoutsFileNamedBySetting)
 
 // The status text: the no-photo text follows the language; with a photo the size text is
 // shown in the new language whatever was there, and so is the size text of a photo that did
-// not come from the camera; otherwise the text stays.
+// not come from the camera, and a sample's or the calibration photo's text; otherwise the text
+// stays.
 TEST_F(LanguageSwitch, StatusTextFollowsTheLanguage)
 {
     const struct {
@@ -283,6 +285,13 @@ TEST_F(LanguageSwitch, StatusTextFollowsTheLanguage)
         // A photo from a file: its size without a camera photo.
         {"Zdjęcie 1200x1600 pikseli", false, "Photo 1200x1600 pixels"},
         {"Zdjęcie 800x1200 pikseli", false, "Zdjęcie 800x1200 pikseli"},
+        // A sample's and the calibration photo's texts, here the Polish defaults.
+        {"Przykład zdjęcia paszportowego. Wymagania 35x45mm jednolite tło.", false, "Sample"},
+        {"Zdjęcie przeznaczone do kalibracji drukarki", false, "Calibration"},
+        {"Zdjęcie przeznaczone do kalibracji drukarki", true, "Photo 1200x1600 pixels"},
+        // A key the new file lacks: its default.
+        {"Przykład zdjęcia do prawa jazdy. Wymagania 35x45mm jednolite tło.", false,
+         "Przykład zdjęcia do prawa jazdy. Wymagania 35x45mm jednolite tło."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
@@ -296,6 +305,9 @@ TEST_F(LanguageSwitch, StatusTextFollowsTheLanguage)
     window.status = "No photo";
     languages.SetLanguage("Dutch.ini");
     EXPECT_EQ(window.status, "Geen foto");
+    window.status = "Voorbeeld";
+    languages.SetLanguage("French.ini");
+    EXPECT_EQ(window.status, "Exemple");
 }
 
 TEST_F(LanguageSwitch, ApplyingTwiceKeepsOneArrowLine)
