@@ -90,7 +90,7 @@ namespace {
 
 constexpr const char* kPort = "usb:>rec";
 constexpr const char* kModel = "Nikon DSC D750";
-constexpr int kTurns = 25;        // turns of each side: stable medians within about 20 s
+constexpr int kTurns = 40;        // turns of each side, about a minute
 constexpr int kWindowShots = 7;   // shots from the shoot button
 constexpr double kAfterShotPauseMs = 600;  // the capture program's pause after the release
 
@@ -679,6 +679,9 @@ int main(int argc, char** argv)
     QDir().mkpath(pictures);
     QDir().mkpath(g_work);
     QFile::copy(vusb + QStringLiteral("/work/>rec"), g_work + QStringLiteral("/>rec"));
+    // The virtual camera records what passes into "rec": 20 MB a shot written to disk would
+    // only add the disk's own times to both sides.
+    QFile::link(QStringLiteral("/dev/null"), g_work + QStringLiteral("/rec"));
     // About 20 MB: noise keeps the JPEG large.
     JpegEncodeOptions best;
     best.quality = 100;
@@ -788,13 +791,30 @@ int main(int argc, char** argv)
         std::printf("  and after it, before the photo %.0f (median)\n",
                     median(of(shots, &LiveWindows::Shot::progressAfter)));
     }
-    std::printf("%-44s %7.1f ms %7.1f ms\n", "  release -> file (library, bare)", median(g_libraryTimes.releaseToFile),
-                median(g_bareTimes.releaseToFile));
-    std::printf("%-44s %7.1f ms %7.1f ms\n", "  20 MB download (library, bare)", median(g_libraryTimes.download),
-                median(g_bareTimes.download));
-    std::printf("%-44s %7.1f ms %7.1f ms\n", "  first download (library, bare)", median(g_libraryTimes.firstDownload),
-                median(g_bareTimes.firstDownload));
-    std::printf("%-44s %7.1f ms\n", "  bare: decode of the 20 MB picture", median(g_bareTimes.decode));
+    // Each side's median and spread, to see a wait that only some shots pay, and the median of
+    // the turns' own ratios.
+    const auto spread = [](const char* what, const std::vector<double>& library, const std::vector<double>& bare) {
+        if (library.empty() || bare.empty())
+            return;
+        const auto [lmin, lmax] = std::minmax_element(library.begin(), library.end());
+        const auto [bmin, bmax] = std::minmax_element(bare.begin(), bare.end());
+        // each library turn against the bare turn after it, which shares its machine's load
+        std::vector<double> pairs;
+        for (size_t i = 0; i < std::min(library.size(), bare.size()); ++i)
+            pairs.push_back(library[i] / bare[i]);
+        std::printf("  %-22s library %6.1f ms (%3.0f-%3.0f), bare %6.1f ms (%3.0f-%3.0f), turn by turn %.3f\n", what,
+                    median(library), *lmin, *lmax, median(bare), *bmin, *bmax, median(pairs));
+    };
+    spread("release -> file", g_libraryTimes.releaseToFile, g_bareTimes.releaseToFile);
+    spread("20 MB download", g_libraryTimes.download, g_bareTimes.download);
+    spread("first download", g_libraryTimes.firstDownload, g_bareTimes.firstDownload);
+    if (!g_bareTimes.decode.empty())
+        std::printf("  %-22s bare    %6.1f ms\n", "the picture's decode", median(g_bareTimes.decode));
+    if (!shots.empty()) {
+        const std::vector<double> photo = of(shots, &LiveWindows::Shot::photoMs);
+        const auto [pmin, pmax] = std::minmax_element(photo.begin(), photo.end());
+        std::printf("  %-22s window  %6.1f ms (%3.0f-%3.0f)\n", "click -> photo shown", median(photo), *pmin, *pmax);
+    }
 
     std::printf("live-view frame %dx%d shown at %dx%d\n", previewWidth, previewHeight,
                 shown.width(), shown.height());
