@@ -3,26 +3,27 @@
 // VIMAGO_VUSB_DIR, else the build folder's vusb-camera), whose pictures folder is here one of the
 // benchmark's own holding a 20 MB JPEG.
 //
-// The bare program is as fast as libgphoto2 lets a program be: gp_camera_trigger_capture, then
+// The bare program shoots as fast as libgphoto2 lets a program: gp_camera_trigger_capture,
 // gp_camera_wait_for_event until GP_EVENT_FILE_ADDED, gp_camera_file_get straight into the file
-// (gp_file_new_from_fd), gp_camera_file_delete. Its waits for events block only while libgphoto2
-// has none queued and take what is queued without waiting (timeout 0) otherwise, as the library's
-// own poll does: libgphoto2 hands each wait the oldest event it holds, so the picture's event
-// comes with the wait that has read the next one from the camera, and a further blocking wait
-// would read the body's last event of the shot too. The driver's delete first looks for the
-// camera's events (ptp_check_event: an interrupt read of 150 ms, read twice when empty), so an
-// emptied queue costs every delete 300 ms that neither side needs to pay.
+// (gp_file_new_from_fd), gp_camera_file_delete. libgphoto2's PTP driver looks for the camera's
+// events before it deletes (ptp_check_event: an interrupt read of 150 ms, tried twice), which
+// returns at once only while the camera has an event left to send. A wait hands back the oldest
+// event libgphoto2 holds, one behind the camera: a second blocking wait for the picture's event
+// would read the shot's last event from the camera, and the delete would then wait 300 ms for
+// nothing. So the bare program, like the library's own poll, blocks only while libgphoto2 holds
+// no event and takes what it holds with waits of 0 ms.
 //
 // Timed on both sides, the sides taking turns (library, bare, library, bare ...), each turn a
 // session opened for it: its first shot's download (the first download of a session: the picture
 // into the file and deleted from the camera), then a second shot from the release to the file on
 // disk and deleted from the camera, with its download (a download in a session that has
 // downloaded before). The bare turn also decodes the second picture as the capture program does
-// (picture/jpegcodec). Medians of all turns.
+// (picture/jpegcodec). Medians of all turns: on a busy machine a single shot varies by a third.
 //
 // Then the capture program's windows on the tests' build of the library, with every pause of
 // the program as it ships (the 600 ms after the release too):
-//   - shots from the shoot button, clicked through the main window: the time from the click to
+//   - shots from the shoot button, clicked through the main window's window (unmaximized, so
+//     that the window system has it where the widgets are): the time from the click to
 //     the photo painted in the main window, beside the bare program's release to the file, its
 //     decode and the 600 ms; the longest time the window's event loop did not turn meanwhile (a
 //     1 ms timer's longest gap, the click's own handling included); and the progress values the
@@ -38,7 +39,9 @@
 //     picture to its thread pool, whose hand-over costs more than the drawing.
 // The camera's steps run on the library a studio installs; the windows on the tests' build of
 // it, whose recorded preview gives the virtual camera a live view. The virtual camera keeps one
-// event queue for all its sessions, so only one side's session is ever open.
+// event queue for all its sessions, so only one side's session is ever open. None of this runs
+// in the project's checks (scripts/test builds the benchmarks, runs none): a run takes about
+// 90 s.
 #include "bench/ratioreporter.h"
 #include "camera/component/camremote.h"
 #include "camera/binding/cameralibrary.h"
