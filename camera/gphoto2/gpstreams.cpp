@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include <unistd.h>
+
 using namespace gp2;
 using edsobj::isStream;
 using edsobj::writeStream;
@@ -43,6 +45,12 @@ struct Transfer {
     Clock::time_point moved{};  // the last sign of data coming
     bool cancelled = false;     // EdsDownloadCancel, the progress callback, or the caller gave up
     bool done = false;
+    // A file stream the fetch writes into as the data comes, from its end, which was `end`:
+    // an unfinished download is cut off there again.
+    bool streaming = false;
+    uint64_t end = 0;
+    uint64_t written = 0;
+    EdsError writeError = EDS_ERR_OK;
     EdsError result = EDS_ERR_OK;
     std::condition_variable changed;
 };
@@ -118,8 +126,54 @@ void progressUpdate(GPContext*, unsigned int, float current, void*)
 
 void progressStop(GPContext*, unsigned int, void*) {}
 
+// A file stream back to its length before an unfinished download. Mutex held.
+void cutOff(Library& l, Transfer& transfer)
+{
+    if (!transfer.streaming)
+        return;
+    transfer.streaming = false;
+    Object* s = l.find(transfer.stream);
+    if (!isStream(s) || !s->file)
+        return;
+    std::fflush(s->file);
+    if (::ftruncate(fileno(s->file), off_t(transfer.end)) == 0)
+        std::fseek(s->file, long(transfer.end), SEEK_SET);
+    s->position = transfer.end;
+}
+
+// libgphoto2 hands a download over block by block: a file stream takes each as it comes, as a
+// program fetching into its file does, instead of the whole picture being gathered in memory
+// first and copied. Blocks that come after the download was given up are dropped.
+int streamBlock(void* context, unsigned char* data, uint64_t* length)
+{
+    auto& transfer = *static_cast<Transfer*>(context);
+    Library& l = Library::instance();
+    std::lock_guard<std::mutex> lk(l.mutex);
+    if (transfer.cancelled || !transfer.streaming || transfer.writeError)
+        return GP_OK;
+    Object* s = l.find(transfer.stream);
+    transfer.writeError = isStream(s) ? writeStream(*s, data, size_t(*length)) : EDS_ERR_STREAM_NOT_OPEN;
+    transfer.written += *length;
+    return GP_OK;
+}
+
+int streamedSize(void* context, uint64_t* size)
+{
+    *size = static_cast<Transfer*>(context)->written;
+    return GP_OK;
+}
+
+// What was streamed is in the stream, not here to be read back.
+int noReadBack(void*, unsigned char*, uint64_t* length)
+{
+    *length = 0;
+    return GP_ERROR_NOT_SUPPORTED;
+}
+
+CameraFileHandler g_streamHandler{streamedSize, noReadBack, streamBlock};
+
 // A file of the camera into a stream, with the stream's progress reports; on the worker. A
-// transfer given up meanwhile leaves the stream untouched.
+// transfer given up meanwhile leaves the stream as it was.
 EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64_t size,
                Transfer& transfer)
 {
@@ -132,7 +186,8 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
         if (transfer.cancelled)
             return edsobj::kOperationCancelled;
         Object* o = l.find(item, Kind::Item);
-        if (!o || !isStream(l.find(stream)))
+        Object* s = l.find(stream);
+        if (!o || !isStream(s))
             return EDS_ERR_INVALID_HANDLE;
         CameraSlot& c = l.cameras[size_t(o->camera)];
         if (c.gone)
@@ -145,9 +200,18 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
         camera = c.camera;
         folder = o->folder;
         name = o->name;
+        // Only a file written at its end can be cut back to what it was.
+        if (s->kind == edsobj::Kind::FileStream && s->file) {
+            const uint64_t length = edsobj::streamLength(*s);
+            transfer.streaming = s->position == length && uint64_t(std::ftell(s->file)) == length;
+            transfer.end = length;
+        }
     }
     CameraFile* file = nullptr;
-    gp_file_new(&file);
+    if (transfer.streaming)
+        gp_file_new_from_handler(&file, &g_streamHandler, &transfer);
+    else
+        gp_file_new(&file);
     t_transfer = &transfer;
     gp_context_set_progress_funcs(l.context, progressStart, progressUpdate, progressStop, nullptr);
     const int r = gp_camera_file_get(camera, folder.c_str(), name.c_str(), type, file, l.context);
@@ -156,24 +220,33 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
     if (r < GP_OK) {
         gp_file_unref(file);
         std::lock_guard<std::mutex> lk(l.mutex);
+        cutOff(l, transfer);
         if (isLostResult(r))
             cameraLost(l, slot);
         return transfer.cancelled ? edsobj::kOperationCancelled : errorOf(r);
     }
-    const char* data = nullptr;
-    unsigned long length = 0;
-    gp_file_get_data_and_size(file, &data, &length);
     EdsError e = EDS_ERR_OK;
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         Object* s = l.find(stream);
-        if (transfer.cancelled)
+        uint64_t length = transfer.written;
+        if (transfer.cancelled) {
             e = edsobj::kOperationCancelled;
-        else
-            e = isStream(s) ? writeStream(*s, reinterpret_cast<const uint8_t*>(data), length)
+        } else if (transfer.streaming) {
+            e = transfer.writeError;
+        } else {
+            const char* data = nullptr;
+            unsigned long bytes = 0;
+            gp_file_get_data_and_size(file, &data, &bytes);
+            length = bytes;
+            e = isStream(s) ? writeStream(*s, reinterpret_cast<const uint8_t*>(data), bytes)
                             : EDS_ERR_STREAM_NOT_OPEN;
-        if (!e && s->file && std::fflush(s->file) != 0)
+        }
+        if (!e && s && s->file && std::fflush(s->file) != 0)
             e = EDS_ERR_STREAM_WRITE_ERROR;
+        if (e)
+            cutOff(l, transfer);
+        transfer.streaming = false;
         if (Object* o = l.find(item, Kind::Item); o && type == GP_FILE_TYPE_NORMAL && !transfer.cancelled)
             o->size = length;
     }
@@ -227,11 +300,13 @@ EdsError download(Library& l, EdsDirectoryItemRef item, CameraFileType type, uin
             break;
         }
         if (t->cancelled) {
+            cutOff(l, *t);
             e = edsobj::kOperationCancelled;
             break;
         }
         if (Clock::now() - t->moved >= limit) {
             t->cancelled = true;
+            cutOff(l, *t);
             l.lastError.clear();  // libgphoto2 has said nothing: its read still waits
             e = 0x000000F4;  // wait timeout
             break;

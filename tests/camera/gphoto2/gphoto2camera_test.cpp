@@ -618,8 +618,12 @@ TEST_F(VirtualCameraAtThePort, APictureLeavesTheCameraOnlyOnceDownloaded)
         {"cancelled", "hold", "600000", true, 0x00000005, true},
     };
     constexpr qint64 kIntoTheDownload = 3 * 1024 * 1024;
-    for (const Case& c : cases) {
+    QTemporaryDir folder;
+    // A memory stream, and a file stream, which takes the picture as it comes and, kept open
+    // until the held read has gone on, must take nothing after the download was given up.
+    for (const Case& c : cases) for (const bool toFile : {false, true}) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(toFile ? "file stream" : "memory stream");
         ScopedEnv stall("VIMAGO_GP2_STALL_MS", c.stallMs);
         EdsCameraRef camera = open();
         ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
@@ -629,7 +633,14 @@ TEST_F(VirtualCameraAtThePort, APictureLeavesTheCameraOnlyOnceDownloaded)
         ASSERT_EQ(eds().EdsGetDirectoryItemInfo(item, &info), 0u);
         const QString name = QString::fromLatin1(info.szFileName);
         EdsStreamRef stream = nullptr;
-        ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+        const QString path = folder.filePath(QStringLiteral("%1-%2.jpg").arg(QLatin1String(c.name)).arg(toFile));
+        if (toFile) {
+            ASSERT_EQ(eds().EdsCreateFileStream(path.toLocal8Bit().constData(), kEdsFileCreateDisposition_CreateAlways,
+                                                kEdsAccess_ReadWrite, &stream),
+                      0u);
+        } else {
+            ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+        }
         if (c.fault) {
             ASSERT_TRUE(faults.arm(c.fault, kIntoTheDownload));
         }
@@ -651,12 +662,20 @@ TEST_F(VirtualCameraAtThePort, APictureLeavesTheCameraOnlyOnceDownloaded)
         EXPECT_EQ(eds().EdsGetLength(stream, &length), 0u);
         EXPECT_EQ(length, e ? 0u : uint64_t(info.size)) << "nothing of an unfinished download";
         EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
-        EXPECT_EQ(eds().EdsRelease(stream), 0u);
+        if (!toFile)
+            EXPECT_EQ(eds().EdsRelease(stream), 0u);
         faults.clear();
         EXPECT_EQ(eds().EdsRelease(item), 0u);
         // The session goes on once the read does; its camera's files listed. (A failed port is
         // not among the cases: the virtual camera forgets its new pictures as its port closes.)
         EXPECT_EQ(word(camera, kEdsPropID_BatteryLevel), 49u);
+        if (toFile) {
+            EXPECT_EQ(eds().EdsRelease(stream), 0u);
+            EXPECT_EQ(QFileInfo(path).size(), e ? 0 : qint64(info.size)) << "the file after the read went on";
+            if (!e) {
+                EXPECT_EQ(readFile(path), picture) << "byte for byte the camera's picture";
+            }
+        }
         const QStringList files = cameraFiles();
         const bool there = std::any_of(files.begin(), files.end(),
                                        [&](const QString& f) { return f.endsWith(QLatin1Char('/') + name); });
