@@ -736,7 +736,8 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
     QObject::connect(&tick, &QTimer::timeout, main.get(), [&] {
         if (!inPause)
             return;
-        ++ticks;
+        if (ticks++ == 0)
+            main->update();  // to be painted while the pause lasts
         callsInPause = callsSinceRelease();
     });
     PaintsWhile paints(inPause);
