@@ -188,7 +188,8 @@ public:
 
     // The dispatch timer's tick: the oldest queued entry, if any, goes to its event.
     void DispatchCameraEvents();
-    // Any thread: appends an entry; false when the queue does not exist.
+    // Any thread: appends an entry; false when the queue does not exist. A download's progress
+    // report replaces one of its kind still waiting, in that one's place.
     bool QueueEvent(uint8_t kind, QByteArray payload);
     int QueuedEventCount() const;
 

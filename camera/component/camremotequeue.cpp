@@ -1,5 +1,6 @@
 // The event queue: the library's handlers append entries on its thread, the dispatch timer
-// hands the oldest to its event on the main thread, one a tick.
+// hands the oldest to its event on the main thread, one a tick. A download's progress waits
+// only as its newest report.
 #include "camera/component/camremote.h"
 
 #include "camera/binding/cameralibrary.h"
@@ -35,6 +36,20 @@ QByteArray remotePayload(RemoteEventCallbackType event, const AdditionNotifyRemo
     payload[0] = char(event);
     payload.append(bytesOf(data));
     return payload;
+}
+
+// The kinds of a download's progress; the probe's reports each keep their own place.
+bool isDownloadProgress(uint8_t kind)
+{
+    switch (kind) {
+    case kQueueRemoteTakePicture:
+    case kQueueRemoteGetPicture:
+    case kQueueRemoteGetMovie:
+    case kQueueGetPicture:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void releaseItem(EdsBaseRef item)
@@ -73,6 +88,16 @@ bool TCamRemote::QueueEvent(uint8_t kind, QByteArray payload)
     std::lock_guard<std::mutex> guard(m_queueLock);
     if (!m_queueExists)
         return false;
+    // A library reports a download far more often than one entry a tick goes out: queued one
+    // behind the other, the reports would keep the photo waiting long after its file is whole.
+    // The newest takes the waiting one's place instead.
+    if (isDownloadProgress(kind)) {
+        for (QueuedEvent& waiting : m_queue)
+            if (waiting.kind == kind) {
+                waiting.payload = std::move(payload);
+                return true;
+            }
+    }
     m_queue.push_back({kind, std::move(payload)});
     return true;
 }

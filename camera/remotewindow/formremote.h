@@ -277,6 +277,8 @@ private:
     void bindComponent();
     void setStatus(const QString& text);
     void setProgress(int percent);
+    // The main window's progress bar, or the window's own without a main window.
+    int progressPosition() const;
     QString elapsedSeconds() const;
     void setOptionControlsEnabled(bool on);
     void setStartButtonCaption(bool stop);

@@ -280,6 +280,10 @@ void TFormRemote::TimerReceivePicturesTimer()
         return;
     --PicturesToReceive;
     PictureTaken();
+    // Its last report may have gone out while the download was being finished: the photo,
+    // complete now, waits for nothing more.
+    if (m_picturesToHandOver > 0 && progressPosition() == 100)
+        handOverPictures();
 }
 
 bool TFormRemote::PicturesOnTheirWay() const
@@ -368,10 +372,14 @@ void TFormRemote::CamRemoteRemoteTakePictureEvent(int32_t percentageDone)
         return;
     setStatus(LangText(QStringLiteral("Obsługa zdjęcia"), QStringLiteral("CanonPicturaHandle")));
     setProgress(percentageDone);
-    const int position = m_host ? m_host->ProgressPosition() : ProgressBar->value();
-    if (position != 100)
+    if (progressPosition() != 100)
         return;
     handOverPictures();
+}
+
+int TFormRemote::progressPosition() const
+{
+    return m_host ? m_host->ProgressPosition() : ProgressBar->value();
 }
 
 void TFormRemote::CamRemoteRemoteProbeParamEvent(int32_t percentageDone)

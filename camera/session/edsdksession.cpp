@@ -364,41 +364,49 @@ void TEDSDK::DownloadPicture(const QString& fileName, int kind)
                                         kEdsAccess_Write, &stream),
                   QStringLiteral("EdsCreateFileStream"));
     const bool picture = kind == 1;
-    const auto download = [&] {
-        if (kind == 0) {
-            CheckEdsError(l.EdsDownloadThumbnail(item, stream), QStringLiteral("EdsDownloadThumbnail"));
-        } else if (picture) {
-            EdsDirectoryItemInfo info{};
-            CheckEdsError(l.EdsGetDirectoryItemInfo(item, &info),
-                          QStringLiteral("EdsGetDirectoryItemInfo"));
-            CheckEdsError(l.EdsSetProgressCallback(stream, Handlers.ProgressHandler,
-                                                   kEdsProgressOption_Periodically, Context()),
-                          QStringLiteral("EdsSetProgressCallback"));
-            m_downloadState.store(1, std::memory_order_relaxed);
-            // Seconds for a large picture: the window goes on meanwhile and shows the progress.
-            EdsError e = EDS_ERR_OK;
-            callWhileEventsTurn([&] { e = l.EdsDownload(item, info.size, stream); });
-            CheckEdsError(e, QStringLiteral("EdsDownload"));
-        }
-    };
-    const auto releaseStream = [&] {
-        m_downloadState.store(0, std::memory_order_relaxed);
-        CheckEdsError(l.EdsRelease(stream), QStringLiteral("EdsRelease"));
-    };
+    const auto releaseStream = [&] { CheckEdsError(l.EdsRelease(stream), QStringLiteral("EdsRelease")); };
     if (!picture) {
-        withCleanup(download, {releaseStream});
+        withCleanup(
+            [&] {
+                if (kind == 0)
+                    CheckEdsError(l.EdsDownloadThumbnail(item, stream), QStringLiteral("EdsDownloadThumbnail"));
+            },
+            {releaseStream});
         return;
     }
-    // A picture is done with whatever happened: it is never offered a second time.
-    withCleanup(download,
-                {releaseStream,
-                 [&] { CheckEdsError(l.EdsDownloadComplete(item), QStringLiteral("EdsDownloadComplete")); },
-                 [&] { CheckEdsError(l.EdsRelease(item), QStringLiteral("EdsRelease")); },
-                 [&] {
-                     std::lock_guard<std::mutex> guard(m_pendingLock);
-                     if (!m_pendingPictures.empty() && m_pendingPictures.front() == item)
-                         m_pendingPictures.pop_front();
-                 }});
+    EdsDirectoryItemInfo info{};
+    std::exception_ptr unprepared;
+    try {
+        CheckEdsError(l.EdsGetDirectoryItemInfo(item, &info), QStringLiteral("EdsGetDirectoryItemInfo"));
+        CheckEdsError(l.EdsSetProgressCallback(stream, Handlers.ProgressHandler,
+                                               kEdsProgressOption_Periodically, Context()),
+                      QStringLiteral("EdsSetProgressCallback"));
+        m_downloadState.store(1, std::memory_order_relaxed);
+    } catch (...) {
+        unprepared = std::current_exception();
+    }
+    // Seconds for a large picture, and then the camera is told it is taken (a library may wait
+    // for the camera's events there): the window goes on meanwhile and shows the progress. The
+    // download state lasts to the end, so that no live-view frame is fetched while the library
+    // still finishes the picture. A picture is done with whatever happened: it is never offered
+    // a second time.
+    callWhileEventsTurn([&] {
+        withCleanup(
+            [&] {
+                if (unprepared)
+                    std::rethrow_exception(unprepared);
+                CheckEdsError(l.EdsDownload(item, info.size, stream), QStringLiteral("EdsDownload"));
+            },
+            {releaseStream,
+             [&] { CheckEdsError(l.EdsDownloadComplete(item), QStringLiteral("EdsDownloadComplete")); },
+             [&] { CheckEdsError(l.EdsRelease(item), QStringLiteral("EdsRelease")); },
+             [&] {
+                 std::lock_guard<std::mutex> guard(m_pendingLock);
+                 if (!m_pendingPictures.empty() && m_pendingPictures.front() == item)
+                     m_pendingPictures.pop_front();
+             },
+             [&] { m_downloadState.store(0, std::memory_order_relaxed); }});
+    });
 }
 
 bool CameraFreeToConnect()

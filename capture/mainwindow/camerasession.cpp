@@ -548,7 +548,9 @@ void TMainCamera::btnShootClick()
             m_remote->ButtonTakePicClick();
             released = true;
             m_remote->SetViewfinderActive(false);
-            m_host.Wait(kAfterShotPauseMs);
+            // Nothing talks to the camera meanwhile (no download starts under a turning call),
+            // but the window turns: it paints and its timers run.
+            m_host.PauseTurning(kAfterShotPauseMs);
             BtnVideoClick();
         }
     } catch (...) {

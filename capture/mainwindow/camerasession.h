@@ -117,6 +117,9 @@ public:
     // ---- time ----
     virtual void ProcessMessages() = 0;
     virtual void Wait(int ms) = 0;
+    // A pause for the camera only: the window goes on painting and running its timers, the
+    // operator's input dropped meanwhile. A host without an event loop just waits.
+    virtual void PauseTurning(int ms) { Wait(ms); }
 };
 
 class TMainCamera {

@@ -8,6 +8,7 @@
 #include "camera/remotewindow/formremote.h"
 #include "camera/remotewindow/remotehost.h"
 #include "camera/session/edsdksession.h"
+#include "camera/support/turningwait.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/currentphoto.h"
@@ -140,6 +141,10 @@ public:
     void SetFaceFrame(const QRect& f) override { w.sr->setBounds(f.x(), f.y(), f.width(), f.height()); }
     void ProcessMessages() override { QCoreApplication::processEvents(); }
     void Wait(int ms) override { s.CameraPause(ms); }
+    void PauseTurning(int ms) override
+    {
+        callWhileEventsTurn([this, ms] { s.CameraPause(ms); });
+    }
 
 private:
     TMainCameraSide& s;

@@ -80,7 +80,8 @@ public:
     void TrackBarLightKeyUp() { TrackBarLightChange(); }
 
     // The camera's pauses (reconnection, busy answers, after a shot): by default a plain
-    // sleep, during which no other handler of the window runs.
+    // sleep. The one after a shot runs off the window's thread while the window turns; during
+    // the others no other handler of the window runs.
     std::function<void(int ms)> CameraPause;
     int CameraReady = 0;
     // The face the live view reported last.

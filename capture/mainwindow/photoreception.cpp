@@ -1,4 +1,5 @@
 #include "capture/mainwindow/photoreception.h"
+#include "camera/support/turningwait.h"
 #include "capture/datamodule/datamodule.h"
 #include "common/langfile.h"
 #include "picture/bitmaprotate.h"
@@ -34,14 +35,20 @@ TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downl
     TReceivedPhoto photo;
     photo.File = names.NewPhotoFilePath(QStringLiteral("F"), QString(), QStringLiteral(".jpg"));
     QDir().mkpath(QFileInfo(photo.File).absolutePath());
+    // The copy and the decode of a large picture take a good part of a second: the window turns
+    // meanwhile, the operator's input dropped.
     QString reason;
-    if (!ShellFileOperation(downloadFile, photo.File, foCopy, &reason))
+    bool stored = false;
+    callWhileEventsTurn([&] {
+        stored = ShellFileOperation(downloadFile, photo.File, foCopy, &reason);
+        if (stored)
+            photo.Picture = LoadPhotoFile(photo.File, orientation);
+    });
+    if (!stored)
         throw PhotoReceptionError(LangText(QStringLiteral("Nie można zapisać zdjęcia z aparatu "
                                                           "jako: "),
                                            "sCameraPhotoNotStored") +
                                   photo.File + QStringLiteral(" (") + reason + QLatin1Char(')'));
-
-    photo.Picture = LoadPhotoFile(photo.File, orientation);
     if (exif) {
         exif->FileName = photo.File;
         exif->ReadExif(false, true);

@@ -33,7 +33,8 @@ struct TReceivedPhoto {
 // both worked does the EXIF photo take the copy as its source and read its block (a photo
 // without EXIF is no failure). A missing download or a failed copy throws
 // PhotoReceptionError with the reason; a copy that does not decode throws JpegError and is
-// left in the photo folder.
+// left in the photo folder. On the window's thread the copy and the decode run off it while its
+// event loop turns (callWhileEventsTurn).
 TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downloadFile,
                                   int orientation, TExifPhoto* exif);
 

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <future>
 #include <thread>
 
@@ -114,6 +115,75 @@ TEST_F(CameraComponent, EachKindReachesItsEventWithItsPayload)
     EXPECT_EQ(d.events.size(), entries.size());
 }
 
+// A download's progress waits in the queue as its newest report only: a report replaces the one
+// still waiting, in its place, so that the photo never waits behind stale percentages. Every
+// other entry, the probe's progress too, keeps its own place, one a tick.
+TEST_F(CameraComponent, DownloadProgressWaitsOnlyAsItsNewestReport)
+{
+    startComponent();
+    cam->OpenCameraEnumeration();
+    Delivered d;
+    record(*cam, d);
+    using Entry = std::pair<uint8_t, QByteArray>;
+    const auto progress = [](int32_t p) { return Entry{kQueueRemoteTakePicture, bytes(p)}; };
+    const auto probe = [](int32_t p) { return Entry{kQueueRemoteProbeParam, bytes(p)}; };
+    QByteArray remote(4, '\0');
+    remote[0] = char(RemoteEventCallbackReleaseImageReady);
+    remote.append(bytes(AdditionNotifyRemoteEventType{0x0202, 0}));
+    std::vector<Entry> thirteen;
+    for (int i = 1; i <= 13; ++i)
+        thirteen.push_back(progress(i * 100 / 13));
+    struct Case {
+        const char* name;
+        std::vector<Entry> queued;
+        std::vector<std::string> delivered;
+    };
+    std::vector<Entry> burst = {{kQueueCameraEvent, cameraEvent(3, 12)}};
+    burst.insert(burst.end(), thirteen.begin(), thirteen.end());
+    burst.push_back({kQueueRemoteEvent, remote});
+    burst.push_back({kQueueCameraEvent, cameraEvent(3, 13)});
+    const Case cases[] = {
+        {"thirteen reports behind each other",
+         burst,
+         {"OnEvent 3/12", "OnRemoteTakePictureEvent 100", "OnRemoteEvent 8 0x202 0", "OnEvent 3/13"}},
+        {"a report behind another kind takes the waiting one's place",
+         {progress(10), {kQueueRemoteEvent, remote}, progress(20), {kQueueCameraEvent, cameraEvent(3, 9)},
+          progress(30)},
+         {"OnRemoteTakePictureEvent 30", "OnRemoteEvent 8 0x202 0", "OnEvent 3/9"}},
+        {"the probe's reports each keep their place",
+         {probe(10), probe(20), progress(40), probe(30), progress(50)},
+         {"OnRemoteProbeParamEvent 10", "OnRemoteProbeParamEvent 20", "OnRemoteTakePictureEvent 50",
+          "OnRemoteProbeParamEvent 30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d.events.clear();
+        for (const auto& [kind, payload] : c.queued)
+            ASSERT_TRUE(cam->QueueEvent(kind, payload));
+        EXPECT_EQ(cam->QueuedEventCount(), int(c.delivered.size()));
+        // Still one entry a tick, oldest first.
+        for (size_t i = 0; i < c.delivered.size(); ++i) {
+            cam->DispatchCameraEvents();
+            EXPECT_EQ(d.events.size(), i + 1);
+        }
+        EXPECT_EQ(d.events, c.delivered);
+        EXPECT_EQ(cam->QueuedEventCount(), 0);
+        while (cam->QueuedEventCount() > 0)
+            cam->DispatchCameraEvents();
+    }
+
+    // A report queued after the waiting one has gone out waits again, behind what came since.
+    d.events.clear();
+    cam->QueueEvent(kQueueRemoteTakePicture, bytes(int32_t(60)));
+    cam->DispatchCameraEvents();
+    cam->QueueEvent(kQueueCameraEvent, cameraEvent(3, 12));
+    cam->QueueEvent(kQueueRemoteTakePicture, bytes(int32_t(70)));
+    while (cam->QueuedEventCount() > 0)
+        cam->DispatchCameraEvents();
+    EXPECT_EQ(d.events, (std::vector<std::string>{"OnRemoteTakePictureEvent 60", "OnEvent 3/12",
+                                                  "OnRemoteTakePictureEvent 70"}));
+}
+
 TEST_F(CameraComponent, PictureAnnouncementAndDownloadProgressArriveInOrderWithTheFullOneAfterTheFile)
 {
     const QByteArray picture = readFile(folder.file(QStringLiteral("SimPhoto.jpg")));
@@ -146,14 +216,23 @@ TEST_F(CameraComponent, PictureAnnouncementAndDownloadProgressArriveInOrderWithT
     EXPECT_EQ(cam->QueuedEventCount(), 1);
     EXPECT_EQ(cam->Session().PendingPictureCount(), 1);
     // The window turns while the picture downloads: its reports are handed on one a tick, during
-    // the download or after it, in the order they came.
+    // the download or after it, in the order they came; a report that finds an older one still
+    // waiting takes its place, so some may be left out, never the last.
     cam->DownloadPicture(target, 1);
-    ASSERT_TRUE(pumpUntil([&] { return d.events.size() == 4; }));
-    std::vector<std::string> expected = {"OnRemoteEvent 8 0x202 0"};
+    ASSERT_TRUE(pumpUntil([&] { return !d.events.empty() && d.events.back() == "progress 100"; }));
+    std::vector<std::string> reports;
     for (int i = 1; i <= 3; ++i)
-        expected.push_back("progress "
-                           + std::to_string(std::min<qint64>(i * chunk, picture.size()) * 100 / picture.size()));
-    EXPECT_EQ(d.events, expected);
+        reports.push_back("progress "
+                          + std::to_string(std::min<qint64>(i * chunk, picture.size()) * 100 / picture.size()));
+    ASSERT_GE(d.events.size(), 2u);
+    EXPECT_EQ(d.events.front(), "OnRemoteEvent 8 0x202 0");
+    auto next = reports.begin();
+    for (size_t i = 1; i < d.events.size(); ++i) {
+        next = std::find(next, reports.end(), d.events[i]);
+        ASSERT_NE(next, reports.end()) << d.events[i] << " out of order or unknown";
+        ++next;
+    }
+    EXPECT_EQ(cam->QueuedEventCount(), 0);
     EXPECT_EQ(sizeAtFull, picture.size()) << "100 % comes after the file is complete";
     // The photo is handed on with its file whole on disk: every byte of it, not its size only.
     EXPECT_TRUE(fileAtFull == picture) << fileAtFull.size() << " of " << picture.size() << " bytes";

@@ -21,8 +21,10 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 using namespace vimago;
 using namespace vimago::test;
@@ -284,6 +286,18 @@ TEST_F(RemoteWindow, ShotArrivesCompleteInG7AndIsHandedOnOnceWithProgress)
     writeFile(g7(), "an older picture");
     const QByteArray picture = simPhoto();
     ASSERT_GT(picture.size(), 3 * 4096) << "several progress reports";
+    // Held halfway until the bar shows it: only a download's newest report waits in the queue,
+    // so a download quicker than a tick would show its end only.
+    holdDownloads(50);
+    QTimer lift;
+    lift.setInterval(1);
+    QObject::connect(&lift, &QTimer::timeout, &lift, [&] {
+        if (heldDownloads() > 0 && host.progressPosition >= 50) {
+            holdDownloads(-1);
+            lift.stop();
+        }
+    });
+    lift.start();
     QElapsedTimer click;
     click.start();
     ASSERT_NO_THROW(form->ButtonTakePicClick(nullptr));
@@ -365,6 +379,37 @@ TEST_F(RemoteWindow, CompletedDownloadWhoseReportsEndBelowAHundredIsHandedOn)
     EXPECT_EQ(*std::max_element(host.progress.begin(), host.progress.end()), 90);
     EXPECT_EQ(calls("EdsDownloadComplete").size(), 2u);
     expectState(*form, kRemoteMode);
+}
+
+// The photo waits for no stale progress: once its download has returned, at most its newest
+// report is still to come, and the photo is handed on, whole, right after it.
+TEST_F(RemoteWindow, PhotoIsHandedOnRightAfterItsDownloadWithoutStaleReports)
+{
+    QByteArray script = kOneBody;
+    script.replace("DownloadChunk=4096", "DownloadChunk=512");
+    startRemote(script);
+    const QByteArray picture = simPhoto();
+    ASSERT_GT(picture.size(), 20 * 512) << "many progress reports";
+    // The simulator logs the download when its call returns.
+    std::optional<size_t> reportsAtDownloadEnd;
+    std::optional<size_t> reportsAtHandOver;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, &look, [&] {
+        if (!reportsAtDownloadEnd && !calls("EdsDownload ").empty())
+            reportsAtDownloadEnd = host.progress.size();
+    });
+    host.onPhotoTaken = [&] { reportsAtHandOver = host.progress.size(); };
+    look.start();
+    ASSERT_NO_THROW(form->ButtonTakePicClick(nullptr));
+    ASSERT_TRUE(pumpUntil([&] { return host.photos == 1; }));
+    look.stop();
+    ASSERT_TRUE(reportsAtDownloadEnd.has_value());
+    ASSERT_TRUE(reportsAtHandOver.has_value());
+    EXPECT_LE(*reportsAtHandOver - *reportsAtDownloadEnd, 1u) << "reports delivered after the download";
+    EXPECT_EQ(host.photoFiles.at(0), picture);
+    EXPECT_EQ(host.progress.back(), 100) << "the full report still reaches the bar";
+    EXPECT_TRUE(std::is_sorted(host.progress.begin(), host.progress.end()));
 }
 
 TEST_F(RemoteWindow, TwoPicturesAnnouncedTogetherAreHandedOnOneAfterTheOther)

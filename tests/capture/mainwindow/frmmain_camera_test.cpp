@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -39,11 +40,31 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <utility>
 
 namespace vimago::test {
 namespace {
+
+// Paint events anywhere in the application while a flag holds.
+class PaintsWhile : public QObject {
+public:
+    explicit PaintsWhile(const std::atomic<bool>& on) : m_on(on) { qApp->installEventFilter(this); }
+    ~PaintsWhile() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_on.load())
+            ++count;
+        return false;
+    }
+
+private:
+    const std::atomic<bool>& m_on;
+};
 
 class MainWindowCamera : public CameraSession {
 protected:
@@ -65,6 +86,7 @@ protected:
                      readFile(sourceDataFile(QStringLiteral("installation.ini"))));
         start(script);
         main = std::make_unique<TfrmMain>();
+        realPause = main->CameraSide().CameraPause;
         main->CameraSide().CameraPause = [this](int ms) { pauses.push_back(ms); };
         WindowServicesSetup setup;
         form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
@@ -174,6 +196,8 @@ protected:
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TFormRemote> form;
     std::vector<int> pauses;
+    // The window's own pause, as the program has it.
+    std::function<void(int)> realPause;
 };
 
 TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
@@ -679,6 +703,149 @@ TEST_F(MainWindowCamera, WaitPointerStaysUntilThePhotoIsShown)
     EXPECT_FALSE(shownAtFull);
     EXPECT_FALSE(main->Form().Foto->Picture().isNull());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// The pause after the release is the camera's, not the window's: the window paints and its
+// timers run meanwhile, and nothing talks to the camera until the pause is over.
+TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
+{
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    std::atomic<bool> inPause{false};
+    std::atomic<int> pausesRun{0};
+    main->CameraSide().CameraPause = [&](int ms) {
+        if (ms != TMainCamera::kAfterShotPauseMs)
+            return;
+        inPause = true;
+        realPause(ms);
+        inPause = false;
+        ++pausesRun;
+    };
+    // The program's calls from the release on; the camera's own events are logged too.
+    const auto callsSinceRelease = [&] {
+        std::vector<std::string> made;
+        for (const std::string& c : callsSince("EdsSendCommand 0x0 "))
+            if (c.rfind("Eds", 0) == 0)
+                made.push_back(c);
+        return made;
+    };
+    int ticks = 0;
+    std::vector<std::string> callsInPause;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, main.get(), [&] {
+        if (!inPause)
+            return;
+        if (ticks++ == 0)
+            main->update();  // to be painted while the pause lasts
+        callsInPause = callsSinceRelease();
+    });
+    PaintsWhile paints(inPause);
+    tick.start();
+    clearLog();
+    test::clickOn(main->Form().btnShoot);
+    tick.stop();
+    EXPECT_EQ(pausesRun.load(), 1);
+    EXPECT_GE(ticks, 3) << "the window's timer waited for the pause";
+    EXPECT_GE(paints.count, 1) << "the window did not paint during the pause";
+    // During the pause the release was the camera's last call: the live view's end and the
+    // download come after it.
+    ASSERT_FALSE(callsInPause.empty());
+    std::string seen;
+    for (const std::string& c : callsInPause)
+        seen += c + " | ";
+    EXPECT_EQ(callsInPause.size(), 1u) << seen;
+    EXPECT_GT(callsSinceRelease().size(), callsInPause.size());
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_EQ(calls("EdsDownload ").size(), 1u);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// What the operator types or clicks while the window waits for the camera after the release,
+// or while a large photo is decoded, is dropped as during the download; the window's timer
+// runs meanwhile.
+TEST_F(MainWindowCamera, KeysAndClicksDuringThePauseAndTheDecodeChangeNothingAfterThem)
+{
+    QImage shot(4000, 3000, QImage::Format_RGB888);
+    for (int y = 0; y < shot.height(); ++y) {
+        uchar* line = shot.scanLine(y);
+        for (int x = 0; x < shot.width(); ++x) {
+            line[3 * x] = uchar(x * 255 / shot.width());
+            line[3 * x + 1] = uchar(y * 255 / shot.height());
+            line[3 * x + 2] = uchar((x + y) & 0xff);
+        }
+    }
+    JpegEncodeOptions options;
+    options.quality = 95;
+    encodeJpegFile(shot, folder.file(QStringLiteral("SimPhoto.jpg")), options);
+    QByteArray script = kOneBody;
+    script.replace("DownloadChunk=4096", "DownloadChunk=262144");
+    showWindow(script);
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    QWindow* window = main->windowHandle();
+    ASSERT_NE(window, nullptr);
+    folder.write(QStringLiteral("pomocvm.rtf"), readFile(sourceDataFile(QStringLiteral("pomocvm.rtf"))));
+    closeModals();
+
+    std::atomic<bool> inPause{false};
+    main->CameraSide().CameraPause = [&](int ms) {
+        if (ms != TMainCamera::kAfterShotPauseMs)
+            return;
+        inPause = true;
+        realPause(ms);
+        inPause = false;
+    };
+    const QString photos = folder.file(QStringLiteral("photos"));
+    const auto photoStored = [&] {
+        return QDirIterator(photos, {QStringLiteral("F*.jpg")}, QDir::Files, QDirIterator::Subdirectories)
+            .hasNext();
+    };
+    struct Phase {
+        const char* name;
+        std::function<bool()> holds;
+        int ticks = 0;
+    };
+    std::vector<Phase> phases = {
+        {"the pause after the release", [&] { return inPause.load(); }},
+        {"the decode of the photo", [&] { return photoStored() && !main->PhotoArea().PhotoReceived; }},
+    };
+    const auto operatorInput = [&] {
+        // Help by its key and by a click, and a click on the shoot button.
+        main->Form().SpeedButton1->setFocus();
+        QTest::keyClick(window, Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().SpeedButton1));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnShoot));
+    };
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, main.get(), [&] {
+        for (Phase& phase : phases)
+            if (phase.holds() && phase.ticks++ == 0)
+                operatorInput();
+    });
+    tick.start();
+    clearLog();
+    test::clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 30000));
+    tick.stop();
+    letTheLoopTurn();
+    ASSERT_TRUE(pumpUntil([&] {
+        return form->PicturesToReceive == 0 && form->CamRemote->QueuedEventCount() == 0;
+    }));
+    letTheLoopTurn();
+    for (const Phase& phase : phases)
+        EXPECT_GE(phase.ticks, 2) << "the window's timer waited for " << phase.name;
+    EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u) << "no second shot";
+    EXPECT_EQ(calls("EdsDownload ").size(), 1u);
+    EXPECT_TRUE(modals.empty()) << modals.front().toStdString();
+    EXPECT_EQ(main->Form().Foto->Picture().size(), shot.size());
+    // Afterwards the keys count as ever.
+    main->Form().SpeedButton1->setFocus();
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_EQ(modals, std::vector<QString>{QStringLiteral("vimago::TfrmHelp")});
 }
 
 }  // namespace
