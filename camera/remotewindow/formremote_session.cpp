@@ -258,8 +258,13 @@ void TFormRemote::CamRemoteRemoteEvent(RemoteEventCallbackType event,
 {
     WriteDebugLog(QStringLiteral("Remote callback event=") + QString::number(int(event)) +
                   QStringLiteral(" Time=") + logTimeStamp(m_services->log().now()));
-    if (announcesPicture(event, data))
-        ++PicturesToReceive;
+    if (!announcesPicture(event, data))
+        return;
+    ++PicturesToReceive;
+    // Announced while the window waits for the camera (the pause after the release): fetched
+    // as soon as that wait is over, not at the receive timer's next tick.
+    if (callTurning())
+        afterTurningCall(this, guardedSlot(this, [this] { TimerReceivePicturesTimer(); }));
 }
 
 void TFormRemote::TimerReceivePicturesTimer()

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -760,6 +762,40 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
     EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
     EXPECT_EQ(calls("EdsDownload ").size(), 1u);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A picture the camera announces during the pause after the release is fetched as soon as the
+// pause is over: with the remote window's receive timer stopped, the shot still arrives.
+TEST_F(MainWindowCamera, PictureAnnouncedDuringThePauseIsFetchedWhenItEnds)
+{
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    std::atomic<bool> inPause{false}, announced{false};
+    main->CameraSide().CameraPause = [&](int ms) {
+        if (ms != TMainCamera::kAfterShotPauseMs)
+            return;
+        inPause = true;
+        realPause(ms);
+        // On a busy machine the announcement's tick may come late: the pause lasts until then.
+        for (int i = 0; i < 20000 && !announced; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        inPause = false;
+    };
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, main.get(), [&] {
+        if (inPause && form->PicturesToReceive > 0)
+            announced = true;
+    });
+    watch.start();
+    form->TimerReceivePictures->stop();
+    clearLog();
+    test::clickOn(main->Form().btnShoot);
+    watch.stop();
+    EXPECT_TRUE(announced.load());
+    EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000))
+        << "the picture waited for the receive timer";
+    EXPECT_EQ(calls("EdsDownload ").size(), 1u);
 }
 
 // What the operator types or clicks while the window waits for the camera after the release,
