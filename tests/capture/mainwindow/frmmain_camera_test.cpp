@@ -200,6 +200,23 @@ protected:
     std::vector<int> pauses;
     // The window's own pause, as the program has it.
     std::function<void(int)> realPause;
+    // The pause after a shot as the program makes it, the others skipped; `inPause` is set while
+    // it lasts, which is until `over` holds as well (on the pause's own thread).
+    std::atomic<bool> inPause{false};
+    std::atomic<int> shotPauses{0};
+    void realShotPause(std::function<bool()> over = {})
+    {
+        main->CameraSide().CameraPause = [this, over](int ms) {
+            if (ms != TMainCamera::kAfterShotPauseMs)
+                return;
+            inPause = true;
+            realPause(ms);
+            for (int i = 0; over && i < 20000 && !over(); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            inPause = false;
+            ++shotPauses;
+        };
+    }
 };
 
 TEST_F(MainWindowCamera, ConnectsAtStartAndLiveFramesReachTheImage)
@@ -713,16 +730,7 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
 {
     startShownWindow();
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-    std::atomic<bool> inPause{false};
-    std::atomic<int> pausesRun{0};
-    main->CameraSide().CameraPause = [&](int ms) {
-        if (ms != TMainCamera::kAfterShotPauseMs)
-            return;
-        inPause = true;
-        realPause(ms);
-        inPause = false;
-        ++pausesRun;
-    };
+    realShotPause();
     // The program's calls from the release on; the camera's own events are logged too.
     const auto callsSinceRelease = [&] {
         std::vector<std::string> made;
@@ -747,7 +755,7 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
     clearLog();
     test::clickOn(main->Form().btnShoot);
     tick.stop();
-    EXPECT_EQ(pausesRun.load(), 1);
+    EXPECT_EQ(shotPauses.load(), 1);
     EXPECT_GE(ticks, 3) << "the window's timer waited for the pause";
     EXPECT_GE(paints.count, 1) << "the window did not paint during the pause";
     // During the pause the release was the camera's last call: the live view's end and the
@@ -770,17 +778,9 @@ TEST_F(MainWindowCamera, PictureAnnouncedDuringThePauseIsFetchedWhenItEnds)
 {
     startShownWindow();
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-    std::atomic<bool> inPause{false}, announced{false};
-    main->CameraSide().CameraPause = [&](int ms) {
-        if (ms != TMainCamera::kAfterShotPauseMs)
-            return;
-        inPause = true;
-        realPause(ms);
-        // On a busy machine the announcement's tick may come late: the pause lasts until then.
-        for (int i = 0; i < 20000 && !announced; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        inPause = false;
-    };
+    // On a busy machine the announcement's tick may come late: the pause lasts until then.
+    std::atomic<bool> announced{false};
+    realShotPause([&] { return announced.load(); });
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, main.get(), [&] {
@@ -825,14 +825,7 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringThePauseAndTheDecodeChangeNothingAft
     folder.write(QStringLiteral("pomocvm.rtf"), readFile(sourceDataFile(QStringLiteral("pomocvm.rtf"))));
     closeModals();
 
-    std::atomic<bool> inPause{false};
-    main->CameraSide().CameraPause = [&](int ms) {
-        if (ms != TMainCamera::kAfterShotPauseMs)
-            return;
-        inPause = true;
-        realPause(ms);
-        inPause = false;
-    };
+    realShotPause();
     const QString photos = folder.file(QStringLiteral("photos"));
     const auto photoStored = [&] {
         return QDirIterator(photos, {QStringLiteral("F*.jpg")}, QDir::Files, QDirIterator::Subdirectories)
