@@ -163,8 +163,13 @@ public:
     void ExtendShutDownTimer();
 
     // ---- live view (main thread) ----
-    // The argument has no effect.
+    // The argument has no effect. The two halves below, one after the other.
     void StartViewfinder(uint8_t thread = 0);
+    // The body's live view on, retried while its mirror moves (seconds): any thread, as a job
+    // while the window leaves the camera alone.
+    void BeginViewfinder();
+    // Main thread, once BeginViewfinder has returned: the frames are fetched.
+    void ViewfinderStarted();
     void StopViewfinder();
     void SetViewfinderOnLCD(uint8_t n);
     // 1-3 nearer, 4-6 farther, in growing steps.

@@ -56,11 +56,22 @@ public:
 
 void TCamRemote::StartViewfinder(uint8_t)
 {
+    BeginViewfinder();
+    ViewfinderStarted();
+}
+
+void TCamRemote::BeginViewfinder()
+{
     requireRemote();
     requireCamera();
+    if (eos())
+        m_session->StartViewfinder();
+}
+
+void TCamRemote::ViewfinderStarted()
+{
     if (!eos())
         return;
-    m_session->StartViewfinder();
     m_viewfinderFaultReported = false;
     if (EOSViewfinderRefreshInterval > 0) {
         m_viewfinderTimer->SetInterval(EOSViewfinderRefreshInterval);

@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -288,12 +289,16 @@ private:
     TRemoteHost* m_host;
     std::unique_ptr<TWindowServices> m_services;
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
+    // The download job's end on the window's thread: the picture put in place, or the one box
+    // that tells the shot is lost.
+    void pictureDownloaded(std::exception_ptr failure, const QString& part, const QString& target);
     // Gives the completed downloads to the main window, then ends the wait pointer.
     void handOverPictures();
     void restoreCursor();
 
     // Completed downloads whose last progress report has not yet been handed to the main window.
     int m_picturesToHandOver = 0;
+    bool m_downloading = false;  // a download job is on its way
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
 };
 

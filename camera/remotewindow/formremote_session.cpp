@@ -8,7 +8,7 @@
 #include "camera/session/probecache.h"
 #include "camera/remotewindow/windowrules.h"
 #include "camera/remotewindow/styleshiftforms.h"
-#include "camera/support/turningwait.h"
+#include "camera/support/camerajobs.h"
 #include "common/langfile.h"
 #include "platform/clock.h"
 
@@ -261,17 +261,17 @@ void TFormRemote::CamRemoteRemoteEvent(RemoteEventCallbackType event,
     if (!announcesPicture(event, data))
         return;
     ++PicturesToReceive;
-    // Announced while the window waits for the camera (the pause after the release): fetched
-    // as soon as that wait is over, not at the receive timer's next tick.
-    if (callTurning())
-        afterTurningCall(this, guardedSlot(this, [this] { TimerReceivePicturesTimer(); }));
+    // Announced during a camera job (the pause after the release): fetched as soon as the
+    // jobs are over, not at the receive timer's next tick.
+    if (cameraJobRunning())
+        afterCameraJobs(this, guardedSlot(this, [this] { TimerReceivePicturesTimer(); }));
 }
 
 void TFormRemote::TimerReceivePicturesTimer()
 {
-    // The window turns while a picture downloads (or the live view waits for the mirror): the
-    // next waits for it to end.
-    if (CamRemote->Session().DownloadState() != 0 || callTurning())
+    // A picture downloads (or the live view waits for the mirror, or the photo is decoded):
+    // the next waits for that job to end.
+    if (CamRemote->Session().DownloadState() != 0 || cameraJobRunning() || m_downloading)
         return;
     // A completed download is handed on at its last progress report, which a library may
     // give below 100: once every report has been delivered, it goes on anyway.
@@ -285,15 +285,11 @@ void TFormRemote::TimerReceivePicturesTimer()
         return;
     --PicturesToReceive;
     PictureTaken();
-    // Its last report may have gone out while the download was being finished: the photo,
-    // complete now, waits for nothing more.
-    if (m_picturesToHandOver > 0 && progressPosition() == 100)
-        handOverPictures();
 }
 
 bool TFormRemote::PicturesOnTheirWay() const
 {
-    return PicturesToReceive > 0 || m_picturesToHandOver > 0
+    return PicturesToReceive > 0 || m_picturesToHandOver > 0 || m_downloading
         || CamRemote->Session().DownloadState() != 0;
 }
 
@@ -304,12 +300,13 @@ void TFormRemote::handOverPictures()
     // until the photo is shown.
     if (m_picturesToHandOver <= 0)
         return;
+    // The download's pointer ends; the photo's reception shows its own.
+    restoreCursor();
     while (m_picturesToHandOver > 0) {
         --m_picturesToHandOver;
         if (m_host)
             m_host->PhotoTaken();
     }
-    restoreCursor();
 }
 
 void TFormRemote::restoreCursor()
@@ -321,33 +318,50 @@ void TFormRemote::restoreCursor()
 void TFormRemote::PictureTaken()
 {
     WriteDebugLog(QStringLiteral("Enters PictureTaken"));
+    // Before the download: its progress reaches the bar while it runs.
+    setProgress(0);
+    if (!mReleaseProcessActive || TransferMode == ReleaseModeOnlyToCamera) {
+        WriteDebugLog(QStringLiteral("Exception, nearly. mReleaseProcessActive"));
+        ShowPicturesLeft();
+        return;
+    }
+    // Written beside the target and put in its place only when complete, so that a failed
+    // download never leaves a broken "G7.jpg" behind. The download is a job of its own: the
+    // window turns and takes input meanwhile.
+    const QString target = downloadTargetPath();
+    const QString part = downloadPartPath(target);
+    WriteDebugLog(QStringLiteral("Remote: Picture receive request. Time = ") + elapsedSeconds());
+    m_downloading = true;
+    TCamRemote* cam = CamRemote;
+    runCameraJob(
+        this, [cam, part] { cam->DownloadPicture(part, 1); },
+        [this, part, target](std::exception_ptr failure) {
+            m_downloading = false;
+            runGuarded(this, [&] { pictureDownloaded(failure, part, target); });
+        });
+}
+
+void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& part,
+                                    const QString& target)
+{
     try {
-        // Before the download: its progress reaches the bar while it runs.
-        setProgress(0);
-        if (mReleaseProcessActive && TransferMode != ReleaseModeOnlyToCamera) {
-            // Written beside the target and put in its place only when complete, so that a
-            // failed download never leaves a broken "G7.jpg" behind.
-            const QString target = downloadTargetPath();
-            const QString part = downloadPartPath(target);
-            WriteDebugLog(QStringLiteral("Remote: Picture receive request. Time = ") + elapsedSeconds());
-            try {
-                CamRemote->DownloadPicture(part, 1);
-                QString error;
-                if (!replaceWithDownload(part, target, &error))
-                    throw EInOutError(error);
-            } catch (...) {
-                QFile::remove(part);
-                throw;
-            }
-            ++m_picturesToHandOver;
-            WriteDebugLog(QStringLiteral("Remote: Picture received. Time = ") + elapsedSeconds());
-        } else {
-            WriteDebugLog(QStringLiteral("Exception, nearly. mReleaseProcessActive"));
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+            QString error;
+            if (!replaceWithDownload(part, target, &error))
+                throw EInOutError(error);
+        } catch (...) {
+            QFile::remove(part);
+            throw;
         }
+        ++m_picturesToHandOver;
+        WriteDebugLog(QStringLiteral("Remote: Picture received. Time = ") + elapsedSeconds());
         ShowPicturesLeft();
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
-        // The operator learns that the shot is lost; the bar and the pointer show no download.
+        // The operator learns that the shot is lost, in one box in words; the bar and the
+        // pointer show no download.
         setProgress(0);
         restoreCursor();
         if (TMessageThread* thread = MessageThread())
@@ -355,8 +369,12 @@ void TFormRemote::PictureTaken()
         Initvar();
         StopReleasePic();
         setStatus(QStringLiteral("Remote process stopped"));
-        throw;
+        return;
     }
+    // Its last report may have gone out while the download was being finished: the photo,
+    // complete now, waits for nothing more.
+    if (m_picturesToHandOver > 0 && progressPosition() == 100)
+        handOverPictures();
 }
 
 void TFormRemote::ShowPicturesLeft()

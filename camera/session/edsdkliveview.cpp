@@ -42,7 +42,7 @@ void TEDSDK::StartViewfinder()
         if (e == EDS_ERR_NOT_SUPPORTED)
             break;
         if (!output)
-            m_turningWait(kOutputDeviceRetryMs);
+            m_wait(kOutputDeviceRetryMs);
     }
     if (!output)
         CheckEdsError(l.EdsSetPropertyData(m_camera, kEdsPropID_Evf_OutputDevice, 0, 4, &device),

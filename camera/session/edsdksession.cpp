@@ -2,7 +2,6 @@
 
 #include "camera/binding/cameralibrary.h"
 #include "camera/binding/camerrors.h"
-#include "camera/support/turningwait.h"
 #include "common/langfile.h"
 #include "platform/codepage.h"
 
@@ -53,10 +52,7 @@ const EdsLibrary& TEDSDK::library()
 }
 
 TEDSDK::TEDSDK()
-    : m_wait([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      m_turningWait([](int ms) {
-          callWhileEventsTurn([ms] { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); });
-      })
+    : m_wait([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); })
 {
     cameraLibrary().AddUser(this);
 }
@@ -75,7 +71,6 @@ void TEDSDK::ReleaseBeforeTerminate()
 
 void TEDSDK::SetWaitFunction(WaitFunction wait)
 {
-    m_turningWait = wait;
     m_wait = std::move(wait);
 }
 
@@ -386,27 +381,25 @@ void TEDSDK::DownloadPicture(const QString& fileName, int kind)
         unprepared = std::current_exception();
     }
     // Seconds for a large picture, and then the camera is told it is taken (a library may wait
-    // for the camera's events there): the window goes on meanwhile and shows the progress. The
+    // for the camera's events there): the caller runs it as a job off the window's thread. The
     // download state lasts to the end, so that no live-view frame is fetched while the library
     // still finishes the picture. A picture is done with whatever happened: it is never offered
     // a second time.
-    callWhileEventsTurn([&] {
-        withCleanup(
-            [&] {
-                if (unprepared)
-                    std::rethrow_exception(unprepared);
-                CheckEdsError(l.EdsDownload(item, info.size, stream), QStringLiteral("EdsDownload"));
-            },
-            {releaseStream,
-             [&] { CheckEdsError(l.EdsDownloadComplete(item), QStringLiteral("EdsDownloadComplete")); },
-             [&] { CheckEdsError(l.EdsRelease(item), QStringLiteral("EdsRelease")); },
-             [&] {
-                 std::lock_guard<std::mutex> guard(m_pendingLock);
-                 if (!m_pendingPictures.empty() && m_pendingPictures.front() == item)
-                     m_pendingPictures.pop_front();
-             },
-             [&] { m_downloadState.store(0, std::memory_order_relaxed); }});
-    });
+    withCleanup(
+        [&] {
+            if (unprepared)
+                std::rethrow_exception(unprepared);
+            CheckEdsError(l.EdsDownload(item, info.size, stream), QStringLiteral("EdsDownload"));
+        },
+        {releaseStream,
+         [&] { CheckEdsError(l.EdsDownloadComplete(item), QStringLiteral("EdsDownloadComplete")); },
+         [&] { CheckEdsError(l.EdsRelease(item), QStringLiteral("EdsRelease")); },
+         [&] {
+             std::lock_guard<std::mutex> guard(m_pendingLock);
+             if (!m_pendingPictures.empty() && m_pendingPictures.front() == item)
+                 m_pendingPictures.pop_front();
+         },
+         [&] { m_downloadState.store(0, std::memory_order_relaxed); }});
 }
 
 bool CameraFreeToConnect()

@@ -50,7 +50,7 @@ public:
 
     TEDSDKHandlers Handlers;
     ProbeProgressFunction OnProbeProgress;
-    // Every wait of the session, those during which the window turns included.
+    // Every wait of the session.
     void SetWaitFunction(WaitFunction wait);
 
     // Start and stop the process's library (cameralibrary.h): the first start counts, and a
@@ -138,9 +138,9 @@ private:
     std::vector<EdsDirectoryItemRef> m_pendingMovies;
     std::atomic<uint8_t> m_downloadState{0};
     bool m_liveViewSupported = false;
+    // On the calling thread: the live view's start, seconds long while the mirror moves, runs
+    // as a job off the window's thread.
     WaitFunction m_wait;
-    // The live view's start waits for the mirror seconds long: meanwhile the window turns.
-    WaitFunction m_turningWait;
 };
 
 // True when the started camera library finds a camera and opens a session on it (closed again at

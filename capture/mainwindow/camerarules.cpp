@@ -67,22 +67,23 @@ QString ExceptionText(std::exception_ptr error)
     }
 }
 
-void RunStartStep(const std::function<void()>& step, const std::function<void(int ms)>& wait)
+void RunStartStep(StartStep step, StartStepLater later, std::function<void()> then, int attempt)
 {
-    for (int attempt = 1;; ++attempt) {
-        QString text;
-        try {
-            step();
+    const StartStep again = step;
+    step([again, later, then, attempt](std::exception_ptr failure) {
+        if (!failure) {
+            then();
             return;
-        } catch (...) {
-            text = ExceptionText(std::current_exception());
         }
+        const QString text = ExceptionText(failure);
         if (!IsDeviceBusyText(text))
             throw ECamException(text);
-        wait(kBusyPauseMs);
-        if (attempt >= kStartStepAttempts)
-            throw ECamException(text);
-    }
+        later(kBusyPauseMs, [again, later, then, attempt, text] {
+            if (attempt >= kStartStepAttempts)
+                throw ECamException(text);
+            RunStartStep(again, later, then, attempt + 1);
+        });
+    });
 }
 
 int LensDriveStep(bool farther, double x, double width)

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -39,10 +40,14 @@ bool IsNoLiveViewText(const QString& errorText);
 
 // One step of the live-view start, tried at most `kStartStepAttempts` times: a busy answer
 // waits 1000 ms and tries again (the fourth busy answer raises after its pause); any other
-// error raises at once. Every error leaves as ECamException with the original text.
+// error raises at once. Every error leaves as ECamException with the original text. The step
+// tells its end to `ended` (now or later, a failure or null); `later(ms, next)` runs `next` once
+// `ms` have passed; `then` follows a step that worked.
 inline constexpr int kStartStepAttempts = 4;
 inline constexpr int kBusyPauseMs = 1000;
-void RunStartStep(const std::function<void()>& step, const std::function<void(int ms)>& wait);
+using StartStep = std::function<void(const std::function<void(std::exception_ptr)>& ended)>;
+using StartStepLater = std::function<void(int ms, std::function<void()> next)>;
+void RunStartStep(StartStep step, StartStepLater later, std::function<void()> then, int attempt = 1);
 
 // The text of any exception the camera code raises.
 QString ExceptionText(std::exception_ptr error);

@@ -2,7 +2,6 @@
 
 #include "camera/binding/camerrors.h"
 #include "camera/component/camremote.h"
-#include "camera/support/turningwait.h"
 #include "capture/datamodule/settingsfile.h"
 #include "common/langfile.h"
 #include "platform/clock.h"
@@ -11,6 +10,8 @@
 #include "printout/photocanvas.h"
 
 #include <QTimer>
+
+#include <memory>
 
 namespace vimago {
 
@@ -110,10 +111,11 @@ bool TMainCamera::DisconnectCamera()
 {
     if (!m_remote || !m_remote->RemoteProcessStarted())
         return true;
-    // Never under a running download, which goes on with the session on another thread.
-    if (callTurning()) {
-        afterTurningCall(&m_host.TimerWakeUp(), [this] { DisconnectCamera(); });
-        return true;
+    // Never under a running camera job (a download goes on with the session on its thread):
+    // after it, and not disconnected yet.
+    if (m_host.CameraBusy()) {
+        m_host.AfterCameraJobs([this] { DisconnectCamera(); });
+        return false;
     }
     bool ok = true;
     try {
@@ -127,6 +129,11 @@ bool TMainCamera::DisconnectCamera()
 }
 
 bool TMainCamera::InitCamera(bool atProgramStart)
+{
+    return connectCamera(atProgramStart, true);
+}
+
+bool TMainCamera::connectCamera(bool atProgramStart, bool startView)
 {
     if (!m_settings.UseCamera || !m_remote) {
         m_host.CameraReady() = 0;
@@ -172,10 +179,8 @@ bool TMainCamera::InitCamera(bool atProgramStart)
             m_host.SetSliderActive(Host::Light, false);
         }
 
-        if (startViewfinder()) {
-            m_host.TimerUpdateViewfinder().start();
-            m_remote->SetViewfinderActive(true);
-        }
+        if (startView)
+            startViewfinderAtConnect();
     }
 
     m_connectionFailed = !connected;
@@ -183,10 +188,11 @@ bool TMainCamera::InitCamera(bool atProgramStart)
         return true;
     m_host.SetButtonDown(Host::Video, false);
     BtnVideoClick();
+    // Before the box: a camera that comes back while it is open finds the state it leaves.
+    m_host.CameraReady() = 0;
     showMessage(m_connectError.isEmpty() ? cameraInitError()
                                          : cameraInitError() + QLatin1Char('\n') + m_connectError,
                 MsgKind::Error);
-    m_host.CameraReady() = 0;
     return false;
 }
 
@@ -258,10 +264,14 @@ bool TMainCamera::CameraBack()
     } catch (...) {
         return false;  // told at the failure that started the wait
     }
-    if (!m_remote->RemoteProcessStarted() || !InitCamera(false))
+    // Quietly: the live view only as the operator had it, the window as it is.
+    const bool liveView = m_settings.OnlineViewEnabled && m_host.ButtonDown(Host::Video);
+    if (!m_remote->RemoteProcessStarted() || !connectCamera(false, false))
         return false;
     m_host.SetButtonDown(Host::InitCamera, true);
     m_host.SetButtonEnabled(Host::CameraControl, true);
+    if (liveView)
+        BtnVideoClick();
     return true;
 }
 
@@ -283,8 +293,13 @@ bool TMainCamera::reconnect()
 
 void TMainCamera::BtnVideoClick()
 {
-    bool running = false;
+    // A start waits for the camera job on its way; it then does what the button says.
+    if (m_host.CameraBusy()) {
+        m_host.AfterCameraJobs([this] { BtnVideoClick(); });
+        return;
+    }
     m_running = false;  // also when the start below raises
+    ++m_liveViewStart;  // a start still in its steps ends here
     if (m_settings.OnlineViewEnabled && m_remote) {
         if (m_host.ButtonDown(Host::Video)) {
             if (m_remote->RemoteModeClosedUnderConnection())
@@ -293,38 +308,93 @@ void TMainCamera::BtnVideoClick()
                 InitCamera(false);
             if (m_remote->RemoteProcessStarted()) {
                 try {
-                    running = startLiveView();
+                    startLiveView();
                 } catch (...) {
                     endRefusedStart();
                     throw;
                 }
+                return;  // its last step ends it
             }
         } else {
             stopLiveView();
         }
     }
-    m_running = running;
-    liveViewEnd(running);
+    liveViewEnd(false);
 }
 
-bool TMainCamera::startViewfinder()
+void TMainCamera::tellNoLiveView()
 {
-    try {
-        m_remote->Camera().StartViewfinder(m_remote->SafePreview() ? 1 : 0);
-        return true;
-    } catch (...) {
-        if (!IsNoLiveViewText(ExceptionText(std::current_exception())))
-            throw;
-    }
     // A body without live view: told once in words, and the program goes on without it.
     if (!m_noLiveViewTold) {
         m_noLiveViewTold = true;
         showMessage(noLiveViewText(), MsgKind::Plain);
     }
-    return false;
 }
 
-bool TMainCamera::startLiveView()
+void TMainCamera::startViewfinder(int start, int attempt, std::function<void(bool)> then)
+{
+    TCamRemote& cam = m_remote->Camera();
+    const auto offered = std::make_shared<bool>(true);
+    RunStartStep(
+        [this, &cam, start, offered](const std::function<void(std::exception_ptr)>& ended) {
+            // The body turns its mirror for seconds: off the window's thread.
+            m_host.OffThread([&cam] { cam.BeginViewfinder(); },
+                             liveViewFailure(start, [this, &cam, offered, ended](std::exception_ptr failure) {
+                                 if (!failure)
+                                     cam.ViewfinderStarted();
+                                 else if (IsNoLiveViewText(ExceptionText(failure))) {
+                                     *offered = false;
+                                     failure = nullptr;
+                                     tellNoLiveView();
+                                 }
+                                 ended(failure);
+                             }));
+        },
+        [this, start](int ms, std::function<void()> next) { m_host.Later(ms, liveViewStep(start, next)); },
+        [then, offered] { then(*offered); }, attempt);
+}
+
+void TMainCamera::startViewfinderAtConnect()
+{
+    TCamRemote& cam = m_remote->Camera();
+    m_host.OffThread([&cam] { cam.BeginViewfinder(); }, [this, &cam](std::exception_ptr failure) {
+        if (!m_remote || !m_remote->RemoteProcessStarted())
+            return;  // the connection went meanwhile
+        if (failure) {
+            if (!IsNoLiveViewText(ExceptionText(failure)))
+                std::rethrow_exception(failure);
+            tellNoLiveView();
+            return;
+        }
+        cam.ViewfinderStarted();
+        m_host.TimerUpdateViewfinder().start();
+        m_remote->SetViewfinderActive(true);
+    });
+}
+
+std::function<void()> TMainCamera::liveViewStep(int start, std::function<void()> step)
+{
+    return [this, start, step] {
+        if (start != m_liveViewStart)
+            return;
+        try {
+            step();
+        } catch (...) {
+            endRefusedStart();
+            throw;
+        }
+    };
+}
+
+std::function<void(std::exception_ptr)> TMainCamera::liveViewFailure(
+    int start, std::function<void(std::exception_ptr)> step)
+{
+    return [this, start, step](std::exception_ptr failure) {
+        liveViewStep(start, [&] { step(failure); })();
+    };
+}
+
+void TMainCamera::startLiveView()
 {
     m_host.SetButtonDown(Host::InitCamera, true);
     m_host.SetButtonEnabled(Host::Shoot, false);  // the first live frame enables it again
@@ -340,40 +410,50 @@ bool TMainCamera::startLiveView()
         }
     }
 
+    const int start = m_liveViewStart;
     const QString waiting = text("WaitStartingOnlineView", "CZEKAJ! Start podglądu online");
-    const auto wait = [this](int ms) { m_host.Wait(ms); };
+    const auto later = [this, start](int ms, std::function<void()> next) {
+        m_host.Later(ms, liveViewStep(start, next));
+    };
+    m_host.SetStatusText(waiting + QStringLiteral(" 1."));
     RunStartStep(
-        [&] {
-            m_host.SetStatusText(waiting + QStringLiteral(" 1."));
-            m_host.ProcessMessages();
-            m_remote->ButtonSetCameraSettingsClick();
+        [this](const std::function<void(std::exception_ptr)>& ended) {
+            std::exception_ptr failure;
+            try {
+                m_remote->ButtonSetCameraSettingsClick();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            ended(failure);
         },
-        wait);
-    m_host.SetCameraFaceLeft(0);
-    bool offered = true;
-    RunStartStep(
-        [&] {
+        later,
+        [this, start, waiting] {
+            m_host.SetCameraFaceLeft(0);
             m_host.SetStatusText(waiting + QStringLiteral(" 2."));
-            m_host.ProcessMessages();
-            offered = startViewfinder();
-        },
-        wait);
-    if (!offered) {
-        endRefusedStart();
-        return false;
-    }
-    m_remote->SetViewfinderActive(true);
-    restartInactivity();
+            startViewfinder(start, 1, [this, start](bool offered) {
+                if (!offered) {
+                    endRefusedStart();
+                    return;
+                }
+                m_remote->SetViewfinderActive(true);
+                restartInactivity();
+                m_host.Later(kAfModePauseMs, liveViewStep(start, [this, start] {
+                                 setEvfAfMode(liveViewStep(start, [this] { liveViewStarted(); }));
+                             }));
+            });
+        });
+}
 
-    m_host.Wait(kAfModePauseMs);
-    setEvfAfMode();
+void TMainCamera::liveViewStarted()
+{
     m_host.SetPanelVisible(Host::LiveImage, true);
     m_host.SetButtonEnabled(Host::Nearer, true);
     m_host.SetButtonEnabled(Host::Farther, true);
-    return true;
+    m_running = true;
+    liveViewEnd(true);
 }
 
-void TMainCamera::setEvfAfMode()
+void TMainCamera::setEvfAfMode(std::function<void()> then)
 {
     const bool faceLive = m_host.NewerEOS() && m_settings.FocusMode == 1;
     try {
@@ -382,12 +462,15 @@ void TMainCamera::setEvfAfMode()
         const QString message = ExceptionText(std::current_exception());
         if (!IsDeviceBusyText(message))
             throw ECamException(message);
-        m_host.Wait(kBusyPauseMs);
+        m_host.Later(kBusyPauseMs, then);
+        return;
     }
+    then();
 }
 
 void TMainCamera::stopLiveView()
 {
+    ++m_liveViewStart;
     if (m_remote->RemoteProcessStarted()) {
         m_host.SetButtonEnabled(Host::Shoot, true);
         m_host.TimerWakeUp().stop();
@@ -403,6 +486,8 @@ void TMainCamera::stopLiveView()
 
 void TMainCamera::endRefusedStart()
 {
+    ++m_liveViewStart;
+    m_running = false;
     // The window as without live view, so the operator can shoot; an error is reported after.
     m_host.SetButtonDown(Host::Video, false);
     m_host.SetButtonEnabled(Host::Shoot, true);
@@ -465,7 +550,8 @@ void TMainCamera::btnInitCameraClick()
     if (m_host.ButtonDown(Host::Video)) {
         m_host.SetButtonDown(Host::Video, false);
         BtnVideoClick();
-        m_host.Wait(kBeforeDisconnectPauseMs);
+        m_host.Later(kBeforeDisconnectPauseMs, [this] { DisconnectCamera(); });
+        return;
     }
     DisconnectCamera();
 }
@@ -491,7 +577,7 @@ void TMainCamera::TimerWakeUpTimer()
     QTimer& timer = m_host.TimerWakeUp();
     // Due while a picture is on its way (released with the camera's own button during the live
     // view): the live view stops and the session closes only once the photo is there.
-    if (callTurning() || (m_remote && m_remote->PicturesOnTheirWay())) {
+    if (m_host.CameraBusy() || (m_remote && m_remote->PicturesOnTheirWay())) {
         timer.start(kPictureWaitMs);
         return;
     }
@@ -520,16 +606,13 @@ void TMainCamera::TimerWakeUpTimer()
 
 void TMainCamera::btnShootClick()
 {
+    if (m_host.CameraBusy()) {
+        m_host.AfterCameraJobs([this] { btnShootClick(); });
+        return;
+    }
     m_host.SetWaitCursor(true);
     m_host.TimerWakeUp().stop();
     m_host.SetButtonEnabled(Host::Shoot, false);
-    bool released = false;
-    const auto finish = [&] {
-        m_host.SetButtonEnabled(Host::Shoot, true);
-        // After a release the download's progress handler restores the pointer.
-        m_host.SetWaitCursor(released);
-        m_host.FormResize();
-    };
     try {
         if (m_settings.UseCamera && m_remote && m_remote->RemoteModeClosedUnderConnection())
             reconnect();
@@ -541,27 +624,46 @@ void TMainCamera::btnShootClick()
             if (m_host.NewerEOS())
                 cam.DoEvfAf(false);
             cam.StopViewfinder();
+            ++m_liveViewStart;
             if (flashLighting() && m_settings.UseViewControl) {
                 m_remote->SetListItem(Remote::Tv, FlashTvItem(m_settings.UseZarvLEDDevice));
                 m_remote->SetRemoteParameters(true);
             }
             m_remote->ButtonTakePicClick();
-            released = true;
             m_remote->SetViewfinderActive(false);
-            // Nothing talks to the camera meanwhile (no download starts under a turning call),
-            // but the window turns: it paints and its timers run.
-            m_host.PauseTurning(kAfterShotPauseMs);
-            BtnVideoClick();
+            // Nothing talks to the camera meanwhile (a picture announced waits for the pause's
+            // end), but the window turns and takes input.
+            m_host.Later(kAfterShotPauseMs, [this] {
+                try {
+                    BtnVideoClick();
+                } catch (...) {
+                    finishShot(true);
+                    throw;
+                }
+                finishShot(true);
+            });
+            return;
         }
     } catch (...) {
-        finish();
+        finishShot(false);
         throw;
     }
-    finish();
+    finishShot(false);
+}
+
+void TMainCamera::finishShot(bool released)
+{
+    m_host.SetButtonEnabled(Host::Shoot, true);
+    // After a release the download's progress handler restores the pointer.
+    m_host.SetWaitCursor(released);
+    m_host.FormResize();
 }
 
 void TMainCamera::btnShootMouseEnter()
 {
+    // Under a camera job the pointer asks nothing of the camera.
+    if (m_host.CameraBusy())
+        return;
     m_host.TimerWakeUp().stop();
     m_host.TimerWakeUp().setInterval(m_settings.WakeUpInterval);
     m_wakeSecondStage = false;
@@ -589,12 +691,16 @@ void TMainCamera::btnShootMouseLeave()
 
 void TMainCamera::AutoFocusStop()
 {
+    if (m_host.CameraBusy())
+        return;
     if (m_host.NewerEOS() && m_host.ButtonDown(Host::Video) && m_remote)
         m_remote->Camera().DoEvfAf(false);
 }
 
 void TMainCamera::LensMouseDown(bool farther, int x, int width)
 {
+    if (m_host.CameraBusy())
+        return;
     // A disabled button (no live view) still hears presses; it must not drive the lens.
     if (!m_settings.UseCamera || !m_remote
         || !m_host.ButtonEnabled(farther ? Host::Farther : Host::Nearer))

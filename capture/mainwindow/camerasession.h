@@ -14,6 +14,9 @@
 #include <QSize>
 #include <QString>
 
+#include <exception>
+#include <functional>
+
 class QTimer;
 
 namespace vimago {
@@ -114,12 +117,32 @@ public:
     virtual int AspectHeight() const = 0;
     virtual void SetFaceFrame(const QRect& frame) = 0;
 
-    // ---- time ----
-    virtual void ProcessMessages() = 0;
+    // ---- time and camera jobs ----
+    // A short pause where the window's thread waits (the second try of a connection).
     virtual void Wait(int ms) = 0;
-    // A pause for the camera only: the window goes on painting and running its timers, the
-    // operator's input dropped meanwhile. A host without an event loop just waits.
-    virtual void PauseTurning(int ms) { Wait(ms); }
+    // `step` once `ms` have passed; the window turns meanwhile and nothing else talks to the
+    // camera. A host without an event loop waits and runs it.
+    virtual void Later(int ms, std::function<void()> step)
+    {
+        Wait(ms);
+        step();
+    }
+    // `work` as a camera job off the window's thread, then `done` on it with what `work` threw.
+    // A host without an event loop runs both here.
+    virtual void OffThread(std::function<void()> work, std::function<void(std::exception_ptr)> done)
+    {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done(failure);
+    }
+    // A camera job is on its way: what would talk to the camera waits for its end.
+    virtual bool CameraBusy() const { return false; }
+    // `step` now, or once no camera job is left.
+    virtual void AfterCameraJobs(std::function<void()> step) { step(); }
 };
 
 class TMainCamera {
@@ -182,14 +205,25 @@ private:
     bool reconnect();
     bool flashLighting() const;
     void applyFlashPresets(const CameraModelKind& kind);
-    // False when the body gives no live view.
-    bool startLiveView();
-    bool startViewfinder();
+    // Connects; `startView`: the body's live view output started as well.
+    bool connectCamera(bool atProgramStart, bool startView);
+    // The live view's start in steps, each from the event loop; a step of a start that was
+    // stopped or refused meanwhile does nothing.
+    void startLiveView();
+    std::function<void()> liveViewStep(int start, std::function<void()> step);
+    std::function<void(std::exception_ptr)> liveViewFailure(int start,
+                                                            std::function<void(std::exception_ptr)> step);
+    // The body's live view output on, as a job; `then(false)` for a body without live view.
+    void startViewfinder(int start, int attempt, std::function<void(bool offered)> then);
+    void startViewfinderAtConnect();
+    void tellNoLiveView();
+    void liveViewStarted();
     void stopLiveView();
     // A start the camera refused ends as a stop does.
     void endRefusedStart();
     void liveViewEnd(bool running);
-    void setEvfAfMode();
+    void setEvfAfMode(std::function<void()> then);
+    void finishShot(bool released);
     // The inactivity count from the start; a setting of 0 or less never stops the live view.
     void restartInactivity();
     QString photoStatusText() const;
@@ -199,6 +233,7 @@ private:
     MainCameraRemote* m_remote;
     CameraModelKind m_kind;
     bool m_running = false;
+    int m_liveViewStart = 0;  // counts the starts; a stop or refusal ends the current one
     bool m_wakeSecondStage = false;
     bool m_noLiveViewTold = false;
     bool m_connectionFailed = false;

@@ -73,6 +73,7 @@ private:
     bool m_shown = false;
     bool m_showing = false;
     bool m_closeRequested = false;
+    bool m_closeAfterJobs = false;  // a close waits for the camera jobs
     bool m_closed = false;
 };
 

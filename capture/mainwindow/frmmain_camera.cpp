@@ -8,7 +8,7 @@
 #include "camera/remotewindow/formremote.h"
 #include "camera/remotewindow/remotehost.h"
 #include "camera/session/edsdksession.h"
-#include "camera/support/turningwait.h"
+#include "camera/support/camerajobs.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/currentphoto.h"
@@ -139,12 +139,26 @@ public:
         return s.m_engine.Canvas() ? s.m_engine.Canvas()->GetAspectHeight() : 0;
     }
     void SetFaceFrame(const QRect& f) override { w.sr->setBounds(f.x(), f.y(), f.width(), f.height()); }
-    void ProcessMessages() override { QCoreApplication::processEvents(); }
     void Wait(int ms) override { s.CameraPause(ms); }
-    void PauseTurning(int ms) override
+    void Later(int ms, std::function<void()> step) override
     {
-        callWhileEventsTurn([this, ms] { s.CameraPause(ms); });
+        runCameraPause(context(), ms, guardedSlot(context(), std::move(step)));
     }
+    void OffThread(std::function<void()> work, std::function<void(std::exception_ptr)> done) override
+    {
+        QObject* c = context();
+        runCameraJob(c, std::move(work),
+                     [c, done = std::move(done)](std::exception_ptr failure) {
+                         runGuarded(c, [&] { done(failure); });
+                     });
+    }
+    bool CameraBusy() const override { return cameraJobRunning(); }
+    void AfterCameraJobs(std::function<void()> step) override
+    {
+        afterCameraJobs(context(), guardedSlot(context(), std::move(step)));
+    }
+    // The steps end with the window.
+    QObject* context() const { return w.btnShoot->window(); }
 
 private:
     TMainCameraSide& s;
@@ -358,6 +372,7 @@ TMainCameraSide::TMainCameraSide(QWidget& window, TMainSettings& settings,
     form.btnShoot->installEventFilter(events);
     form.btnDalej->installEventFilter(events);
     form.btnBlizej->installEventFilter(events);
+    onCameraJobsBusy(p, [this](bool busy) { setCameraControlsFree(!busy); });
     m_lookForCamera.setInterval(kLookForCameraMs);
     QObject::connect(&m_lookForCamera, &QTimer::timeout, p, [this] { lookForCamera(); });
     m_lookForCamera.start();
@@ -372,32 +387,36 @@ TMainCameraSide::~TMainCameraSide()
 
 void TMainCameraSide::lookForCamera()
 {
-    if (m_looking || !m_camera || !m_camera->WaitsForCamera())
+    if (m_looking || !m_camera || !m_camera->WaitsForCamera() || cameraJobRunning()
+        || QApplication::activeModalWidget())
         return;
-    if (m_look.joinable())
-        m_look.join();
     m_looking = true;
     // The library's detection and the opening of a session take their time (and a camera held
-    // by another program refuses it at once): off the window's thread, which only connects.
-    m_look = std::thread([this] {
-        const bool free = CameraFreeToConnect();
-        QMetaObject::invokeMethod(&m_lookForCamera, [this, free] {
+    // by another program refuses it at once): a job of its own, which only looks.
+    auto free = std::make_shared<bool>(false);
+    runCameraJob(
+        &m_lookForCamera, [free] { *free = CameraFreeToConnect(); },
+        [this, free](std::exception_ptr) {
             m_looking = false;
-            if (!free || !m_camera)
+            // An open box or dialog first has its answer; the next look comes after it.
+            if (!*free || !m_camera || QApplication::activeModalWidget())
                 return;
-            runGuarded(m_form.btnShoot->window(), [&] {
-                if (m_camera->CameraBack())
-                    m_photoArea.ShowPanel(0);
-            });
-        }, Qt::QueuedConnection);
-    });
+            runGuarded(m_form.btnShoot->window(), [&] { m_camera->CameraBack(); });
+        },
+        CameraJobQuiet);
 }
 
 void TMainCameraSide::endLook()
 {
     m_lookForCamera.stop();
-    if (m_look.joinable())
-        m_look.join();
+}
+
+void TMainCameraSide::setCameraControlsFree(bool free)
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_form.pnlCameraControl), static_cast<QWidget*>(m_form.pnlCameraInfo),
+                       static_cast<QWidget*>(m_form.btnInitCamera)})
+        if (w)
+            w->setEnabled(free);
 }
 
 TRemoteHost& TMainCameraSide::RemoteHost()

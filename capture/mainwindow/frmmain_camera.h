@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace vimago {
 
@@ -79,9 +78,8 @@ public:
     void TrackBarLightChange();
     void TrackBarLightKeyUp() { TrackBarLightChange(); }
 
-    // The camera's pauses (reconnection, busy answers, after a shot): by default a plain
-    // sleep. The one after a shot runs off the window's thread while the window turns; during
-    // the others no other handler of the window runs.
+    // The pause before a connection's second try: a plain sleep by default. The camera's other
+    // pauses (busy answers, after a shot, before a disconnect) are timed steps of camera jobs.
     std::function<void(int ms)> CameraPause;
     int CameraReady = 0;
     // The face the live view reported last.
@@ -109,13 +107,15 @@ private:
     std::unique_ptr<RemoteHostOfWindow> m_remoteHost;
     std::unique_ptr<CameraRemoteWindow> m_cameraRemote;
     std::shared_ptr<TMainCamera> m_camera;
-    // While the camera could not be reached, a look for it every second on a thread of its own;
-    // the connection is made on the window's thread once the camera is free.
+    // While the camera could not be reached, a look for it every second as a camera job (never
+    // beside another, never while a box or dialog is open); the connection is made on the
+    // window's thread once the camera is free.
     static constexpr int kLookForCameraMs = 1000;
     void lookForCamera();
     void endLook();
+    // The controls that would start camera work, off while a camera job runs.
+    void setCameraControlsFree(bool free);
     QTimer m_lookForCamera;
-    std::thread m_look;
     bool m_looking = false;
 };
 

@@ -545,6 +545,7 @@ TCameraControls TMainForm::CameraControls() const
 {
     return {.TimerUpdateViewfinder = TimerUpdateViewfinder,
             .TimerWakeUp = TimerWakeUp,
+            .pnlCameraControl = pnlCameraControl,
             .pnlCameraInfo = pnlCameraInfo,
             .pnlApertureControl = pnlApertureControl,
             .TrackBarAperture = TrackBarAperture,

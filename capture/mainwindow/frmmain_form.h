@@ -42,6 +42,7 @@ struct TStatusLine {
 struct TCameraControls {
     QTimer* TimerUpdateViewfinder;
     QTimer* TimerWakeUp;
+    QFrame* pnlCameraControl;
     QFrame* pnlCameraInfo;
     QFrame* pnlApertureControl;
     QSlider* TrackBarAperture;

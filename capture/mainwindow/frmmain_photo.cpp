@@ -3,6 +3,7 @@
 #include "capture/mainwindow/frmmain_photo.h"
 
 #include "camera/support/appexception.h"
+#include "camera/support/camerajobs.h"
 #include "capture/mainwindow/currentphoto.h"
 #include "capture/mainwindow/eyemarkers.h"
 #include "capture/mainwindow/frmmain_form.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -120,29 +122,50 @@ void TMainPhotoArea::PhotoTaken()
         m_form.btnShoot->setEnabled(true);
         FormResize();
     };
+    // Nothing of the current photo changes until the new one is stored and decoded, off the
+    // window's thread; the wait pointer shows meanwhile.
+    std::shared_ptr<TPhotoReception> reception;
     try {
-        WaitCursor busy;
-        // Nothing of the current photo changes until the new one is stored and decoded.
-        TReceivedPhoto photo = ReceiveCameraPhoto(
+        reception = std::make_shared<TPhotoReception>(BeginCameraPhoto(
             PhotoNames(), resolveInProgramFolder(QLatin1String(kCameraDownloadFile)),
-            m_settings.CameraOrientation, m_engine.Canvas() ? m_engine.Canvas()->ExifPhoto.get() : nullptr);
-        m_photo.ReceiveCamera(photo.Picture, photo.File, photo.File);
-        m_camera.PhotoArrived(photo.File);
-        ResetEyePoints();
-        m_form.btnZatwierdz->setEnabled(true);
-        m_form.btnZatwierdzExt->setEnabled(!m_engine.Canvas() || m_engine.Canvas()->GetPrintDest() != TPhotoCanvas::kExifOutputKind);
-        const QImage& shown = m_photo.Picture();
-        m_form.Status.SetText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
-                              + QStringLiteral(" %1x%2 ").arg(shown.width()).arg(shown.height())
-                              + LangText(QStringLiteral("pikseli"), QStringLiteral("sPixels")));
-        UpdateEyeControls(true);
-        PhotoReceived = true;
-        ShowPanel(1);
+            m_settings.CameraOrientation));
     } catch (...) {
         last();
         throw;
     }
-    last();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget* window = m_form.btnShoot->window();
+    runCameraJob(
+        window, [reception] { CopyAndDecodeCameraPhoto(*reception); },
+        [this, window, reception, last](std::exception_ptr) {
+            QGuiApplication::restoreOverrideCursor();
+            runGuarded(window, [&] {
+                try {
+                    showCameraPhoto(FinishCameraPhoto(
+                        *reception, m_engine.Canvas() ? m_engine.Canvas()->ExifPhoto.get() : nullptr));
+                } catch (...) {
+                    last();
+                    throw;
+                }
+                last();
+            });
+        });
+}
+
+void TMainPhotoArea::showCameraPhoto(const TReceivedPhoto& photo)
+{
+    m_photo.ReceiveCamera(photo.Picture, photo.File, photo.File);
+    m_camera.PhotoArrived(photo.File);
+    ResetEyePoints();
+    m_form.btnZatwierdz->setEnabled(true);
+    m_form.btnZatwierdzExt->setEnabled(!m_engine.Canvas() || m_engine.Canvas()->GetPrintDest() != TPhotoCanvas::kExifOutputKind);
+    const QImage& shown = m_photo.Picture();
+    m_form.Status.SetText(1, LangText(QStringLiteral("Zdjęcie"), QStringLiteral("sPhotoSpace"))
+                          + QStringLiteral(" %1x%2 ").arg(shown.width()).arg(shown.height())
+                          + LangText(QStringLiteral("pikseli"), QStringLiteral("sPixels")));
+    UpdateEyeControls(true);
+    PhotoReceived = true;
+    ShowPanel(1);
 }
 
 // ---------------------------------------------------------------- photo area

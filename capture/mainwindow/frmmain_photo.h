@@ -7,6 +7,8 @@
 
 namespace vimago {
 
+struct TReceivedPhoto;
+
 class TCurrentPhoto;
 class TMainSettings;
 class TPhotoNames;
@@ -29,6 +31,7 @@ public:
     void UpdateEyeControls(bool enable) override;
     void LeaveEyeMode() override;
     bool HasCameraPhoto() const override { return PhotoReceived; }
+    // The camera's photo taken over as a job; shown once it is stored and decoded.
     void PhotoTaken() override;
     void ShowBlankPhoto() override;
     QString NewPhotoFilePath(const QString& prefix, const QString& suffix,
@@ -43,6 +46,7 @@ public:
     // The view of the photo ends (selection, probe, marking): the photo as it was.
     void RestoreWorkingBitmap();
     void ResetEyePoints();
+    void showCameraPhoto(const TReceivedPhoto& photo);
 
     // Photo area and face frame.
     void FitViewRect(int pictureWidth, int pictureHeight);

@@ -1,5 +1,7 @@
 #include "capture/mainwindow/frmmain.h"
 
+#include "camera/support/camerajobs.h"
+
 #include "camera/support/appexception.h"
 #include "camera/component/camremote.h"
 #include "camera/remotewindow/formremote.h"
@@ -134,6 +136,19 @@ void TfrmMain::RequestClose()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
+    // A download or a photo on its way ends first (the library is stopped only after it): the
+    // window closes once the camera jobs are over.
+    if (cameraJobRunning()) {
+        event->ignore();
+        if (!m_closeAfterJobs) {
+            m_closeAfterJobs = true;
+            afterCameraJobs(this, [this] {
+                m_closeAfterJobs = false;
+                close();
+            });
+        }
+        return;
+    }
     FormClose();
     event->accept();
     emit Closed();

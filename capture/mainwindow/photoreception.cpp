@@ -1,5 +1,4 @@
 #include "capture/mainwindow/photoreception.h"
-#include "camera/support/turningwait.h"
 #include "capture/datamodule/datamodule.h"
 #include "common/langfile.h"
 #include "picture/bitmaprotate.h"
@@ -24,36 +23,54 @@ QImage LoadPhotoFile(const QString& fileName, int angle)
     return picture;
 }
 
-TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downloadFile,
-                                  int orientation, TExifPhoto* exif)
+TPhotoReception BeginCameraPhoto(const TPhotoNames& names, const QString& downloadFile, int orientation)
 {
     if (!QFileInfo(downloadFile).isFile())
         throw PhotoReceptionError(
             LangText(QStringLiteral("Brak pliku zdjęcia z aparatu: "), "sCameraPhotoMissing") +
             downloadFile);
+    TPhotoReception reception;
+    reception.Download = downloadFile;
+    reception.Orientation = orientation;
+    reception.Photo.File = names.NewPhotoFilePath(QStringLiteral("F"), QString(), QStringLiteral(".jpg"));
+    QDir().mkpath(QFileInfo(reception.Photo.File).absolutePath());
+    return reception;
+}
 
-    TReceivedPhoto photo;
-    photo.File = names.NewPhotoFilePath(QStringLiteral("F"), QString(), QStringLiteral(".jpg"));
-    QDir().mkpath(QFileInfo(photo.File).absolutePath());
-    // The copy and the decode of a large picture take a good part of a second: the window turns
-    // meanwhile, the operator's input dropped.
-    QString reason;
-    bool stored = false;
-    callWhileEventsTurn([&] {
-        stored = ShellFileOperation(downloadFile, photo.File, foCopy, &reason);
-        if (stored)
-            photo.Picture = LoadPhotoFile(photo.File, orientation);
-    });
-    if (!stored)
+void CopyAndDecodeCameraPhoto(TPhotoReception& r)
+{
+    r.Stored = ShellFileOperation(r.Download, r.Photo.File, foCopy, &r.Reason);
+    if (!r.Stored)
+        return;
+    try {
+        r.Photo.Picture = LoadPhotoFile(r.Photo.File, r.Orientation);
+    } catch (...) {
+        r.DecodeFailure = std::current_exception();
+    }
+}
+
+TReceivedPhoto FinishCameraPhoto(TPhotoReception& r, TExifPhoto* exif)
+{
+    if (!r.Stored)
         throw PhotoReceptionError(LangText(QStringLiteral("Nie można zapisać zdjęcia z aparatu "
                                                           "jako: "),
                                            "sCameraPhotoNotStored") +
-                                  photo.File + QStringLiteral(" (") + reason + QLatin1Char(')'));
+                                  r.Photo.File + QStringLiteral(" (") + r.Reason + QLatin1Char(')'));
+    if (r.DecodeFailure)
+        std::rethrow_exception(r.DecodeFailure);
     if (exif) {
-        exif->FileName = photo.File;
+        exif->FileName = r.Photo.File;
         exif->ReadExif(false, true);
     }
-    return photo;
+    return std::move(r.Photo);
+}
+
+TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downloadFile,
+                                  int orientation, TExifPhoto* exif)
+{
+    TPhotoReception reception = BeginCameraPhoto(names, downloadFile, orientation);
+    CopyAndDecodeCameraPhoto(reception);
+    return FinishCameraPhoto(reception, exif);
 }
 
 }  // namespace vimago

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 namespace vimago {
@@ -33,9 +34,23 @@ struct TReceivedPhoto {
 // both worked does the EXIF photo take the copy as its source and read its block (a photo
 // without EXIF is no failure). A missing download or a failed copy throws
 // PhotoReceptionError with the reason; a copy that does not decode throws JpegError and is
-// left in the photo folder. On the window's thread the copy and the decode run off it while its
-// event loop turns (callWhileEventsTurn).
+// left in the photo folder.
 TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downloadFile,
                                   int orientation, TExifPhoto* exif);
+
+// The same in three steps, for the copy and the decode (a good part of a second for a large
+// picture) as a job off the window's thread: begin and finish on the window's thread, which
+// also has the texts; the copy and decode on any.
+struct TPhotoReception {
+    QString Download;
+    int Orientation = 0;
+    TReceivedPhoto Photo;
+    bool Stored = false;
+    QString Reason;
+    std::exception_ptr DecodeFailure;
+};
+TPhotoReception BeginCameraPhoto(const TPhotoNames& names, const QString& downloadFile, int orientation);
+void CopyAndDecodeCameraPhoto(TPhotoReception& reception);
+TReceivedPhoto FinishCameraPhoto(TPhotoReception& reception, TExifPhoto* exif);
 
 }  // namespace vimago

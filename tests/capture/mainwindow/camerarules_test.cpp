@@ -88,18 +88,26 @@ TEST(StartStepRetry, BusyAnswersArePausedAndRetriedFourTimesAtMost)
     for (const RetryCase& c : cases) {
         int attempts = 0;
         std::vector<int> pauses;
+        int done = 0;
         QString raised;
         try {
             RunStartStep(
-                [&] {
+                [&](const std::function<void(std::exception_ptr)>& ended) {
                     const char outcome = c.outcomes[attempts++];
                     if (outcome == 'b')
-                        throw ECamException(QStringLiteral(
-                            "EdsSetPropertyData, kEdsPropID_Evf_Mode errorcode 0x00000081, Device busy"));
-                    if (outcome == 'e')
-                        throw std::runtime_error("EdsSendCommand errorcode 0x00000002, Internal error");
+                        ended(std::make_exception_ptr(ECamException(QStringLiteral(
+                            "EdsSetPropertyData, kEdsPropID_Evf_Mode errorcode 0x00000081, Device busy"))));
+                    else if (outcome == 'e')
+                        ended(std::make_exception_ptr(
+                            std::runtime_error("EdsSendCommand errorcode 0x00000002, Internal error")));
+                    else
+                        ended(nullptr);
                 },
-                [&](int ms) { pauses.push_back(ms); });
+                [&](int ms, const std::function<void()>& next) {
+                    pauses.push_back(ms);
+                    next();
+                },
+                [&] { ++done; });
         } catch (const ECamException& e) {
             raised = e.message();
         }
@@ -108,6 +116,7 @@ TEST(StartStepRetry, BusyAnswersArePausedAndRetriedFourTimesAtMost)
         for (int ms : pauses)
             EXPECT_EQ(ms, 1000);
         EXPECT_EQ(!raised.isEmpty(), c.raises) << c.outcomes;
+        EXPECT_EQ(done, c.raises ? 0 : 1) << c.outcomes;
         if (c.raises) {
             EXPECT_TRUE(raised.contains(QLatin1String("errorcode 0x"))) << c.outcomes;
         }

@@ -109,7 +109,6 @@ public:
     int AspectWidth() const override { return 35; }
     int AspectHeight() const override { return 45; }
     void SetFaceFrame(const QRect& f) override { faceFrame = f; }
-    void ProcessMessages() override { ++processed; }
     void Wait(int ms) override { waits.push_back(ms); }
 
     int waitsOf(int ms) const;

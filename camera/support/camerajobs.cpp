@@ -1,0 +1,235 @@
+#include "camera/support/camerajobs.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace vimago {
+
+namespace {
+
+// A job's thread and what it hands back. The thread touches no Qt object: the window thread
+// looks for its end on a timer, and the result passes under a mutex the thread sanitizer sees.
+struct Worker {
+    std::thread thread;
+    std::mutex lock;
+    bool ended = false;
+    std::exception_ptr failure;
+};
+
+struct Job {
+    QPointer<QObject> context;
+    bool hasContext = false;
+    std::function<void()> work;  // empty for a pause
+    int pauseMs = 0;
+    CameraJobDone done;
+    bool quiet = false;
+};
+
+struct Listener {
+    QPointer<QObject> context;
+    std::function<void(bool)> busy;
+};
+
+struct JobsState {
+    std::deque<Job> queue;
+    bool running = false;  // the front of the queue is out
+    std::shared_ptr<Worker> worker;
+    QPointer<QTimer> look;  // the application's child
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> after;
+    std::vector<Listener> listeners;
+    bool busyTold = false;
+
+    ~JobsState()
+    {
+        // The program ends under a job (it was killed in the middle): its thread goes with it.
+        if (worker && worker->thread.joinable())
+            worker->thread.detach();
+    }
+};
+
+JobsState& state()
+{
+    static JobsState s;
+    return s;
+}
+
+bool onWindowThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void tellBusy(bool busy)
+{
+    // Copied: a listener may add another.
+    const std::vector<Listener> listeners = state().listeners;
+    for (const Listener& l : listeners)
+        if (l.context)
+            l.busy(busy);
+}
+
+void startNext();
+
+void finishFront(std::exception_ptr failure)
+{
+    JobsState& s = state();
+    Job job = std::move(s.queue.front());
+    s.queue.pop_front();
+    if (job.done && (!job.hasContext || job.context)) {
+        try {
+            job.done(failure);
+        } catch (...) {
+            // A step that throws is its owner's failure; the jobs after it still run.
+            s.running = false;
+            startNext();
+            throw;
+        }
+    }
+    s.running = false;
+    startNext();
+}
+
+void lookForEnd()
+{
+    JobsState& s = state();
+    if (!s.worker)
+        return;
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> guard(s.worker->lock);
+        if (!s.worker->ended)
+            return;
+        failure = s.worker->failure;
+    }
+    s.look->stop();
+    // It has only to return from its function: the join is immediate.
+    s.worker->thread.join();
+    s.worker.reset();
+    finishFront(failure);
+}
+
+void startNext()
+{
+    JobsState& s = state();
+    if (s.running)
+        return;
+    if (s.queue.empty()) {
+        auto steps = std::move(s.after);
+        s.after.clear();
+        if (std::exchange(s.busyTold, false))
+            tellBusy(false);
+        for (auto& [context, step] : steps)
+            if (context)
+                QTimer::singleShot(0, context.data(), std::move(step));
+        return;
+    }
+    s.running = true;
+    Job& job = s.queue.front();
+    if (!s.look) {
+        s.look = new QTimer(QCoreApplication::instance());
+        s.look->setInterval(2);
+        QObject::connect(s.look, &QTimer::timeout, s.look, [] { lookForEnd(); });
+    }
+    if (!job.work) {
+        QTimer::singleShot(job.pauseMs, s.look, [] { finishFront(nullptr); });
+        return;
+    }
+    auto worker = std::make_shared<Worker>();
+    s.worker = worker;
+    worker->thread = std::thread([worker, work = std::move(job.work)] {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        std::lock_guard<std::mutex> guard(worker->lock);
+        worker->failure = failure;
+        worker->ended = true;
+    });
+    s.look->start();
+}
+
+void enqueue(Job job)
+{
+    JobsState& s = state();
+    const bool idle = s.queue.empty();
+    const bool quiet = job.quiet;
+    s.queue.push_back(std::move(job));
+    if (!quiet && !s.busyTold) {
+        s.busyTold = true;
+        tellBusy(true);
+    }
+    if (idle) {
+        // From the event loop: the caller finishes what it does before the job's first step.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { startNext(); });
+    }
+}
+
+}  // namespace
+
+void runCameraJob(QObject* context, std::function<void()> work, CameraJobDone done, bool quiet)
+{
+    if (!onWindowThread()) {
+        std::exception_ptr failure;
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (done)
+            done(failure);
+        return;
+    }
+    enqueue(Job{QPointer<QObject>(context), context != nullptr, std::move(work), 0, std::move(done),
+                quiet});
+}
+
+void runCameraPause(QObject* context, int ms, std::function<void()> done)
+{
+    if (!onWindowThread()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (done)
+            done();
+        return;
+    }
+    enqueue(Job{QPointer<QObject>(context), context != nullptr, {}, ms,
+                [done = std::move(done)](std::exception_ptr) {
+                    if (done)
+                        done();
+                },
+                false});
+}
+
+bool cameraJobRunning()
+{
+    return onWindowThread() && !state().queue.empty();
+}
+
+void afterCameraJobs(QObject* context, std::function<void()> step)
+{
+    if (!cameraJobRunning()) {
+        step();
+        return;
+    }
+    state().after.emplace_back(QPointer<QObject>(context), std::move(step));
+}
+
+void onCameraJobsBusy(QObject* context, std::function<void(bool)> busy)
+{
+    auto& listeners = state().listeners;
+    std::erase_if(listeners, [](const Listener& l) { return l.context.isNull(); });
+    listeners.push_back(Listener{QPointer<QObject>(context), std::move(busy)});
+}
+
+}  // namespace vimago
