@@ -1,0 +1,181 @@
+// The camera benchmark's windows: the capture program's main and remote-control windows on the
+// tests' build of the library, its shots clicked through the main window and its live view.
+#include "bench/gphoto2/gphoto2bench.h"
+
+#include "capture/widgets/imagebox.h"
+#include "tests/capture/mainwindow/remotewindowtest.h"
+#include "tests/support/pump.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <set>
+
+namespace gphoto2bench {
+
+QString LiveWindows::open()
+{
+    const QString lib = QStringLiteral(VIMAGO_GPHOTO2_DIR "/");
+    for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+        QFile::copy(lib + QLatin1String(name), m_home.filePath(QLatin1String(name)));
+    QFile::link(QFileInfo(QStringLiteral(VIMAGO_GPHOTO2_TEST_DIR "/") + QLatin1String(kEdsdkFileName))
+                    .canonicalFilePath(),
+                m_home.filePath(QLatin1String(kEdsdkFileName)));
+    QFile::link(QFileInfo(lib + QLatin1String(kEdsImageFileName)).canonicalFilePath(),
+                m_home.filePath(QLatin1String(kEdsImageFileName)));
+    write(m_home.filePath(QStringLiteral("vimago.ini")),
+          "[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
+          "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+              + QFile::encodeName(m_home.filePath(QStringLiteral("photos/"))) + "\n");
+    QDir().mkpath(m_user.filePath(QStringLiteral("config/VuvuviZedavado")));
+    qputenv("VIMAGO_HOME", QFile::encodeName(m_home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_user.filePath(QStringLiteral("config"))));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_user.filePath(QStringLiteral("cache"))));
+
+    // The program's pauses as it ships, the 600 ms after the release too.
+    main = std::make_unique<TfrmMain>();
+    form = std::make_unique<TFormRemote>(nullptr, nullptr);
+    main->CameraSide().SetFormRemote(form.get());
+    main->setWindowState(Qt::WindowNoState);  // the clicks go where the window system has it
+    main->resize(1280, 1024);
+    main->show();  // connects and opens the remote mode
+    if (!test::pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, 180000))
+        return QStringLiteral("the main window did not connect: ") + m_boxes.texts().join(QLatin1Char('|'));
+    main->Form().FotoView->installEventFilter(&m_paints);
+    return QString();
+}
+
+QString LiveWindows::shoot(Shot* shot)
+{
+    const TEDSDK& session = form->CamRemote->Session();
+    // The last shot's download settled; a photo brings the photo's page up, and the
+    // operator goes back to the camera's to shoot.
+    test::pumpUntil([&] { return main->Form().btnShoot->isEnabled() && session.DownloadState() == 0; }, 60000);
+    if (!main->Form().btnCameraControl->isChecked())
+        click(main->Form().btnCameraControl);
+    QWidget* button = main->Form().btnShoot;
+    if (!test::pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 60000))
+        return QStringLiteral("the shoot button is not there");
+    const QPoint at = button->mapTo(main.get(), button->rect().center());
+    if (!reaches(button, at))
+        return QStringLiteral("the shoot button is covered");
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0, longestDownload = 0;
+    bool during = false;
+    std::set<int> shownDuring, shownAfter;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const bool downloading = session.DownloadState() != 0;
+        longest = std::max(longest, now - last);
+        if (downloading || during)  // the wait that ends the download counts too
+            longestDownload = std::max(longestDownload, now - last);
+        during = downloading;
+        last = now;
+        const int value = main->Form().ProgressBar->value();
+        if (value > 0 && value < 100)
+            (downloading ? shownDuring : shownAfter).insert(value);
+    });
+    main->PhotoArea().PhotoReceived = false;
+    main->Form().ProgressBar->setValue(0);
+    bool painted = false;
+    m_paints.paint = [&] { painted = painted || main->PhotoArea().PhotoReceived; };
+    beat.start();
+    const qint64 clicked = clock.nsecsElapsed();
+    last = clicked;
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    // The condition is looked at after each turn: a paint seen has ended.
+    const bool shown = test::pumpUntil([&] { return painted; }, 180000);
+    const qint64 end = clock.nsecsElapsed();
+    beat.stop();
+    m_paints.paint = nullptr;
+    longest = std::max(longest, end - last);
+    shot->photoMs = double(end - clicked) / 1e6;
+    shot->longestGapMs = double(longest) / 1e6;
+    shot->downloadGapMs = double(longestDownload) / 1e6;
+    shot->progressValues = int(shownDuring.size());
+    shot->progressAfter = int(shownAfter.size());
+    if (shown)
+        return QString();
+    return main->PhotoArea().PhotoReceived ? QStringLiteral("the photo was not painted in the main window")
+                                           : QStringLiteral("the shot did not reach the main window");
+}
+
+QString LiveWindows::startLiveView()
+{
+    using Recorded = uint32_t(const char*);
+    auto* recorded = reinterpret_cast<Recorded*>(cameraLibrarySymbol("VimagoGp2_RecordedPreview"));
+    if (!recorded || recorded(QFile::encodeName(g_preview).constData()))
+        return QStringLiteral("no recorded preview");
+    main->Form().Image->setPicture(QImage());
+    main->Form().BtnVideo->setChecked(true);
+    main->CameraSide().BtnVideoClick();
+    if (!test::pumpUntil([&] { return !main->Form().Image->Picture().isNull(); }, 180000))
+        return QStringLiteral("no live-view frame reached the main window: ")
+            + m_boxes.texts().join(QLatin1Char('|'));
+    return QString();
+}
+
+bool LiveWindows::tick()
+{
+    const qint64 before = main->Form().Image->Picture().cacheKey();
+    form->CamRemote->TimerEOSViewfinderTimer();
+    return main->Form().Image->Picture().cacheKey() != before;
+}
+
+void LiveWindows::paint()
+{
+    main->Form().Image->repaint();
+}
+
+QSize LiveWindows::shownSize() const
+{
+    return main->Form().Image->size();
+}
+
+EdsCameraRef LiveWindows::camera() const
+{
+    return form->CamRemote->Session().Camera();
+}
+
+LiveWindows::~LiveWindows()
+{
+    test::closeRemoteAndMain(form, main);
+}
+
+bool LiveWindows::reaches(const QWidget* widget, QPoint at) const
+{
+    const QWidget* under = main->childAt(at);
+    return under && (under == widget || widget->isAncestorOf(under));
+}
+
+void LiveWindows::click(const QWidget* widget)
+{
+    const QPoint at = widget->mapTo(main.get(), widget->rect().center());
+    if (reaches(widget, at))
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void LiveWindows::write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+LiveWindows* g_windows = nullptr;
+
+}  // namespace gphoto2bench

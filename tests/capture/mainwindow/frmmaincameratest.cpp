@@ -1,0 +1,143 @@
+#include "tests/capture/mainwindow/frmmaincameratest.h"
+
+#include "capture/mainwindow/camerasession.h"
+#include "capture/mainwindow/frmmain_camera.h"
+#include "tests/capture/mainwindow/remotewindowtest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace vimago::test {
+
+void MainWindowCamera::startWindow(const QByteArray& settings, const QByteArray& script)
+{
+    // The test's own keys first: the first of two equal keys counts.
+    folder.write(QStringLiteral("vimago.ini"),
+                 "[Ustawienia]\n" + settings
+                     + "IsCamera=2\nOnlineView=2\nZarvDevice=0\nOtherFlash=0\n"
+                       "CanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
+                     + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n");
+    // The data module's cipher needs the installation's key text.
+    folder.write(QStringLiteral("installation.ini"),
+                 readFile(sourceDataFile(QStringLiteral("installation.ini"))));
+    start(script);
+    main = std::make_unique<TfrmMain>();
+    realPause = main->CameraSide().CameraPause;
+    main->CameraSide().CameraPause = [this](int ms) { pauses.push_back(ms); };
+    WindowServicesSetup setup;
+    form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
+    form->CamRemote->Session().SetWaitFunction([](int) {});
+    form->CheckBoxProbeRemoteParameters->setChecked(false);
+    main->CameraSide().SetFormRemote(form.get());
+}
+
+void MainWindowCamera::TearDown()
+{
+    vimago::test::closeRemoteAndMain(form, main);
+    CameraSession::TearDown();
+}
+
+void MainWindowCamera::startShownWindow()
+{
+    showWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+}
+
+void MainWindowCamera::showWindow(const QByteArray& script)
+{
+    for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
+        folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
+    startWindow("Language=Polish.ini\n", script);
+    // Not maximised: the test screen is smaller than the window the tests lay out, and the
+    // clicks go where the window system has the window.
+    main->setWindowState(Qt::WindowNoState);
+    main->resize(1280, 1024);
+    main->show();
+}
+
+void MainWindowCamera::startLiveView()
+{
+    ASSERT_TRUE(main->CameraSide().InitCamera(true));
+    main->Form().BtnVideo->setChecked(true);
+    main->CameraSide().BtnVideoClick();
+    ASSERT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+}
+
+uint32_t MainWindowCamera::cameraWordOf(EdsPropertyID id)
+{
+    uint32_t v = 0;
+    EXPECT_EQ(eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), id, 0, 4, &v), 0u);
+    return v;
+}
+
+void MainWindowCamera::duringHeldDownload(std::vector<Step> steps)
+{
+    auto* look = new QTimer(main.get());
+    look->setInterval(1);
+    auto next = std::make_shared<size_t>(0);
+    auto busy = std::make_shared<bool>(false);
+    QObject::connect(look, &QTimer::timeout, look, [this, look, steps, next, busy] {
+        if (*busy || heldDownloads() == 0)
+            return;
+        *busy = true;
+        while (*next < steps.size() && steps[*next].first())
+            steps[(*next)++].second();
+        *busy = false;
+        if (*next == steps.size()) {
+            look->stop();
+            holdDownloads(-1);
+        }
+    });
+    look->start();
+}
+
+void MainWindowCamera::closeModals()
+{
+    auto* look = new QTimer(main.get());
+    look->setInterval(1);
+    QObject::connect(look, &QTimer::timeout, look, [this] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modals.push_back(QString::fromLatin1(modal->metaObject()->className()));
+            modal->close();
+        }
+    });
+    look->start();
+}
+
+void MainWindowCamera::letTheLoopTurn()
+{
+    bool turned = false;
+    QTimer::singleShot(0, main.get(), [&] { turned = true; });
+    ASSERT_TRUE(pumpUntil([&] { return turned; }));
+}
+
+std::vector<std::string> MainWindowCamera::callsSince(const std::string& first)
+{
+    const std::vector<std::string> all = log();
+    const auto from = std::find_if(all.begin(), all.end(),
+                                   [&](const std::string& l) { return l.rfind(first, 0) == 0; });
+    return std::vector<std::string>(from, all.end());
+}
+
+void MainWindowCamera::realShotPause(std::function<bool()> over)
+{
+    main->CameraSide().CameraPause = [this, over](int ms) {
+        if (ms != TMainCamera::kAfterShotPauseMs)
+            return;
+        inPause = true;
+        realPause(ms);
+        for (int i = 0; over && i < 20000 && !over(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        inPause = false;
+        ++shotPauses;
+    };
+}
+
+}  // namespace vimago::test

@@ -1,0 +1,77 @@
+#pragma once
+// The main window's camera controls offscreen, with the real remote-control window on the
+// simulated camera: the fixture of the frmmain_camera*_test files.
+#include "camera/binding/edsdk.h"
+#include "camera/remotewindow/formremote.h"
+#include "capture/mainwindow/frmmain.h"
+#include "platform/messages.h"
+#include "tests/camera/component/componenttest.h"
+#include "tests/support/testsupport.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vimago::test {
+
+class MainWindowCamera : public CameraSession {
+protected:
+    static constexpr const char* kOneBody =
+        "[Simulator]\nCameras=1\nTransferDelay=0\nDownloadChunk=4096\n"
+        "LiveViewWidth=320\nLiveViewHeight=208\n"
+        "[Camera1]\nDescription=Canon EOS 1100D\nSubType=1\n";
+
+    void startWindow(const QByteArray& settings = QByteArray(), const QByteArray& script = kOneBody);
+
+    void TearDown() override;
+
+    // The window shown as the program shows it, which connects and starts the live view.
+    void startShownWindow();
+    void showWindow(const QByteArray& script = kOneBody);
+
+    // The connection at the program's start and the live view the window then starts.
+    void startLiveView();
+
+    uint32_t cameraWordOf(EdsPropertyID id);
+    uint32_t cameraTv() { return cameraWordOf(kEdsPropID_Tv); }
+
+    // Steps run from inside the window's wait for a download the camera holds, each once its
+    // condition holds and the one before it has run; the download then goes on.
+    using Step = std::pair<std::function<bool()>, std::function<void()>>;
+    void duringHeldDownload(std::vector<Step> steps);
+    // Modal windows that come up (Help, a message) are counted and closed.
+    void closeModals();
+    // A point of a control of the main window, in the window's own coordinates.
+    QPoint windowPoint(const QWidget* w) const { return w->mapTo(main.get(), w->rect().center()); }
+    // Once the event loop has turned after what came before.
+    void letTheLoopTurn();
+    std::vector<std::string> callsSince(const std::string& first);
+
+    ConfigHome config;
+    RecordingMessages boxes;
+    std::vector<QString> modals;
+    ScopedMessageService service{&boxes};
+    std::unique_ptr<TfrmMain> main;
+    std::unique_ptr<TFormRemote> form;
+    std::vector<int> pauses;
+    // The window's own pause, as the program has it.
+    std::function<void(int)> realPause;
+    // The pause after a shot as the program makes it, the others skipped; `inPause` is set while
+    // it lasts, which is until `over` holds as well (on the pause's own thread).
+    std::atomic<bool> inPause{false};
+    std::atomic<int> shotPauses{0};
+    void realShotPause(std::function<bool()> over = {});
+};
+
+}  // namespace vimago::test
