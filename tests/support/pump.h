@@ -1,6 +1,8 @@
 #pragma once
 // Runs the event loop until a condition holds, for the tests and the benchmarks that drive
 // windows; free of the test framework, so a benchmark can use it too.
+#include "camera/support/camerajobs.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -22,6 +24,12 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Until no camera job (a download, a photo's decode, a pause) is left.
+inline bool waitForCameraJobs(int timeoutMs = 60000)
+{
+    return pumpUntil([] { return !cameraJobRunning(); }, timeoutMs);
 }
 
 }  // namespace vimago::test

@@ -3,6 +3,7 @@
 #include "tests/camera/component/componenttest.h"
 
 #include "camera/binding/camerrors.h"
+#include "camera/support/camerajobs.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -177,8 +178,8 @@ TEST_F(LiveView, OutputDeviceGetsSixChancesASecondApart)
     }
 }
 
-// The second-long waits for the mirror leave the window's events turning: a timer of the
-// window runs between the writes, and the live view starts once the body is ready.
+// The second-long waits for the mirror, run as a camera job, leave the window's events turning:
+// a timer of the window runs between the writes, and the live view starts once the body is ready.
 TEST_F(LiveView, OutputDeviceRetriesLeaveTheWindowTurning)
 {
     cam = std::make_unique<TCamRemote>();  // the session's own waits
@@ -193,7 +194,15 @@ TEST_F(LiveView, OutputDeviceRetriesLeaveTheWindowTurning)
             writesSeen.push_back(n);
     });
     look.start();
-    EXPECT_EQ(camError([&] { cam->StartViewfinder(); }), QString());
+    bool started = false;
+    runCameraJob(
+        &look, [&] { cam->BeginViewfinder(); },
+        [&](std::exception_ptr failure) {
+            EXPECT_FALSE(failure);
+            cam->ViewfinderStarted();
+            started = true;
+        });
+    ASSERT_TRUE(pumpUntil([&] { return started; }));
     look.stop();
     EXPECT_EQ(calls("EdsSetPropertyData 0x500").size(), 3u);
     // The timer ran while the first and while the second failed write waited.

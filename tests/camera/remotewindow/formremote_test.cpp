@@ -470,17 +470,12 @@ TEST_F(RemoteWindow, FailedDownloadClosesRemoteModeAndKeepsTheLastPicture)
     writeFile(g7(), "the last good picture");
     ASSERT_NO_THROW(form->ButtonTakePicClick(nullptr));
     ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
+    ASSERT_TRUE(waitForCameraJobs());
     pumpUntil([&] { return form->CamRemote->QueuedEventCount() == 0; });
-    pumpUntil([] { return false; }, 200);
-    // The error, and the note that the picture must be taken again (the message thread's box,
-    // in whichever order the two come).
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    const auto error = std::find_if(boxes.shown.begin(), boxes.shown.end(), [](const auto& box) {
-        return box.text.startsWith(QStringLiteral("EdsDownload errorcode 0x00000002"));
-    });
-    ASSERT_NE(error, boxes.shown.end()) << boxes.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(error->kind, MsgKind::Error);
-    EXPECT_EQ(boxes.shown[error == boxes.shown.begin() ? 1 : 0].text, pictureNotDownloadedMessage().text);
+    ASSERT_TRUE(waitIdle());
+    // One box, in words: the picture must be taken again. The library's error goes to the log.
+    ASSERT_EQ(boxes.texts(), QStringList{pictureNotDownloadedMessage().text});
+    EXPECT_TRUE(logLines().join(QLatin1Char('\n')).contains(QStringLiteral("EdsDownload errorcode 0x00000002")));
     EXPECT_EQ(form->ProgressBar->value(), 0);
     expectState(*form, kConnected);
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Remote process stopped"));
@@ -490,7 +485,8 @@ TEST_F(RemoteWindow, FailedDownloadClosesRemoteModeAndKeepsTheLastPicture)
     EXPECT_EQ(form->PicturesToReceive, 0);
     const QStringList lines = logLines();
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^Exception=EdsDownload errorcode"))).size(), 1);
-    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^AppException. Exception=EdsDownload errorcode"))).size(), 1);
+    // Not the application's error box as well: the note above is the one box.
+    EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^AppException. Exception=EdsDownload errorcode"))).size(), 0);
     EXPECT_EQ(raisedText([&] { form->ButtonTakePicClick(nullptr); }),
               QStringLiteral("Camera not in remote mode"));
 

@@ -171,7 +171,7 @@ TEST_F(MainWindowCamera, SensorSavingStopsTheLiveViewAndOffersToRestartIt)
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Program włączył tryb oszczędzania")));
     EXPECT_TRUE(form->RemoteProcessStarted);
     EXPECT_TRUE(main->Form().BtnVideo->isChecked());
-    EXPECT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
     EXPECT_EQ(main->Form().TimerWakeUp->interval(), 300000);
 }
 
@@ -181,14 +181,16 @@ TEST_F(MainWindowCamera, ConnectToggleAndLensButtonsDriveTheCamera)
     main->Form().btnInitCamera->click();  // pressed: connect
     EXPECT_TRUE(form->RemoteProcessStarted);
     EXPECT_TRUE(main->Form().btnCameraControl->isEnabled());
+    ASSERT_TRUE(waitForCameraJobs());
     main->Form().BtnVideo->click();
-    ASSERT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+    ASSERT_TRUE(waitForCameraJobs());
     EXPECT_TRUE(main->Form().btnDalej->isEnabled());
 
     main->Form().btnInitCamera->click();  // released: live view off, a second, disconnect
     EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
-    EXPECT_FALSE(form->RemoteProcessStarted);
-    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 1000), 1);
+    EXPECT_TRUE(form->RemoteProcessStarted) << "the disconnect comes a second later";
+    EXPECT_TRUE(pumpUntil([&] { return !form->RemoteProcessStarted; }));
     EXPECT_FALSE(main->Form().btnDalej->isEnabled());
 }
 
@@ -220,9 +222,11 @@ TEST_F(MainWindowCamera, LensButtonsDriveTheLensOnlyWhileEnabled)
     for (const Step& step : {Step{"live view", true, 2}, Step{"live view ended", false, 0},
                              Step{"live view again", true, 2}, Step{"ended again", false, 0}}) {
         SCOPED_TRACE(step.what);
+        ASSERT_TRUE(waitForCameraJobs());
         if (main->Form().BtnVideo->isChecked() != step.liveView)
             main->Form().BtnVideo->click();
-        ASSERT_EQ(main->CameraSide().Camera().LiveViewRunning(), step.liveView);
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning() == step.liveView; }));
+        ASSERT_TRUE(waitForCameraJobs());
         EXPECT_EQ(main->Form().btnDalej->isEnabled(), step.liveView);
         EXPECT_EQ(main->Form().btnBlizej->isEnabled(), step.liveView);
         clearLog();
@@ -265,8 +269,11 @@ TEST_F(MainWindowCamera, RefusedLiveViewStartLeavesTheWindowReadyToShoot)
         EXPECT_FALSE(main->Form().Image->isVisible());
         EXPECT_EQ(main->Form().StatusText(1).toStdString(), "Brak zdjęcia");
 
+        ASSERT_TRUE(waitForCameraJobs());
         test::clickOn(main->Form().btnShoot);
-        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000))
+            << boxes.texts().join(QLatin1Char('|')).toStdString() << " jobs " << cameraJobRunning() << " ready " << main->CameraSide().CameraReady << " shootEnabled " << main->Form().btnShoot->isEnabled() << " started " << form->RemoteProcessStarted
+            << " toReceive " << form->PicturesToReceive << " log " << [&] { auto l = log(); std::string out; for (size_t i = l.size() > 40 ? l.size() - 40 : 0; i < l.size(); ++i) out += l[i] + "\n"; return out; }();
         TearDown();
     }
 }

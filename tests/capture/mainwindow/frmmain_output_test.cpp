@@ -7,6 +7,7 @@
 #include "capture/widgets/sizerect.h"
 #include "picture/jpegcodec.h"
 #include "tests/capture/mainwindow/printoutoutput_test.h"
+#include "tests/support/pump.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
 
@@ -327,6 +328,7 @@ TEST_F(OutputWindow, ExifPhotoOfAnUprightShotDescribesTheWrittenPicture)
 
     w.Settings().CameraOrientation = 90;
     w.PhotoArea().PhotoTaken();
+    ASSERT_TRUE(test::waitForCameraJobs());
     ASSERT_EQ(w.Form().FotoView->Picture().size(), QSize(600, 800));
     select("Photo EXIF");
     const QRect view = w.Form().FotoView->geometry();
@@ -370,6 +372,7 @@ TEST_F(OutputWindow, RelativePhotoFolderIsOneFolderForEveryFile)
         w.Settings().LoadSettings();
         encodeJpegFile(patternPhoto(600, 800), folder.file("G7.jpg"));
         w.PhotoArea().PhotoTaken();
+        ASSERT_TRUE(test::waitForCameraJobs());
         select("Sheet JPEG");
         const QRect view = w.Form().FotoView->geometry();
         w.Form().sr->setBounds(view.x() + 20, view.y() + 20, 100, 120);
@@ -515,6 +518,7 @@ protected:
             options.quality = 95;
             encodeJpegFile(next, folder.file(kCameraDownloadFile), options);
             w.PhotoArea().PhotoTaken();
+            EXPECT_TRUE(test::waitForCameraJobs());
             EXPECT_TRUE(w.PhotoArea().PhotoReceived);
             break;
         }

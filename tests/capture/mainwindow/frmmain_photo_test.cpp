@@ -82,6 +82,7 @@ protected:
         encodeJpegFile(picture, folder.file(kCameraDownloadFile), options);
         window->Settings().CameraOrientation = orientation;
         window->PhotoArea().PhotoTaken();
+        ASSERT_TRUE(test::waitForCameraJobs());
         settle();
     }
 

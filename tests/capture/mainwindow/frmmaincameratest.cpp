@@ -67,7 +67,9 @@ void MainWindowCamera::startLiveView()
     ASSERT_TRUE(main->CameraSide().InitCamera(true));
     main->Form().BtnVideo->setChecked(true);
     main->CameraSide().BtnVideoClick();
-    ASSERT_TRUE(main->CameraSide().Camera().LiveViewRunning());
+    // Its steps are camera jobs, each from the event loop.
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+    ASSERT_TRUE(waitForCameraJobs());
 }
 
 uint32_t MainWindowCamera::cameraWordOf(EdsPropertyID id)
