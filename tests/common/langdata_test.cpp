@@ -44,7 +44,8 @@ const char* const kMiscKeys[] = {
     "SettingsNotSaved", "XmlNestedTooDeep", "JpegTruncated", "JpegTooLarge", "JpegNoMemory", "JpegDamaged",
     "PrinterRefusesPageSize", "PrinterCannotStart", "PrintingFailed", "ReportHasNoPage",
     "PageRangeHasNoPage", "PrintNoTemporaryFile", "PrinterNotInstalled", "NoPrinterInstalled",
-    "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded"};
+    "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded",
+    "PrinterListsNoPaper"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
