@@ -606,7 +606,6 @@ void TMainCamera::TimerWakeUpTimer()
 
 void TMainCamera::btnShootClick()
 {
-    fprintf(stdout, "DBG shoot busy=%d ready=%d\n", int(m_host.CameraBusy()), m_host.CameraReady()); fflush(stdout);
     if (m_host.CameraBusy()) {
         m_host.AfterCameraJobs([this] { btnShootClick(); });
         return;
