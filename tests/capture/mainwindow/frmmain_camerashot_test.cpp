@@ -37,12 +37,12 @@ TEST_F(MainWindowCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
     test::clickOn(main->Form().btnShoot);
     EXPECT_EQ(form->EditPCDirectory->text(), main->Settings().PhotoFolder);
     EXPECT_FALSE(main->Form().BtnVideo->isChecked());
-    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
-    EXPECT_EQ(std::count(pauses.begin(), pauses.end(), 600), 1);
-    EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+    // The live view ends once the pause after the release is over.
+    EXPECT_TRUE(pumpUntil([&] { return !main->CameraSide().Camera().LiveViewRunning(); }));
 
     // The download fills "G7.jpg", its 100 % hands the photo on and ends the wait pointer.
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));
+    EXPECT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
     EXPECT_EQ(main->Form().ProgressBar->value(), 100);
     const QString g7 = folder.file(QStringLiteral("G7.jpg"));
     EXPECT_EQ(readFile(g7), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));

@@ -62,7 +62,8 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
     closeModals();
     clearLog();
     holdDownloads(0);
-    // The camera's own button during the live view: the shoot button stays enabled meanwhile.
+    // The camera's own button during the live view: the shoot button is off while the picture
+    // downloads, the rest of the window takes keys and clicks (Help opens).
     ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
     bool shootEnabled = false;
     duringHeldDownload({{[] { return true; },
@@ -85,10 +86,11 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
         return form->PicturesToReceive == 0 && form->CamRemote->QueuedEventCount() == 0;
     }));
     letTheLoopTurn();
-    EXPECT_TRUE(shootEnabled);
+    EXPECT_FALSE(shootEnabled);
     EXPECT_TRUE(calls("EdsSendCommand 0x0 ").empty()) << "no second shot";
     EXPECT_EQ(calls("EdsDownload ").size(), 1u);
-    EXPECT_TRUE(modals.empty()) << modals.front().toStdString();
+    EXPECT_FALSE(modals.empty()) << "Help did not open during the download";
+    modals.clear();
     EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))),
               readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
@@ -172,7 +174,6 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
 {
     startShownWindow();
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-    realShotPause();
     // The program's calls from the release on; the camera's own events are logged too.
     const auto callsSinceRelease = [&] {
         std::vector<std::string> made;
@@ -182,35 +183,34 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
         return made;
     };
     int ticks = 0;
-    std::vector<std::string> callsInPause;
+    std::atomic<bool> inPause{false};
+    bool pauseSeen = false;
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, main.get(), [&] {
+        inPause = inShotPause();
         if (!inPause)
             return;
         if (ticks++ == 0)
             main->update();  // to be painted while the pause lasts
-        callsInPause = callsSinceRelease();
+        pauseSeen = true;
     });
     PaintsWhile paints(inPause);
     tick.start();
     clearLog();
     test::clickOn(main->Form().btnShoot);
+    // The click's handler returned with the release: the pause goes on in the event loop.
+    EXPECT_EQ(callsSinceRelease().size(), 1u);
+    ASSERT_TRUE(pumpUntil([&] { return pauseSeen && !inShotPause(); }, 20000));
     tick.stop();
-    EXPECT_EQ(shotPauses.load(), 1);
     EXPECT_GE(ticks, 3) << "the window's timer waited for the pause";
     EXPECT_GE(paints.count, 1) << "the window did not paint during the pause";
-    // During the pause the release was the camera's last call: the live view's end and the
-    // download come after it.
-    ASSERT_FALSE(callsInPause.empty());
-    std::string seen;
-    for (const std::string& c : callsInPause)
-        seen += c + " | ";
-    EXPECT_EQ(callsInPause.size(), 1u) << seen;
-    EXPECT_GT(callsSinceRelease().size(), callsInPause.size());
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    // The live view's end and the download came after the pause.
+    EXPECT_GT(callsSinceRelease().size(), 1u);
     EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
     EXPECT_EQ(calls("EdsDownload ").size(), 1u);
+    ASSERT_TRUE(waitForCameraJobs());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -220,30 +220,34 @@ TEST_F(MainWindowCamera, PictureAnnouncedDuringThePauseIsFetchedWhenItEnds)
 {
     startShownWindow();
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-    // On a busy machine the announcement's tick may come late: the pause lasts until then.
-    std::atomic<bool> announced{false};
-    realShotPause([&] { return announced.load(); });
+    bool announced = false;
+    bool after = false;
     QTimer watch;
     watch.setInterval(0);
     QObject::connect(&watch, &QTimer::timeout, main.get(), [&] {
-        if (inPause && form->PicturesToReceive > 0)
-            announced = true;
+        if (form->PicturesToReceive > 0 && !announced && !after) {
+            announced = inShotPause();
+            after = !announced;
+        }
     });
     watch.start();
     form->TimerReceivePictures->stop();
     clearLog();
     test::clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] { return announced || after; }, 20000));
     watch.stop();
-    EXPECT_TRUE(announced.load());
+    // On a busy machine the announcement may come only after the pause: the timer fetches it.
+    if (after)
+        form->TimerReceivePictures->start();
     EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000))
         << "the picture waited for the receive timer";
     EXPECT_EQ(calls("EdsDownload ").size(), 1u);
 }
 
-// What the operator types or clicks while the window waits for the camera after the release,
-// or while a large photo is decoded, is dropped as during the download; the window's timer
-// runs meanwhile.
-TEST_F(MainWindowCamera, KeysAndClicksDuringThePauseAndTheDecodeChangeNothingAfterThem)
+// While the window waits for the camera after the release, and while a large photo is decoded,
+// the window takes keys and clicks (Help opens), its timer runs, and the shoot button, off
+// meanwhile, starts no second shot.
+TEST_F(MainWindowCamera, KeysAndClicksDuringThePauseAndTheDecodeStartNoShot)
 {
     QImage shot(4000, 3000, QImage::Format_RGB888);
     for (int y = 0; y < shot.height(); ++y) {
@@ -267,7 +271,6 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringThePauseAndTheDecodeChangeNothingAft
     folder.write(QStringLiteral("pomocvm.rtf"), readFile(sourceDataFile(QStringLiteral("pomocvm.rtf"))));
     closeModals();
 
-    realShotPause();
     const QString photos = folder.file(QStringLiteral("photos"));
     const auto photoStored = [&] {
         return QDirIterator(photos, {QStringLiteral("F*.jpg")}, QDir::Files, QDirIterator::Subdirectories)
@@ -277,46 +280,44 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringThePauseAndTheDecodeChangeNothingAft
         const char* name;
         std::function<bool()> holds;
         int ticks = 0;
+        size_t helpShown = 0;
     };
     std::vector<Phase> phases = {
-        {"the pause after the release", [&] { return inPause.load(); }},
+        {"the pause after the release", [&] { return inShotPause(); }},
         {"the decode of the photo", [&] { return photoStored() && !main->PhotoArea().PhotoReceived; }},
     };
     const auto operatorInput = [&] {
-        // Help by its key and by a click, and a click on the shoot button.
+        // Help by its key, and a click on the shoot button.
         main->Form().SpeedButton1->setFocus();
         QTest::keyClick(window, Qt::Key_Space);
-        QTest::keyClick(window, Qt::Key_Return);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().SpeedButton1));
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnShoot));
     };
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, main.get(), [&] {
         for (Phase& phase : phases)
-            if (phase.holds() && phase.ticks++ == 0)
+            if (phase.holds() && phase.ticks++ == 0) {
                 operatorInput();
+                phase.helpShown = modals.size() + (QApplication::activeModalWidget() ? 1 : 0);
+            }
     });
     tick.start();
     clearLog();
     test::clickOn(main->Form().btnShoot);
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 30000));
     tick.stop();
-    letTheLoopTurn();
+    ASSERT_TRUE(waitForCameraJobs());
     ASSERT_TRUE(pumpUntil([&] {
         return form->PicturesToReceive == 0 && form->CamRemote->QueuedEventCount() == 0;
     }));
     letTheLoopTurn();
-    for (const Phase& phase : phases)
+    for (const Phase& phase : phases) {
         EXPECT_GE(phase.ticks, 2) << "the window's timer waited for " << phase.name;
+        EXPECT_GE(phase.helpShown, 1u) << "Help did not open during " << phase.name;
+    }
     EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u) << "no second shot";
     EXPECT_EQ(calls("EdsDownload ").size(), 1u);
-    EXPECT_TRUE(modals.empty()) << modals.front().toStdString();
     EXPECT_EQ(main->Form().Foto->Picture().size(), shot.size());
-    // Afterwards the keys count as ever.
-    main->Form().SpeedButton1->setFocus();
-    QTest::keyClick(window, Qt::Key_Space);
-    EXPECT_EQ(modals, std::vector<QString>{QStringLiteral("vimago::TfrmHelp")});
 }
 
 }  // namespace

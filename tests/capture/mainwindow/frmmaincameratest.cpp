@@ -29,7 +29,6 @@ void MainWindowCamera::startWindow(const QByteArray& settings, const QByteArray&
                  readFile(sourceDataFile(QStringLiteral("installation.ini"))));
     start(script);
     main = std::make_unique<TfrmMain>();
-    realPause = main->CameraSide().CameraPause;
     main->CameraSide().CameraPause = [this](int ms) { pauses.push_back(ms); };
     WindowServicesSetup setup;
     form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
@@ -128,18 +127,13 @@ std::vector<std::string> MainWindowCamera::callsSince(const std::string& first)
     return std::vector<std::string>(from, all.end());
 }
 
-void MainWindowCamera::realShotPause(std::function<bool()> over)
+bool MainWindowCamera::inShotPause()
 {
-    main->CameraSide().CameraPause = [this, over](int ms) {
-        if (ms != TMainCamera::kAfterShotPauseMs)
-            return;
-        inPause = true;
-        realPause(ms);
-        for (int i = 0; over && i < 20000 && !over(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        inPause = false;
-        ++shotPauses;
-    };
+    // The release was the camera's last call, and its pause (a camera job) still runs.
+    const std::vector<std::string> since = callsSince("EdsSendCommand 0x0 ");
+    const auto made = std::count_if(since.begin(), since.end(),
+                                    [](const std::string& c) { return c.rfind("Eds", 0) == 0; });
+    return made == 1 && cameraJobRunning();
 }
 
 }  // namespace vimago::test

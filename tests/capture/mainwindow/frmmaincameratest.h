@@ -65,13 +65,8 @@ protected:
     std::unique_ptr<TfrmMain> main;
     std::unique_ptr<TFormRemote> form;
     std::vector<int> pauses;
-    // The window's own pause, as the program has it.
-    std::function<void(int)> realPause;
-    // The pause after a shot as the program makes it, the others skipped; `inPause` is set while
-    // it lasts, which is until `over` holds as well (on the pause's own thread).
-    std::atomic<bool> inPause{false};
-    std::atomic<int> shotPauses{0};
-    void realShotPause(std::function<bool()> over = {});
+    // The pause after a shot, as the program makes it: the window's event loop turns through it.
+    bool inShotPause();
 };
 
 }  // namespace vimago::test
