@@ -8,6 +8,7 @@
 #include "capture/mainwindow/windowstart.h"
 #include "capture/widgets/sizerect.h"
 #include "common/langfile.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 
 #include <QAction>
@@ -52,9 +53,12 @@ void TfrmMain::FormCreate()
 bool TfrmMain::FormShow()
 {
     return runGuarded(this, [this] {
-        // The stored language, with its printouts file.
+        // The stored language, with its printouts file; what it writes into the settings goes
+        // in one write.
+        std::optional<IniWriteBatch> batch(std::in_place);
         m_language.SetLanguage();
         const QString langs = m_settings.ReadSettingText(QStringLiteral("Langs"), QString(), false);
+        batch.reset();
         const LanguageMenuState menu = LanguageMenu(m_language.LanguageFile(), langs);
         m_form.PLPolski1->setVisible(menu.polish);
         m_form.FRFranais1->setVisible(menu.french);
