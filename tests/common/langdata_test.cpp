@@ -44,7 +44,11 @@ const char* const kMiscKeys[] = {
     "SettingsNotSaved", "XmlNestedTooDeep", "JpegTruncated", "JpegTooLarge", "JpegNoMemory", "JpegDamaged",
     "PrinterRefusesPageSize", "PrinterCannotStart", "PrintingFailed", "ReportHasNoPage",
     "PageRangeHasNoPage", "PrintNoTemporaryFile", "PrinterNotInstalled", "NoPrinterInstalled",
-    "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded"};
+    "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded",
+    "SysErrNoSpace", "SysErrQuota", "SysErrReadOnlyDisk", "SysErrAccess", "SysErrIO", "SysErrNoEntry",
+    "SysErrNameTooLong", "SysErrLinkLoop", "SysErrIsFolder", "SysErrTooLarge", "SysErrTooManyFiles",
+    "SysErrBusy", "SysErrNumber", "CannotWriteFile", "CannotReadFile", "FileReadOnly", "FileNotOpen",
+    "FolderNotSynced", "TextNotInCodePage"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
