@@ -129,12 +129,23 @@ IniDocument IniDocument::fromText(const QByteArray& raw)
             text = fromCp1250(bytes.toByteArray());
         }
     }
-    doc.m_crlf = text.contains(QLatin1String("\r\n"));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    doc.m_lines = text.split(QLatin1Char('\n'));
-    if (!doc.m_lines.isEmpty() && doc.m_lines.last().isEmpty())
-        doc.m_lines.removeLast();
+    // One pass: CR LF, CR and LF each end a line.
+    const QChar* at = text.constData();
+    const qsizetype size = text.size();
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = at[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        doc.m_lines << QString(at + begin, i - begin);
+        if (c == u'\r' && i + 1 < size && at[i + 1] == QLatin1Char('\n')) {
+            doc.m_crlf = true;
+            ++i;
+        }
+        begin = i + 1;
+    }
+    if (begin < size)
+        doc.m_lines << QString(at + begin, size - begin);
     return doc;
 }
 
@@ -559,6 +570,13 @@ IniWriteBatch::~IniWriteBatch()
     QMutexLocker lock(&cache.mutex);
     if (--cache.batches == 0)
         cache.flush(nullptr);
+}
+
+void FlushProfileWrites()
+{
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    cache.flush(nullptr);
 }
 
 bool IniWriteBatch::commit(QString* error)

@@ -92,4 +92,8 @@ public:
     bool commit(QString* error = nullptr);
 };
 
+// Writes what the open batches changed so far: before a box waits for the operator, so that a
+// program ended meanwhile loses nothing it had set.
+void FlushProfileWrites();
+
 }  // namespace vimago

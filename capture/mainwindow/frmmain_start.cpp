@@ -34,6 +34,7 @@ void TfrmMain::FormCreate()
     m_settings.UseZarvDevice = false;
     m_settings.UseZarvLEDDevice = false;
     m_settings.UseOtherFlash = false;
+    m_startWrites = std::make_unique<IniWriteBatch>();
     // As any error of a window event: the box, and the rest of the creation skipped.
     if (!runGuarded(this, [this] {
             if (!dtmMain()) {
@@ -53,12 +54,9 @@ void TfrmMain::FormCreate()
 bool TfrmMain::FormShow()
 {
     return runGuarded(this, [this] {
-        // The stored language, with its printouts file; what it writes into the settings goes
-        // in one write.
-        std::optional<IniWriteBatch> batch(std::in_place);
+        // The stored language, with its printouts file.
         m_language.SetLanguage();
         const QString langs = m_settings.ReadSettingText(QStringLiteral("Langs"), QString(), false);
-        batch.reset();
         const LanguageMenuState menu = LanguageMenu(m_language.LanguageFile(), langs);
         m_form.PLPolski1->setVisible(menu.polish);
         m_form.FRFranais1->setVisible(menu.french);
@@ -123,6 +121,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     m_shown = true;
     m_showing = true;
     FormShow();
+    m_startWrites.reset();
     m_showing = false;
     if (m_closeRequested)
         QTimer::singleShot(0, this, guardedSlot(this, [this] { close(); }));
