@@ -9,10 +9,7 @@
 #include "capture/mainwindow/frmmain_topics.h"
 #include "capture/datamodule/settingsfile.h"
 
-#include "platform/inifile.h"
-
 #include <QMainWindow>
-#include <memory>
 
 namespace vimago {
 
@@ -74,9 +71,6 @@ private:
     TMainDialogs m_dialogs;
 
     bool m_shown = false;
-    // The settings the start writes, from the window's creation to the end of its first show,
-    // go to the file in one write (earlier before a box that waits for the operator).
-    std::unique_ptr<IniWriteBatch> m_startWrites;
     bool m_showing = false;
     bool m_closeRequested = false;
     bool m_closed = false;

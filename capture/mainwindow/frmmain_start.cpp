@@ -34,7 +34,6 @@ void TfrmMain::FormCreate()
     m_settings.UseZarvDevice = false;
     m_settings.UseZarvLEDDevice = false;
     m_settings.UseOtherFlash = false;
-    m_startWrites = std::make_unique<IniWriteBatch>();
     // As any error of a window event: the box, and the rest of the creation skipped.
     if (!runGuarded(this, [this] {
             if (!dtmMain()) {
@@ -54,6 +53,9 @@ void TfrmMain::FormCreate()
 bool TfrmMain::FormShow()
 {
     return runGuarded(this, [this] {
+        // What the start writes into the settings goes to the file in one write at its end
+        // (earlier before a box that waits for the operator).
+        IniWriteBatch batch;
         // The stored language, with its printouts file.
         m_language.SetLanguage();
         const QString langs = m_settings.ReadSettingText(QStringLiteral("Langs"), QString(), false);
@@ -121,7 +123,6 @@ void TfrmMain::showEvent(QShowEvent* event)
     m_shown = true;
     m_showing = true;
     FormShow();
-    m_startWrites.reset();
     m_showing = false;
     if (m_closeRequested)
         QTimer::singleShot(0, this, guardedSlot(this, [this] { close(); }));
