@@ -48,6 +48,7 @@ struct JobsState {
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> after;
     std::vector<Listener> listeners;
     bool busyTold = false;
+    bool afterPending = false;  // steps that waited for the jobs are on their way
 
     ~JobsState()
     {
@@ -124,13 +125,35 @@ void startNext()
     if (s.running)
         return;
     if (s.queue.empty()) {
-        auto steps = std::move(s.after);
+        if (s.after.empty()) {
+            if (std::exchange(s.busyTold, false))
+                tellBusy(false);
+            return;
+        }
+        // The steps that waited for the jobs, from the event loop: the controls stay off until
+        // they have run, as they may start the next camera work.
+        auto steps = std::make_shared<std::vector<std::pair<QPointer<QObject>, std::function<void()>>>>(
+            std::move(s.after));
         s.after.clear();
-        if (std::exchange(s.busyTold, false))
-            tellBusy(false);
-        for (auto& [context, step] : steps)
-            if (context)
-                QTimer::singleShot(0, context.data(), std::move(step));
+        s.afterPending = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [steps] {
+            JobsState& st = state();
+            st.afterPending = false;
+            std::exception_ptr failure;
+            for (auto& [context, step] : *steps) {
+                if (!context)
+                    continue;
+                try {
+                    step();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            if (!st.running && st.queue.empty() && !st.afterPending)
+                startNext();
+            if (failure)
+                std::rethrow_exception(failure);
+        });
         return;
     }
     s.running = true;
@@ -213,7 +236,7 @@ void runCameraPause(QObject* context, int ms, std::function<void()> done)
 
 bool cameraJobRunning()
 {
-    return onWindowThread() && !state().queue.empty();
+    return onWindowThread() && (!state().queue.empty() || state().afterPending);
 }
 
 void afterCameraJobs(QObject* context, std::function<void()> step)

@@ -28,7 +28,8 @@ void runCameraJob(QObject* context, std::function<void()> work, CameraJobDone do
 // A pause that counts as a job: nothing talks to the camera while it lasts, the window turns.
 void runCameraPause(QObject* context, int ms, std::function<void()> done);
 
-// True on the window thread while a job waits or runs; no longer in its own `done`.
+// True on the window thread while a job waits or runs (no longer in its own `done`), and until
+// the steps that waited for the jobs have run.
 bool cameraJobRunning();
 
 // Runs `step` now when no job runs; otherwise from the event loop once every job asked for so

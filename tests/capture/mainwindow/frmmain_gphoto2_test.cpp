@@ -153,6 +153,8 @@ protected:
         main->PhotoArea().PhotoReceived = false;
         main->Form().ProgressBar->setValue(0);
         toTheCameraPage();
+        // As the operator, once the button is on: it is off while camera work runs.
+        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs));
         clickOn(main->Form().btnShoot);
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
@@ -165,6 +167,8 @@ protected:
         main->PhotoArea().PhotoReceived = false;
         ASSERT_TRUE(main->Form().btnShoot->isEnabled());
         toTheCameraPage();
+        // As the operator, once the button is on: it is off while camera work runs.
+        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs));
         clickOn(main->Form().btnShoot);
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
             << boxes.texts().join(QLatin1Char('|')).toStdString();
