@@ -6,6 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace vimago {
 
@@ -46,6 +50,34 @@ void CentreOnScreen(QWidget* window)
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
+    }
+}
+
+void FitOnScreen(QWidget* window, QSize wanted)
+{
+    const QScreen* screen = window->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect free = screen->availableGeometry();
+    QMargins frame;
+    if (window->windowHandle() && !window->windowHandle()->frameMargins().isNull()) {
+        frame = window->windowHandle()->frameMargins();
+    } else {
+        const int side = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+        const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+        frame = QMargins(side, title + side, side, side);
+    }
+    const QSize room = free.size().shrunkBy(frame);
+    const QSize size = wanted.boundedTo(room).expandedTo(window->minimumSize());
+    window->resize(size);
+    // Moved only when it would stand out of the free area.
+    QRect outer(window->pos(), size.grownBy(frame));
+    if (window->isVisible() && !free.contains(outer)) {
+        outer.moveLeft(std::clamp(outer.left(), free.left(), std::max(free.left(), free.right() - outer.width() + 1)));
+        outer.moveTop(std::clamp(outer.top(), free.top(), std::max(free.top(), free.bottom() - outer.height() + 1)));
+        window->move(outer.topLeft());
     }
 }
 

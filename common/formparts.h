@@ -1,4 +1,5 @@
 #pragma once
+#include <QSize>
 #include <QString>
 #include <Qt>
 
@@ -39,5 +40,10 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name);
 
 // Moves the window, frame included, to the middle of the primary screen's free area.
 void CentreOnScreen(QWidget* window);
+
+// Gives a top-level window the size it wants where its screen's free area has room for it,
+// frame included; otherwise as much as the free area leaves, and moves it inside. Before the
+// window system has framed the window its frame is estimated from the style's title bar.
+void FitOnScreen(QWidget* window, QSize wanted);
 
 }  // namespace vimago

@@ -1,6 +1,7 @@
 #include "designer/drukmain.h"
 
 #include "common/background.h"
+#include "common/formparts.h"
 #include "common/langfile.h"
 #include "common/widgetmessages.h"
 #include "designer/designerstart.h"
@@ -623,11 +624,7 @@ int RunDesigner(Edition edition, int argc, char** argv)
     }
     TfrmMainDruk window(edition);
     if (!window.FormShow(executable)) return 1;
-    if (const QScreen* screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+    CentreOnScreen(&window);
     window.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 
 #include <cups/cups.h>
 #include <cups/ppd.h>
+#include <cups/pwg.h>
 #include <unistd.h>
 
 namespace vimago {
@@ -191,6 +192,24 @@ QList<PaperEntry> printerPapers(const QString& printerName)
     return list;
 }
 
+QString pwgCustomMedia(const QPageLayout& layout)
+{
+    const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
+    char keyword[128];
+    if (!pwgFormatSizeName(keyword, sizeof keyword, "custom", nullptr,
+                           int(std::lround(mm.width() * 100.0)),
+                           int(std::lround(mm.height() * 100.0)), "mm"))
+        return QString();
+    return QString::fromLatin1(keyword);
+}
+
+bool printerListsPapers(const QString& queueName)
+{
+    return !QPrinterInfo::printerInfo(queueName.section(QLatin1Char('/'), 0, 0))
+                .supportedPageSizes()
+                .isEmpty();
+}
+
 QString cupsPageSizeOption(const QPageLayout& layout)
 {
     const QPageSize size = layout.pageSize();
@@ -279,6 +298,12 @@ bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const 
     const QByteArray pageSize = cupsPageSizeOption(layout).toUtf8();
     const QByteArray copyCount = QByteArray::number(std::max(1, copies));
     count = cupsAddOption("PageSize", pageSize.constData(), count, &options);
+    // A queue without a paper list (no PPD) knows nothing of PageSize: the page's own size
+    // goes as the job's media, or the server gives the job its default paper.
+    if (!printerListsPapers(queueName)) {
+        const QByteArray media = pwgCustomMedia(layout).toLatin1();
+        if (!media.isEmpty()) count = cupsAddOption("media", media.constData(), count, &options);
+    }
     count = cupsAddOption("print-scaling", "none", count, &options);
     count = cupsAddOption("copies", copyCount.constData(), count, &options);
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(),

@@ -75,6 +75,11 @@ QList<PaperEntry> printerPapers(const QString& printerName);
 // The CUPS PageSize option for a page: the size's own name for a standard paper, else the
 // exact custom size in points as the page is drawn (Qt's own option rounds to whole points).
 QString cupsPageSizeOption(const QPageLayout& layout);
+// The page as drawn as a PWG custom media name ("custom_100x150mm_100x150mm"), for a queue
+// whose jobs take IPP's media rather than a PPD's PageSize.
+QString pwgCustomMedia(const QPageLayout& layout);
+// Whether the queue lists its papers; a queue without a PPD (a raw queue) lists none.
+bool printerListsPapers(const QString& queueName);
 // A CUPS job option: name and value ("MediaType", "Photo").
 using PrintOption = QPair<QString, QString>;
 // The options of the queue's PPD that Qt's print dialog offers under its properties, each with
@@ -86,7 +91,8 @@ std::optional<QList<PrintOption>> printDialogPpdDefaults(const QString& queueNam
 // user's saved defaults of the queue (lpoptions) only those that say how the sheet is printed
 // (paper type and tray, quality, colour, resolution, output bin), never where, how large, turned
 // or how many; over them `chosen` (the print dialog's); over both the page's own: its paper, no
-// scaling, the copies. False with *error (the server's reason) when the server refuses the job.
+// scaling, the copies; on a queue without a paper list the paper goes as the job's media
+// too. False with *error (the server's reason) when the server refuses the job.
 bool submitPdfToPrinter(const QString& queueName, const QString& pdfPath, const QString& title,
                         const QPageLayout& layout, int copies,
                         const QList<PrintOption>& chosen = {}, QString* error = nullptr);

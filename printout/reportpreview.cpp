@@ -1,5 +1,7 @@
 #include "printout/reportpreview.h"
 
+#include "common/formparts.h"
+
 #include "printout/reportprinter.h"
 #include "printout/reporttexts.h"
 
@@ -105,7 +107,8 @@ TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
 {
     setObjectName(QStringLiteral("frPreviewForm"));
     setWindowTitle(report.Title);
-    resize(800, 900);
+    // A page's height where the screen has it; on a smaller one the page is scaled to fit.
+    FitOnScreen(this, kPreferredSize);
 
     auto* zoom = new QToolButton(this);
     zoom->setObjectName(QStringLiteral("ZoomB"));
@@ -161,6 +164,13 @@ TReportPreviewWindow::TReportPreviewWindow(TReport& report, QWidget* parent)
 
     m_preview->ShowReport(report);
     m_preview->ZoomWholePage();
+}
+
+void TReportPreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Now on its screen, with the frame the window system gave it.
+    FitOnScreen(this, kPreferredSize);
 }
 
 bool TReportPreviewWindow::PrintWithDialog()

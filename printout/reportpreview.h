@@ -53,6 +53,11 @@ public:
     // The print button: the print dialog, then the print. False when cancelled or failed.
     bool PrintWithDialog();
 
+    static constexpr QSize kPreferredSize{800, 900};
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TReport& m_report;
     TReportPreview* m_preview = nullptr;

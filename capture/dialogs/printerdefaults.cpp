@@ -50,6 +50,7 @@ TfrmPrinterDefaults::TfrmPrinterDefaults(PrinterSettingsAccess& settings, Printe
     lblPaperSizesCaption->setBuddy(lbPaperSizes);
     lblPaperSelected = GroundLabel(TPrinterDefaultsLogic::SelectedPaperPrefix(),
                                    "lblPaperSelected", bgMain, true);
+    lblPaperSelected->setWordWrap(true);
     rgOrientation = named(new RadioGroup(QStringLiteral("Orientacja"),
                                          {QStringLiteral("Pionowa"), QStringLiteral("Pozioma")},
                                          bgMain),

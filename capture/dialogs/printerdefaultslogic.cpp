@@ -52,6 +52,13 @@ QString TPrinterDefaultsLogic::SelectedPaperPrefix()
         + QLatin1Char(' ');
 }
 
+QString TPrinterDefaultsLogic::NoPaperListText()
+{
+    return LangText(QStringLiteral("Drukarka nie podaje listy papieru: arkusz zostanie wydrukowany "
+                                   "w rozmiarze strony szablonu."),
+                    QStringLiteral("PrinterListsNoPaper"));
+}
+
 QString TPrinterDefaultsLogic::PaperLine(const PaperEntry& paper)
 {
     const QLocale locale;
@@ -112,6 +119,12 @@ void TPrinterDefaultsLogic::FillPrinterPapers(int printerIndex, int paperCode)
         }
         if (m_papers[i].code == m_selectedPaper)
             m_paperLine = i;
+    }
+    // Without a paper list the sheet goes on paper of the template's page size.
+    if (m_papers.isEmpty()) {
+        m_selectedPaper = paper::Custom;
+        m_paperSelected = NoPaperListText();
+        return;
     }
     // A paper the printer does not offer falls back to its first paper.
     if (m_selectedPaper != remembered) {

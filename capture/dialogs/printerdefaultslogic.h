@@ -65,12 +65,15 @@ public:
     const QStringList& paperLines() const { return m_paperLines; }
     int paperLine() const { return m_paperLine; }            // -1: no line selected
     QString paperSelectedText() const { return m_paperSelected; }  // lblPaperSelected
+    // The stored paper: 256 (the template's page) for a printer without a paper list.
     int SelectedPaper() const { return m_selectedPaper; }
     int orientation() const { return m_orientation; }
     const QList<PaperEntry>& papers() const { return m_papers; }
 
     // "SelectedPaper" of the language file, and a blank.
     static QString SelectedPaperPrefix();
+    // What the dialog says of a printer that lists no paper.
+    static QString NoPaperListText();
     // "<code>: <name> (<width>mm x <height>mm)", millimetres with one decimal.
     static QString PaperLine(const PaperEntry& paper);
 

@@ -290,6 +290,10 @@ QWidget* TMainForm::buildCameraControlPanel()
     light->addWidget(lblLightTop2, 0, Qt::AlignHCenter);
     light->addWidget(TrackBarLight, 1, Qt::AlignHCenter);
     light->addWidget(lblLightBottom, 0, Qt::AlignHCenter);
+    // Hidden without live view, its room kept: the buttons above stay where the hand knows them.
+    QSizePolicy keepRoom = pnlViewControl->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    pnlViewControl->setSizePolicy(keepRoom);
     column->addWidget(pnlViewControl, 1);
     const QString sliderHint = QStringLiteral(
         "Ustawienia jasności podglądu nie są aktywne\nw aktualnym trybie pracy programu");

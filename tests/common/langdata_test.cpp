@@ -44,7 +44,8 @@ const char* const kMiscKeys[] = {
     "SettingsNotSaved", "XmlNestedTooDeep", "JpegTruncated", "JpegTooLarge", "JpegNoMemory", "JpegDamaged",
     "PrinterRefusesPageSize", "PrinterCannotStart", "PrintingFailed", "ReportHasNoPage",
     "PageRangeHasNoPage", "PrintNoTemporaryFile", "PrinterNotInstalled", "NoPrinterInstalled",
-    "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded"};
+    "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded",
+    "PrinterListsNoPaper"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
@@ -78,6 +79,14 @@ TEST(ShippedLanguageFiles, TranslationsLookTranslated)
     EXPECT_EQ(polish.value("Misc", "SpaceLoad"), QStringLiteral("  Wczytaj"));
     EXPECT_EQ(polish.value("Misc", "Elements"), QStringLiteral(" elementów"));
     EXPECT_EQ(polish.value("Misc", "WasRemoved"), QStringLiteral("\" został usunięty."));
+    // The Polish file speaks Polish: none of its texts is the English one, but the "OK" both
+    // write alike.
+    const IniDocument english = shipped("English.ini");
+    for (const auto& [key, pl] : polish.entries("Misc")) {
+        if (key != QLatin1String("SOk"))
+            EXPECT_NE(pl.toStdString(), english.value("Misc", key).value_or(QString()).toStdString())
+                << key.toStdString();
+    }
     for (const char* name : {"English.ini", "French.ini", "Dutch.ini"}) {
         const IniDocument doc = shipped(name);
         for (const auto& [key, pl] : polish.entries("Misc")) {

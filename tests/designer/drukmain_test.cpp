@@ -1,3 +1,4 @@
+#include "common/formparts.h"
 #include "common/widgetmessages.h"
 #include "designer/drukmain.h"
 #include "designer/designerstart.h"
@@ -7,6 +8,8 @@
 #include "platform/messages.h"
 #include "printout/reportpreview.h"
 #include "tests/designer/designertest.h"
+#include "tests/support/pump.h"
+#include "tests/support/screensize.h"
 #include "tests/support/windowpointer.h"
 
 #include <QAction>
@@ -479,4 +482,33 @@ TEST(DesignerWindow, LanguageFileSections)
     EXPECT_EQ(en.value("frmMainDruk", "frmMainDruk.Caption"), english.windowTitle());
     EXPECT_EQ(en.value("frmMainDruk", "frmMainDruk.chkRefresAuto.Caption"),
               english.findChild<QCheckBox*>("chkRefresAuto")->text());
+}
+
+// On a 1024 x 768 screen each edition's window, placed as the program places it, and the boxes
+// its buttons open lie inside the screen's free area, frame included.
+TEST(DesignerWindow, WindowsFitASmallScreen)
+{
+    if (!test::runsOnScreen(QSize(1024, 768)))
+        return;
+    for (const EditionCase& e : kEditions) {
+        SCOPED_TRACE(e.tag);
+        Started s(e);
+        ASSERT_TRUE(s.ok);
+        CentreOnScreen(&s.window);
+        ASSERT_TRUE(test::pumpUntil([&] { return s.window.windowHandle()->isExposed(); }));
+        EXPECT_EQ(test::windowsOffScreen({&s.window}).join('\n').toStdString(), "");
+        WidgetMessages boxes;
+        ScopedMessageService onScreen(&boxes);
+        for (const char* button : {"btnNowySzablon", "btnTestujWydruk"}) {
+            bool opened = false;
+            test::whenModal<QDialog>([&](QDialog& dialog) {
+                opened = true;
+                QApplication::processEvents();
+                EXPECT_EQ(test::windowsOffScreen({&dialog}).join('\n').toStdString(), "") << button;
+                dialog.reject();
+            });
+            test::clickOn(child<QWidget>(s.window, button));
+            EXPECT_TRUE(opened) << button;
+        }
+    }
 }

@@ -157,7 +157,7 @@ TEST_F(PrinterDefaults, StoredValuesChooseThePrinterAndThePaper)
         {"fixed paper not listed", "MITSUBISHI CPD90D", "-1", 2, 9, 0},
         {"paper the printer lacks", "Office", "186", 0, 9, 0},
         {"printer that is gone", "Gone", "1", 0, 1, 1},
-        {"no papers", "Empty", "9", 3, 0, -1},
+        {"no papers: the template's page", "Empty", "9", 3, 256, -1},
     };
     for (const Case& k : cases) {
         settings.values = {{"UsePrinter", k.printer}, {"PrinterPaperSize", k.paper},
@@ -185,13 +185,19 @@ TEST_F(PrinterDefaults, StoredOrientationOutsideTheTwoCountsAsPortrait)
     }
 }
 
-TEST_F(PrinterDefaults, EmptyPaperListShowsOnlyTheCaption)
+// A printer without a paper list (a raw queue): the dialog says so, and applying stores the
+// custom paper, which prints on the template's page, never 0.
+TEST_F(PrinterDefaults, EmptyPaperListSaysSoAndStoresTheTemplatesPage)
 {
     settings.values = {{"UsePrinter", "Empty"}};
     logic.FormShow();
     EXPECT_TRUE(logic.paperLines().isEmpty());
-    EXPECT_EQ(logic.SelectedPaper(), 0);
-    EXPECT_EQ(logic.paperSelectedText(), QStringLiteral("Wybrany papier: "));
+    EXPECT_EQ(logic.SelectedPaper(), 256);
+    EXPECT_EQ(logic.paperSelectedText(),
+              QStringLiteral("Drukarka nie podaje listy papieru: arkusz zostanie wydrukowany w "
+                             "rozmiarze strony szablonu."));
+    logic.Apply();
+    EXPECT_EQ(settings.values.value("PrinterPaperSize"), QStringLiteral("256"));
 }
 
 TEST_F(PrinterDefaults, ChangingThePrinterResetsOrientationAndPaperAndMakesItCurrent)
@@ -305,9 +311,10 @@ TEST(PrinterDefaultsTexts, DialogTakesTheLanguageFileInUseAtShowing)
     };
     const Case cases[] = {
         {"English.ini", "Default printer of the program", "  Cancel", "Apply\nchanges", "Landscape",
-         "Selected paper: "},
+         "The printer lists no paper: the sheet is printed at the template's page size."},
         {"Dutch.ini", "Standaardprinter van het programma", "  Annuleren", "Wijzigingen\ntoepassen",
-         "Liggend", "Gekozen papier: "},
+         "Liggend", "De printer geeft geen papierlijst: het vel wordt afgedrukt op het paginaformaat "
+                    "van de sjabloon."},
     };
     for (const Case& k : cases) {
         test::ProgramFolder folder({QString::fromLatin1(k.file)});
