@@ -3,6 +3,7 @@
 #include "common/controlkinds.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "platform/systemtext.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -176,6 +177,13 @@ QString MiscText(const QString& defaultText, const QString& key)
 {
     return LangText(defaultText, key);
 }
+
+namespace {
+
+// The platform's texts (a file that cannot be written and why) come from section "Misc" too.
+[[maybe_unused]] const bool g_platformTexts = (setPlatformTextSource(&LangText), true);
+
+}  // namespace
 
 void LangErrorBox(const QString& defaultText, const QString& key)
 {

@@ -1,5 +1,7 @@
 #include "common/widgetmessages.h"
 
+#include "platform/inifile.h"
+
 #include "common/controlkinds.h"
 
 #include <QApplication>
@@ -71,6 +73,7 @@ MsgResult closedAnswer(MsgButtons buttons)
 MsgResult WidgetMessages::show(MsgKind kind, const QString& title, const QString& text,
                                MsgButtons buttons)
 {
+    FlushProfileWrites();
     // An error also goes to the standard error, where a start script's log keeps it after
     // the box is closed.
     if (kind == MsgKind::Error)
@@ -95,6 +98,7 @@ MsgResult WidgetMessages::show(MsgKind kind, const QString& title, const QString
 std::optional<QString> WidgetMessages::input(const QString& title, const QString& prompt,
                                              const QString& initial, bool password)
 {
+    FlushProfileWrites();
     QInputDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(titleOr(title));
     dialog.setLabelText(toWidgetText(prompt));

@@ -3,6 +3,7 @@
 #include "designer/designertexts.h"
 #include "picture/exifphoto.h"
 #include "platform/atomicfile.h"
+#include "platform/systemtext.h"
 #include "printout/photocanvas.h"
 #include "printout/reportpage.h"
 #include "printout/xmlfile.h"
@@ -318,7 +319,7 @@ bool TemplateOperations::writeTestOutput(const QString& path, QString* error)
     page.setDotsPerMeterY(dotsPerMeter);
     AtomicFile file(path);
     if (!file.open() || !page.save(&file.device(), "BMP") || !file.commit()) {
-        *error = QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString());
+        *error = CannotWriteText(path, file.errorString());
         return false;
     }
     return true;

@@ -2,10 +2,17 @@
 
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
+#include "platform/systemtext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace vimago {
 namespace {
@@ -15,12 +22,26 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// "[name]" -> name; nullopt for other lines.
+qsizetype firstNonSpace(const QString& line)
+{
+    qsizetype i = 0;
+    while (i < line.size() && line[i].isSpace())
+        ++i;
+    return i;
+}
+
+bool isSectionLine(const QString& line)
+{
+    const qsizetype i = firstNonSpace(line);
+    return i < line.size() && line[i] == QLatin1Char('[');
+}
+
+// "[name]" -> name; nullopt for other lines. A long line costs nothing unless it is a header.
 std::optional<QString> sectionName(const QString& line)
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
+    if (!isSectionLine(line))
         return std::nullopt;
+    const QString t = line.trimmed();
     const int close = t.indexOf(QLatin1Char(']'));
     return (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed();
 }
@@ -59,23 +80,72 @@ std::optional<QPair<QString, QString>> keyValue(const QString& line)
     return QPair<QString, QString>(blankTrimmed(t.left(eq)), v);
 }
 
+// Whether the line holds the key, read as keyValue does but without copying the line: a long
+// value or comment is not walked for every look-up of another key.
+bool lineHasKey(const QString& line, const QString& key)
+{
+    const auto blank = [](QChar c) { return c.unicode() <= 0x20; };
+    qsizetype begin = 0;
+    while (begin < line.size() && blank(line[begin]))
+        ++begin;
+    if (begin == line.size())
+        return false;
+    const QChar first = line[begin];
+    if (first == QLatin1Char(';') || first == QLatin1Char('#') || first == QLatin1Char('['))
+        return false;
+    // The name, then blanks up to the first '='.
+    if (line.size() - begin < key.size() ||
+        QStringView(line).mid(begin, key.size()).compare(key, Qt::CaseInsensitive) != 0)
+        return false;
+    qsizetype at = begin + key.size();
+    while (at < line.size() && blank(line[at]))
+        ++at;
+    return at < line.size() && line[at] == QLatin1Char('=');
+}
+
 }  // namespace
 
 IniDocument IniDocument::fromText(const QByteArray& raw)
 {
     IniDocument doc;
-    QByteArray bytes = raw;
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
+    QString text;
+    if (raw.startsWith("\xFF\xFE") || raw.startsWith("\xFE\xFF")) {
+        const bool little = raw.startsWith("\xFF\xFE");
+        doc.m_encoding = little ? Encoding::Utf16LE : Encoding::Utf16BE;
         doc.m_bom = true;
-        bytes.remove(0, 3);
+        QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+                             QStringDecoder::Flag::Stateless);
+        text = utf16.decode(QByteArrayView(raw).sliced(2));
+    } else {
+        QByteArrayView bytes(raw);
+        if (bytes.startsWith("\xEF\xBB\xBF")) {
+            doc.m_bom = true;
+            bytes = bytes.sliced(3);
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = utf8.decode(bytes);
+        if (utf8.hasError()) {
+            doc.m_encoding = Encoding::Cp1250;
+            text = fromCp1250(bytes.toByteArray());
+        }
     }
-    doc.m_crlf = bytes.contains("\r\n");
-    QString text = decodeUtf8OrCp1250(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    doc.m_lines = text.split(QLatin1Char('\n'));
-    if (!doc.m_lines.isEmpty() && doc.m_lines.last().isEmpty())
-        doc.m_lines.removeLast();
+    // One pass: CR LF, CR and LF each end a line.
+    const QChar* at = text.constData();
+    const qsizetype size = text.size();
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = at[i].unicode();
+        if (c != u'\n' && c != u'\r')
+            continue;
+        doc.m_lines << QString(at + begin, i - begin);
+        if (c == u'\r' && i + 1 < size && at[i + 1] == QLatin1Char('\n')) {
+            doc.m_crlf = true;
+            ++i;
+        }
+        begin = i + 1;
+    }
+    if (begin < size)
+        doc.m_lines << QString(at + begin, size - begin);
     return doc;
 }
 
@@ -84,12 +154,20 @@ IniDocument IniDocument::load(const QString& path, QString* error)
     QFile f(path);
     if (!f.exists())
         return IniDocument();
+    errno = 0;
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
-            *error = QStringLiteral("Cannot read %1: %2").arg(path, f.errorString());
+            *error = CannotReadText(path, SystemErrorText(errno ? errno : EIO));
         return IniDocument();
     }
-    return fromText(f.readAll());
+    errno = 0;
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = CannotReadText(path, SystemErrorText(errno ? errno : EIO));
+        return IniDocument();
+    }
+    return fromText(bytes);
 }
 
 std::optional<IniDocument::Range> IniDocument::findSection(const QString& section) const
@@ -108,7 +186,7 @@ std::optional<IniDocument::Range> IniDocument::findSection(const QString& sectio
     Range r;
     r.header = *it;
     r.end = r.header + 1;
-    while (r.end < m_lines.size() && !sectionName(m_lines[r.end]))
+    while (r.end < m_lines.size() && !isSectionLine(m_lines[r.end]))
         ++r.end;
     return r;
 }
@@ -116,8 +194,7 @@ std::optional<IniDocument::Range> IniDocument::findSection(const QString& sectio
 int IniDocument::findKey(const Range& r, const QString& key) const
 {
     for (int i = r.header + 1; i < r.end; ++i) {
-        const auto kv = keyValue(m_lines[i]);
-        if (kv && sameName(kv->first, key))
+        if (lineHasKey(m_lines[i], key))
             return i;
     }
     return -1;
@@ -221,28 +298,63 @@ bool IniDocument::removeSection(const QString& section)
     return true;
 }
 
-QByteArray IniDocument::toBytes() const
+QByteArray IniDocument::toBytes(Encoding encoding) const
 {
     const QString eol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    QByteArray out = m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    qsizetype length = 0;
     for (const QString& line : m_lines)
-        out += (line + eol).toUtf8();
-    return out;
+        length += line.size() + eol.size();
+    QString text;
+    text.reserve(length);
+    for (const QString& line : m_lines) {
+        text += line;
+        text += eol;
+    }
+    switch (encoding) {
+    case Encoding::Cp1250:
+        return toCp1250(text);
+    case Encoding::Utf16LE:
+    case Encoding::Utf16BE: {
+        QStringEncoder utf16(encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE
+                                                           : QStringEncoder::Utf16BE,
+                             QStringEncoder::Flag::WriteBom);
+        return utf16.encode(text);
+    }
+    case Encoding::Utf8:
+        break;
+    }
+    return (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+}
+
+bool IniDocument::encode(QByteArray* bytes) const
+{
+    QByteArray out = toBytes();
+    // Windows-1250 holds only some of the characters: a text outside it would come back as '?'.
+    if (m_encoding == Encoding::Cp1250) {
+        for (const QString& line : m_lines) {
+            if (fromCp1250(toCp1250(line)) != line)
+                return false;
+        }
+    }
+    *bytes = std::move(out);
+    return true;
 }
 
 bool IniDocument::save(const QString& path, QString* error) const
 {
-    const QFileInfo info(path);
-    // A read-only file stays as it is, as it would on Windows, also for root.
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner)) {
+    QByteArray bytes;
+    if (!encode(&bytes)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: the file is read-only").arg(path);
+            *error = CannotWriteText(
+                path, PlatformText(QString::fromUtf8("nowy tekst nie mieści się w kodowaniu pliku "
+                                                     "(Windows-1250)"),
+                                   QStringLiteral("TextNotInCodePage")));
         return false;
     }
     QString why;
-    if (!WriteFileAtomically(path, toBytes(), &why)) {
+    if (!WriteFileAtomically(path, bytes, &why)) {
         if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, why);
+            *error = CannotWriteText(path, why);
         return false;
     }
     return true;
@@ -274,10 +386,139 @@ QString getProfileString(const QString& section, const QString& key, const QStri
     return v;
 }
 
+namespace {
+
+// What tells that a file changed on the disk since it was read.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// nullopt for a file that is not there.
+std::optional<FileStamp> stampOf(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    FileStamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    return s;
+}
+
+struct CachedFile {
+    IniDocument doc;
+    std::optional<FileStamp> stamp;
+    bool dirty = false;
+};
+
+// The files the profile functions read, parsed once. A handful are in use (the settings, the
+// password); the cache stays that small.
+struct ProfileCache {
+    QMutex mutex;
+    QHash<QString, CachedFile> files;
+    int batches = 0;
+
+    // The file's parsed copy, read again when the disk's copy changed; nullptr with *error when
+    // it cannot be read. Called with the mutex held.
+    CachedFile* get(const QString& path, QString* error)
+    {
+        auto it = files.find(path);
+        if (it != files.end() && it->dirty)
+            return &*it;
+        const std::optional<FileStamp> now = stampOf(path);
+        if (it != files.end() && it->stamp == now)
+            return &*it;
+        QString readError;
+        IniDocument doc = IniDocument::load(path, &readError);
+        if (!readError.isEmpty()) {
+            files.remove(path);
+            if (error)
+                *error = readError;
+            return nullptr;
+        }
+        if (files.size() >= 16) {
+            for (auto i = files.begin(); i != files.end();)
+                i = i->dirty ? std::next(i) : files.erase(i);
+        }
+        CachedFile& cached = files[path];
+        cached.doc = std::move(doc);
+        cached.stamp = now;
+        cached.dirty = false;
+        return &cached;
+    }
+
+    // Writes the file's copy; a failed write drops it, so the next read takes the disk's.
+    bool write(const QString& path, CachedFile& cached, QString* error)
+    {
+        cached.dirty = false;
+        if (!cached.doc.save(path, error)) {
+            files.remove(path);
+            return false;
+        }
+        cached.stamp = stampOf(path);
+        return true;
+    }
+
+    bool changed(const QString& path, CachedFile& cached, QString* error)
+    {
+        if (batches > 0) {
+            cached.dirty = true;
+            return true;
+        }
+        return write(path, cached, error);
+    }
+
+    bool flush(QString* error)
+    {
+        QStringList failures;
+        const QStringList paths = files.keys();
+        for (const QString& path : paths) {
+            auto it = files.find(path);
+            if (it == files.end() || !it->dirty)
+                continue;
+            QString why;
+            if (!write(path, *it, &why))
+                failures << why;
+        }
+        if (error && !failures.isEmpty())
+            *error = failures.join(QLatin1Char('\n'));
+        return failures.isEmpty();
+    }
+};
+
+ProfileCache& profileCache()
+{
+    static ProfileCache cache;
+    return cache;
+}
+
+QString cacheKey(const QString& file)
+{
+    return QFileInfo(file).absoluteFilePath();
+}
+
+}  // namespace
+
 std::optional<QString> readProfileValue(const QString& file, const QString& section,
                                         const QString& key)
 {
-    return IniDocument::load(file).value(section, key);
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    const CachedFile* cached = cache.get(cacheKey(file), nullptr);
+    return cached ? cached->doc.value(section, key) : std::nullopt;
 }
 
 bool writeProfileString(const QString& section, const QString& key, const QString& value,
@@ -289,33 +530,60 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
             *error = invalid;
         return false;
     }
-    QString readError;
-    IniDocument doc = IniDocument::load(file, &readError);
-    if (!readError.isEmpty()) {
-        if (error)
-            *error = readError;
+    const QString path = cacheKey(file);
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    CachedFile* cached = cache.get(path, error);
+    if (!cached)
         return false;
-    }
-    const auto old = doc.value(section, key);
-    doc.setValue(section, key, value);
-    if (old && *old == value && QFileInfo::exists(file))
+    const auto old = cached->doc.value(section, key);
+    if (old && *old == value && (cached->dirty || cached->stamp))
         return true;
-    return doc.save(file, error);
+    cached->doc.setValue(section, key, value);
+    return cache.changed(path, *cached, error);
 }
 
 bool deleteProfileKey(const QString& section, const QString& key, const QString& file,
                       QString* error)
 {
-    QString readError;
-    IniDocument doc = IniDocument::load(file, &readError);
-    if (!readError.isEmpty()) {
-        if (error)
-            *error = readError;
+    const QString path = cacheKey(file);
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    CachedFile* cached = cache.get(path, error);
+    if (!cached)
         return false;
-    }
-    if (!doc.removeKey(section, key))
+    if (!cached->doc.removeKey(section, key))
         return true;
-    return doc.save(file, error);
+    return cache.changed(path, *cached, error);
+}
+
+IniWriteBatch::IniWriteBatch()
+{
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    ++cache.batches;
+}
+
+IniWriteBatch::~IniWriteBatch()
+{
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    if (--cache.batches == 0)
+        cache.flush(nullptr);
+}
+
+void FlushProfileWrites()
+{
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    cache.flush(nullptr);
+}
+
+bool IniWriteBatch::commit(QString* error)
+{
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    return cache.flush(error);
 }
 
 }  // namespace vimago

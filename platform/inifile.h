@@ -13,6 +13,11 @@ namespace vimago {
 // a missing key (nullopt) is distinct from an empty value.
 class IniDocument {
 public:
+    // The encoding a file came in, and is written back in: UTF-8 (with or without its byte-order
+    // mark), Windows-1250 (bytes that are not UTF-8), UTF-16 with its byte-order mark (a Windows
+    // editor's "Unicode").
+    enum class Encoding { Utf8, Cp1250, Utf16LE, Utf16BE };
+
     // A missing file gives an empty document; a file that cannot be read sets *error.
     static IniDocument load(const QString& path, QString* error = nullptr);
     static IniDocument fromText(const QByteArray& bytes);
@@ -28,8 +33,15 @@ public:
     bool removeKey(const QString& section, const QString& key);
     bool removeSection(const QString& section);
 
-    QByteArray toBytes() const;
-    // Written through a temporary file and a rename: a failed save leaves the old file whole.
+    Encoding encoding() const { return m_encoding; }
+    // The file's bytes in its own encoding; false, with the bytes left alone, where a text does
+    // not fit it (a new text outside Windows-1250).
+    bool encode(QByteArray* bytes) const;
+    // The same in the given encoding, a character it cannot hold as '?'.
+    QByteArray toBytes(Encoding encoding) const;
+    QByteArray toBytes() const { return toBytes(m_encoding); }
+    // Written through a temporary file and a rename in the file's encoding: a failed save
+    // leaves the old file whole; *error is in the operator's language.
     bool save(const QString& path, QString* error = nullptr) const;
 
 private:
@@ -38,11 +50,12 @@ private:
     int findKey(const Range& r, const QString& key) const;
 
     QStringList m_lines;
+    Encoding m_encoding = Encoding::Utf8;
     bool m_bom = false;
     bool m_crlf = false;
     // The header line of each section's first occurrence, by case-folded name: built at the
-    // first look-up, dropped by every edit, so that reading a file section by section stays
-    // linear in its length.
+    // first look-up, kept up to date by setValue, dropped by a removal, so that reading a file
+    // section by section stays linear in its length.
     mutable std::optional<QHash<QString, int>> m_sectionIndex;
 };
 
@@ -50,7 +63,9 @@ private:
 // "=", a section with "]"). Returns an empty text when the entry is fine, else the reason.
 QString validateEntry(const QString& section, const QString& key, const QString& value);
 
-// The private-profile operations. A read gives the value cut to capacity - 1 characters, or
+// The private-profile operations. Each file is read once and kept parsed while it stays as it
+// is on the disk (its size, times and inode); a write edits that copy and writes the file, or,
+// inside an IniWriteBatch, once at the batch's end. A read gives the value cut to capacity - 1 characters, or
 // the default when the file, section or key is missing.
 QString getProfileString(const QString& section, const QString& key, const QString& defaultText,
                          int capacity, const QString& file);
@@ -62,5 +77,23 @@ bool writeProfileString(const QString& section, const QString& key, const QStrin
                         const QString& file, QString* error = nullptr);
 bool deleteProfileKey(const QString& section, const QString& key, const QString& file,
                       QString* error = nullptr);
+
+// Groups the profile writes of a stretch of work (the program's start) into one write
+// of each file changed, at commit() or at the end of the outermost batch. Reads inside see the
+// batch's changes. A file whose write fails keeps its former content, and the changes are gone.
+class IniWriteBatch {
+public:
+    IniWriteBatch();
+    ~IniWriteBatch();
+    IniWriteBatch(const IniWriteBatch&) = delete;
+    IniWriteBatch& operator=(const IniWriteBatch&) = delete;
+    // Writes now what the batches so far changed (an inner batch too); false with *error (the
+    // reasons, one line a file) when a file could not be written.
+    bool commit(QString* error = nullptr);
+};
+
+// Writes what the open batches changed so far: before a box waits for the operator, so that a
+// program ended meanwhile loses nothing it had set.
+void FlushProfileWrites();
 
 }  // namespace vimago

@@ -2,6 +2,7 @@
 
 #include "common/langfile.h"
 #include "platform/atomicfile.h"
+#include "platform/systemtext.h"
 #include "printout/photocanvas.h"
 
 #include <QFileInfo>
@@ -62,12 +63,6 @@ unsigned PrintoutsParseOptions()
 void WriteXmlDocument(const pugi::xml_document& document, const QString& path,
                       bool byteOrderMark)
 {
-    // A file marked read-only keeps its content, as it would where the file came from; the
-    // rename of a temporary file would replace it otherwise.
-    const QFileInfo target(path);
-    if (target.exists() && !(target.permissions() & QFileDevice::WriteOwner))
-        throw PrintoutError(
-            QStringLiteral("Cannot write \"%1\": the file is read-only").arg(path).toStdString());
     ByteWriter writer;
     unsigned flags = pugi::format_default;
     if (byteOrderMark)
@@ -75,7 +70,7 @@ void WriteXmlDocument(const pugi::xml_document& document, const QString& path,
     document.save(writer, PUGIXML_TEXT("\t"), flags, pugi::encoding_utf8);
     QString why;
     if (!WriteFileAtomically(path, writer.bytes, &why))
-        throw PrintoutError(QStringLiteral("Cannot write \"%1\": %2").arg(path, why).toStdString());
+        throw PrintoutError(CannotWriteText(path, why).toStdString());
 }
 
 }  // namespace vimago

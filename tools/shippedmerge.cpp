@@ -52,15 +52,13 @@ QByteArray readWhole(const QString& path)
     return bytes;
 }
 
-// A read-only file is the studio's choice and is never replaced; any other goes through the
-// programs' own writer, so a failed write leaves it whole.
+// Through the programs' own writer: a failed write leaves the file whole, and a read-only file
+// (the studio's choice) is never replaced.
 void replaceChecked(const QString& path, const QByteArray& bytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
         throw Failure{QStringLiteral("cannot read %1: no such file").arg(path)};
-    if (!info.isWritable())
-        throw Failure{QStringLiteral("%1 is read-only").arg(path)};
     QString error;
     if (!WriteFileAtomically(path, bytes, &error))
         throw Failure{QStringLiteral("cannot write %1: %2").arg(path, error)};
@@ -104,17 +102,12 @@ Merged mergeLanguage(const QByteArray& shippedBytes, const QString& keptPath, co
     if (added.isEmpty())
         return result;
 
-    // A file in Windows-1250 stays in it when the added texts fit; otherwise it becomes UTF-8,
-    // which the programs read the same.
-    QByteArray bytes = merged.toBytes();
-    const bool utf8 = QString::fromUtf8(keptBytes) == decodeUtf8OrCp1250(keptBytes);
-    if (!utf8) {
-        const QString text = QString::fromUtf8(bytes);
-        const QByteArray cp1250 = toCp1250(text);
-        if (fromCp1250(cp1250) == text)
-            bytes = cp1250;
-        else
-            result.note = QStringLiteral("%1 is now in UTF-8: the added texts do not fit Windows-1250.").arg(keptPath);
+    // The file stays in its encoding (UTF-8, UTF-16, Windows-1250 when the added texts fit);
+    // otherwise it becomes UTF-8, which the programs read the same.
+    QByteArray bytes;
+    if (!merged.encode(&bytes)) {
+        bytes = merged.toBytes(IniDocument::Encoding::Utf8);
+        result.note = QStringLiteral("%1 is now in UTF-8: the added texts do not fit Windows-1250.").arg(keptPath);
     }
 
     // Before anything replaces the studio's file: every value of it reads back the same, and

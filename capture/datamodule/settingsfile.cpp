@@ -3,6 +3,7 @@
 #include "capture/datamodule/datamodule.h"
 #include "capture/datamodule/photonames.h"
 #include "common/langfile.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 #include "platform/programfolder.h"
 
@@ -71,6 +72,9 @@ int TMainSettings::strictAlwaysWritten(const QString& key, int defaultValue)
 
 void TMainSettings::LoadSettings()
 {
+    // The defaults written on the way reach the file in one write: a large file is not
+    // written again for every key.
+    IniWriteBatch batch;
     SetIniFileName();
     if (!stored(QStringLiteral("FileNameFormat")).isEmpty())
         FileNameFormat = std::uint8_t(Ini.value());

@@ -8,6 +8,7 @@
 #include "capture/mainwindow/windowstart.h"
 #include "capture/widgets/sizerect.h"
 #include "common/langfile.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 
 #include <QAction>
@@ -52,6 +53,9 @@ void TfrmMain::FormCreate()
 bool TfrmMain::FormShow()
 {
     return runGuarded(this, [this] {
+        // What the start writes into the settings goes to the file in one write at its end
+        // (earlier before a box that waits for the operator).
+        IniWriteBatch batch;
         // The stored language, with its printouts file.
         m_language.SetLanguage();
         const QString langs = m_settings.ReadSettingText(QStringLiteral("Langs"), QString(), false);

@@ -22,6 +22,7 @@
 #include "capture/mainwindow/printoutoutput.h"
 #include "capture/datamodule/settingsfile.h"
 #include "common/profile.h"
+#include "platform/inifile.h"
 #include "platform/messages.h"
 #include "platform/registry.h"
 #include "picture/exifphoto.h"
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 
 #include <pugixml.hpp>
 
@@ -189,6 +191,37 @@ Writer registry()
             }};
 }
 
+// --------------------------------------------------------------------- the language file merge
+
+// The build's merge on a kept language file: each save adds one key the "shipped" file has and
+// the kept one lacks yet, through the tool itself.
+Writer languageMerge()
+{
+    const QString target = home(QStringLiteral("Polish.ini"));
+    return {[target] { copyFile(QStringLiteral(VIMAGO_SOURCE_DIR "/data/Polish.ini"), target); },
+            [target] { return target; },
+            [target](int) {
+                QFile shippedSource(QStringLiteral(VIMAGO_SOURCE_DIR "/data/Polish.ini"));
+                if (!shippedSource.open(QIODevice::ReadOnly))
+                    fail(QStringLiteral("cannot read the shipped language file"));
+                QByteArray shipped = shippedSource.readAll() + "[MergeTest]\r\n";
+                const int added = int(IniDocument::load(target).keys(QStringLiteral("MergeTest")).size());
+                for (int i = 0; i <= added; ++i)
+                    shipped += "Added" + QByteArray::number(i) + "=Tekst " + QByteArray::number(i) + "\r\n";
+                const QString shippedPath = QDir(g_cache).filePath(QStringLiteral("Polish.ini"));
+                QFile out(shippedPath);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(shipped) != shipped.size())
+                    fail(QStringLiteral("cannot write the shipped language file"));
+                out.close();
+                QProcess tool;
+                tool.start(QStringLiteral(VIMAGO_SHIPPEDMERGE), {shippedPath, target});
+                if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
+                    fail(QStringLiteral("the merge did not end"));
+                if (tool.exitCode() != 0)
+                    fail(QString::fromLocal8Bit(tool.readAllStandardError()).trimmed());
+            }};
+}
+
 // --------------------------------------------------------------------- the printouts file
 
 Writer designerXml()
@@ -316,8 +349,9 @@ Writer sheetTiff()
     return {[] {}, [] { return home(QStringLiteral("sheet.tif")); },
             [](int v) {
                 QImage image = picture(v);
-                if (SaveAsTiff(home(QStringLiteral("sheet.tif")), image) != 0)
-                    fail(QStringLiteral("cannot save the TIFF"));
+                QString error;
+                if (SaveAsTiff(home(QStringLiteral("sheet.tif")), image, &error) != 0)
+                    fail(QStringLiteral("cannot save the TIFF: ") + error);
             }};
 }
 
@@ -346,6 +380,7 @@ const std::map<QString, std::function<Writer()>>& writers()
         {QStringLiteral("password.ini"), password},
         {QStringLiteral("ColorCor.INI"), colourSchemes},
         {QStringLiteral("registry"), registry},
+        {QStringLiteral("language-merge"), languageMerge},
         {QStringLiteral("designer-xml"), designerXml},
         {QStringLiteral("upgrade-xml"), upgradeXml},
         {QStringLiteral("camera-parameters"), cameraParameters},

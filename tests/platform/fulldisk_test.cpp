@@ -1,6 +1,7 @@
 // Saves on a full disk: every writer of the programs leaves the file it would replace byte for
 // byte as it was, leaves no temporary file, and says that it failed.
 #include "platform/atomicfile.h"
+#include "platform/systemtext.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -88,7 +89,8 @@ QSet<QString> entries(const QString& folder)
     return QSet<QString>(names.begin(), names.end());
 }
 
-const QByteArray kNoSpace = QByteArray(std::strerror(ENOSPC));
+// The reason in the operator's words (no language file here: the Polish text).
+const QByteArray kNoSpace = SystemErrorText(ENOSPC).toUtf8();
 
 }  // namespace
 

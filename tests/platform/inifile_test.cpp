@@ -1,9 +1,12 @@
 #include "platform/codepage.h"
+#include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "tests/support/testsupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStringEncoder>
+
 #include <gtest/gtest.h>
 
 using namespace vimago;
@@ -89,7 +92,7 @@ TEST_F(IniFixture, FailedWritesAreReportedAndTheOldFileStays)
     QFile::setPermissions(path, QFileDevice::ReadOwner);
     QString error;
     EXPECT_FALSE(writeProfileString("S", "K", "new", path, &error));
-    EXPECT_TRUE(error.contains("read-only")) << error.toStdString();
+    EXPECT_TRUE(error.contains(ReadOnlyFileText())) << error.toStdString();
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(readFile(path), QByteArray("[S]\nK=old\n"));
 
@@ -98,16 +101,79 @@ TEST_F(IniFixture, FailedWritesAreReportedAndTheOldFileStays)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(IniFixture, ReadsWindows1250AndWritesUtf8)
+TEST_F(IniFixture, ReadsWindows1250AndWritesItBackInIt)
 {
     // "Zdjęcie" and "Łódź" in Windows-1250.
-    writeFile(path, QByteArray("[Misc]\r\nA=Zdj\xEA" "cie\r\nB=\xA3\xF3" "d\x9F\r\n"));
+    const QByteArray old("[Misc]\r\nA=Zdj\xEA" "cie\r\nB=\xA3\xF3" "d\x9F\r\n");
+    writeFile(path, old);
     EXPECT_EQ(readProfileValue(path, "Misc", "A"), QString::fromUtf8("Zdjęcie"));
     EXPECT_EQ(readProfileValue(path, "Misc", "B"), QString::fromUtf8("Łódź"));
     ASSERT_TRUE(writeProfileString("Misc", "C", QString::fromUtf8("ą"), path));
-    EXPECT_EQ(readFile(path),
-              QByteArray("[Misc]\r\nA=Zdj\xC4\x99" "cie\r\nB=\xC5\x81\xC3\xB3" "d\xC5\xBA\r\nC=\xC4\x85\r\n"));
+    EXPECT_EQ(readFile(path), old + "C=\xB9\r\n");
     EXPECT_EQ(readProfileValue(path, "Misc", "A"), QString::fromUtf8("Zdjęcie"));
+
+    // A text Windows-1250 cannot hold is refused with the reason, and the file stays as it was:
+    // never part of it in another encoding.
+    QString error;
+    EXPECT_FALSE(writeProfileString("Misc", "D", QString::fromUtf8("€ ж"), path, &error));
+    EXPECT_TRUE(error.contains("Windows-1250")) << error.toStdString();
+    EXPECT_EQ(readFile(path), old + "C=\xB9\r\n");
+    EXPECT_EQ(readProfileValue(path, "Misc", "D"), std::nullopt);
+}
+
+// A file as a Windows editor saves "Unicode" (UTF-16 with its byte-order mark, either byte
+// order) or UTF-8 with its mark: read, and written back in the same encoding, whole.
+TEST_F(IniFixture, ReadsUtf16AndUtf8WithTheirMarksAndKeepsThem)
+{
+    const QString text = QString::fromUtf8("[Ustawienia]\r\nLanguage=Polish.ini\r\nAdres=Łódź\r\n");
+    struct Case {
+        const char* name;
+        QStringConverter::Encoding encoding;
+    };
+    for (const Case& c : {Case{"UTF-16LE", QStringConverter::Utf16LE}, Case{"UTF-16BE", QStringConverter::Utf16BE},
+                          Case{"UTF-8", QStringConverter::Utf8}}) {
+        SCOPED_TRACE(c.name);
+        const auto encode = [&](const QString& t) {
+            QStringEncoder e(c.encoding, QStringEncoder::Flag::WriteBom);
+            return QByteArray(e.encode(t));
+        };
+        writeFile(path, encode(text));
+        EXPECT_EQ(readProfileValue(path, "ustawienia", "language"), QStringLiteral("Polish.ini"));
+        EXPECT_EQ(readProfileValue(path, "Ustawienia", "Adres"), QString::fromUtf8("Łódź"));
+        ASSERT_TRUE(writeProfileString("Ustawienia", "Studio", QString::fromUtf8("Zdjęcia € ж"), path));
+        EXPECT_EQ(readFile(path), encode(text + QString::fromUtf8("Studio=Zdjęcia € ж\r\n")));
+        EXPECT_EQ(readProfileValue(path, "Ustawienia", "Studio"), QString::fromUtf8("Zdjęcia € ж"));
+    }
+}
+
+// The file is read once and kept while it stays the same on the disk; a change by another
+// program (another size or time) is read again. A batch writes its changes once, at its end.
+TEST_F(IniFixture, ReadsOnceWritesOncePerBatchAndSeesOtherWriters)
+{
+    writeFile(path, "[S]\nK=1\n");
+    EXPECT_EQ(readProfileValue(path, "S", "K"), QStringLiteral("1"));
+    writeFile(path, "[S]\nK=22\n");
+    EXPECT_EQ(readProfileValue(path, "S", "K"), QStringLiteral("22"));
+    {
+        IniWriteBatch batch;
+        ASSERT_TRUE(writeProfileString("S", "A", "a", path));
+        ASSERT_TRUE(writeProfileString("S", "B", "b", path));
+        EXPECT_EQ(readProfileValue(path, "S", "A"), QStringLiteral("a"));
+        EXPECT_EQ(readFile(path), QByteArray("[S]\nK=22\n")) << "written before the batch's end";
+    }
+    EXPECT_EQ(readFile(path), QByteArray("[S]\nK=22\nA=a\nB=b\n"));
+    // A batch whose write fails says so, and the file and the next reads are the disk's.
+    {
+        IniWriteBatch batch;
+        ASSERT_TRUE(writeProfileString("S", "C", "c", path));
+        QFile::setPermissions(path, QFileDevice::ReadOwner);
+        QString error;
+        EXPECT_FALSE(batch.commit(&error));
+        EXPECT_TRUE(error.contains(ReadOnlyFileText())) << error.toStdString();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    EXPECT_EQ(readFile(path), QByteArray("[S]\nK=22\nA=a\nB=b\n"));
+    EXPECT_EQ(readProfileValue(path, "S", "C"), std::nullopt);
 }
 
 TEST(Codepage, RoundTripsPolishLettersAndMarksUnknowns)

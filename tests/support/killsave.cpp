@@ -30,7 +30,7 @@ QSet<QString> entries(const QString& folder)
 // the six letters stand where a file type would be.
 bool isTemporaryOf(const QString& leftover, const QString& name)
 {
-    static const QRegularExpression random(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression random(QStringLiteral("^\\.~vimago[A-Za-z0-9]{6}$"));
     return leftover.startsWith(name) && random.match(leftover.mid(name.size())).hasMatch();
 }
 

@@ -14,6 +14,8 @@
 #include <QMainWindow>
 #include <QProcess>
 #include <QScreen>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -350,6 +352,35 @@ TEST_F(FirstCopy, PrintoutsFileOfANewerProgramEndsItAfterTheBox)
         EXPECT_EQ(exitCode, 0);
         EXPECT_TRUE(boxes().contains(tooNew)) << boxes().toStdString();
         EXPECT_EQ(frmMain(), nullptr);
+    }
+}
+
+// A vimago.ini saved as a Windows editor saves "Unicode" (UTF-16 with its byte-order mark, in
+// either order): the program finds its keys (no question for the studio's address, no colour
+// depth note), and the settings it adds at the start keep the file in UTF-16 of its order.
+TEST_F(FirstCopy, FindsTheKeysOfAUtf16SettingsFileAndKeepsItsEncoding)
+{
+    const QString text = test::readFile(folder.file(QStringLiteral("vimago.ini"))).replace('\n', "\r\n");
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "UTF-16LE" : "UTF-16BE");
+        recorder.shown.clear();
+        recorder.prompts.clear();
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        folder.write(QStringLiteral("vimago.ini"), encoder.encode(text));
+        run([](TfrmMain& window) { window.RequestClose(); });
+        EXPECT_FALSE(endedByTheTest);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(recorder.shown.empty()) << boxes().toStdString();
+        EXPECT_TRUE(recorder.prompts.isEmpty()) << recorder.prompts.join('|').toStdString();
+
+        const QByteArray after = test::readFile(folder.file(QStringLiteral("vimago.ini")));
+        QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(after);
+        EXPECT_FALSE(decoder.hasError());
+        QStringEncoder again(encoding, QStringEncoder::Flag::WriteBom);
+        EXPECT_EQ(QByteArray(again.encode(decoded)), after) << "one encoding, with its mark";
+        EXPECT_TRUE(decoded.startsWith(text.chopped(2))) << decoded.left(200).toStdString();
+        EXPECT_TRUE(decoded.contains(QStringLiteral("\r\nPathFoto="))) << "the start's settings were added";
     }
 }
 
