@@ -51,7 +51,7 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
         return failed(LangText(QStringLiteral("to nie jest plik zdjęcia"), "sNotAPictureFile"));
     case PictureKind::Bmp: {
         bool truncated = false;
-        QImage image = readPlainBmp24(path, truncated);
+        QImage image = readBmpAs24(path, truncated);
         if (truncated)
             return failed(LangText(QStringLiteral("plik kończy się przed pikselami"),
                                    "sPictureFileTruncated"));

@@ -206,7 +206,7 @@ void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi, Bitm
 QImage ReadBmp24(const QString& path)
 {
     bool truncated = false;
-    QImage picture = readPlainBmp24(path, truncated);
+    QImage picture = readBmpAs24(path, truncated);
     if (picture.isNull() && !truncated)
         picture.load(path, "BMP");
     return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_BGR888);
