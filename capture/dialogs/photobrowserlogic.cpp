@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vimago {
 namespace {
@@ -56,17 +58,20 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
             return failed(LangText(QStringLiteral("plik kończy się przed pikselami"),
                                    "sPictureFileTruncated"));
         if (image.isNull()) {
+            // The kinds the reader leaves to the library (bit fields, old headers): small
+            // pictures in practice.
             QImageReader reader(path, "bmp");
             image = reader.read();
             if (image.isNull())
                 return failed(reader.errorString());
+            image.convertTo(QImage::Format_BGR888);
         }
-        return {image.convertToFormat(QImage::Format_BGR888), QString()};
+        return {std::move(image), QString()};
     }
     case PictureKind::Tiff: {
         TTIFFBitMap tiff;
         QString error;
-        if (!tiff.LoadFromTiffFile(path, &error) || tiff.image().isNull()) {
+        if (!tiff.LoadFromTiffFile(path, &error, true) || tiff.image().isNull()) {
             if (error.isEmpty()) {
                 // A file that does not open at all beeps besides the report.
                 if (qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -75,7 +80,7 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
             }
             return failed(error);
         }
-        return {tiff.image().convertToFormat(QImage::Format_BGR888), QString()};
+        return {tiff.image(), QString()};  // read as 24-bit pixels: no conversion
     }
     case PictureKind::Jpeg:
         try {
@@ -85,6 +90,48 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
         }
     }
     return failed(QString());
+}
+
+QImage PreviewOf(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return {};
+    if (picture.format() != QImage::Format_BGR888)
+        return PreviewOf(picture.convertToFormat(QImage::Format_BGR888), size);
+    const int W = picture.width(), H = picture.height();
+    const int w = std::min(size.width(), W), h = std::min(size.height(), H);
+    // Every source pixel adds to the one preview pixel it falls in, a row at a time: the
+    // picture is read once and nothing of its size is made.
+    std::vector<int> column(static_cast<size_t>(W));
+    for (int x = 0; x < W; ++x)
+        column[size_t(x)] = int(qint64(x) * w / W);
+    std::vector<quint64> sums(size_t(3 * w));
+    std::vector<quint32> counts(static_cast<size_t>(w));
+    QImage preview(w, h, QImage::Format_BGR888);
+    int y = 0;
+    for (int py = 0; py < h; ++py) {
+        const int end = int(qint64(py + 1) * H / h);
+        std::fill(sums.begin(), sums.end(), 0);
+        std::fill(counts.begin(), counts.end(), 0);
+        for (; y < end; ++y) {
+            const uchar* src = picture.constScanLine(y);
+            for (int x = 0; x < W; ++x, src += 3) {
+                quint64* s = &sums[size_t(3 * column[size_t(x)])];
+                s[0] += src[0];
+                s[1] += src[1];
+                s[2] += src[2];
+                ++counts[size_t(column[size_t(x)])];
+            }
+        }
+        uchar* dst = preview.scanLine(py);
+        for (int px = 0; px < w; ++px, dst += 3) {
+            const quint64 n = std::max<quint32>(counts[size_t(px)], 1);
+            for (int c = 0; c < 3; ++c)
+                dst[c] = uchar((sums[size_t(3 * px + c)] + n / 2) / n);
+        }
+    }
+    // The window stretches it to the image control's size where the picture is smaller.
+    return preview;
 }
 
 QImage RotatedCopy(const QImage& picture, int degrees)
@@ -156,6 +203,7 @@ void TReadImageLogic::ItemSelected(const QString& path, const QString& displayNa
 
     const PictureKind kind = isFile ? PictureKindOf(path) : PictureKind::None;
     m_picture = QImage();
+    m_preview = QImage();
     m_pictureFile.clear();
     m_c.imgPreview = QRect();
     if (kind == PictureKind::None) {
@@ -185,6 +233,7 @@ void TReadImageLogic::ItemSelected(const QString& path, const QString& displayNa
     if (m_picture.width() <= kMinPixels || m_picture.height() <= kMinPixels) {
         m_c.lblImageSize = QStringLiteral("%1 x %2").arg(m_picture.width()).arg(m_picture.height());
         m_c.imgPreview = PreviewRect(m_picture.size());
+        m_preview = PreviewOf(m_picture, m_c.imgPreview.size());
         m_c.statusWarning = LangText(QStringLiteral("UWAGA! Zdjęcie ma zbyt małą rozdzielczość!"),
                                      QStringLiteral("TooLowResolution"));
         disableLoading();
@@ -200,6 +249,7 @@ void TReadImageLogic::showPicture()
 {
     m_c.lblImageSize = QStringLiteral("%1 x %2").arg(m_picture.width()).arg(m_picture.height());
     m_c.imgPreview = PreviewRect(m_picture.size());
+    m_preview = PreviewOf(m_picture, m_c.imgPreview.size());
     double width = 35.0, height = 45.0;
     if (m_canvas && m_canvas->Group) {
         width = m_canvas->Group->PhotoWidth;

@@ -49,18 +49,20 @@ inline QByteArray lzwRun(std::uint8_t value, std::uint64_t length)
     return out;
 }
 
-// A little-endian RGB TIFF of width x height pixels of grey `level`, one LZW strip.
-inline QByteArray greyLzwTiff(std::uint16_t width, std::uint16_t height, std::uint8_t level)
+// A little-endian TIFF of width x height pixels of grey `level` in one LZW strip: RGB, or with
+// one sample a pixel a grey picture.
+inline QByteArray greyLzwTiff(std::uint16_t width, std::uint16_t height, std::uint8_t level,
+                              std::uint16_t samples = 3)
 {
-    const QByteArray strip = lzwRun(level, std::uint64_t(width) * height * 3);
+    const QByteArray strip = lzwRun(level, std::uint64_t(width) * height * samples);
     struct Entry {
         std::uint16_t tag, type;
         std::uint32_t value;
     };
     const std::uint32_t dataAt = 8 + 2 + 9 * 12 + 4;
     const Entry entries[] = {{256, 3, width}, {257, 3, height},   {258, 3, 8},
-                             {259, 3, 5},     {262, 3, 2},        {273, 4, dataAt},
-                             {277, 3, 3},     {278, 3, height},   {279, 4, std::uint32_t(strip.size())}};
+                             {259, 3, 5},     {262, 3, samples == 3 ? 2u : 1u}, {273, 4, dataAt},
+                             {277, 3, samples},     {278, 3, height},   {279, 4, std::uint32_t(strip.size())}};
     QByteArray b("II*\0", 4);
     b.append(QByteArray(4 + 2 + 9 * 12 + 4, '\0'));
     qToLittleEndian<std::uint32_t>(8, b.data() + 4);
