@@ -234,7 +234,8 @@ TLZW::DecodeResult TLZW::decodeSome(std::uint8_t* output, std::size_t outputSize
 {
     DecodeResult result;
     std::size_t op = std::min(m_pendingLeft, outputSize);
-    std::memcpy(output, m_strings.data() + m_pendingFrom, op);
+    if (op > 0)
+        std::memcpy(output, m_strings.data() + m_pendingFrom, op);
     m_pendingFrom += op;
     m_pendingLeft -= op;
     while (op < outputSize && !m_ended) {

@@ -13,7 +13,6 @@
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace vimago {
 namespace {
@@ -100,34 +99,36 @@ QImage PreviewOf(const QImage& picture, QSize size)
         return PreviewOf(picture.convertToFormat(QImage::Format_BGR888), size);
     const int W = picture.width(), H = picture.height();
     const int w = std::min(size.width(), W), h = std::min(size.height(), H);
-    // Every source pixel adds to the one preview pixel it falls in, a row at a time: the
-    // picture is read once and nothing of its size is made.
-    std::vector<int> column(static_cast<size_t>(W));
-    for (int x = 0; x < W; ++x)
-        column[size_t(x)] = int(qint64(x) * w / W);
-    std::vector<quint64> sums(size_t(3 * w));
-    std::vector<quint32> counts(static_cast<size_t>(w));
+    // Each preview pixel is the mean of up to 4 x 4 pixels spread evenly over the part of the
+    // picture it stands for (all of them where that part is that small): the cost is the
+    // preview's, whatever the picture's size, and nothing of its size is made.
+    static constexpr int kSamples = 4;
+    const auto samples = [](int from, int to, int* at) {
+        const int n = std::min(kSamples, to - from);
+        for (int i = 0; i < n; ++i)
+            at[i] = from + int((qint64(2 * i + 1) * (to - from)) / (2 * n));
+        return n;
+    };
     QImage preview(w, h, QImage::Format_BGR888);
-    int y = 0;
     for (int py = 0; py < h; ++py) {
-        const int end = int(qint64(py + 1) * H / h);
-        std::fill(sums.begin(), sums.end(), 0);
-        std::fill(counts.begin(), counts.end(), 0);
-        for (; y < end; ++y) {
-            const uchar* src = picture.constScanLine(y);
-            for (int x = 0; x < W; ++x, src += 3) {
-                quint64* s = &sums[size_t(3 * column[size_t(x)])];
-                s[0] += src[0];
-                s[1] += src[1];
-                s[2] += src[2];
-                ++counts[size_t(column[size_t(x)])];
-            }
-        }
+        int ys[kSamples];
+        const int y0 = int(qint64(py) * H / h);
+        const int ny = samples(y0, std::max(int(qint64(py + 1) * H / h), y0 + 1), ys);
         uchar* dst = preview.scanLine(py);
         for (int px = 0; px < w; ++px, dst += 3) {
-            const quint64 n = std::max<quint32>(counts[size_t(px)], 1);
+            int xs[kSamples];
+            const int x0 = int(qint64(px) * W / w);
+            const int nx = samples(x0, std::max(int(qint64(px + 1) * W / w), x0 + 1), xs);
+            unsigned sum[3] = {0, 0, 0};
+            for (int j = 0; j < ny; ++j) {
+                const uchar* row = picture.constScanLine(ys[j]);
+                for (int i = 0; i < nx; ++i)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += row[3 * xs[i] + c];
+            }
+            const unsigned n = unsigned(nx * ny);
             for (int c = 0; c < 3; ++c)
-                dst[c] = uchar((sums[size_t(3 * px + c)] + n / 2) / n);
+                dst[c] = uchar((sum[c] + n / 2) / n);
         }
     }
     // The window stretches it to the image control's size where the picture is smaller.

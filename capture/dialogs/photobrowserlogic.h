@@ -20,8 +20,8 @@ struct LoadedPicture {
 };
 LoadedPicture LoadPictureFile(const QString& path, PictureKind kind);
 
-// The picture averaged down to at most `size` (the preview's 200 x 200 place), read once,
-// without a full-size copy of any format.
+// The picture averaged down to at most `size` (the preview's 200 x 200 place) from a few
+// pixels of each part, without a copy of the picture in any format.
 QImage PreviewOf(const QImage& picture, QSize size);
 
 // A copy turned counter-clockwise by the angle in degrees, any number of turns; uncovered
