@@ -45,7 +45,11 @@ const char* const kMiscKeys[] = {
     "PrinterRefusesPageSize", "PrinterCannotStart", "PrintingFailed", "ReportHasNoPage",
     "PageRangeHasNoPage", "PrintNoTemporaryFile", "PrinterNotInstalled", "NoPrinterInstalled",
     "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded",
-    "PrinterListsNoPaper"};
+    "PrinterListsNoPaper",
+    "SysErrNoSpace", "SysErrQuota", "SysErrReadOnlyDisk", "SysErrAccess", "SysErrIO", "SysErrNoEntry",
+    "SysErrNameTooLong", "SysErrLinkLoop", "SysErrIsFolder", "SysErrTooLarge", "SysErrTooManyFiles",
+    "SysErrBusy", "SysErrNumber", "CannotWriteFile", "CannotReadFile", "FileReadOnly", "FileNotOpen",
+    "FolderNotSynced", "TextNotInCodePage"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 
