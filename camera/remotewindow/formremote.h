@@ -295,6 +295,8 @@ private:
     // Completed downloads whose last progress report has not yet been handed to the main window.
     int m_picturesToHandOver = 0;
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
+    // A run of frames refused for their size has had its one line in the debug log.
+    bool m_oversizedFrameNoted = false;
 };
 
 }  // namespace vimago
