@@ -10,9 +10,6 @@ namespace vimago {
 
 namespace {
 
-// A printouts file is some tens of kilobytes; anything this large is not one.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-
 bool fail(QString* error, const QString& text)
 {
     if (error) *error = text;
@@ -29,8 +26,8 @@ bool LoadPrintoutsDocument(pugi::xml_document& document, const QString& path, QS
         return fail(error, QStringLiteral("\"%1\": the file does not exist").arg(path));
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("\"%1\": %2").arg(path, file.errorString()));
-    if (file.size() > kMaxFileSize)
-        return fail(error, QStringLiteral("\"%1\": the file is too large").arg(path));
+    if (file.size() > kMaxPrintoutsFileSize)
+        return fail(error, QStringLiteral("\"%1\": %2").arg(path, TooLargeText()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return fail(error, QStringLiteral("\"%1\": %2").arg(path, file.errorString()));

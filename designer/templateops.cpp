@@ -173,6 +173,11 @@ int TemplateOperations::LoadTemplateFile(const QString& path)
             MsgKind::Error);
         return -1;
     }
+    if (file.size() > kMaxPrintoutsFileSize) {
+        say(failureText(m_host.edition(), Failure::TemplateFile).arg(path, TooLargeText()),
+            MsgKind::Error);
+        return -1;
+    }
     const QByteArray bytes = file.readAll();
     const pugi::xml_parse_result parsed = m_import.load_buffer(
         bytes.constData(), size_t(bytes.size()), PrintoutsParseOptions());

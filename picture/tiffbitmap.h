@@ -29,7 +29,9 @@ public:
     // Replaces the picture with the file's first image. False on failure, with the reason in
     // *error ("Picture reading failed!"; left empty for a file that cannot be opened at all);
     // the rows that could be read remain. Nothing is shown: the caller tells the operator.
-    bool LoadFromTiffFile(const QString& fileName, QString* error = nullptr);
+    // The reader needs the picture and a chunk of rows, nothing of a strip's size. With
+    // `trueColour` every picture comes as 24-bit pixels (Format_BGR888), read so directly.
+    bool LoadFromTiffFile(const QString& fileName, QString* error = nullptr, bool trueColour = false);
     static QString ReadingFailedText() { return QStringLiteral("Picture reading failed!"); }
     // Writes the picture: 1-, 4- and 8-bit pictures as such (4 and 8 as grey levels), all
     // others as 24-bit RGB. The file is replaced only when the whole picture was written;
@@ -40,7 +42,7 @@ public:
     const TIFD& ifd() const { return m_ifd; }
 
 private:
-    bool loadTiff(const QString& fileName, QString& error);
+    bool loadTiff(const QString& fileName, QString& error, bool trueColour);
     bool saveTiff(const QString& fileName, bool compress, QString& error);
 
     QImage m_image;

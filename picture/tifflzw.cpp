@@ -211,4 +211,117 @@ TLZW::DecodeResult TLZW::decode(const std::uint8_t* input, std::size_t inputSize
     return result;
 }
 
+void TLZW::begin(const std::uint8_t* input, std::size_t inputSize)
+{
+    for (int i = 0; i < 256; ++i)
+        m_length[i] = 1;
+    m_nextCode = FirstCode;
+    m_width = 9;
+    m_strings.clear();
+    m_pendingFrom = m_pendingLeft = 0;
+    m_input = input;
+    m_inputSize = inputSize;
+    m_ip = 0;
+    m_acc = 0;
+    m_accBits = 0;
+    m_prev = -1;
+    m_prevStart = 0;
+    m_ended = false;
+    m_corrupt = false;
+}
+
+TLZW::DecodeResult TLZW::decodeSome(std::uint8_t* output, std::size_t outputSize)
+{
+    DecodeResult result;
+    std::size_t op = std::min(m_pendingLeft, outputSize);
+    if (op > 0)
+        std::memcpy(output, m_strings.data() + m_pendingFrom, op);
+    m_pendingFrom += op;
+    m_pendingLeft -= op;
+    while (op < outputSize && !m_ended) {
+        while (m_accBits < m_width && m_ip < m_inputSize) {
+            m_acc = (m_acc << 8) | m_input[m_ip++];
+            m_accBits += 8;
+        }
+        if (m_accBits < m_width) {
+            m_ended = true;  // the data ends without an end code
+            break;
+        }
+        m_accBits -= m_width;
+        const int code = static_cast<int>((m_acc >> m_accBits) & ((1u << m_width) - 1));
+        if (code == EndCode) {
+            m_ended = true;
+            break;
+        }
+        if (code == ClearCode) {
+            m_nextCode = FirstCode;
+            m_width = 9;
+            m_prev = -1;
+            m_strings.clear();
+            continue;
+        }
+        if (m_prev < 0) {
+            if (code > 255) {
+                m_ended = m_corrupt = true;
+                break;
+            }
+            m_prevStart = m_strings.size();
+            m_strings.push_back(static_cast<std::uint8_t>(code));
+            output[op++] = static_cast<std::uint8_t>(code);
+            m_prev = code;
+            continue;
+        }
+        if (code > m_nextCode || code >= TableSize) {
+            m_ended = m_corrupt = true;
+            break;
+        }
+        bool defined = false;
+        if (m_nextCode < TableSize) {
+            // The previous string plus the first byte of this one, which follows it in the
+            // strings kept.
+            const int n = m_nextCode;
+            m_start[n] = m_prevStart;
+            m_length[n] = static_cast<std::uint16_t>(m_length[m_prev] + 1);
+            ++m_nextCode;
+            if (m_width < 12 && m_nextCode == (1 << m_width) - 1)
+                ++m_width;
+            defined = true;
+        }
+        m_prev = code;
+        // Kept while a later code may still be defined on it (and the one just defined needs
+        // its last byte); a full table only reads what is kept.
+        const bool keep = defined || m_nextCode < TableSize;
+        if (code < 256) {
+            if (keep) {
+                m_prevStart = m_strings.size();
+                m_strings.push_back(static_cast<std::uint8_t>(code));
+            }
+            output[op++] = static_cast<std::uint8_t>(code);
+            continue;
+        }
+        std::size_t from = m_start[code];
+        const std::size_t len = m_length[code];
+        if (keep) {
+            // The string just defined ends with its own first byte, not yet kept.
+            const std::size_t at = m_strings.size();
+            const bool selfReferring = from + len > at;
+            m_strings.resize(at + len);
+            std::uint8_t* kept = m_strings.data();
+            std::memcpy(kept + at, kept + from, selfReferring ? len - 1 : len);
+            if (selfReferring)
+                kept[at + len - 1] = kept[from];
+            m_prevStart = from = at;
+        }
+        const std::size_t n = std::min(len, outputSize - op);
+        std::memcpy(output + op, m_strings.data() + from, n);
+        op += n;
+        m_pendingFrom = from + n;
+        m_pendingLeft = len - n;
+    }
+    result.written = op;
+    result.complete = m_ended && !m_corrupt;
+    result.corrupt = m_corrupt;
+    return result;
+}
+
 }  // namespace vimago

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace vimago {
 
@@ -29,6 +30,14 @@ public:
     DecodeResult decode(const std::uint8_t* input, std::size_t inputSize, std::uint8_t* output,
                         std::size_t outputSize);
 
+    // Decoding of one strip in pieces of any size, so that a strip of a whole picture needs no
+    // buffer of its size: begin() takes the strip's data (which must stay in place), each
+    // decodeSome() fills `output` with the next bytes. `written` below `outputSize` means the
+    // strip has ended (its end code, its data or a corrupt code); the rest is not cleared. The
+    // decoder keeps the strings of its table apart, at most a few MB.
+    void begin(const std::uint8_t* input, std::size_t inputSize);
+    DecodeResult decodeSome(std::uint8_t* output, std::size_t outputSize);
+
 private:
     // Encoder: open-addressed table of (prefix, byte) -> code, emptied at every Clear.
     enum : int { HashSize = 9001 };
@@ -42,6 +51,19 @@ private:
 
     int m_width = 9;
     int m_nextCode = FirstCode;
+
+    // Piecewise decoder: what the table's strings point into (the strip's bytes since the last
+    // Clear, as long as the table still grows), the part of the last string not handed out, and
+    // where in the data it stands.
+    std::vector<std::uint8_t> m_strings;
+    std::size_t m_pendingFrom = 0, m_pendingLeft = 0;
+    const std::uint8_t* m_input = nullptr;
+    std::size_t m_inputSize = 0, m_ip = 0;
+    std::uint32_t m_acc = 0;
+    int m_accBits = 0;
+    int m_prev = -1;
+    std::size_t m_prevStart = 0;
+    bool m_ended = true, m_corrupt = false;
 };
 
 }  // namespace vimago

@@ -17,9 +17,8 @@ enum class Layout { Mono1, Grey4, Grey8, Palette8, Rgb24, Rgba32, Unsupported };
 
 // The most a picture may take in memory, whatever its header claims.
 constexpr quint64 kMaxImageBytes = quint64(1) << 30;
-// No LZW code yields more than the table's longest string (4096 bytes) for 9 bits of data,
-// so no strip data can stand for more than this many times its size.
-constexpr quint64 kMaxExpansion = 4096;
+// Rows are read and decoded in chunks of about this size.
+constexpr quint64 kChunkBytes = 256 * 1024;
 
 Layout layoutOf(const TIFD& d)
 {
@@ -52,42 +51,56 @@ quint64 imageBytes(Layout layout, quint64 w, quint64 h)
     }
 }
 
-QImage makeImage(Layout layout, const TIFD& d)
+// The grey levels of a 1-, 4- or 8-bit sample.
+QList<QRgb> greyTable(Layout layout, bool whiteIsZero)
 {
-    const int w = int(d.width);
-    const int h = int(d.height);
-    const bool whiteIsZero = d.photometric == 0;
-    QImage img;
     QList<QRgb> table;
     switch (layout) {
     case Layout::Mono1:
-        img = QImage(w, h, QImage::Format_Mono);
         table = whiteIsZero ? QList<QRgb>{qRgb(255, 255, 255), qRgb(0, 0, 0)}
                             : QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)};
         break;
     case Layout::Grey4:
-        img = QImage(w, h, QImage::Format_Indexed8);
         for (int v = 0; v < 16; ++v) {
             const int g = (whiteIsZero ? 15 - v : v) * 16 + 15;
             table.append(qRgb(g, g, g));
         }
         break;
     case Layout::Grey8:
-        img = QImage(w, h, QImage::Format_Indexed8);
         for (int v = 0; v < 256; ++v) {
             const int g = whiteIsZero ? 255 - v : v;
             table.append(qRgb(g, g, g));
         }
         break;
     default:
+        break;
+    }
+    return table;
+}
+
+// The picture, not cleared: every row is placed or the picture dropped.
+QImage makeImage(Layout layout, const TIFD& d, bool trueColour)
+{
+    const int w = int(d.width);
+    const int h = int(d.height);
+    if (trueColour)
+        return QImage(w, h, QImage::Format_BGR888);
+    QImage img;
+    switch (layout) {
+    case Layout::Mono1:
+        img = QImage(w, h, QImage::Format_Mono);
+        break;
+    case Layout::Grey4:
+    case Layout::Grey8:
+        img = QImage(w, h, QImage::Format_Indexed8);
+        break;
+    default:
         img = QImage(w, h, QImage::Format_BGR888);
         break;
     }
-    if (img.isNull())
-        return img;
-    if (!table.isEmpty())
+    const QList<QRgb> table = greyTable(layout, d.photometric == 0);
+    if (!img.isNull() && !table.isEmpty())
         img.setColorTable(table);
-    img.fill(0);
     return img;
 }
 
@@ -99,22 +112,39 @@ void undoPredictor(std::uint8_t* row, std::size_t rowBytes, std::size_t stride)
 
 class RowPlacer {
 public:
-    RowPlacer(Layout layout, const TIFD& d, QImage& img) : m_layout(layout), m_img(img)
+    // `trueColour`: grey and black-and-white samples become 24-bit pixels too.
+    RowPlacer(Layout layout, const TIFD& d, QImage& img, bool trueColour)
+        : m_layout(layout), m_img(img), m_trueColour(trueColour)
     {
         if (layout == Layout::Rgb24)
-            m_img.reinterpretAsFormat(QImage::Format_RGB888);  // all black so far
+            m_img.reinterpretAsFormat(QImage::Format_RGB888);  // nothing placed yet
         if (layout == Layout::Palette8)
             for (int v = 0; v < 256; ++v) {
                 m_lut[3 * v + 0] = std::uint8_t(d.colorMapLevel(2, v));
                 m_lut[3 * v + 1] = std::uint8_t(d.colorMapLevel(1, v));
                 m_lut[3 * v + 2] = std::uint8_t(d.colorMapLevel(0, v));
             }
+        if (trueColour) {
+            const QList<QRgb> table = greyTable(layout, d.photometric == 0);
+            for (int v = 0; v < int(table.size()); ++v)
+                std::memset(m_lut + 3 * v, qRed(table[v]), 3);
+        }
     }
 
     void place(int y, const std::uint8_t* src, std::size_t rowBytes)
     {
         std::uint8_t* dst = m_img.scanLine(y);
         const int w = m_img.width();
+        if (m_trueColour && m_layout != Layout::Rgb24 && m_layout != Layout::Rgba32 &&
+            m_layout != Layout::Palette8) {
+            for (int x = 0; x < w; ++x, dst += 3) {
+                const int v = m_layout == Layout::Mono1 ? (src[x >> 3] >> (7 - (x & 7))) & 1
+                              : m_layout == Layout::Grey4 ? ((x & 1) ? src[x >> 1] & 0x0f : src[x >> 1] >> 4)
+                                                          : src[x];
+                std::memcpy(dst, m_lut + 3 * v, 3);
+            }
+            return;
+        }
         switch (m_layout) {
         case Layout::Mono1:
         case Layout::Grey8:
@@ -155,6 +185,7 @@ public:
 private:
     Layout m_layout;
     QImage& m_img;
+    bool m_trueColour;
     std::uint8_t m_lut[3 * 256] = {};
 };
 
@@ -176,12 +207,12 @@ bool readingFailed(QString& error)
 
 }  // namespace
 
-bool TTIFFBitMap::LoadFromTiffFile(const QString& fileName, QString* error)
+bool TTIFFBitMap::LoadFromTiffFile(const QString& fileName, QString* error, bool trueColour)
 {
     QString reason;
     bool loaded = false;
     try {
-        loaded = loadTiff(fileName, reason);
+        loaded = loadTiff(fileName, reason, trueColour);
     } catch (const std::bad_alloc&) {
         loaded = readingFailed(reason);
     }
@@ -190,7 +221,7 @@ bool TTIFFBitMap::LoadFromTiffFile(const QString& fileName, QString* error)
     return loaded;
 }
 
-bool TTIFFBitMap::loadTiff(const QString& fileName, QString& error)
+bool TTIFFBitMap::loadTiff(const QString& fileName, QString& error, bool trueColour)
 {
     m_image = QImage(1, 1, QImage::Format_BGR888);
     m_image.fill(0);
@@ -214,101 +245,77 @@ bool TTIFFBitMap::loadTiff(const QString& fileName, QString& error)
     const quint64 w = d.width;
     const quint64 h = d.height;
     const quint64 rowBytes = (w * quint64(d.bitsPerPixel) + 7) / 8;
-    if (imageBytes(layout, w, h) > kMaxImageBytes)
+    const quint64 pictureBytes = imageBytes(trueColour ? Layout::Rgb24 : layout, w, h);
+    if (pictureBytes > kMaxImageBytes)
         return readingFailed(error);
     const quint64 rowsPerStrip = d.rowsPerStrip == 0 || d.rowsPerStrip > h ? h : d.rowsPerStrip;
-    const auto stripRows = [&](std::size_t i) {
-        const quint64 firstRow = quint64(i) * rowsPerStrip;
-        return firstRow >= h ? quint64(0) : std::min(rowsPerStrip, h - firstRow);
-    };
-    const auto packedBytes = [&](std::size_t i) {
-        const quint64 count = i < d.stripByteCounts.size() ? d.stripByteCounts[i] : 0;
-        return input.available(d.stripOffsets[i], count);
-    };
+    // A picture the file cannot fill is still made, with the rows it holds, when it is of the
+    // file's order of size. One that claims far more is refused before any allocation when its
+    // strips cannot reach every row, else as soon as a strip comes up short: only the rows the
+    // data really held have cost memory by then (the picture is not cleared first).
+    const bool small = pictureBytes <= 4 * input.size() + (quint64(1) << 20);
+    const quint64 covered = std::min<quint64>(h, quint64(d.stripOffsets.size()) * rowsPerStrip);
+    if (!small && (refused || covered < h))
+        return readingFailed(error);
+    QImage img = makeImage(layout, d, trueColour);
+    if (img.isNull())
+        return readingFailed(error);
+    m_image = std::move(img);  // a second reference would make scanLine() copy the picture
+    m_format = trueColour ? TPixelFormat::pf24bit : pixelFormatOf(layout);
+    if (refused || covered < h) {
+        m_image.fill(0);
+        if (refused)
+            return readingFailed(error);
+    }
+
+    const std::size_t stride = d.bitsPerPixel == 24 ? 3 : d.bitsPerPixel == 32 ? 4 : 1;
+    RowPlacer placer(layout, d, m_image, trueColour);
+    // Rows come a chunk at a time, whatever a strip holds: a strip may be the whole picture.
+    const std::size_t chunkRows = std::size_t(std::clamp<quint64>(kChunkBytes / rowBytes, 1, rowsPerStrip));
+    std::vector<std::uint8_t> rows(std::size_t(chunkRows * rowBytes));
     std::vector<std::uint8_t> packed;
     std::unique_ptr<TLZW> lzw;
     if (d.compression == 5)
         lzw = std::make_unique<TLZW>();
-    // Whether the strips can fill every row, known before the picture is made: an
-    // uncompressed strip holds what the file holds from its offset, an LZW strip at most its
-    // data expanded as far as LZW goes, and then what its data decodes to, into a buffer that
-    // grows with what comes out.
-    const auto canFill = [&] {
-        if (refused)
-            return false;
-        quint64 reachable = 0;
-        for (std::size_t i = 0; i < d.stripOffsets.size(); ++i) {
-            const quint64 bytes = stripRows(i) * rowBytes;
-            const quint64 most = d.compression == 1 ? input.available(d.stripOffsets[i], bytes)
-                                                    : packedBytes(i) * kMaxExpansion;
-            reachable += std::min(bytes, most) / rowBytes;
-        }
-        if (reachable < h || !lzw)
-            return reachable >= h;
-        std::vector<std::uint8_t> out;
-        quint64 decoded = 0;
-        for (std::size_t i = 0; i < d.stripOffsets.size() && decoded < h; ++i) {
-            const quint64 bytes = stripRows(i) * rowBytes;
-            packed.resize(std::size_t(packedBytes(i)));
-            const quint64 got = input.readUpTo(d.stripOffsets[i], packed.data(), packed.size());
-            std::size_t room = std::size_t(std::min<quint64>(bytes, 4 * got + 65536));
-            for (;;) {
-                out.resize(room);
-                const std::size_t written =
-                    lzw->decode(packed.data(), std::size_t(got), out.data(), room).written;
-                if (written < room || room == bytes) {
-                    decoded += quint64(written) / rowBytes;
-                    break;
-                }
-                room = std::size_t(std::min<quint64>(bytes, 2 * quint64(room)));
-            }
-        }
-        return decoded >= h;
-    };
-    // A picture the file cannot fill is still made, with the rows it holds, when it is of the
-    // file's order of size; a header that claims far more is refused before any allocation.
-    const bool small = imageBytes(layout, w, h) <= 4 * input.size() + (quint64(1) << 20);
-    if (!small && !canFill())
-        return readingFailed(error);
-    QImage img = makeImage(layout, d);
-    if (img.isNull())
-        return readingFailed(error);
-    m_image = std::move(img);  // a second reference would make scanLine() copy the picture
-    m_format = pixelFormatOf(layout);
-    if (refused)
-        return readingFailed(error);
-
-    const std::size_t stride = d.bitsPerPixel == 24 ? 3 : d.bitsPerPixel == 32 ? 4 : 1;
-    RowPlacer placer(layout, d, m_image);
-    std::vector<std::uint8_t> strip;
     quint64 rowsRead = 0;
     for (std::size_t i = 0; i < d.stripOffsets.size(); ++i) {
         const quint64 firstRow = quint64(i) * rowsPerStrip;
         if (firstRow >= h)
             break;
-        const quint64 rows = std::min(rowsPerStrip, h - firstRow);
-        const quint64 bytes = rows * rowBytes;
-        strip.resize(std::size_t(bytes));  // the first strip is the largest: allocated once
-        quint64 complete = 0;
-        if (d.compression == 1) {
-            const quint64 got = input.readUpTo(d.stripOffsets[i], strip.data(), bytes);
-            // What the file does not hold stays zero.
-            std::memset(strip.data() + got, 0, std::size_t(bytes - got));
-            complete = got / rowBytes;
-        } else {
-            packed.resize(std::size_t(packedBytes(i)));
-            const quint64 got = input.readUpTo(d.stripOffsets[i], packed.data(), packed.size());
-            const TLZW::DecodeResult r =
-                lzw->decode(packed.data(), std::size_t(got), strip.data(), std::size_t(bytes));
-            complete = quint64(r.written) / rowBytes;
+        const quint64 stripRows = std::min(rowsPerStrip, h - firstRow);
+        const quint64 count = i < d.stripByteCounts.size() ? d.stripByteCounts[i] : 0;
+        if (lzw) {
+            packed.resize(std::size_t(input.available(d.stripOffsets[i], count)));
+            packed.resize(std::size_t(input.readUpTo(d.stripOffsets[i], packed.data(), packed.size())));
+            lzw->begin(packed.data(), packed.size());
         }
-        for (quint64 k = 0; k < rows; ++k) {
-            std::uint8_t* row = strip.data() + k * rowBytes;
-            if (lzw && d.predictor2)
-                undoPredictor(row, std::size_t(rowBytes), stride);
-            placer.place(int(firstRow + k), row, std::size_t(rowBytes));
+        bool ended = false;
+        for (quint64 k = 0; k < stripRows;) {
+            const quint64 n = std::min<quint64>(chunkRows, stripRows - k);
+            const std::size_t bytes = std::size_t(n * rowBytes);
+            std::size_t got = 0;
+            if (!ended) {
+                got = lzw ? lzw->decodeSome(rows.data(), bytes).written
+                          : std::size_t(input.readUpTo(d.stripOffsets[i] + k * rowBytes, rows.data(), bytes));
+                ended = got < bytes;
+            }
+            if (ended && !small) {
+                m_image = QImage(1, 1, QImage::Format_BGR888);
+                m_image.fill(0);
+                m_format = TPixelFormat::pf24bit;
+                return readingFailed(error);
+            }
+            // What the data does not reach stays black.
+            std::memset(rows.data() + got, 0, bytes - got);
+            for (quint64 j = 0; j < n; ++j) {
+                std::uint8_t* row = rows.data() + j * rowBytes;
+                if (lzw && d.predictor2)
+                    undoPredictor(row, std::size_t(rowBytes), stride);
+                placer.place(int(firstRow + k + j), row, std::size_t(rowBytes));
+            }
+            rowsRead += got / rowBytes;
+            k += n;
         }
-        rowsRead += complete;
     }
     if (rowsRead < h)
         return readingFailed(error);

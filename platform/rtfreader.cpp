@@ -75,6 +75,27 @@ int hexValue(char c)
 // RTF's default tab stop, half an inch.
 constexpr int kDefaultTabTwips = 720;
 
+// The widest and tallest page word processors set, 22 inches: no indent or spacing of a real
+// document is longer. Longer ones, up to the parameter's 32 bits, make the text layout's
+// coordinates overflow and the window spin forever.
+constexpr int kMaxPageTwips = 31680;
+
+int pageLength(int twips)
+{
+    return std::clamp(twips, 0, kMaxPageTwips);
+}
+
+// An indent, which may run into the margin (a hanging first line).
+int pageOffset(int twips)
+{
+    return std::clamp(twips, -kMaxPageTwips, kMaxPageTwips);
+}
+
+// Laid out taller than about 8.4 million pixels (2^23, where a float stops counting single
+// pixels), a document makes Qt's text browser loop forever. The reader stops at half that
+// height: tens of thousands of lines, far more than any help.
+constexpr double kMaxLaidOutPixels = 4e6;
+
 // Twips to document pixels at 96 dots per inch.
 qreal pixels(int twips)
 {
@@ -118,7 +139,16 @@ private:
     QList<QColor> m_colors;   // invalid colour: the automatic one
     QColor m_building;
     bool m_buildingSet = false;
+    // How tall the text read so far can be laid out at most: each character on a line of its
+    // own, each paragraph with its spacing.
+    double m_heightBound = 0;
 };
+
+// A line's height cannot exceed twice its font's size in pixels.
+double lineBound(const GroupState& s)
+{
+    return std::clamp(s.halfPoints, 2, 3200) / 2.0 * 96.0 / 72.0 * 2.0;
+}
 
 RtfReadResult Parser::run()
 {
@@ -146,6 +176,10 @@ RtfReadResult Parser::run()
     bool ended = false;
     const qsizetype size = m_in.size();
     while (m_pos < size && !ended) {
+        if (m_heightBound > kMaxLaidOutPixels) {
+            damaged(QStringLiteral("the text is longer than a document can be laid out"));
+            break;
+        }
         const char c = m_in[m_pos];
         if (c == '{') {
             ++m_pos;
@@ -301,6 +335,7 @@ void Parser::text(QChar c)
         flush();
     m_pendingFormat = f;
     m_pending.append(c);
+    m_heightBound += lineBound(state());
 }
 
 void Parser::flush()
@@ -317,15 +352,17 @@ void Parser::endParagraph(bool newBlock)
     const GroupState& s = state();
     QTextBlockFormat block;
     block.setAlignment(s.alignment);
-    block.setLeftMargin(pixels(std::max(s.leftTwips, 0)));
-    block.setRightMargin(pixels(std::max(s.rightTwips, 0)));
-    block.setTextIndent(pixels(s.firstTwips));
-    block.setTopMargin(pixels(std::max(s.beforeTwips, 0)));
-    block.setBottomMargin(pixels(std::max(s.afterTwips, 0)));
+    block.setLeftMargin(pixels(pageLength(s.leftTwips)));
+    block.setRightMargin(pixels(pageLength(s.rightTwips)));
+    block.setTextIndent(pixels(pageOffset(s.firstTwips)));
+    block.setTopMargin(pixels(pageLength(s.beforeTwips)));
+    block.setBottomMargin(pixels(pageLength(s.afterTwips)));
     // A hanging first line tabs to the left indent, as word processors do.
     if (s.firstTwips < 0 && s.leftTwips > 0)
-        block.setTabPositions({QTextOption::Tab(pixels(s.leftTwips), QTextOption::LeftTab)});
+        block.setTabPositions(
+            {QTextOption::Tab(pixels(pageLength(s.leftTwips)), QTextOption::LeftTab)});
     m_cursor.setBlockFormat(block);
+    m_heightBound += block.topMargin() + block.bottomMargin() + lineBound(s);
     if (newBlock) {
         m_cursor.insertBlock(block, charFormat());
     }

@@ -286,7 +286,7 @@ QImage TPhotoGroup::LoadPhoto() const
                                  .toStdString());
     };
     bool truncated = false;
-    QImage photo = readPlainBmp24(PhotoFile, truncated);
+    QImage photo = readBmpAs24(PhotoFile, truncated);
     if (truncated)
         throw unreadable();
     if (photo.isNull()) {

@@ -28,6 +28,10 @@ bool TXmlEventParser::ParseFile(const QString& fileName)
         Errors << QStringLiteral("%1: %2").arg(fileName, file.errorString());
         return false;
     }
+    if (file.size() > kMaxPrintoutsFileSize) {
+        Errors << QStringLiteral("%1: %2").arg(fileName, TooLargeText());
+        return false;
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         Errors << QStringLiteral("%1: %2").arg(fileName, file.errorString());
@@ -101,6 +105,11 @@ bool TXmlEventParser::CheckFile(const QString& fileName, QString* error)
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = QStringLiteral("%1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    if (file.size() > kMaxPrintoutsFileSize) {
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(fileName, TooLargeText());
         return false;
     }
     QXmlStreamReader reader(&file);

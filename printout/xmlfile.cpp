@@ -30,6 +30,13 @@ QString TooDeepText()
         .arg(kMaxPrintoutsDepth);
 }
 
+QString TooLargeText()
+{
+    return MiscText(QStringLiteral("Plik jest za duży na plik wydruków: ponad %1 MB"),
+                    QStringLiteral("XmlFileTooLarge"))
+        .arg(kMaxPrintoutsFileSize / (1024 * 1024));
+}
+
 bool NestedTooDeep(const pugi::xml_node& root)
 {
     int depth = 0;

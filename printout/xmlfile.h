@@ -18,6 +18,11 @@ unsigned PrintoutsParseOptions();
 constexpr int kMaxPrintoutsDepth = 100;
 // The operator's words for such a file.
 QString TooDeepText();
+// A printouts or template file is some tens of kilobytes; a larger file than this is not one,
+// and both programs refuse it before reading it.
+constexpr qint64 kMaxPrintoutsFileSize = 64 * 1024 * 1024;
+// The operator's words for such a file.
+QString TooLargeText();
 // Whether elements below `root` nest deeper than kMaxPrintoutsDepth (walked without recursion).
 bool NestedTooDeep(const pugi::xml_node& root);
 

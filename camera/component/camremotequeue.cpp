@@ -1,6 +1,6 @@
 // The event queue: the library's handlers append entries on its thread, the dispatch timer
 // hands the oldest to its event on the main thread, one a tick. A download's progress waits
-// only as its newest report.
+// only as its newest report, behind everything queued before it.
 #include "camera/component/camremote.h"
 
 #include "camera/binding/cameralibrary.h"
@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vimago {
@@ -90,13 +91,13 @@ bool TCamRemote::QueueEvent(uint8_t kind, QByteArray payload)
         return false;
     // A library reports a download far more often than one entry a tick goes out: queued one
     // behind the other, the reports would keep the photo waiting long after its file is whole.
-    // The newest takes the waiting one's place instead.
+    // The waiting report goes and the newest queues at the end: it never overtakes what came
+    // before it.
     if (isDownloadProgress(kind)) {
-        for (QueuedEvent& waiting : m_queue)
-            if (waiting.kind == kind) {
-                waiting.payload = std::move(payload);
-                return true;
-            }
+        const auto waiting = std::find_if(m_queue.begin(), m_queue.end(),
+                                          [kind](const QueuedEvent& e) { return e.kind == kind; });
+        if (waiting != m_queue.end())
+            m_queue.erase(waiting);
     }
     m_queue.push_back({kind, std::move(payload)});
     return true;

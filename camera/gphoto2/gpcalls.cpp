@@ -277,7 +277,8 @@ bool reviveSession(Library& l, int slot, EdsError* error)
 GP2_EXPORT EdsError EdsInitializeSDK(void)
 {
     Library& l = Library::instance();
-    l.start();
+    if (const EdsError busy = l.start())
+        return busy;
     const EdsError e = l.run([&]() -> EdsError {
         if (!l.context) {
             l.context = gp_context_new();
@@ -299,38 +300,16 @@ GP2_EXPORT EdsError EdsInitializeSDK(void)
     return e;
 }
 
+// The library's thread closes the sessions left open and frees libgphoto2's objects as it ends;
+// one held by the camera is not waited for beyond the stop's limit.
 GP2_EXPORT EdsError EdsTerminateSDK(void)
 {
     Library& l = Library::instance();
-    l.run([&]() -> EdsError {
-        std::vector<Camera*> open;
-        {
-            std::lock_guard<std::mutex> lk(l.mutex);
-            for (CameraSlot& c : l.cameras) {
-                if (c.camera)
-                    open.push_back(c.camera);
-                c.camera = nullptr;
-                c.session = false;
-            }
-        }
-        for (Camera* camera : open) {
-            gp_camera_exit(camera, l.context);
-            gp_camera_unref(camera);
-        }
-        if (l.abilities)
-            gp_abilities_list_free(l.abilities);
-        if (l.ports)
-            gp_port_info_list_free(l.ports);
-        if (l.context)
-            gp_context_unref(l.context);
-        l.abilities = nullptr;
-        l.ports = nullptr;
-        l.context = nullptr;
-        return EDS_ERR_OK;
-    });
+    {
+        std::lock_guard<std::mutex> lk(l.mutex);
+        l.initialized = false;
+    }
     l.stop();
-    std::lock_guard<std::mutex> lk(l.mutex);
-    l.initialized = false;
     return EDS_ERR_OK;
 }
 

@@ -28,50 +28,96 @@ void keepError(GPContext*, const char* text, void*)
 }
 }  // namespace
 
+namespace {
+// The process's reference to the library: at exit the library stops, and a thread given up
+// meanwhile keeps its own reference.
+struct Holder {
+    std::shared_ptr<Library> library;
+    ~Holder() { library->stop(); }
+};
+}  // namespace
+
+std::shared_ptr<Library> Library::shared()
+{
+    static Holder holder{std::shared_ptr<Library>(new Library, [](Library* l) { delete l; })};
+    return holder.library;
+}
+
 Library& Library::instance()
 {
-    static Library l;
+    static Library& l = *shared();
     return l;
 }
 
-Library::~Library()
-{
-    stop();
-}
-
-void Library::start()
+EdsError Library::start()
 {
     std::lock_guard<std::mutex> lk(mutex);
     if (m_worker.joinable())
-        return;
+        return EDS_ERR_OK;
+    if (m_running) {
+        // Two threads must never speak to one camera: the given-up one still holds its port.
+        lastError = "the camera does not answer: the library's last connection is still waiting"
+                    " in a read of the camera's port";
+        return EDS_ERR_DEVICE_BUSY;
+    }
     m_stop = false;
-    std::promise<void> started;
-    std::future<void> ready = started.get_future();
-    m_worker = std::thread([this, &started] {
-        m_workerId = std::this_thread::get_id();
-        started.set_value();
-        loop();
+    m_running = true;
+    // The thread's first step takes the mutex: it finds its id set.
+    m_worker = std::thread([self = shared()] {
+        self->loop();
+        std::lock_guard<std::mutex> ended(self->mutex);
+        self->m_workerId = std::thread::id();
+        self->m_running = false;
+        self->m_ended.notify_all();
     });
-    ready.wait();
+    m_workerId = m_worker.get_id();
+    return EDS_ERR_OK;
 }
 
 void Library::stop()
 {
-    std::thread worker;
-    {
-        std::lock_guard<std::mutex> lk(mutex);
-        if (!m_worker.joinable())
-            return;
-        m_stop = true;
-        worker = std::move(m_worker);
-    }
+    std::unique_lock<std::mutex> lk(mutex);
+    if (!m_worker.joinable())
+        return;
+    m_stop = true;
+    std::thread worker = std::move(m_worker);
     m_wake.notify_all();
-    if (worker.get_id() == std::this_thread::get_id())
+    if (worker.get_id() == std::this_thread::get_id()) {
         worker.detach();  // ended from inside a handler: the loop ends on its own
-    else
+        return;
+    }
+    if (m_ended.wait_for(lk, kStopLimit, [this] { return !m_running; })) {
+        lk.unlock();
         worker.join();
+        return;
+    }
+    // Held in a call the camera does not answer: the thread is left to end by itself. Nobody
+    // waits for it any more; what it would have done next is answered or dropped now.
+    for (Task& t : m_tasks)
+        if (t.answer)
+            t.answer->set_value(EDS_ERR_DEVICE_BUSY);
+    m_tasks.clear();
+    cancelTransfers();
+    // A handler under way is the caller's own code, which queues and returns: once it has, no
+    // other is called.
+    m_ended.wait(lk, [this] { return m_handlerCalls == 0; });
+    lk.unlock();
+    worker.detach();
+}
+
+bool Library::handlerCallBegins()
+{
+    if (m_stop)
+        return false;
+    ++m_handlerCalls;
+    return true;
+}
+
+void Library::handlerCallEnded()
+{
     std::lock_guard<std::mutex> lk(mutex);
-    m_workerId = std::thread::id();
+    --m_handlerCalls;
+    m_ended.notify_all();
 }
 
 EdsError Library::run(const std::function<EdsError()>& fn)
@@ -86,7 +132,7 @@ EdsError Library::run(const std::function<EdsError()>& fn)
         if (!m_worker.joinable() || m_stop)
             return EDS_ERR_INTERNAL_ERROR;
         id = ++m_lastTask;
-        m_tasks.push_back({id, [this, &fn, &done] { done.set_value(noted(fn)); }});
+        m_tasks.push_back({id, [this, &fn, &done] { done.set_value(noted(fn)); }, &done});
     }
     m_wake.notify_all();
     // A camera that hangs in one call must not hold every later caller (the window) for ever:
@@ -170,7 +216,13 @@ void Library::loop()
         }
         m_wake.wait_until(lk, nextPoll, [this] { return m_stop || !m_tasks.empty(); });
     }
-    // Sessions left open when the library ends are closed by the thread that owns them.
+    closeAll(lk);
+}
+
+void Library::closeAll(std::unique_lock<std::mutex>& lk)
+{
+    // Sessions left open when the library ends are closed by the thread that owns them, and
+    // libgphoto2's objects freed by it: a thread given up by the stop still uses them.
     std::vector<Camera*> open;
     for (CameraSlot& c : cameras) {
         if (c.camera)
@@ -183,6 +235,15 @@ void Library::loop()
         gp_camera_exit(camera, context);
         gp_camera_unref(camera);
     }
+    if (abilities)
+        gp_abilities_list_free(abilities);
+    if (ports)
+        gp_port_info_list_free(ports);
+    if (context)
+        gp_context_unref(context);
+    abilities = nullptr;
+    ports = nullptr;
+    context = nullptr;
 }
 
 EdsError errorOf(int r)
@@ -335,7 +396,7 @@ void deliverItem(int slot, const std::string& folder, const std::string& name)
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
         c.pictureAwaited = {};
-        if (!c.session || c.gone || !c.handlers.object)
+        if (!c.session || c.gone || !c.handlers.object || !l.handlerCallBegins())
             return;
         handler = c.handlers.object;
         context = c.handlers.objectContext;
@@ -351,6 +412,7 @@ void deliverItem(int slot, const std::string& folder, const std::string& name)
         item = l.add(std::move(o));
     }
     handler(event, item, context);
+    l.handlerCallEnded();
 }
 
 void deliverProperty(int slot, EdsPropertyID property)
@@ -361,12 +423,13 @@ void deliverProperty(int slot, EdsPropertyID property)
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
-        if (!c.session || c.gone || !c.handlers.property)
+        if (!c.session || c.gone || !c.handlers.property || !l.handlerCallBegins())
             return;
         handler = c.handlers.property;
         context = c.handlers.propertyContext;
     }
     handler(kEdsPropertyEvent_PropertyChanged, property, 0, context);
+    l.handlerCallEnded();
 }
 
 void deliverState(int slot, EdsStateEvent event)
@@ -377,12 +440,13 @@ void deliverState(int slot, EdsStateEvent event)
     {
         std::lock_guard<std::mutex> lk(l.mutex);
         CameraSlot& c = l.cameras[size_t(slot)];
-        if (!c.handlers.state)
+        if (!c.handlers.state || !l.handlerCallBegins())
             return;
         handler = c.handlers.state;
         context = c.handlers.stateContext;
     }
     handler(event, 0, context);
+    l.handlerCallEnded();
 }
 
 bool pictureAwaited(const Library& l)

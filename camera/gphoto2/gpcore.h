@@ -2,7 +2,13 @@
 // Inner state of the libgphoto2 camera library. libgphoto2 is called only from the library's
 // own thread, which owns every open camera: the exported calls hand their work to it and wait,
 // and between calls it waits for the cameras' events. Event handlers and progress callbacks
-// run on that thread without any lock of the library held, so they may call back in.
+// run on that thread without any lock of the library held, so they may call back in; they must
+// return promptly (queue and go), as a stop waits for one under way.
+//
+// A stop waits for the thread only a bounded time: a thread held in a read the camera never
+// answers is left to end by itself. It keeps the library's state alive through its own shared
+// pointer, frees its libgphoto2 objects itself when it ends, and calls no handler once the stop
+// has begun. Until it has ended the library does not start again.
 #include "camera/binding/edsdk.h"
 #include "camera/library/edsobjects.h"
 
@@ -14,6 +20,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -78,8 +85,19 @@ public:
     GPPortInfoList* ports = nullptr;
     CameraAbilitiesList* abilities = nullptr;
 
-    void start();
+    // Starts the thread; EDS_ERR_DEVICE_BUSY, with the words in lastError, while the thread of
+    // the last start, given up by its stop, is still held in a call.
+    EdsError start();
+    // Ends the thread, waiting for it at most kStopLimit, and cuts its handlers off: no handler
+    // is called once stop returned. Calls not yet taken up are answered busy, downloads under
+    // way cancelled.
     void stop();
+    // True once a stop has begun. Mutex held.
+    bool stopping() const { return m_stop; }
+    // A handler is about to be called: false once stopping (it must not be). Mutex held; each
+    // true is followed by handlerCallEnded after the call, mutex not held.
+    bool handlerCallBegins();
+    void handlerCallEnded();
     bool onWorker() const { return std::this_thread::get_id() == m_workerId; }
     // Runs fn on the worker and gives its result; inline when already there. Call without the
     // mutex held. EDS_ERR_INTERNAL_ERROR when the library is not running, EDS_ERR_DEVICE_BUSY
@@ -99,20 +117,37 @@ public:
 
 private:
     Library() : Handles(0x20000) {}
-    ~Library();
+    ~Library() = default;
+    // The one library, owned by the process and by its running thread.
+    static std::shared_ptr<Library> shared();
     void loop();
+    // The end of the thread: the sessions left open closed, libgphoto2's objects freed.
+    void closeAll(std::unique_lock<std::mutex>& lk);
 
     struct Task {
         uint64_t id;  // 0: posted, never withdrawn
         std::function<void()> fn;
+        std::promise<EdsError>* answer = nullptr;  // the caller waiting in run
     };
     std::deque<Task> m_tasks;
     uint64_t m_lastTask = 0;
     bool m_stop = false;
+    bool m_running = false;  // the thread has not ended yet, also once given up
+    int m_handlerCalls = 0;  // handlers being called now
     std::condition_variable m_wake;
+    std::condition_variable m_ended;  // the thread ended, or a handler call did
     std::thread m_worker;
     std::atomic<std::thread::id> m_workerId{};
 };
+
+// How long a stop waits for the library's thread to end. Longer than the slowest call that ends
+// by itself (a picture's download, up to about 1.4 s over USB) and the closing of the sessions
+// after it; short enough that a window stopping the library does not look dead. A thread still
+// in a call after it is held by the camera and left to end by itself.
+constexpr std::chrono::milliseconds kStopLimit{2000};
+
+// Every download under way given up: its caller returns cancelled. Mutex held.
+void cancelTransfers();
 
 // libgphoto2's result as the library's error code.
 EdsError errorOf(int gpResult);

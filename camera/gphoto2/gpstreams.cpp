@@ -87,8 +87,12 @@ bool report(EdsBaseRef stream, uint32_t percent, bool last)
         if (!isStream(o))
             return false;
         progress = edsobj::progressOf(*o);
+        if (!progress.wanted(last) || !l.handlerCallBegins())
+            return false;
     }
-    return progress.wanted(last) && progress.report(percent);
+    const bool cancel = progress.report(percent);
+    l.handlerCallEnded();
+    return cancel;
 }
 
 unsigned int progressStart(GPContext*, float target, const char*, void*)
@@ -319,6 +323,14 @@ EdsError download(Library& l, EdsDirectoryItemRef item, CameraFileType type, uin
 }
 
 }  // namespace
+
+void gp2::cancelTransfers()
+{
+    for (auto& entry : g_transfers) {
+        entry.second->cancelled = true;
+        entry.second->changed.notify_all();
+    }
+}
 
 GP2_EXPORT EdsError EdsGetDirectoryItemInfo(EdsDirectoryItemRef item, EdsDirectoryItemInfo* info)
 {

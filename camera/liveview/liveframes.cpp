@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 
 namespace vimago {
 namespace {
@@ -21,9 +22,22 @@ void checkFrame(const QByteArray& jpeg)
 {
     if (jpeg.isEmpty())
         throw JpegError("Empty live-view frame");
+    // The header alone: a few hundred bytes may declare a picture of gigabytes.
+    const JpegInfo info = readJpegInfo(jpeg);
+    if (info.width > kMaxLiveFrameWidth || info.height > kMaxLiveFrameHeight
+        || qint64(info.width) * info.height > kMaxLiveFramePixels)
+        throw LiveFrameTooLarge(info.width, info.height);
 }
 
 }  // namespace
+
+LiveFrameTooLarge::LiveFrameTooLarge(int width, int height)
+    : JpegError("Live-view frame of " + std::to_string(width) + "x" + std::to_string(height)
+                + " pixels refused: larger than a camera sends"),
+      m_width(width),
+      m_height(height)
+{
+}
 
 int scaleFocusCoordinate(int32_t c, int32_t coordinateWidth, int frameWidth)
 {

@@ -4,6 +4,7 @@
 // (decode into a shared bitmap that the main window's copy timer takes).
 #include "camera/binding/focusinfo.h"
 #include "camera/liveview/liveviewhost.h"
+#include "picture/jpegcodec.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -44,17 +45,36 @@ QString livePreviewPrefix();
 // selection) the direct one.
 inline bool isSafePreview(int viewfinderThreadItem) { return viewfinderThreadItem == 0; }
 
+// The largest live view a body sends is about 1920 x 1280; a frame declaring more than twice
+// that in either direction is no camera's, and decoding it would hold the window for seconds.
+inline constexpr int kMaxLiveFrameWidth = 3840;
+inline constexpr int kMaxLiveFrameHeight = 3840;
+inline constexpr qint64 kMaxLiveFramePixels = qint64(3840) * 2560;
+
+// A frame refused for the size its header declares, before anything of it is decoded.
+class LiveFrameTooLarge : public JpegError {
+public:
+    LiveFrameTooLarge(int width, int height);
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+
+private:
+    int m_width;
+    int m_height;
+};
+
 using FocusInfoSource = std::function<void(FocusInfoType&)>;
 
 // The direct preview of one JPEG frame. `workBitmap` is the window's ViewfinderBitmap, used as
-// the working copy of a frame that is turned. Raises on a frame that cannot be decoded (nothing
-// is painted then) and on a failing focus query (the frame is painted first).
+// the working copy of a frame that is turned. Raises on a frame that cannot be decoded or is too
+// large (LiveFrameTooLarge; nothing is painted then) and on a failing focus query (the frame is
+// painted first).
 void directPreview(const QByteArray& jpeg, QImage& workBitmap, TLiveViewHost& host,
                    const FocusInfoSource& focusInfo);
 
 // The safe preview: drops the frame while the last one waits (false), otherwise decodes it into
-// `bitmap` and sets `newFrameReady` (true). A frame that cannot be decoded raises and leaves
-// the flag clear.
+// `bitmap` and sets `newFrameReady` (true). A frame that cannot be decoded or is too large
+// raises and leaves the flag clear.
 bool safePreview(const QByteArray& jpeg, QImage& bitmap, bool& newFrameReady);
 
 }  // namespace vimago

@@ -300,6 +300,8 @@ private:
     int m_picturesToHandOver = 0;
     bool m_downloading = false;  // a download job is on its way
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
+    // A run of frames refused for their size has had its one line in the debug log.
+    bool m_oversizedFrameNoted = false;
 };
 
 }  // namespace vimago

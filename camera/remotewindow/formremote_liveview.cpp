@@ -13,14 +13,22 @@ namespace vimago {
 void TFormRemote::CamRemoteViewfinderEvent(QBuffer& jpeg, ViewfinderPositionType&)
 {
     const QByteArray& frame = jpeg.data();
-    if (isSafePreview(ComboBoxViewfinderThread->currentIndex())) {
-        safePreview(frame, ViewfinderBitmap, NewFrameReady);
+    try {
+        if (isSafePreview(ComboBoxViewfinderThread->currentIndex())) {
+            safePreview(frame, ViewfinderBitmap, NewFrameReady);
+        } else if (m_host) {
+            directPreview(frame, ViewfinderBitmap, *m_host,
+                          [this](FocusInfoType& info) { CamRemote->GetFocusInfo(info); });
+        }
+    } catch (const LiveFrameTooLarge& refused) {
+        // No box: the live view goes on, and the next frame may be one the window can show. A
+        // run of such frames is noted once.
+        if (!m_oversizedFrameNoted)
+            WriteDebugLog(QString::fromStdString(refused.what()));
+        m_oversizedFrameNoted = true;
         return;
     }
-    if (!m_host)
-        return;
-    directPreview(frame, ViewfinderBitmap, *m_host,
-                  [this](FocusInfoType& info) { CamRemote->GetFocusInfo(info); });
+    m_oversizedFrameNoted = false;
 }
 
 void TFormRemote::rgViewfinderThreadClick()

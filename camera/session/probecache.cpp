@@ -53,7 +53,9 @@ QString SanitizeCameraFileName(const QString& cameraName, int reservedBytes)
         const bool dotPair = c == QLatin1Char('.')
             && ((i > 0 && cameraName.at(i - 1) == QLatin1Char('.'))
                 || (i + 1 < cameraName.size() && cameraName.at(i + 1) == QLatin1Char('.')));
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control
+        // A ':' at the start would make Qt take the whole path for one of its resources.
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.category() == QChar::Other_Control
             || c.category() == QChar::Other_Format || dotPair)
             name[i] = QLatin1Char('_');
     }

@@ -19,7 +19,8 @@ static_assert(kProbeCacheFlagsSize == 355);
 QString ProbeCacheFolder();
 
 // The camera's own description made safe as part of a file name: no path separators, no "..",
-// no control characters, and short enough for the whole name to fit the file system.
+// no ':' (Qt's resource paths), no control characters, and short enough for the whole name to
+// fit the file system.
 QString SanitizeCameraFileName(const QString& cameraName, int reservedBytes = 0);
 
 // folder + "/" + camera name + " Mode" + shooting mode, e.g. "Canon EOS 1100D Mode16".

@@ -260,8 +260,7 @@ void TfrmReadImage::render()
         imgPreview->hide();
     } else {
         imgPreview->setGeometry(c.imgPreview);
-        imgPreview->setPixmap(QPixmap::fromImage(m_logic.Picture().scaled(
-            c.imgPreview.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        imgPreview->setPixmap(QPixmap::fromImage(m_logic.Preview()));
         imgPreview->show();
     }
     tbExifInfo->clear();
@@ -346,26 +345,25 @@ void TfrmReadImage::itemSelected(const QModelIndex& index)
 {
     if (!index.isValid())
         return;
-    {
-        WaitCursor busy;
-        const QFileInfo info = m_files->fileInfo(index);
-        m_logic.ItemSelected(info.absoluteFilePath(), m_files->fileName(index), info.isFile());
-    }
+    // The pointer waits while the file is read and its preview made, and until the window
+    // shows it.
+    WaitCursor busy;
+    const QFileInfo info = m_files->fileInfo(index);
+    m_logic.ItemSelected(info.absoluteFilePath(), m_files->fileName(index), info.isFile());
     render();
 }
 
 void TfrmReadImage::ReselectPicture(const QString& file)
 {
+    WaitCursor busy;
     m_logic.Reselect(file);
     render();
 }
 
 void TfrmReadImage::RotatePreview(int angle, bool refresh)
 {
-    {
-        WaitCursor busy;  // also when the turn throws
-        m_logic.RotatePreview(angle, refresh);
-    }
+    WaitCursor busy;  // also when the turn throws
+    m_logic.RotatePreview(angle, refresh);
     render();
 }
 
@@ -424,8 +422,11 @@ void TfrmReadImage::FormShow()
         if (QFileInfo(folder).isDir() && QDir(folder).absolutePath() != CurrentFolder())
             ShowFolder(folder);
     }
-    m_logic.FormShow();
-    render();
+    {
+        WaitCursor busy;  // the picture shown last is read again
+        m_logic.FormShow();
+        render();
+    }
     CentreOnScreen(this);
 }
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
 #include <cmath>
 
 namespace vimago {
@@ -51,22 +52,25 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
         return failed(LangText(QStringLiteral("to nie jest plik zdjęcia"), "sNotAPictureFile"));
     case PictureKind::Bmp: {
         bool truncated = false;
-        QImage image = readPlainBmp24(path, truncated);
+        QImage image = readBmpAs24(path, truncated);
         if (truncated)
             return failed(LangText(QStringLiteral("plik kończy się przed pikselami"),
                                    "sPictureFileTruncated"));
         if (image.isNull()) {
+            // The kinds the reader leaves to the library (bit fields, old headers): small
+            // pictures in practice.
             QImageReader reader(path, "bmp");
             image = reader.read();
             if (image.isNull())
                 return failed(reader.errorString());
+            image.convertTo(QImage::Format_BGR888);
         }
-        return {image.convertToFormat(QImage::Format_BGR888), QString()};
+        return {std::move(image), QString()};
     }
     case PictureKind::Tiff: {
         TTIFFBitMap tiff;
         QString error;
-        if (!tiff.LoadFromTiffFile(path, &error) || tiff.image().isNull()) {
+        if (!tiff.LoadFromTiffFile(path, &error, true) || tiff.image().isNull()) {
             if (error.isEmpty()) {
                 // A file that does not open at all beeps besides the report.
                 if (qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -75,7 +79,7 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
             }
             return failed(error);
         }
-        return {tiff.image().convertToFormat(QImage::Format_BGR888), QString()};
+        return {tiff.image(), QString()};  // read as 24-bit pixels: no conversion
     }
     case PictureKind::Jpeg:
         try {
@@ -85,6 +89,50 @@ LoadedPicture LoadPictureFile(const QString& path, PictureKind kind)
         }
     }
     return failed(QString());
+}
+
+QImage PreviewOf(const QImage& picture, QSize size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return {};
+    if (picture.format() != QImage::Format_BGR888)
+        return PreviewOf(picture.convertToFormat(QImage::Format_BGR888), size);
+    const int W = picture.width(), H = picture.height();
+    const int w = std::min(size.width(), W), h = std::min(size.height(), H);
+    // Each preview pixel is the mean of up to 4 x 4 pixels spread evenly over the part of the
+    // picture it stands for (all of them where that part is that small): the cost is the
+    // preview's, whatever the picture's size, and nothing of its size is made.
+    static constexpr int kSamples = 4;
+    const auto samples = [](int from, int to, int* at) {
+        const int n = std::min(kSamples, to - from);
+        for (int i = 0; i < n; ++i)
+            at[i] = from + int((qint64(2 * i + 1) * (to - from)) / (2 * n));
+        return n;
+    };
+    QImage preview(w, h, QImage::Format_BGR888);
+    for (int py = 0; py < h; ++py) {
+        int ys[kSamples];
+        const int y0 = int(qint64(py) * H / h);
+        const int ny = samples(y0, std::max(int(qint64(py + 1) * H / h), y0 + 1), ys);
+        uchar* dst = preview.scanLine(py);
+        for (int px = 0; px < w; ++px, dst += 3) {
+            int xs[kSamples];
+            const int x0 = int(qint64(px) * W / w);
+            const int nx = samples(x0, std::max(int(qint64(px + 1) * W / w), x0 + 1), xs);
+            unsigned sum[3] = {0, 0, 0};
+            for (int j = 0; j < ny; ++j) {
+                const uchar* row = picture.constScanLine(ys[j]);
+                for (int i = 0; i < nx; ++i)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += row[3 * xs[i] + c];
+            }
+            const unsigned n = unsigned(nx * ny);
+            for (int c = 0; c < 3; ++c)
+                dst[c] = uchar((sum[c] + n / 2) / n);
+        }
+    }
+    // The window stretches it to the image control's size where the picture is smaller.
+    return preview;
 }
 
 QImage RotatedCopy(const QImage& picture, int degrees)
@@ -156,6 +204,7 @@ void TReadImageLogic::ItemSelected(const QString& path, const QString& displayNa
 
     const PictureKind kind = isFile ? PictureKindOf(path) : PictureKind::None;
     m_picture = QImage();
+    m_preview = QImage();
     m_pictureFile.clear();
     m_c.imgPreview = QRect();
     if (kind == PictureKind::None) {
@@ -185,6 +234,7 @@ void TReadImageLogic::ItemSelected(const QString& path, const QString& displayNa
     if (m_picture.width() <= kMinPixels || m_picture.height() <= kMinPixels) {
         m_c.lblImageSize = QStringLiteral("%1 x %2").arg(m_picture.width()).arg(m_picture.height());
         m_c.imgPreview = PreviewRect(m_picture.size());
+        m_preview = PreviewOf(m_picture, m_c.imgPreview.size());
         m_c.statusWarning = LangText(QStringLiteral("UWAGA! Zdjęcie ma zbyt małą rozdzielczość!"),
                                      QStringLiteral("TooLowResolution"));
         disableLoading();
@@ -200,6 +250,7 @@ void TReadImageLogic::showPicture()
 {
     m_c.lblImageSize = QStringLiteral("%1 x %2").arg(m_picture.width()).arg(m_picture.height());
     m_c.imgPreview = PreviewRect(m_picture.size());
+    m_preview = PreviewOf(m_picture, m_c.imgPreview.size());
     double width = 35.0, height = 45.0;
     if (m_canvas && m_canvas->Group) {
         width = m_canvas->Group->PhotoWidth;

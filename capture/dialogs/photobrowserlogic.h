@@ -20,6 +20,10 @@ struct LoadedPicture {
 };
 LoadedPicture LoadPictureFile(const QString& path, PictureKind kind);
 
+// The picture averaged down to at most `size` (the preview's 200 x 200 place) from a few
+// pixels of each part, without a copy of the picture in any format.
+QImage PreviewOf(const QImage& picture, QSize size);
+
 // A copy turned counter-clockwise by the angle in degrees, any number of turns; uncovered
 // pixels are black. Quarter turns are exact and swap the sides.
 QImage RotatedCopy(const QImage& picture, int degrees);
@@ -56,7 +60,9 @@ public:
     void SetCanvas(TPhotoCanvas* canvas) { m_canvas = canvas; }
     ReadImageControls& Controls() { return m_c; }
     const ReadImageControls& Controls() const { return m_c; }
+    // The one picture kept, and its preview at the image control's size.
     const QImage& Picture() const { return m_picture; }
+    const QImage& Preview() const { return m_preview; }
     int TotalRotation() const { return m_totalRotation; }
     // The file of the picture shown (the EXIF source it set), empty without one.
     QString PictureFile() const { return m_pictureFile; }
@@ -99,6 +105,7 @@ private:
     TPhotoCanvas* m_canvas;
     ReadImageControls m_c;
     QImage m_picture;
+    QImage m_preview;
     int m_totalRotation = 0;
     QString m_pictureFile;
     QString m_selectedPath, m_selectedName;

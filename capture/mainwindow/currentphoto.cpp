@@ -21,6 +21,12 @@ void TCurrentPhoto::changed(TPhotoView before)
         m_observer(before);
 }
 
+void TCurrentPhoto::release()
+{
+    if (m_releaser)
+        m_releaser();
+}
+
 void TCurrentPhoto::dropView()
 {
     if (m_view == TPhotoView::Normal)
@@ -84,6 +90,7 @@ void TCurrentPhoto::enterSelectionView(const FrameInPhoto& frame)
     } catch (const OutputError& e) {
         throw WorkingCopyError(e.what());
     }
+    release();
     GreyOutsideFrame(m_picture, frame);
     m_view = TPhotoView::Selection;
 }
@@ -127,6 +134,7 @@ int TCurrentPhoto::Mark(const FrameInPhoto& frame, TColor from, TColor to)
 {
     const TPhotoView before = selectionUnder(frame);
     m_view = TPhotoView::Marking;
+    release();
     const int marked = MarkBackgroundPixels(m_picture, frame, from, to);
     changed(before);
     return marked;
@@ -136,15 +144,17 @@ void TCurrentPhoto::EndView()
 {
     if (m_view == TPhotoView::Normal)
         return;
-    QImage copy = ReadBmp24(m_workingCopy);
-    if (copy.isNull())
+    // Read back into the pixels the view showed, in their format: no fresh picture each time.
+    release();
+    if (!ReadBmp24Into(m_workingCopy, m_picture)) {
+        changed(m_view);  // shown again as it was
         throw WorkingCopyError((LangText(QStringLiteral("Nie można odczytać kopii roboczej "
                                                         "zdjęcia: "),
                                          "sWorkingCopyUnreadable") +
                                 m_workingCopy)
                                    .toStdString());
+    }
     const TPhotoView before = m_view;
-    m_picture = std::move(copy);
     m_view = TPhotoView::Normal;
     changed(before);
 }

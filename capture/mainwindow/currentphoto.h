@@ -49,6 +49,10 @@ public:
     {
         m_observer = std::move(observer);
     }
+    // Runs before the picture is changed in its own pixels (a view entered, marked or left):
+    // whoever shows it lets go of it then, so that no full-size copy is made; the observer
+    // shows it again after the change.
+    void SetReleaser(std::function<void()> releaser) { m_releaser = std::move(releaser); }
 
     // ---- sources ----
     // A camera picture, or its file loaded again: shown and kept as the loaded photo.
@@ -87,6 +91,7 @@ private:
     TPhotoView selectionUnder(const FrameInPhoto& frame);
     void dropView();
     void changed(TPhotoView before);
+    void release();
 
     QString m_workingCopy;
     QImage m_picture;
@@ -95,6 +100,7 @@ private:
     QString m_exifSource;
     TPhotoView m_view = TPhotoView::Normal;
     std::function<void(TPhotoView)> m_observer;
+    std::function<void()> m_releaser;
 };
 
 }  // namespace vimago

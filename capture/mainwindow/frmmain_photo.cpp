@@ -538,6 +538,7 @@ TMainPhotoArea::TMainPhotoArea(QWidget& window, TMainSettings& settings,
       m_camera(camera), m_output(output), m_language(language), m_dialogs(dialogs)
 {
     m_photo.SetObserver([this](TPhotoView before) { ShowCurrentPhoto(before); });
+    m_photo.SetReleaser([this] { m_form.FotoView->setPicture(QImage()); });
     // Every handler reports its errors the way a window event does.
     QWidget* w = &window;
     auto guarded = [w](auto handler) { return guardedSlot(w, handler); };

@@ -205,11 +205,23 @@ void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi, Bitm
 
 QImage ReadBmp24(const QString& path)
 {
+    QImage picture;
+    return ReadBmp24Into(path, picture) ? picture : QImage();
+}
+
+bool ReadBmp24Into(const QString& path, QImage& picture)
+{
     bool truncated = false;
-    QImage picture = readPlainBmp24(path, truncated);
-    if (picture.isNull() && !truncated)
-        picture.load(path, "BMP");
-    return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_BGR888);
+    if (readBmpAs24Into(path, picture, truncated))
+        return true;
+    if (truncated)
+        return false;
+    QImage other;  // a kind only the picture library reads
+    if (!other.load(path, "BMP"))
+        return false;
+    other.convertTo(QImage::Format_BGR888);
+    picture = std::move(other);
+    return !picture.isNull();
 }
 
 int SaveAsJpeg(const QString& fileName, const QImage& bitmap, int quality)

@@ -60,6 +60,9 @@ void SaveBitmapFile(const QString& fileName, const QImage& bitmap, int dpi = 0,
                     BitmapFileUse use = BitmapFileUse::Saved);
 // A BMP file as a 24-bit picture; null when it does not read whole.
 QImage ReadBmp24(const QString& path);
+// The same into `picture`, into its own pixels when it has the file's size and format and no
+// other picture shares them. False when the file does not read whole.
+bool ReadBmp24Into(const QString& path, QImage& picture);
 // Baseline JPEG at the quality, optimised Huffman tables. Throws on failure. Returns 0.
 int SaveAsJpeg(const QString& fileName, const QImage& bitmap, int quality);
 // Uncompressed TIFF by way of "temp.bmp" in the program folder (which stays). The bitmap is

@@ -41,7 +41,7 @@ const char* const kMiscKeys[] = {
     "PhotoNotRestored", "sBurnCancelOnClose", "sBurnCancelled", "CameraInUse",
     "BurnerNotStarted", "BurnerScanTooLong", "BurnerNoDrive", "BurnerFileUnreadable", "BurnerNoDriveChosen", "BurnerNothingToBurn", "BurnerFileMissing", "BurnerImageNotWritten", "BurnerImageUnreadable", "BurnerNoAnswer", "BurnerFailed", "BurnerCompleted", "BurnerNotCompleted", "CipherUnavailable", "CipherKeyRefused", "CipherNoKey", "CipherPartialBlock", "CipherFailed", "InstallationNoKeyText", "InstallationKeyTextLength", "FileOpNotFound", "FileOpNotAFile", "FileOpNoFolder", "FileOpCannotRead", "FileOpCannotWrite", "FileOpSameFile", "FileOpFolderExists", "FileOpCannotMove", "FileOpCannotRemove", "FileOpCannotRename", "FileOpCannotDelete", "FileOpUnknown", "FileOpNoFile", "FileOpNoDestination", "ExifDoesNotFit", "LiveViewNotOffered",
     "CameraRefusedValue",
-    "SettingsNotSaved", "XmlNestedTooDeep", "JpegTruncated", "JpegTooLarge", "JpegNoMemory", "JpegDamaged",
+    "SettingsNotSaved", "XmlNestedTooDeep", "XmlFileTooLarge", "JpegTruncated", "JpegTooLarge", "JpegNoMemory", "JpegDamaged",
     "PrinterRefusesPageSize", "PrinterCannotStart", "PrintingFailed", "ReportHasNoPage",
     "PageRangeHasNoPage", "PrintNoTemporaryFile", "PrinterNotInstalled", "NoPrinterInstalled",
     "PrinterNotAvailable", "PdfNotWritten", "PictureNotDownloaded",

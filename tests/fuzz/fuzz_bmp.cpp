@@ -1,6 +1,6 @@
-// Feeds arbitrary bytes to the BMP reader: the plain 24-bit reader, whose pictures are written
-// again and must read back the same, and the photo of a printout (cut and turned) as a sheet
-// loads it.
+// Feeds arbitrary bytes to the BMP reader: its 24-bit pictures (of palette, 16-, 24-, 32-bit and
+// run-length files) are written again as plain 24-bit files and must read back the same, and
+// the photo of a printout (cut and turned) as a sheet loads it.
 #include "picture/bmpread.h"
 #include "printout/photocanvas.h"
 #include "tests/fuzz/fuzzsupport.h"
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (path.isEmpty())
         return 0;
     bool truncated = false;
-    const QImage plain = readPlainBmp24(path, truncated);
+    const QImage plain = readBmpAs24(path, truncated);
     if (!plain.isNull()) {
         if (truncated || plain.format() != QImage::Format_BGR888)
             std::abort();
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         const QString again = fuzz::writeInput(QStringLiteral("again.bmp"), out.data());
         bool cut = false;
-        if (!again.isEmpty() && readPlainBmp24(again, cut) != plain)
+        if (!again.isEmpty() && readBmpAs24(again, cut) != plain)
             std::abort();
     }
 

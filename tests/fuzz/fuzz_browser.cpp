@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the photo browser's file dispatch: the first byte names the file's
 // extension (JPEG, BMP, TIFF in their spellings, or none the browser takes), the rest is the
 // file. The selected file is read whole at its full size by the reader its extension names, its
-// EXIF taken for the printout, then turned, marked ready to print and loaded as the browser's
-// buttons do; the canvas gets its own EXIF source back when the browser is cancelled.
+// EXIF taken for the printout, then turned (up to 4 million pixels), marked ready to print and
+// loaded as the browser's buttons do; the canvas gets its own EXIF source back when the browser is cancelled.
 #include "capture/dialogs/photobrowserlogic.h"
 #include "picture/exifphoto.h"
 #include "printout/photocanvas.h"
@@ -39,12 +39,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!picture.isNull() && picture.format() != QImage::Format_BGR888)
         std::abort();
     const QSize size0 = picture.size();
-    browser.RotatePreview(90);
-    if (browser.Picture().size() != size0.transposed())
-        std::abort();
-    browser.RotatePreview(-450);
-    if (browser.Picture().size() != size0)
-        std::abort();
+    // The turns run pixel by pixel, the same for every size: a picture of millions of pixels
+    // (a few bytes of a run-length file can stand for one) would spend the fuzzer's time on
+    // them instead of the readers.
+    if (qint64(size0.width()) * size0.height() <= 4'000'000) {
+        browser.RotatePreview(90);
+        if (browser.Picture().size() != size0.transposed())
+            std::abort();
+        browser.RotatePreview(-450);
+        if (browser.Picture().size() != size0)
+            std::abort();
+    }
     browser.ToggleReadyToPrint();
     browser.btnReadFileClick();
     browser.Reselect();

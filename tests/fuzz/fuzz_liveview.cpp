@@ -40,7 +40,7 @@ FocusInfoType focusInfoOf(const uchar* h)
     FocusInfoType info;
     info.FrameCount = h[2] % (kFramesGiven + 1);
     info.ImageWidth = qFromLittleEndian<int32_t>(h + 4);
-    info.ImageHeight = info.ImageWidth * 2 / 3;
+    info.ImageHeight = int32_t(int64_t(info.ImageWidth) * 2 / 3);
     for (int i = 0; i < kFramesGiven; ++i) {
         const uchar* f = h + 8 + 8 * i;
         FocusFrameType& frame = info.Frames[i];

@@ -68,6 +68,54 @@ TEST(TiffLzw, RoundTripsEveryKindOfData)
     }
 }
 
+// Pieces of any size give the strip the whole decoding gives, a string split across them too;
+// a piece left short says the strip has ended.
+TEST(TiffLzw, DecodesInPiecesOfAnySize)
+{
+    std::mt19937 rng(11);
+    std::vector<std::uint8_t> noise(60000);
+    for (auto& b : noise)
+        b = std::uint8_t(rng());
+    std::vector<std::uint8_t> ramp(70000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = std::uint8_t((i / 3) ^ (i >> 9));
+    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
+        {"zeros (strings of thousands of bytes, many Clears)", std::vector<std::uint8_t>(3000000, 0)},
+        {"noise", noise},
+        {"ramp", ramp},
+        {"a full table at the end", distinctPairs(3838)},
+    };
+    auto lzw = std::make_unique<TLZW>();
+    for (const auto& [name, data] : cases) {
+        std::vector<std::uint8_t> packed(TLZW::maxEncodedSize(data.size()));
+        packed.resize(lzw->encode(data.data(), data.size(), packed.data()));
+        for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096), data.size() + 5}) {
+            SCOPED_TRACE(std::string(name) + ", pieces of " + std::to_string(piece));
+            lzw->begin(packed.data(), packed.size());
+            std::vector<std::uint8_t> back;
+            std::vector<std::uint8_t> chunk(piece);
+            for (;;) {
+                const TLZW::DecodeResult r = lzw->decodeSome(chunk.data(), piece);
+                back.insert(back.end(), chunk.begin(), chunk.begin() + std::ptrdiff_t(r.written));
+                EXPECT_FALSE(r.corrupt);
+                if (r.written < piece) {
+                    EXPECT_TRUE(r.complete);
+                    break;
+                }
+                ASSERT_LE(back.size(), data.size());
+            }
+            EXPECT_TRUE(back == data);
+        }
+    }
+    // Data that ends without an end code, and a code no table holds.
+    const std::uint8_t corrupt[] = {0x80, 0x1f, 0xff, 0xff};  // Clear, a byte, then code 511
+    lzw->begin(corrupt, sizeof corrupt);
+    std::uint8_t out[16];
+    const TLZW::DecodeResult r = lzw->decodeSome(out, sizeof out);
+    EXPECT_TRUE(r.corrupt);
+    EXPECT_EQ(r.written, 1u);
+}
+
 TEST(TiffLzw, DamagedStreamsStopInsideTheBuffer)
 {
     // Codes written by hand, 9 bits each, most significant bit first.

@@ -1,4 +1,5 @@
 #include "tests/picture/tifftest.h"
+#include "tests/picture/lzwrun.h"
 
 #include <QElapsedTimer>
 #include <sys/resource.h>
@@ -352,6 +353,33 @@ TEST_F(TiffTest, AHeaderClaimingAHugePictureCostsNoMoreThanTheFile)
         EXPECT_LT(r.grownKb, 64 * 1024);
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// 18000 x 18000 pixels (972 MB) in one LZW strip of 0.7 MB: the reader holds the picture and a
+// chunk of rows, not the strip decoded whole beside it (nor a first decoding to count its rows).
+TEST_F(TiffTest, OneStripOfAWholePictureTakesOnePictureOfMemory)
+{
+    const QByteArray file = greyLzwTiff(18000, 18000, 0x80);
+    ASSERT_LT(file.size(), 1 << 20);
+    writeFile(path("big.tif"), file);
+    const long pictureKb = long(18000LL * 18000 * 3 / 1024);
+    for (const bool trueColour : {false, true}) {
+        SCOPED_TRACE(trueColour ? "true colour" : "as stored");
+        const test::ChildPeak r = test::peakInChild([&] {
+            TTIFFBitMap bmp;
+            const bool loaded = bmp.LoadFromTiffFile(path("big.tif"), nullptr, trueColour);
+            const QImage& p = bmp.image();
+            return QByteArray::number(loaded) + ' ' + QByteArray::number(p.width()) + 'x' +
+                   QByteArray::number(p.height()) + ' ' + QByteArray::number(p.format()) + ' ' +
+                   QByteArray::number(p.pixel(17999, 17999));
+        });
+        ASSERT_GE(r.peakKb, 0) << "the reading child did not answer";
+        EXPECT_EQ(r.answer, "1 18000x18000 " + QByteArray::number(QImage::Format_BGR888) + ' ' +
+                                QByteArray::number(qRgb(0x80, 0x80, 0x80)));
+        EXPECT_LT(r.peakKb, pictureKb + pictureKb / 10) << "picture " << pictureKb << " KB";
+    }
+}
+#endif
 
 TEST_F(TiffTest, FormatsBeyondTheReadersLimitsAreRefused)
 {

@@ -1,8 +1,10 @@
 #include "platform/rtfreader.h"
 
 #include <QTextBlock>
+#include <QTextBlockFormat>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextOption>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -234,4 +236,73 @@ TEST(RtfReader, ReplacesTheDocumentsContent)
     EXPECT_EQ(doc.toPlainText(), "new");
     RtfReader::read("not rtf", doc);
     EXPECT_EQ(doc.toPlainText(), "");
+}
+
+// Indents and spacing beyond any page (the parameter reaches 32 bits) are held to the largest
+// page, 22 inches (2112 pixels), so the laid-out help stays a size the window can show.
+TEST(RtfReader, LengthsAreHeldToThePage)
+{
+    constexpr double kPage = 31680 / 15.0;
+    struct Case {
+        const char* words;
+        double left, right, first, before, after;
+    };
+    const Case cases[] = {
+        {"\\sa99999999999960", 0, 0, 0, 0, kPage},
+        {"\\sb2147483647", 0, 0, 0, kPage, 0},
+        {"\\li99999999999\\ri99999999999", kPage, kPage, 0, 0, 0},
+        {"\\li-99999999999\\ri-5\\sb-99999999999\\sa-1", 0, 0, 0, 0, 0},
+        {"\\fi-99999999999\\li99999999999", kPage, 0, -kPage, 0, 0},
+        {"\\fi99999999999", 0, 0, kPage, 0, 0},
+        {"\\li31680\\sa31680\\fi-31680", kPage, 0, -kPage, 0, kPage},
+        {"\\li300\\sa120", 20, 0, 0, 0, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        QTextDocument doc;
+        const QByteArray rtf = QByteArray("{\\rtf1\\ansi\\pard") + c.words + " Pomoc\\par Dalej}";
+        EXPECT_TRUE(RtfReader::read(rtf, doc).ok());
+        const QTextBlockFormat f = doc.begin().blockFormat();
+        EXPECT_DOUBLE_EQ(f.leftMargin(), c.left);
+        EXPECT_DOUBLE_EQ(f.rightMargin(), c.right);
+        EXPECT_DOUBLE_EQ(f.textIndent(), c.first);
+        EXPECT_DOUBLE_EQ(f.topMargin(), c.before);
+        EXPECT_DOUBLE_EQ(f.bottomMargin(), c.after);
+        for (const QTextOption::Tab& tab : f.tabPositions())
+            EXPECT_LE(tab.position, kPage);
+        doc.setTextWidth(700);
+        EXPECT_GT(doc.size().height(), 0);
+        EXPECT_LE(doc.size().height(), 2 * (2 * kPage + 100));
+    }
+}
+
+// Text that would lay out taller than Qt's text browser can follow (about 8.4 million pixels,
+// where it loops forever) is cut off: what came before is shown, and the reader says why.
+TEST(RtfReader, TextTooTallToLayOutIsCutOff)
+{
+    struct Case {
+        const char* name;
+        QByteArray paragraph;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"plain paragraphs", "Pomoc\\par ", true},
+        {"spacing of a page", "\\sa31680 Pomoc\\par ", false},
+        {"spacing beyond any page", "\\sa99999999999960 Pomoc\\par ", false},
+        {"largest font", "\\fs3200 Pomoc\\par ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray rtf = "{\\rtf1\\ansi ";
+        for (int i = 0; i < 10000; ++i)
+            rtf += c.paragraph;
+        QTextDocument doc;
+        const RtfReadResult r = RtfReader::read(rtf + "}", doc);
+        EXPECT_EQ(r.ok(), c.whole) << r.problem.toStdString();
+        EXPECT_TRUE(doc.toPlainText().startsWith("Pomoc\nPomoc"));
+        if (!c.whole)
+            EXPECT_EQ(r.problem, "the text is longer than a document can be laid out");
+        doc.setTextWidth(700);
+        EXPECT_LT(doc.size().height(), 8388608 / 2);
+    }
 }

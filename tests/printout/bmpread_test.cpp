@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <random>
+#include <vector>
 
 using namespace vimago;
 
@@ -100,7 +101,7 @@ TEST_P(BmpRead, GivesWhatThePictureLibraryGives)
     TPhotoCanvas canvas(Edition::Capture);
     canvas.Group->PhotoFile = path;
     bool truncated = false;
-    EXPECT_EQ(!readPlainBmp24(path, truncated).isNull(), c.reader == Reader::Direct);
+    EXPECT_EQ(!readBmpAs24(path, truncated).isNull(), c.reader == Reader::Direct);
     EXPECT_EQ(truncated, c.reader == Reader::Refused);
     if (c.reader == Reader::Refused) {
         EXPECT_THROW(canvas.Group->LoadPhoto(), PrintoutError);
@@ -139,11 +140,11 @@ const BmpCase kFiles[] = {
     {"one row short", 37, 23, Reader::Refused, 24, 40, 0, 1, 0, -1, 112},
     {"pixel offset inside the header", 37, 23, Reader::Library, 24, 40, 0, 1, 0, 20},
     {"pixel offset past the end", 37, 23, Reader::Refused, 24, 40, 0, 1, 0, 1 << 20},
-    {"8 bits with a palette", 37, 23, Reader::Library, 8},
-    {"4 bits with a palette", 37, 23, Reader::Library, 4},
-    {"1 bit with a palette", 37, 23, Reader::Library, 1},
-    {"16 bits", 37, 23, Reader::Library, 16},
-    {"32 bits", 37, 23, Reader::Library, 32},
+    {"8 bits with a palette", 37, 23, Reader::Direct, 8},
+    {"4 bits with a palette", 37, 23, Reader::Direct, 4},
+    {"1 bit with a palette", 37, 23, Reader::Direct, 1},
+    {"16 bits", 37, 23, Reader::Direct, 16},
+    {"32 bits", 37, 23, Reader::Direct, 32},
     {"24 bits with bit fields", 37, 23, Reader::Library, 24, 40, 3},
     {"24 bits run-length coded", 37, 23, Reader::Library, 24, 40, 1},
     {"two planes", 37, 23, Reader::Library, 24, 40, 0, 2},
@@ -152,10 +153,124 @@ const BmpCase kFiles[] = {
     {"old header of 12 bytes", 37, 23, Reader::Library, 24, 12},
     {"unknown header size", 37, 23, Reader::Library, 24, 52},
     {"not a BMP", 37, 23, Reader::Library, 24, 40, 0, 1, 0, -1, 0, 0, 0, "BA"},
-    {"huge size in a small file", 30000, 30000, Reader::Library, 24, 40, 0, 1, 0, -1, qsizetype(30000) * 90000 - 64},
+    {"huge size in a small file", 30000, 30000, Reader::Refused, 24, 40, 0, 1, 0, -1, qsizetype(30000) * 90000 - 64},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, BmpRead, ::testing::ValuesIn(kFiles));
+
+// A run-length coded file of the codes given, with palette entry i = blue i, green 255 - i, red
+// 3 i; a negative height stores the top row first.
+QByteArray codedFile(int width, int height, int bits, const std::vector<int>& codes)
+{
+    const int colours = 1 << bits;
+    QByteArray b(54 + 4 * colours, '\0');
+    b[0] = 'B';
+    b[1] = 'M';
+    put<quint32>(b, 10, quint32(b.size()));
+    put<quint32>(b, 14, 40);
+    put<qint32>(b, 18, width);
+    put<qint32>(b, 22, height);
+    put<quint16>(b, 26, 1);
+    put<quint16>(b, 28, quint16(bits));
+    put<quint32>(b, 30, bits == 8 ? 1 : 2);
+    for (int i = 0; i < colours; ++i) {
+        b[54 + 4 * i] = char(i);
+        b[55 + 4 * i] = char(255 - i);
+        b[56 + 4 * i] = char(3 * i);
+    }
+    for (const int c : codes)
+        b.append(char(c));
+    put<quint32>(b, 2, quint32(b.size()));
+    return b;
+}
+
+// What each code does, as the picture library paints it where it paints; what no code paints is
+// palette entry 0 (the library leaves whatever its memory held there).
+TEST(BmpCoded, PaintsWhatItsCodesSay)
+{
+    const struct {
+        const char* name;
+        int width, height, bits;
+        std::vector<int> codes;
+        std::vector<const char*> rows;  // indices in hexadecimal, top row first
+    } cases[] = {
+        {"runs, end of row, end of picture", 4, 3, 8, {2, 5, 0, 0, 3, 7, 0, 1}, {"0000", "7770", "5500"}},
+        {"a run past the row's end is cut", 4, 2, 8, {6, 5, 0, 0, 3, 7, 0, 1}, {"7770", "5555"}},
+        {"literal pixels past the row's end are cut", 4, 2, 8, {0, 6, 1, 2, 3, 4, 5, 6, 0, 0, 3, 7, 0, 1},
+         {"7770", "1234"}},
+        {"an odd literal ends on a 16-bit boundary", 4, 2, 8, {0, 3, 1, 2, 3, 0, 1, 9, 0, 1}, {"0000", "1239"}},
+        {"a jump right and up", 4, 3, 8, {1, 5, 0, 2, 1, 1, 1, 9, 0, 1}, {"0000", "0090", "5000"}},
+        {"the data ends without an end code", 4, 2, 8, {2, 5}, {"0000", "5500"}},
+        {"a jump past the last row", 4, 2, 8, {0, 2, 0, 5, 1, 9, 0, 1}, {"0000", "0000"}},
+        {"four bits: runs alternate two indices", 5, 2, 4, {3, 0x12, 0, 3, 0x34, 0x50, 0, 0, 5, 0xab, 0, 1},
+         {"ababa", "12134"}},
+        {"four bits: literal nibbles past the row's end", 3, 1, 4, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}, {"123"}},
+        {"top row first", 4, -2, 8, {2, 5, 0, 0, 1, 6, 0, 1}, {"5500", "6000"}},
+    };
+    test::ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("coded.bmp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::writeFile(path, codedFile(c.width, c.height, c.bits, c.codes));
+        bool truncated = true;
+        const QImage picture = readBmpAs24(path, truncated);
+        EXPECT_FALSE(truncated);
+        ASSERT_EQ(picture.size(), QSize(c.width, int(c.rows.size())));
+        ASSERT_EQ(picture.format(), QImage::Format_BGR888);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const int i = QByteArray(1, c.rows[size_t(y)][x]).toInt(nullptr, 16);
+                EXPECT_EQ(picture.pixel(x, y), qRgb(3 * i, 255 - i, i)) << x << "," << y;
+            }
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A coded file of 2 KB that stands for 63908 x 440 pixels (84 MB in 24 bits), most of them
+// never painted: the photo of a printout takes that picture and a few buffers, not a picture of
+// palette indices besides and a conversion of it.
+TEST(BmpCoded, AWideCodedPhotoTakesOnePictureOfMemory)
+{
+    std::vector<int> codes;
+    for (int y = 0; y < 440; ++y)
+        codes.insert(codes.end(), {255, y % 7, 0, 0});
+    codes.insert(codes.end(), {0, 1});
+    test::ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("wide.bmp"));
+    const QByteArray file = codedFile(63908, 440, 8, codes);
+    ASSERT_LT(file.size(), 3000);
+    test::writeFile(path, file);
+    const long pictureKb = long(qint64(63908) * 3 * 440 / 1024);
+    const test::ChildPeak r = test::peakInChild([&] {
+        TPhotoCanvas canvas(Edition::Capture);
+        canvas.Group->PhotoFile = path;
+        const QImage photo = canvas.Group->LoadPhoto();
+        return QByteArray::number(photo.width()) + 'x' + QByteArray::number(photo.height()) + ' ' +
+               QByteArray::number(photo.pixel(254, 0)) + ' ' + QByteArray::number(photo.pixel(255, 0));
+    });
+    ASSERT_GE(r.peakKb, 0);
+    EXPECT_EQ(r.answer, "63908x440 " + QByteArray::number(qRgb(3 * 5, 250, 5)) + ' ' +
+                            QByteArray::number(qRgb(0, 255, 0)));
+    EXPECT_LT(r.peakKb, pictureKb + pictureKb / 8) << "picture " << pictureKb << " KB";
+}
+#endif
+
+// 74 bytes that declare 11.8 million rows of uncompressed pixels: refused at once, as any file
+// that lacks its pixels, not taken with rows of stale memory.
+TEST(BmpReadFile, ManyRowsDeclaredInATinyFileAreRefused)
+{
+    test::ProgramFolder folder;
+    QByteArray b = test::readFile(QStringLiteral(VIMAGO_SOURCE_DIR "/tests/fuzz/corpus/bmp/rows11m.bmp"));
+    ASSERT_EQ(b.size(), 74);
+    const QString path = folder.file(QStringLiteral("rows.bmp"));
+    test::writeFile(path, b);
+    bool truncated = false;
+    EXPECT_TRUE(readBmpAs24(path, truncated).isNull());
+    EXPECT_TRUE(truncated);
+    TPhotoCanvas canvas(Edition::Capture);
+    canvas.Group->PhotoFile = path;
+    EXPECT_THROW(canvas.Group->LoadPhoto(), PrintoutError);
+}
 
 TEST(BmpReadFile, QtsOwnFileIsReadDirectly)
 {
@@ -167,7 +282,7 @@ TEST(BmpReadFile, QtsOwnFileIsReadDirectly)
             img.setPixel(x, y, qRgb(x * 7, y * 13, x ^ y));
     ASSERT_TRUE(img.save(path, "BMP"));
     bool truncated = true;
-    EXPECT_TRUE(readPlainBmp24(path, truncated) == img);
+    EXPECT_TRUE(readBmpAs24(path, truncated) == img);
     EXPECT_FALSE(truncated);
 }
 
@@ -201,7 +316,7 @@ TEST(BmpReadFile, MissingFileOrFolderIsLeftToTheLibrary)
     test::ProgramFolder folder;
     for (const QString& path : {folder.file(QStringLiteral("missing.bmp")), folder.path(), QString()}) {
         bool truncated = true;
-        EXPECT_TRUE(readPlainBmp24(path, truncated).isNull());
+        EXPECT_TRUE(readBmpAs24(path, truncated).isNull());
         EXPECT_FALSE(truncated);
     }
 }

@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cstring>
+#include <iterator>
 #include <set>
 
 using namespace vimago;
@@ -196,10 +198,65 @@ TEST(RemoteParametersFile, NameIsTheCameraModelInTheGivenFolder)
         {QStringLiteral("Canon EOS 1100D"), QStringLiteral("Canon EOS 1100D v3RemoteParamFile.dta")},
         {QStringLiteral("../../etc/passwd"), QStringLiteral("______etc_passwd v3RemoteParamFile.dta")},
         {QStringLiteral("EOS\nR/6"), QStringLiteral("EOS_R_6 v3RemoteParamFile.dta")},
+        {QStringLiteral(":Canon EOS 1100D"), QStringLiteral("_Canon EOS 1100D v3RemoteParamFile.dta")},
     };
     for (const Case& k : cases) {
         const QString path = RemoteParametersFilePath(QStringLiteral("/studio/bin"), k.model);
         EXPECT_EQ(QFileInfo(path).path(), QStringLiteral("/studio/bin")) << k.model.toStdString();
         EXPECT_EQ(QFileInfo(path).fileName(), k.name) << k.model.toStdString();
     }
+}
+
+// The model names a camera reports, through the simulated camera and the binding: whatever the
+// name, its parameter file is saved as one file of the given folder and read back from there,
+// never from the current folder or as one of Qt's resources.
+class ModelNamedParameterFile : public CameraComponent {};
+
+TEST_F(ModelNamedParameterFile, EveryModelNameSavesAndLoadsInTheFolder)
+{
+    struct Case {
+        const char* model;
+        const char* file;
+    };
+    const Case cases[] = {
+        {":Canon EOS 1100D", "_Canon EOS 1100D v3RemoteParamFile.dta"},
+        {":/EOS", "__EOS v3RemoteParamFile.dta"},
+        {"../Canon EOS 5D", "___Canon EOS 5D v3RemoteParamFile.dta"},
+        {"/tmp/EOS R", "_tmp_EOS R v3RemoteParamFile.dta"},
+        {"..", "__ v3RemoteParamFile.dta"},
+        {"EOS\x01\x1b""R:6", "EOS__R_6 v3RemoteParamFile.dta"},
+    };
+    QByteArray script = "[Simulator]\nCameras=" + QByteArray::number(std::size(cases))
+                        + "\nTransferDelay=0\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        script += "[Camera" + QByteArray::number(i + 1) + "]\nDescription=" + cases[i].model
+                  + "\nSubType=1\n";
+    startComponent(script);
+    QTemporaryDir current;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+
+    QStringList expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].model);
+        cam->OpenCameraEnumeration();
+        const ConnectInfoType info = cam->Connect(CamModEOS, int(i));
+        ASSERT_EQ(info.CameraModelName, QString::fromUtf8(cases[i].model));
+        openRemote();
+        ASSERT_TRUE(waitIdle());
+        const QString path = RemoteParametersFilePath(folder.path(), info.CameraModelName);
+        EXPECT_EQ(path, folder.file(QString::fromUtf8(cases[i].file)));
+        EXPECT_NO_THROW(cam->SaveParametersToFile(path));
+        EXPECT_EQ(readFile(path).size(), kRemoteParametersFileSize);
+        EXPECT_NO_THROW(cam->LoadParametersFromFile(path));
+        expected << QString::fromUtf8(cases[i].file);
+        cam->CloseRemoteMode();
+        cam->Disconnect();
+    }
+    ASSERT_TRUE(QDir::setCurrent(before));
+    expected.sort();
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.dta")}, QDir::Files, QDir::Name),
+              expected);
+    EXPECT_EQ(QDir(current.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList());
 }

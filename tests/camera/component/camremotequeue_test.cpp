@@ -115,10 +115,11 @@ TEST_F(CameraComponent, EachKindReachesItsEventWithItsPayload)
     EXPECT_EQ(d.events.size(), entries.size());
 }
 
-// A download's progress waits in the queue as its newest report only: a report replaces the one
-// still waiting, in its place, so that the photo never waits behind stale percentages. Every
-// other entry, the probe's progress too, keeps its own place, one a tick.
-TEST_F(CameraComponent, DownloadProgressWaitsOnlyAsItsNewestReport)
+// A download's progress waits in the queue as its newest report only, so that the photo never
+// waits behind stale percentages: a report drops the one still waiting and queues at the end,
+// behind the entries older than itself, which keep their order. Every other entry, the probe's
+// progress too, keeps its own place, one a tick.
+TEST_F(CameraComponent, DownloadProgressWaitsOnlyAsItsNewestReportBehindOlderEntries)
 {
     startComponent();
     cam->OpenCameraEnumeration();
@@ -146,14 +147,17 @@ TEST_F(CameraComponent, DownloadProgressWaitsOnlyAsItsNewestReport)
         {"thirteen reports behind each other",
          burst,
          {"OnEvent 3/12", "OnRemoteTakePictureEvent 100", "OnRemoteEvent 8 0x202 0", "OnEvent 3/13"}},
-        {"a report behind another kind takes the waiting one's place",
+        {"older entries stay in front of a newer report",
          {progress(10), {kQueueRemoteEvent, remote}, progress(20), {kQueueCameraEvent, cameraEvent(3, 9)},
           progress(30)},
-         {"OnRemoteTakePictureEvent 30", "OnRemoteEvent 8 0x202 0", "OnEvent 3/9"}},
+         {"OnRemoteEvent 8 0x202 0", "OnEvent 3/9", "OnRemoteTakePictureEvent 30"}},
         {"the probe's reports each keep their place",
          {probe(10), probe(20), progress(40), probe(30), progress(50)},
-         {"OnRemoteProbeParamEvent 10", "OnRemoteProbeParamEvent 20", "OnRemoteTakePictureEvent 50",
-          "OnRemoteProbeParamEvent 30"}},
+         {"OnRemoteProbeParamEvent 10", "OnRemoteProbeParamEvent 20", "OnRemoteProbeParamEvent 30",
+          "OnRemoteTakePictureEvent 50"}},
+        {"each kind of download keeps its newest report",
+         {{kQueueGetPicture, bytes(int32_t(40))}, progress(10), {kQueueGetPicture, bytes(int32_t(50))}},
+         {"OnRemoteTakePictureEvent 10", "OnGetPictureEvent 50"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

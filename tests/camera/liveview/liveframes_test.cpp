@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 using namespace vimago;
 using namespace vimago::test;
@@ -43,6 +44,20 @@ FocusInfoSource focusOf(int32_t width, std::vector<FocusFrameType> frames, int* 
         for (size_t i = 0; i < frames.size(); ++i)
             info.Frames[i] = frames[i];
     };
+}
+
+// A small frame whose header declares w x h: a few hundred bytes that would decode to a
+// picture of that size.
+QByteArray declaringFrame(int w, int h)
+{
+    QByteArray jpeg = greyFrame(16, 16);
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    EXPECT_GT(sof, 0);
+    jpeg[sof + 5] = char(h >> 8);
+    jpeg[sof + 6] = char(h & 0xFF);
+    jpeg[sof + 7] = char(w >> 8);
+    jpeg[sof + 8] = char(w & 0xFF);
+    return jpeg;
 }
 
 const QRgb kGreen = qRgb(0, 255, 0);
@@ -218,4 +233,49 @@ TEST(LiveFrames, SafePreviewKeepsOneFrameUntilItIsTaken)
     EXPECT_TRUE(safePreview(greyFrame(32, 32, 200), bitmap, ready));
     EXPECT_EQ(bitmap.size(), QSize(32, 32));
     EXPECT_NEAR(qRed(bitmap.pixel(10, 10)), 200, 3);
+}
+
+// Frames up to twice the largest live view a body sends are shown; larger ones are refused by
+// the size their header declares, on both ways, before anything of them is decoded.
+TEST(LiveFrames, FramesLargerThanACameraSendsAreRefusedByTheirHeader)
+{
+    struct Case {
+        int width, height;
+        bool shown;
+    };
+    const Case cases[] = {
+        {1920, 1280, true}, {3840, 2560, true}, {2560, 3840, true},
+        {3841, 16, false},  {16, 3841, false},  {3840, 2576, false},
+        {2805, 12032, false}, {8000, 6000, false}, {65500, 65500, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        const QByteArray jpeg = c.shown ? greyFrame(c.width, c.height) : declaringFrame(c.width, c.height);
+        FakeLiveView<> host;
+        QImage work, bitmap;
+        bool ready = false;
+        if (c.shown) {
+            directPreview(jpeg, work, host, {});
+            ASSERT_EQ(host.frames.size(), 1u);
+            EXPECT_EQ(host.frames[0].size(), QSize(c.width, c.height));
+            EXPECT_TRUE(safePreview(jpeg, bitmap, ready));
+            EXPECT_EQ(bitmap.size(), QSize(c.width, c.height));
+            continue;
+        }
+        for (int turn : {0, 90}) {
+            host.orientation = turn;
+            try {
+                directPreview(jpeg, work, host, {});
+                ADD_FAILURE() << "shown";
+            } catch (const LiveFrameTooLarge& e) {
+                EXPECT_EQ(e.width(), c.width);
+                EXPECT_EQ(e.height(), c.height);
+            }
+        }
+        EXPECT_THROW(safePreview(jpeg, bitmap, ready), LiveFrameTooLarge);
+        EXPECT_TRUE(host.frames.empty());
+        EXPECT_EQ(host.shootEnabled, 0);
+        EXPECT_FALSE(ready);
+        EXPECT_TRUE(bitmap.isNull());
+    }
 }

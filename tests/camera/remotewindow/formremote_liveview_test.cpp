@@ -5,6 +5,7 @@
 #include "tests/camera/remotewindow/formremotetest.h"
 
 #include <QComboBox>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -204,4 +205,35 @@ TEST_F(RemoteLiveView, LastingFrameErrorOpensOneBoxAndTheLiveViewCanStillBeStopp
     EXPECT_EQ(operatorBoxes.shown.size(), 2u);
     stopLiveView();
     EXPECT_FALSE(form->CamRemote->TimerEOSViewfinder().Enabled());
+}
+
+// A body sending frames wider than any live view (a strip, which the simulated camera makes
+// quickly): each is refused by its header on both
+// ways, without a box and with one line in the debug log for the whole run, while the window's
+// timers go on; the live view can be stopped.
+TEST_F(RemoteLiveView, FramesLargerThanACameraSendsAreRefusedWithOneLogLine)
+{
+    QByteArray script = kOneBody;
+    script.replace("LiveViewWidth=320\nLiveViewHeight=208\n", "LiveViewWidth=4096\nLiveViewHeight=16\n");
+    startRemote(script, "CheckBoxDebug=1\n");
+    int ticks = 0;
+    QTimer turning;
+    QObject::connect(&turning, &QTimer::timeout, [&] { ++ticks; });
+    turning.start(5);
+    for (int item : {1, 0}) {
+        SCOPED_TRACE(item == 0 ? "safe preview" : "direct preview");
+        form->ComboBoxViewfinderThread->setCurrentIndex(item);
+        form->CamRemote->StartViewfinder();
+        form->ViewfinderActive = true;
+        const size_t fetched = framesFetched();
+        const int before = ticks;
+        ASSERT_TRUE(pumpUntil([&] { return framesFetched() >= fetched + 5 && ticks >= before + 5; }));
+        stopLiveView();
+        EXPECT_FALSE(form->CamRemote->TimerEOSViewfinder().Enabled());
+    }
+    EXPECT_TRUE(host.frames.empty());
+    EXPECT_FALSE(form->NewFrameReady);
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join('|').toStdString();
+    EXPECT_EQ(logLines().filter(QStringLiteral("Live-view frame of 4096x16 pixels refused")).size(), 1)
+        << logLines().join('\n').toStdString();
 }

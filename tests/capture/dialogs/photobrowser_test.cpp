@@ -6,7 +6,9 @@
 #include "picture/exifphoto.h"
 #include "printout/photocanvas.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/pump.h"
 #include "tests/support/windowpointer.h"
+#include "tests/picture/lzwrun.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +25,8 @@
 #include <QToolButton>
 
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using namespace vimago;
@@ -109,6 +113,29 @@ TEST(PhotoBrowserRules, ItemCountText)
     EXPECT_EQ(TReadImageLogic::ListCountText(12, 3, true, true), "12 elementów");
     EXPECT_EQ(TReadImageLogic::ListCountText(12, 3, false, false), "12 elementów");
     EXPECT_EQ(TReadImageLogic::ListCountText(0, 0, false, true), "0 elementów");
+}
+
+// The preview averages the pixels that fall in each of its own; no larger than the picture.
+TEST(PhotoBrowserRules, ThePreviewAveragesThePicture)
+{
+    QImage picture(400, 300, QImage::Format_BGR888);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            picture.setPixelColor(x, y, x < 200 ? QColor(200, (x & 1) * 100, 0) : QColor(0, 0, 255));
+    const struct {
+        QSize place, size;
+    } cases[] = {{{200, 150}, {200, 150}}, {{100, 50}, {100, 50}}, {{800, 600}, {400, 300}}};
+    for (const auto& k : cases) {
+        const QImage preview = PreviewOf(picture, k.place);
+        ASSERT_EQ(preview.size(), k.size);
+        EXPECT_EQ(preview.format(), QImage::Format_BGR888);
+        const int n = 400 / k.size.width();
+        EXPECT_EQ(preview.pixelColor(0, 0), QColor(200, n == 1 ? 0 : 50, 0)) << n;
+        EXPECT_EQ(preview.pixelColor(k.size.width() - 1, k.size.height() - 1), QColor(0, 0, 255));
+    }
+    EXPECT_EQ(PreviewOf(picture.convertToFormat(QImage::Format_RGB32), {200, 150}).pixelColor(0, 0),
+              QColor(200, 50, 0));
+    EXPECT_TRUE(PreviewOf(QImage(), {200, 200}).isNull());
 }
 
 TEST(PhotoBrowserRules, QuarterTurnsAreCounterClockwiseAndExact)
@@ -282,6 +309,79 @@ TEST_F(PictureFiles, FoldersAndOtherFilesShowNoPreview)
     EXPECT_TRUE(logic.Picture().isNull());
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Large pictures in small files, one of each reader: the browser holds the picture the reader
+// returns, in 24 bits, and the reader's own small buffers; no copy in another format.
+struct LargePicture {
+    const char* name;
+    QSize size;
+};
+const LargePicture kLargePictures[] = {
+    {"one.tif", {8000, 6000}},  // one LZW strip of RGB
+    {"grey.TIFF", {8000, 6000}},  // one LZW strip of grey levels
+    {"wide.bmp", {63908, 440}},  // run-length coded, 2 KB
+    {"big.jpg", {6000, 4000}},
+};
+
+QString makeLarge(const QTemporaryDir& dir, const LargePicture& p)
+{
+    const QString path = dir.filePath(QString::fromLatin1(p.name));
+    const QString name = QString::fromLatin1(p.name);
+    if (name == "one.tif")
+        test::writeFile(path, tifftest::greyLzwTiff(8000, 6000, 0x70));
+    else if (name == "grey.TIFF")
+        test::writeFile(path, tifftest::greyLzwTiff(8000, 6000, 0x70, 1));
+    else if (name == "wide.bmp") {
+        QByteArray b(54 + 1024, '\0');
+        b[0] = 'B';
+        b[1] = 'M';
+        qToLittleEndian<quint32>(54 + 1024, b.data() + 10);
+        qToLittleEndian<quint32>(40, b.data() + 14);
+        qToLittleEndian<qint32>(63908, b.data() + 18);
+        qToLittleEndian<qint32>(440, b.data() + 22);
+        qToLittleEndian<quint16>(1, b.data() + 26);
+        qToLittleEndian<quint16>(8, b.data() + 28);
+        qToLittleEndian<quint32>(1, b.data() + 30);
+        for (int i = 0; i < 256; ++i)
+            b[54 + 4 * i] = b[55 + 4 * i] = b[56 + 4 * i] = char(0x70);
+        for (int y = 0; y < 440; ++y)
+            b.append(QByteArray("\xff\x01\x00\x00", 4));
+        b.append(QByteArray("\x00\x01", 2));
+        qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
+        test::writeFile(path, b);
+    } else {
+        EXPECT_EQ(runTool("convert", {"-size", "6000x4000", "gradient:#707070-#717171", "-depth", "8",
+                                      "-type", "TrueColor", "-quality", "95", path}),
+                  0);
+    }
+    return path;
+}
+
+long pictureKb(QSize size)
+{
+    return long(qint64(size.width()) * 3 * size.height() / 1024);
+}
+
+TEST_F(PictureFiles, ALargePictureTakesOnePictureOfMemory)
+{
+    for (const LargePicture& p : kLargePictures) {
+        SCOPED_TRACE(p.name);
+        const QString path = makeLarge(dir, p);
+        const test::ChildPeak r = test::peakInChild([&] {
+            select(path);
+            const QImage& picture = logic.Picture();
+            return QByteArray::number(picture.width()) + 'x' + QByteArray::number(picture.height()) +
+                   ' ' + QByteArray::number(picture.format()) + ' ' +
+                   QByteArray::number(qGray(logic.Preview().pixel(0, 0)));
+        });
+        ASSERT_GE(r.peakKb, 0) << "the child did not answer";
+        EXPECT_EQ(r.answer, QByteArray::number(p.size.width()) + 'x' + QByteArray::number(p.size.height()) +
+                                ' ' + QByteArray::number(QImage::Format_BGR888) + " 112");
+        EXPECT_LT(r.peakKb, pictureKb(p.size) * 115 / 100 + 4096) << "picture " << pictureKb(p.size) << " KB";
+    }
+}
+#endif
+
 TEST_F(PictureFiles, TurnsAddUpAndTheProportionIsTestedAgain)
 {
     const QString path = make("wide.jpg", 900, 700);
@@ -438,6 +538,62 @@ TEST_F(PhotoBrowserWindow, TurnThatFailsGivesThePointerBack)
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The resident memory the process gained at most since `reset` ran (kilobytes), by the kernel's
+// high-water mark, which `reset` sets to what the process holds.
+struct PeakSince {
+    long rssKb = -1;
+    static long field(const char* name)
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray text = status.readAll();
+        const qsizetype at = text.indexOf(name);
+        return at < 0 ? -1 : text.mid(at + qsizetype(strlen(name))).trimmed().split(' ')[0].toLong();
+    }
+    bool reset()
+    {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+            return false;
+        clear.close();
+        rssKb = field("VmRSS:");
+        return rssKb >= 0;
+    }
+    long grownKb() const { return field("VmHWM:") - rssKb; }
+};
+
+// Chosen in the window, a large picture costs the picture and no full-size copy for its
+// 200 x 200 preview; the window shows it and keeps answering.
+TEST_F(PhotoBrowserWindow, ALargePictureChosenTakesOnePictureOfMemory)
+{
+    test::writeFile(dir.filePath("notes.txt"), "notes");
+    for (const LargePicture& p : kLargePictures)
+        makeLarge(dir, p);
+    window->show();
+    waitForList();
+    for (const LargePicture& p : kLargePictures) {
+        SCOPED_TRACE(p.name);
+        // Nothing held before the picture.
+        ASSERT_TRUE(window->SelectFile(dir.filePath("notes.txt")));
+        ASSERT_TRUE(window->Picture().isNull());
+        PeakSince peak;
+        if (!peak.reset())
+            GTEST_SKIP() << "no /proc/self/clear_refs to reset the high-water mark";
+        ASSERT_TRUE(window->SelectFile(dir.filePath(QString::fromLatin1(p.name))));
+        const long grown = peak.grownKb();
+        EXPECT_EQ(window->Picture().size(), p.size);
+        EXPECT_LT(grown, pictureKb(p.size) * 130 / 100) << "picture " << pictureKb(p.size) << " KB";
+        EXPECT_EQ(window->lblImageSize->text(),
+                  QStringLiteral("%1 x %2").arg(p.size.width()).arg(p.size.height()));
+        ASSERT_TRUE(test::pumpUntil([&] { return window->imgPreview->isVisible(); }));
+        EXPECT_EQ(window->imgPreview->pixmap().size(), window->imgPreview->size());
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+#endif
 
 TEST_F(PhotoBrowserWindow, SelectingTurningAndTakingOver)
 {

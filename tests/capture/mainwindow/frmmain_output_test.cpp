@@ -236,6 +236,36 @@ TEST_F(OutputWindow, BackgroundMarkingAndItsEnd)
     EXPECT_EQ(w.Form().FotoView->Picture(), photo);
 }
 
+// Entering and leaving the selection view greys and restores the pixels the photo view shows,
+// in place: no fresh full-size picture at either step (a detach while the view holds the
+// picture, a new one read from the working copy).
+TEST_F(OutputWindow, TheSelectionViewChangesTheShownPixelsInPlace)
+{
+    TfrmMain& w = *window;
+    select("Photo EXIF");
+    const QImage photo = patternPhoto(600, 800);
+    showPhoto(photo);
+    const QWidget* selection = w.Form().btnSelection;
+    const auto shownPixels = [&] { return w.Form().FotoView->Picture().constBits(); };
+    pointer.click(pointer.at(selection, QPoint(3, 3)));  // the first view copies the photo taken
+    ASSERT_EQ(w.Photo().View(), TPhotoView::Selection);
+    const uchar* const pixels = shownPixels();
+    for (int turn = 0; turn < 2; ++turn) {
+        SCOPED_TRACE(turn);
+        pointer.click(pointer.at(selection, QPoint(3, 3)));
+        ASSERT_EQ(w.Photo().View(), TPhotoView::Normal);
+        EXPECT_EQ(shownPixels(), pixels) << "read back into the pixels shown";
+        EXPECT_EQ(w.Form().FotoView->Picture(), photo);
+        EXPECT_EQ(w.Photo().Picture().constBits(), pixels);
+        pointer.click(pointer.at(selection, QPoint(3, 3)));
+        ASSERT_EQ(w.Photo().View(), TPhotoView::Selection);
+        EXPECT_EQ(shownPixels(), pixels) << "greyed in the pixels shown";
+        EXPECT_EQ(w.Form().FotoView->Picture().pixel(0, 0) | 0xFF000000u, qRgb(191, 191, 191));
+    }
+    pointer.click(pointer.at(selection, QPoint(3, 3)));
+    EXPECT_EQ(w.Form().FotoView->Picture(), photo);
+}
+
 TEST_F(OutputWindow, ColourReadoutUnderThePointerAndTheProbe)
 {
     TfrmMain& w = *window;

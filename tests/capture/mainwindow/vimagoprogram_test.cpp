@@ -1,8 +1,10 @@
 #include "capture/mainwindow/vimagoprogram.h"
 #include "capture/mainwindow/frmmain.h"
+#include "capture/dialogs/helpwindow.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
 #include "tests/support/testsupport.h"
+#include "tests/support/windowpointer.h"
 
 #include <QApplication>
 #include <QAction>
@@ -16,11 +18,14 @@
 #include <QScreen>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 
@@ -382,6 +387,47 @@ TEST_F(FirstCopy, FindsTheKeysOfAUtf16SettingsFileAndKeepsItsEncoding)
         EXPECT_TRUE(decoded.startsWith(text.chopped(2))) << decoded.left(200).toStdString();
         EXPECT_TRUE(decoded.contains(QStringLiteral("\r\nPathFoto="))) << "the start's settings were added";
     }
+}
+
+// A help file whose paragraph spacing runs far beyond any page (the parameter reaches 32 bits),
+// over paragraphs that would lay out taller than Qt's text browser can: the help opens from its
+// button and shows what fits, the program keeps turning while it is open, and an end request
+// ends it. (Before, the window spun in its layout and never answered the request.)
+TEST_F(FirstCopy, HelpWithLengthsBeyondThePageShowsAndTheProgramEndsOnRequest)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\pard"
+                     "\\sa99999999999960\\li-99999999999\\fi99999999999 ";
+    for (int i = 0; i < 20000; ++i)
+        rtf += "Pomoc " + QByteArray::number(i) + "\\par ";
+    folder.write(QStringLiteral("pomocvm.rtf"), rtf + "}");
+    THelpLogic::Load load = THelpLogic::Load::Missing;
+    QString shown;
+    int turns = 0;
+    run([&](TfrmMain& window) {
+        test::whenModal<TfrmHelp>([&](TfrmHelp& help) {
+            load = help.lastLoad();
+            shown = help.richHelp->toPlainText();
+            // To the help's end, painted, while a timer of the program's loop goes on ticking.
+            QScrollBar* bar = help.richHelp->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            help.grab();
+            auto* ticks = new QTimer(&help);
+            QObject::connect(ticks, &QTimer::timeout, [&turns] {
+                if (++turns == 5)
+                    std::raise(SIGTERM);
+            });
+            ticks->start(10);
+        });
+        test::clickOn(window.Form().SpeedButton1);
+    });
+    EXPECT_EQ(load, THelpLogic::Load::ShownDamaged);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Pomoc 0\nPomoc 1\n")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Pomoc 999\n")));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
+    EXPECT_GE(turns, 5);
+    EXPECT_FALSE(endedByTheTest);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(frmMain(), nullptr);
 }
 
 TEST(BringToFront, RestoresTheMainWindowOrFrontsTheOpenDialog)
