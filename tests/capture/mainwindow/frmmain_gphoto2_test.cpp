@@ -165,7 +165,6 @@ protected:
     void shootThroughTheWindow()
     {
         main->PhotoArea().PhotoReceived = false;
-        ASSERT_TRUE(main->Form().btnShoot->isEnabled());
         toTheCameraPage();
         // As the operator, once the button is on: it is off while camera work runs.
         ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs));
@@ -277,8 +276,9 @@ TEST_F(MainWindowVirtualCamera, RecordedPreviewFramesReachTheLiveImage)
     ASSERT_TRUE(pumpUntil([&] { return main->Form().Image->Picture().size() == QSize(640, 424); },
                           kCameraDeadlineMs))
         << boxes.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(main->CameraSide().Camera().LiveViewRunning());
-    EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+    // Frames flow from the body's start on; the start's last steps (the focus mode) follow.
+    EXPECT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+    EXPECT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
 }
 
 // A new installation: the program folder as the build makes it (data/, then the first-install
@@ -394,8 +394,8 @@ TEST_F(MainWindowVirtualCameraInUse, StartUpConnectionSaysTheCameraIsInUse)
 }
 
 // The other program lets the camera go: the window finds the camera by itself (its look every
-// second), connects and shows the camera's controls; the shot works without a restart of the
-// program and without the connect button.
+// second) and connects quietly, leaving the page the operator has in front; on the camera's
+// page the shot works without a restart of the program and without the connect button.
 TEST_F(MainWindowVirtualCameraInUse, FreedByTheOtherProgramTheCameraComesBackByItself)
 {
     start();
@@ -406,13 +406,16 @@ TEST_F(MainWindowVirtualCameraInUse, FreedByTheOtherProgramTheCameraComesBackByI
     holder.waitForFinished();
     ASSERT_FALSE(held());
     boxes.shown.clear();
-    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isVisible(); }, kCameraDeadlineMs))
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().CameraReady == 1; }, kCameraDeadlineMs))
         << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(main->Form().btnShoot->isVisible()) << "the page stays as the operator left it";
     shootThroughTheWindow();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture);
     EXPECT_EQ(main->CameraSide().CameraReady, 1);
     EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
-    expectOnlyTheNoLiveViewNote();
+    // Quietly: the live view was off when the camera went, so it is not started (nor its note).
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(main->Form().BtnVideo->isChecked());
 }
 
 // A Polish desktop (ctest runs this suite under LANG=pl_PL.UTF-8, which the application took
@@ -582,8 +585,10 @@ protected:
             vusb.unplug();
             faults.clear();
         });
+        // One box for the lost download, in words: not the library's error beside it.
         const QString all = boxes.texts().join(QLatin1Char('|'));
-        EXPECT_TRUE(all.contains(QLatin1String("EdsDownload"))) << all.toStdString();
+        EXPECT_FALSE(all.contains(QLatin1String("EdsDownload"))) << all.toStdString();
+        EXPECT_EQ(boxes.texts().filter(kShootAgain).size(), 1) << all.toStdString();
         ASSERT_TRUE(vusb.plugBack());
         boxes.shown.clear();
         shootThroughTheWindow();
