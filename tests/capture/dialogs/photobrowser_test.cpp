@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -525,6 +526,10 @@ TEST_F(PhotoBrowserWindow, TurnThatFailsGivesThePointerBack)
     const rlim_t inUse = text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ')[0].toULongLong() * 1024;
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    // Qt paints large areas with threads of its own pool: they are started now, while there is
+    // room for their stacks, and the click's paint finds them (a pool thread lives 30 s idle).
+    QImage warm(2000, 2000, QImage::Format_ARGB32);
+    QPainter(&warm).fillRect(warm.rect(), Qt::red);
     rlimit tight = before;
     tight.rlim_cur = inUse + 16 * 1024 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
