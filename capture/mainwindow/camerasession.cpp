@@ -416,6 +416,11 @@ void TMainCamera::startLiveView()
         m_host.Later(ms, liveViewStep(start, next));
     };
     m_host.SetStatusText(waiting + QStringLiteral(" 1."));
+    // The body's live view output goes off first: the settings' write would otherwise start it
+    // again on the window's thread, where the body turning its mirror would hold it for
+    // seconds; the next step starts it as a job.
+    m_remote->Camera().StopViewfinder();
+    m_remote->SetViewfinderActive(false);
     RunStartStep(
         [this](const std::function<void(std::exception_ptr)>& ended) {
             std::exception_ptr failure;

@@ -231,10 +231,11 @@ TEST_F(MainCameraSession, LiveViewStartRetriesBusyAnswers)
     };
     for (const Case& c : {Case{0, false}, Case{2, false}, Case{4, true}}) {
         SCOPED_TRACE(c.busy);
-        // The first write of the mode is InitCamera's own start of the live view.
+        // The first write of the mode is InitCamera's own start of the live view; the next, the
+        // mode off before the start's settings, takes a busy answer without a word.
         startCamera(c.busy == 0 ? QByteArray(kOneNewerBody)
                                 : QByteArray(kOneNewerBody) + "[Faults]\nEdsSetPropertyData.0x501=0x81,"
-                                      + QByteArray::number(c.busy) + ",1\n");
+                                      + QByteArray::number(c.busy + 1) + ",1\n");
         zarvStudio();
         ASSERT_TRUE(camera.InitCamera(false));
         host.waits.clear();
@@ -276,8 +277,10 @@ TEST_F(MainCameraSession, LiveViewStartEndsOnOtherErrorsAndSkipsABusyAfMode)
         bool raises;
         int pauses;
     };
+    // The mode's writes before the start's own: InitCamera's, and the mode off before the
+    // start's settings.
     const std::vector<Case> cases = {
-        {"EdsSetPropertyData.0x501=0x2,1,1", true, 0},
+        {"EdsSetPropertyData.0x501=0x2,1,2", true, 0},
         {"EdsSetPropertyData.0x50E=0x81,1", false, 1},
         {"EdsSetPropertyData.0x50E=0x2,1", true, 0},
     };
