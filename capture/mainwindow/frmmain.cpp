@@ -71,6 +71,9 @@ TfrmMain::TfrmMain(QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
+    // The remote-control window may have gone first (the program's end, a test): the pointer
+    // leaving the shoot button as the controls go must not reach its camera.
+    m_camera.SetFormRemote(nullptr);
     // The components go while the window and its topics are still whole: handlers and event
     // filters of the topics may reach them while the controls are being destroyed.
     delete takeCentralWidget();

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
 #include <QMenu>
@@ -526,10 +527,14 @@ TEST_F(PhotoBrowserWindow, TurnThatFailsGivesThePointerBack)
     const rlim_t inUse = text.mid(at + 7, text.indexOf('\n', at) - at - 7).trimmed().split(' ')[0].toULongLong() * 1024;
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    // Qt paints large areas with threads of its own pool: they are started now, while there is
-    // room for their stacks, and the click's paint finds them (a pool thread lives 30 s idle).
-    QImage warm(2000, 2000, QImage::Format_ARGB32);
-    QPainter(&warm).fillRect(warm.rect(), Qt::red);
+    // Qt blends large areas with threads of its own pool: they are started now (a gradient is
+    // blended, a plain colour is not), while there is room for their stacks, and the click's
+    // paint finds them (a pool thread lives 30 s idle).
+    QImage warm(2000, 2000, QImage::Format_ARGB32_Premultiplied);
+    QLinearGradient shade(0, 0, 2000, 2000);
+    shade.setColorAt(0, Qt::red);
+    shade.setColorAt(1, QColor(0, 0, 255, 128));
+    QPainter(&warm).fillRect(warm.rect(), shade);
     rlimit tight = before;
     tight.rlim_cur = inUse + 16 * 1024 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
