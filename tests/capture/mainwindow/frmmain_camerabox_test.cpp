@@ -4,11 +4,13 @@
 
 #include "camera/support/camerajobs.h"
 #include "capture/mainwindow/camerasession.h"
+#include "capture/mainwindow/frmmain.h"
 #include "capture/mainwindow/frmmain_camera.h"
 #include "common/widgetmessages.h"
 #include "tests/support/windowpointer.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -112,6 +114,73 @@ TEST_F(MainWindowCamera, PointerOnTheShootButtonDuringADownloadAsksNothingOfTheC
     QTest::mouseMove(window, windowPoint(main->Form().btnInitCamera));
     QTest::mouseMove(window, windowPoint(main->Form().btnShoot));
     EXPECT_GT(autofocusCalls(), 0u);
+}
+
+// The window closed while a picture downloads (the operator's close, or a logout's or a kill
+// request's, which end the program the same way): the download ends first, whole, and only
+// then does the window close and the camera's library stop.
+TEST_F(MainWindowCamera, CloseDuringADownloadWaitsForTheWholePhoto)
+{
+    startShownWindow();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    bool closed = false;
+    QObject::connect(main.get(), &TfrmMain::Closed, [&] { closed = true; });
+    holdDownloads(0);
+    ASSERT_EQ(inject(kEdsObjectEvent_DirItemRequestTransfer, 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return heldDownloads() > 0; }));
+    clearLog();
+    main->windowHandle()->close();
+    letTheLoopTurn();
+    EXPECT_FALSE(closed) << "closed under the download";
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(calls("EdsTerminateSDK").empty());
+    holdDownloads(-1);
+    ASSERT_TRUE(pumpUntil([&] { return closed; }, 20000));
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("G7.jpg.part"))));
+    const std::vector<std::string> after = log();
+    const auto download = std::find_if(after.begin(), after.end(),
+                                       [](const std::string& l) { return l.rfind("EdsDownloadComplete", 0) == 0; });
+    const auto stop = std::find_if(after.begin(), after.end(),
+                                   [](const std::string& l) { return l.rfind("EdsTerminateSDK", 0) == 0; });
+    EXPECT_NE(download, after.end());
+    EXPECT_TRUE(stop == after.end() || download < stop) << "the library stopped after the download";
+}
+
+// The camera cannot be reached at the start (its session refused twice): the box says so, and
+// the window looks for the camera only once it is answered; then the camera comes back quietly,
+// and the camera's page shoots.
+TEST_F(MainWindowCamera, CameraBackAfterTheInitErrorBoxShoots)
+{
+    WidgetMessages realBoxes;
+    ScopedMessageService real(&realBoxes);
+    int answered = 0;
+    int readyWhileOpen = -1;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        if (box->text().startsWith(QStringLiteral("Błąd w inicjalizacji aparatu")))
+            readyWhileOpen = main ? main->CameraSide().CameraReady : -1;
+        ++answered;
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    });
+    answer.start();
+    showWindow(QByteArray(kOneBody) + "[Faults]\nEdsOpenSession=0x2,2,0\n");
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().CameraReady == 1; }, 20000));
+    answer.stop();
+    EXPECT_EQ(readyWhileOpen, 0);
+    EXPECT_GE(answered, 1);
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    ASSERT_TRUE(waitForCameraJobs());
+    main->PhotoArea().PhotoReceived = false;
+    if (!main->Form().btnCameraControl->isChecked())
+        clickOn(main->Form().btnCameraControl);
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    clickOn(main->Form().btnShoot);
+    EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
 }
 
 }  // namespace
