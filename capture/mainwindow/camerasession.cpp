@@ -568,6 +568,9 @@ void TMainCamera::TimerUpdateViewfinderTimer()
         return;
     const int orientation = m_settings.CameraOrientation;
     m_host.ShowLiveImage(orientation != 0 ? RotateBitmap(frame, orientation, 0) : frame);
+    // Frames of a body connected without the live view (the connect button) say nothing of it.
+    if (!m_host.ButtonDown(Host::Video))
+        return;
     const QRect g = m_host.LiveImageGeometry();
     m_host.SetStatusText(text("sPhotoVewonline", "Podgląd") + QLatin1Char(' ')
                          + QString::number(g.left()) + QLatin1Char(' ') + QString::number(g.top())
@@ -618,6 +621,8 @@ void TMainCamera::btnShootClick()
     m_host.SetWaitCursor(true);
     m_host.TimerWakeUp().stop();
     m_host.SetButtonEnabled(Host::Shoot, false);
+    // The last shot's bar goes: a shot that fails before its download shows none.
+    m_host.SetProgress(0);
     try {
         if (m_settings.UseCamera && m_remote && m_remote->RemoteModeClosedUnderConnection())
             reconnect();

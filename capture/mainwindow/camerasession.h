@@ -99,6 +99,8 @@ public:
     virtual QTimer& TimerUpdateViewfinder() = 0;
     // The second panel of the status bar.
     virtual void SetStatusText(const QString& text) = 0;
+    // The download's progress bar.
+    virtual void SetProgress(int percent) { (void)percent; }
     virtual void SetWaitCursor(bool on) = 0;
     virtual void ShowLiveImage(const QImage& frame) = 0;
     virtual QRect LiveImageGeometry() const = 0;

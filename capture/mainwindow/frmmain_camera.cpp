@@ -112,6 +112,7 @@ public:
     QTimer& TimerWakeUp() override { return *w.TimerWakeUp; }
     QTimer& TimerUpdateViewfinder() override { return *w.TimerUpdateViewfinder; }
     void SetStatusText(const QString& text) override { w.Status.SetText(1, text); }
+    void SetProgress(int percent) override { w.ProgressBar->setValue(percent); }
     void SetWaitCursor(bool on) override
     {
         const QCursor* current = QGuiApplication::overrideCursor();
@@ -277,7 +278,12 @@ public:
     }
     void ShowLiveFrame(const QImage& frame) override { w.Image->setPicture(frame); }
     QRect LiveImageGeometry() const override { return w.Image->geometry(); }
-    void SetLiveStatusText(const QString& text) override { w.Status.SetText(1, text); }
+    void SetLiveStatusText(const QString& text) override
+    {
+        // Only while the live view is on: frames of a body connected without it say nothing.
+        if (w.BtnVideo->isChecked())
+            w.Status.SetText(1, text);
+    }
     void EnableShootButton() override
     {
         if (!w.btnShoot->isEnabled())

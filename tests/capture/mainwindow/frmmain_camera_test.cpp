@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -276,6 +277,43 @@ TEST_F(MainWindowCamera, RefusedLiveViewStartLeavesTheWindowReadyToShoot)
             << " toReceive " << form->PicturesToReceive << " log " << [&] { auto l = log(); std::string out; for (size_t i = l.size() > 40 ? l.size() - 40 : 0; i < l.size(); ++i) out += l[i] + "\n"; return out; }();
         TearDown();
     }
+}
+
+// The status line and the progress bar follow what they report: a camera connected again by
+// the connect button, without the live view, leaves no live-view text; a shot the camera refuses
+// leaves no full bar from the shot before.
+TEST_F(MainWindowCamera, StatusAndProgressFollowTheCameraAfterAReconnectAndAFailedShot)
+{
+    showWindow(QByteArray(kOneBody) + "[Faults]\nEdsSendCommand.0x0=0x2,1,1\n");
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().StatusText(1).startsWith(QStringLiteral("Podgląd ")); }));
+    // A first shot fills the bar.
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    test::clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    ASSERT_TRUE(waitForCameraJobs());
+    EXPECT_EQ(main->Form().ProgressBar->value(), 100);
+    // The next one the camera refuses.
+    if (!main->Form().btnCameraControl->isChecked())
+        test::clickOn(main->Form().btnCameraControl);
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    boxes.shown.clear();
+    test::clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] { return !boxes.shown.empty(); }));
+    ASSERT_TRUE(waitForCameraJobs());
+    EXPECT_EQ(main->Form().ProgressBar->value(), 0) << "the bar shows no download";
+
+    // Disconnected and connected again by the connect button: frames come, the live view is off.
+    test::clickOn(main->Form().btnInitCamera);
+    ASSERT_TRUE(pumpUntil([&] { return !form->RemoteProcessStarted; }));
+    ASSERT_TRUE(waitForCameraJobs());
+    main->Form().Image->setPicture(QImage());
+    test::clickOn(main->Form().btnInitCamera);
+    ASSERT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted; }));
+    ASSERT_TRUE(pumpUntil([&] { return !main->Form().Image->Picture().isNull(); }));
+    letTheLoopTurn();
+    EXPECT_FALSE(main->Form().BtnVideo->isChecked());
+    EXPECT_FALSE(main->Form().StatusText(1).startsWith(QStringLiteral("Podgląd"))) << main->Form().StatusText(1).toStdString();
 }
 
 }  // namespace
