@@ -350,7 +350,11 @@ TEST_F(TiffTest, AHeaderClaimingAHugePictureCostsNoMoreThanTheFile)
         ASSERT_GE(r.grownKb, 0) << "the reading child did not answer";
         EXPECT_FALSE(r.loaded);
         EXPECT_EQ(r.error, kReadFailed);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The address sanitizer marks the shadow of every allocation at once: an eighth of the
+        // picture made for the rows the file holds is resident there, whatever was touched.
         EXPECT_LT(r.grownKb, 64 * 1024);
+#endif
     }
 }
 
