@@ -2,6 +2,7 @@
 // tests' build of the library, its shots clicked through the main window and its live view.
 #include "bench/gphoto2/gphoto2bench.h"
 
+#include "capture/mainwindow/camerasession.h"
 #include "capture/widgets/imagebox.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
 #include "tests/support/pump.h"
@@ -126,6 +127,10 @@ QString LiveWindows::startLiveView()
     if (!test::pumpUntil([&] { return !main->Form().Image->Picture().isNull(); }, 180000))
         return QStringLiteral("no live-view frame reached the main window: ")
             + m_boxes.texts().join(QLatin1Char('|'));
+    // The frames come from the body's start on; the start's last steps follow as camera jobs.
+    if (!test::pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning() && !cameraJobRunning(); },
+                         180000))
+        return QStringLiteral("the live view's start did not end");
     return QString();
 }
 
