@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -312,7 +313,9 @@ QByteArray IniDocument::toBytes(Encoding encoding) const
     }
     switch (encoding) {
     case Encoding::Cp1250:
-        return toCp1250(text);
+        // A UTF-8 mark before Windows-1250 text stays: without it "\xFF\xFE" would open UTF-16.
+        return (m_bom && m_encoding == Encoding::Cp1250 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
+               toCp1250(text);
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
         QStringEncoder utf16(encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE
@@ -334,6 +337,15 @@ bool IniDocument::encode(QByteArray* bytes) const
         for (const QString& line : m_lines) {
             if (fromCp1250(toCp1250(line)) != line)
                 return false;
+        }
+        // Once an edit has taken out the bytes that made the file Windows-1250, the rest may
+        // read as UTF-8 ("Ä™" as "ę"): the file then goes out in UTF-8 with its mark instead.
+        const bool high = std::any_of(out.cbegin(), out.cend(), [](char c) { return c & 0x80; });
+        if (high) {
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString asUtf8 = utf8.decode(out);  // decoding happens on the conversion
+            if (!utf8.hasError())
+                out = toBytes(Encoding::Utf8).prepend(m_bom ? "" : "\xEF\xBB\xBF");
         }
     }
     *bytes = std::move(out);

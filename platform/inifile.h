@@ -35,7 +35,8 @@ public:
 
     Encoding encoding() const { return m_encoding; }
     // The file's bytes in its own encoding; false, with the bytes left alone, where a text does
-    // not fit it (a new text outside Windows-1250).
+    // not fit it (a new text outside Windows-1250). Windows-1250 bytes that would read back as
+    // UTF-8 go out as UTF-8 with its mark.
     bool encode(QByteArray* bytes) const;
     // The same in the given encoding, a character it cannot hold as '?'.
     QByteArray toBytes(Encoding encoding) const;

@@ -121,6 +121,25 @@ TEST_F(IniFixture, ReadsWindows1250AndWritesItBackInIt)
     EXPECT_EQ(readProfileValue(path, "Misc", "D"), std::nullopt);
 }
 
+// Every byte of a Windows-1250 file comes back as it was, the five the code page leaves
+// without a character too; and a file whose only non-UTF-8 bytes an edit replaced is written
+// so that it reads back as it was written, not as UTF-8.
+TEST_F(IniFixture, Windows1250FilesReadBackAsWritten)
+{
+    const QByteArray odd("[S\x98]\nA=\x81\x83\x88\x90\x98\n");
+    writeFile(path, odd);
+    ASSERT_TRUE(writeProfileString(QString::fromUtf8("S\u0098"), "B", "1", path));
+    EXPECT_EQ(readFile(path), odd + "B=1\n");
+
+    // "ZdjÄ™cia" in Windows-1250 is "Zdjęcia" in UTF-8; "\xD1\xD1" (ŃŃ) is no UTF-8.
+    writeFile(path, "[S]\nDir=Zdj\xC4\x99" "cia\nDebug=\xD1\xD1\n");
+    const QString dir = QString::fromUtf8("ZdjÄ™cia");
+    ASSERT_EQ(readProfileValue(path, "S", "Dir"), dir);
+    ASSERT_TRUE(writeProfileString("S", "Debug", "0", path));
+    EXPECT_EQ(readProfileValue(path, "S", "Dir"), dir);
+    EXPECT_EQ(readProfileValue(path, "S", "Debug"), QStringLiteral("0"));
+}
+
 // A file as a Windows editor saves "Unicode" (UTF-16 with its byte-order mark, either byte
 // order) or UTF-8 with its mark: read, and written back in the same encoding, whole.
 TEST_F(IniFixture, ReadsUtf16AndUtf8WithTheirMarksAndKeepsThem)
