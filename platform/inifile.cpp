@@ -379,12 +379,17 @@ QString validateEntry(const QString& section, const QString& key, const QString&
                s.contains(QChar(0));
     };
     if (section.trimmed().isEmpty() || hasBreak(section) || section.contains(QLatin1Char(']')))
-        return QStringLiteral("Invalid section name \"%1\"").arg(section);
+        return PlatformText(QString::fromUtf8("Niepoprawna nazwa sekcji \"%1\""),
+                            QStringLiteral("IniBadSection"))
+            .arg(section);
     if (key.trimmed().isEmpty() || hasBreak(key) || key.contains(QLatin1Char('=')) ||
         key.trimmed().startsWith(QLatin1Char('[')))
-        return QStringLiteral("Invalid key name \"%1\" in section [%2]").arg(key, section);
+        return PlatformText(QString::fromUtf8("Niepoprawna nazwa klucza \"%1\" w sekcji [%2]"),
+                            QStringLiteral("IniBadKey"))
+            .arg(key, section);
     if (hasBreak(value))
-        return QStringLiteral("The value of %1 in section [%2] contains a line break")
+        return PlatformText(QString::fromUtf8("Wartość %1 w sekcji [%2] zawiera koniec wiersza"),
+                            QStringLiteral("IniValueLineBreak"))
             .arg(key, section);
     return QString();
 }

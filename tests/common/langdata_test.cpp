@@ -49,7 +49,7 @@ const char* const kMiscKeys[] = {
     "SysErrNoSpace", "SysErrQuota", "SysErrReadOnlyDisk", "SysErrAccess", "SysErrIO", "SysErrNoEntry",
     "SysErrNameTooLong", "SysErrLinkLoop", "SysErrIsFolder", "SysErrTooLarge", "SysErrTooManyFiles",
     "SysErrBusy", "SysErrNumber", "CannotWriteFile", "CannotReadFile", "FileReadOnly", "FileNotOpen",
-    "FolderNotSynced", "TextNotInCodePage"};
+    "FolderNotSynced", "TextNotInCodePage", "IniBadSection", "IniBadKey", "IniValueLineBreak"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

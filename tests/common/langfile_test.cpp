@@ -1,6 +1,7 @@
 #include "common/langfile.h"
 #include "common/radiogroup.h"
 #include "platform/codepage.h"
+#include "platform/inifile.h"
 #include "tests/common/langwindow.h"
 #include "tests/support/testsupport.h"
 
@@ -244,6 +245,38 @@ TEST_F(LangFixture, LangTextFallsBackToTheBuiltInDefault)
     EXPECT_FALSE(CurrentLanguageFile());
     EXPECT_EQ(CurrentLanguageFileName(), QString());
     EXPECT_EQ(LangText("Brak zdjęcia", "sNoPhoto"), QString("Brak zdjęcia"));
+}
+
+// A refused settings entry says why in the operator's language: the shipped files' texts, the
+// Polish default with none open.
+TEST_F(LangFixture, RefusedSettingsEntriesSayWhyInTheLanguage)
+{
+    const QString settings = folder.file("vimago.ini");
+    const auto refused = [&](const char* section, const char* key, const char* value) {
+        QString error;
+        EXPECT_FALSE(writeProfileString(section, key, value, settings, &error));
+        return error;
+    };
+    EXPECT_EQ(refused("Misc", "K", "a\nb"),
+              QString("Wartość K w sekcji [Misc] zawiera koniec wiersza"));
+    struct Case { const char* file; const char* lineBreak; const char* badKey; };
+    const Case cases[] = {
+        {"Polish.ini", "Wartość K w sekcji [Misc] zawiera koniec wiersza",
+         "Niepoprawna nazwa klucza \"K=1\" w sekcji [Misc]"},
+        {"English.ini", "The value of K in section [Misc] contains a line break",
+         "Invalid key name \"K=1\" in section [Misc]"},
+        {"French.ini", "La valeur de K dans la section [Misc] contient un saut de ligne",
+         "Nom de clé \"K=1\" non valide dans la section [Misc]"},
+        {"Dutch.ini", "De waarde van K in sectie [Misc] bevat een regeleinde",
+         "Ongeldige sleutelnaam \"K=1\" in sectie [Misc]"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(open(test::readFile(test::sourceDataFile(c.file)), c.file)) << c.file;
+        EXPECT_EQ(refused("Misc", "K", "a\rb"), QString(c.lineBreak)) << c.file;
+        EXPECT_EQ(refused("Misc", "K=1", "v"), QString(c.badKey)) << c.file;
+        EXPECT_TRUE(refused("Mi]sc", "K", "v").contains("\"Mi]sc\"")) << c.file;
+    }
+    EXPECT_FALSE(QFile::exists(settings));
 }
 
 TEST_F(LangFixture, OnlyBareFileNamesInTheProgramFolderOpen)

@@ -126,7 +126,7 @@ TEST_F(RegistryFixture, RefusedWritesLeaveTheStoredValues)
     const QByteArray before = readFile(file());
     QString error;
     EXPECT_FALSE(key.writeString(QStringLiteral("EditPCDirectory"), QStringLiteral("a\nb"), &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("line break"))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("koniec wiersza"))) << qPrintable(error);
     EXPECT_FALSE(key.writeInteger(QStringLiteral("Bad=Name"), 1, &error));
     EXPECT_EQ(readFile(file()), before);
 
