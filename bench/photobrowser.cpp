@@ -8,6 +8,8 @@
 #include "picture/jpegcodec.h"
 #include "picture/tiffbitmap.h"
 #include "tests/picture/lzwrun.h"
+#include "tests/picture/widebmp.h"
+#include "tests/support/childpeak.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,15 +18,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <functional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vimago;
 
@@ -65,23 +62,7 @@ std::vector<Picture> makePictures()
         encodeJpegFile(photo, pictures.back().file);
     }
     pictures.push_back({"bmp", dir + "/wide.bmp"});
-    QByteArray b(54 + 1024, '\0');
-    b[0] = 'B';
-    b[1] = 'M';
-    qToLittleEndian<quint32>(54 + 1024, b.data() + 10);
-    qToLittleEndian<quint32>(40, b.data() + 14);
-    qToLittleEndian<qint32>(63908, b.data() + 18);
-    qToLittleEndian<qint32>(440, b.data() + 22);
-    qToLittleEndian<quint16>(1, b.data() + 26);
-    qToLittleEndian<quint16>(8, b.data() + 28);
-    qToLittleEndian<quint32>(1, b.data() + 30);
-    for (int i = 0; i < 256; ++i)
-        b[54 + 4 * i] = b[55 + 4 * i] = b[56 + 4 * i] = char(i);
-    for (int y = 0; y < 440; ++y)
-        b.append(QByteArray("\xff\x01\x00\x00", 4));
-    b.append(QByteArray("\x00\x01", 2));
-    qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
-    writeFile(pictures.back().file, b);
+    writeFile(pictures.back().file, bmptest::wideRle8Bmp(1));
     return pictures;
 }
 
@@ -104,47 +85,6 @@ qint64 browserOpen(const Picture& p)
     TReadImageLogic browser;
     browser.ItemSelected(p.file, p.file, true);
     return browser.Picture().sizeInBytes() + browser.Preview().width();
-}
-
-long statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = status.readAll();
-    const qsizetype at = text.indexOf(field);
-    return at < 0 ? -1 : std::strtol(text.constData() + at + std::strlen(field), nullptr, 10);
-}
-
-// The most the resident memory of a child rose while it did `work`, in kilobytes.
-long peakInChild(const std::function<void()>& work)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        const int clear = ::open("/proc/self/clear_refs", O_WRONLY);
-        if (clear >= 0) {
-            [[maybe_unused]] const ssize_t w = ::write(clear, "5", 1);
-            ::close(clear);
-        }
-        const long before = statusKb("VmRSS:");
-        work();
-        const long grown = statusKb("VmHWM:") - before;
-        [[maybe_unused]] const ssize_t w = ::write(channel[1], &grown, sizeof grown);
-        ::_exit(0);
-    }
-    ::close(channel[1]);
-    long grown = -1;
-    if (child > 0 && ::read(channel[0], &grown, sizeof grown) != sizeof grown)
-        grown = -1;
-    ::close(channel[0]);
-    int status = 0;
-    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return grown;
 }
 
 }  // namespace
@@ -179,8 +119,14 @@ int main(int argc, char** argv)
                             std::string("browserOpen/") + p.kind, std::string("bareDecode/") + p.kind);
     std::printf("\npeak resident memory, each in a child of its own\n");
     for (const Picture& p : pictures) {
-        const long bare = peakInChild([&] { benchmark::DoNotOptimize(bareDecode(p).constBits()); });
-        const long open = peakInChild([&] { benchmark::DoNotOptimize(browserOpen(p)); });
+        const long bare = test::peakInChild([&] {
+                              benchmark::DoNotOptimize(bareDecode(p).constBits());
+                              return QByteArray();
+                          }).peakKb;
+        const long open = test::peakInChild([&] {
+                              benchmark::DoNotOptimize(browserOpen(p));
+                              return QByteArray();
+                          }).peakKb;
         if (bare <= 0 || open < 0) {
             std::printf("%-34s not measured\n", p.kind);
             continue;

@@ -1,4 +1,6 @@
 #pragma once
+#include "tests/support/childpeak.h"
+
 #include <QApplication>
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -86,14 +88,6 @@ bool haveTool(const QString& program);
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
-// `work` run in a forked child: how far its resident memory rose above what it held when the
-// work began (kilobytes, from the kernel's high-water mark), and the text `work` returned.
-// peakKb is -1 when the child did not report.
-struct ChildPeak {
-    long peakKb = -1;
-    QByteArray answer;
-};
-ChildPeak peakInChild(const std::function<QByteArray()>& work);
 
 // The four shipped language files.
 inline constexpr const char* kLanguages[] = {"Polish.ini", "English.ini", "French.ini", "Dutch.ini"};

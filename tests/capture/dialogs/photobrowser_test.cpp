@@ -9,6 +9,7 @@
 #include "tests/support/pump.h"
 #include "tests/support/windowpointer.h"
 #include "tests/picture/lzwrun.h"
+#include "tests/picture/widebmp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -334,23 +335,7 @@ QString makeLarge(const QTemporaryDir& dir, const LargePicture& p)
     else if (name == "grey.TIFF")
         test::writeFile(path, tifftest::greyLzwTiff(8000, 6000, 0x70, 1));
     else if (name == "wide.bmp") {
-        QByteArray b(54 + 1024, '\0');
-        b[0] = 'B';
-        b[1] = 'M';
-        qToLittleEndian<quint32>(54 + 1024, b.data() + 10);
-        qToLittleEndian<quint32>(40, b.data() + 14);
-        qToLittleEndian<qint32>(63908, b.data() + 18);
-        qToLittleEndian<qint32>(440, b.data() + 22);
-        qToLittleEndian<quint16>(1, b.data() + 26);
-        qToLittleEndian<quint16>(8, b.data() + 28);
-        qToLittleEndian<quint32>(1, b.data() + 30);
-        for (int i = 0; i < 256; ++i)
-            b[54 + 4 * i] = b[55 + 4 * i] = b[56 + 4 * i] = char(0x70);
-        for (int y = 0; y < 440; ++y)
-            b.append(QByteArray("\xff\x01\x00\x00", 4));
-        b.append(QByteArray("\x00\x01", 2));
-        qToLittleEndian<quint32>(quint32(b.size()), b.data() + 2);
-        test::writeFile(path, b);
+        test::writeFile(path, bmptest::wideRle8Bmp(0x70));
     } else {
         EXPECT_EQ(runTool("convert", {"-size", "6000x4000", "gradient:#707070-#717171", "-depth", "8",
                                       "-type", "TrueColor", "-quality", "95", path}),
