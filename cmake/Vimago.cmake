@@ -50,12 +50,18 @@ function(vimago_library name)
   endif()
 endfunction()
 
-# vimago_test_module(MODULE [RECURSE] [EXCLUDE regex...] LIBS ...): one GoogleTest program per
-# module from tests/MODULE/*.cpp (RECURSE: and its sub-folders, but for the files EXCLUDE
-# matches), labelled with the module's name.
+# vimago_test_module(MODULE [RECURSE] [PROGRAM name] [ONLY regex...] [EXCLUDE regex...]
+# [LABELS module...] LIBS ...): one GoogleTest program per module from tests/MODULE/*.cpp
+# (RECURSE: and its sub-folders, but for the files EXCLUDE matches), labelled with the module's
+# name and those of LABELS (the other modules it tests). PROGRAM names another program of the
+# module (the default is test_MODULE) made of the files ONLY matches.
 function(vimago_test_module module)
-  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "PROGRAM" "ONLY;EXCLUDE;LIBS;LABELS" ${ARGN})
   vimago_glob_sources(srcs ${ARG_RECURSE})
+  if(ARG_ONLY)
+    string(JOIN "|" only ${ARG_ONLY})
+    list(FILTER srcs INCLUDE REGEX "${only}")
+  endif()
   foreach(pattern ${ARG_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "${pattern}")
   endforeach()
@@ -63,6 +69,9 @@ function(vimago_test_module module)
     return()
   endif()
   set(target test_${module})
+  if(ARG_PROGRAM)
+    set(target ${ARG_PROGRAM})
+  endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vimago_test_support GTest::gtest GTest::gmock)
   # The same definitions in every test program, so they share one precompiled header.
@@ -84,7 +93,7 @@ function(vimago_test_module module)
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
   endif()
-  vimago_add_test_suites(${target} LABELS ${module})
+  vimago_add_test_suites(${target} LABELS ${module} ${ARG_LABELS})
 endfunction()
 
 # vimago_program_folder_data(TARGET FOLDER [DATA dir] [FIRSTINSTALL dir] [MERGE_TOOL program]
