@@ -3,6 +3,7 @@
 // tests that drive both on a camera library.
 #include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain.h"
+#include "tests/support/pump.h"
 
 #include <memory>
 
@@ -10,6 +11,9 @@ namespace vimago::test {
 
 inline void closeRemoteAndMain(std::unique_ptr<TFormRemote>& form, std::unique_ptr<TfrmMain>& main)
 {
+    // As the window's close does, a download or a photo on its way ends first: its thread works
+    // on the session the remote window's end destroys.
+    waitForCameraJobs();
     if (form) {
         try {
             form->StopRemoteProcess();
