@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <condition_variable>
+#include <utility>
 
 namespace vimago {
 
@@ -26,6 +27,15 @@ struct MainThreadCall {
     bool finished = false;
     std::exception_ptr error;
 };
+
+// Queues `call` to the application object. A function of its own, not inlined, so that the
+// thread sanitizer's reports of Qt's event queue, which the call passes through under Qt's own
+// lock, name runOnMainThread (tests/tsan.supp).
+template <typename Call>
+[[gnu::noinline]] bool queueToApplication(QCoreApplication* app, Call&& call)
+{
+    return QMetaObject::invokeMethod(app, std::forward<Call>(call), Qt::QueuedConnection);
+}
 
 }  // namespace
 
@@ -132,7 +142,7 @@ bool TMessageThread::runOnMainThread(std::function<void()> job)
             return false;
     }
     // Queued to the application object, which outlives every box: the call holds all it uses.
-    const bool queued = app && QMetaObject::invokeMethod(
+    const bool queued = app && queueToApplication(
         app,
         [state, call, job = std::move(job)] {
             {
@@ -152,8 +162,7 @@ bool TMessageThread::runOnMainThread(std::function<void()> job)
                 call->error = error;
             }
             state->changed.notify_all();
-        },
-        Qt::QueuedConnection);
+        });
     if (!queued)
         throw std::runtime_error("The main thread cannot be reached");
     std::exception_ptr error;
