@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 using namespace vimago;
@@ -68,7 +69,10 @@ TEST_F(VirtualCameraStopAtThePort, GivesUpTheHeldThreadAndTheNextConnectionShoot
     constexpr auto kGenerous = std::chrono::minutes(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedEnv stall("VIMAGO_GP2_STALL_MS", c.waitsMeanwhile ? "600000" : "1000");
+        // The held download's limit, long enough that a busy machine's pauses before the held
+        // read do not end it; the next connection's downloads take the library's own.
+        std::optional<ScopedEnv> stall;
+        stall.emplace("VIMAGO_GP2_STALL_MS", c.waitsMeanwhile ? "600000" : "5000");
         EdsCameraRef camera = open();
         ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
         EdsDirectoryItemRef item = shoot(camera);
@@ -110,6 +114,7 @@ TEST_F(VirtualCameraStopAtThePort, GivesUpTheHeldThreadAndTheNextConnectionShoot
 
         // The port answers: once the held thread has ended, the library starts again.
         faults.clear();
+        stall.reset();
         const auto until = std::chrono::steady_clock::now() + kGenerous;
         EdsError e = EDS_ERR_DEVICE_BUSY;
         while ((e = eds().EdsInitializeSDK()) == EDS_ERR_DEVICE_BUSY && std::chrono::steady_clock::now() < until)

@@ -35,11 +35,14 @@
 
 #include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <functional>
 #include <fcntl.h>
 #include <libintl.h>
+#include <optional>
 #include <set>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -345,6 +348,9 @@ protected:
         if (!haveTool(QStringLiteral("gphoto2")))
             GTEST_SKIP() << "the gphoto2 program is not installed";
         holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // It ends with the test program, also one a sanitizer stops: held on, it would keep
+        // the camera and ctest's end of the error channel for its ten minutes.
+        holder.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         holder.start(QStringLiteral("gphoto2"),
                      {QStringLiteral("--port"), QStringLiteral("usb:>rec"), QStringLiteral("--camera"),
                       QStringLiteral("Nikon DSC D750"), QStringLiteral("--wait-event=600s")});
@@ -613,10 +619,13 @@ TEST_F(MainWindowVirtualCameraAtThePort, CameraLostMidDownloadTheNextShotArrives
 // answers again the next shot arrives.
 TEST_F(MainWindowVirtualCameraAtThePort, StalledDownloadEndsWithAMessageAndTheNextShotWorks)
 {
-    ScopedEnv limit("VIMAGO_GP2_STALL_MS", "5000");
+    // The held download's limit; the next shot's download takes the library's own.
+    std::optional<ScopedEnv> limit;
+    limit.emplace("VIMAGO_GP2_STALL_MS", "5000");
     shotHeldMidDownload([] {});
     EXPECT_TRUE(faults.isHeld() && faults.armed()) << "ended by the limit, the read still held";
     faults.clear();
+    limit.reset();
     boxes.shown.clear();
     shootThroughTheWindow();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";

@@ -366,7 +366,7 @@ TEST(ProgramRun, StartsConnectsTheCameraAndEndsOnTermination)
         program.terminate();
         ASSERT_TRUE(program.waitForFinished(120000)) << readFile(log).right(2000).toStdString();
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().right(20000).toStdString();
         // Ended as by the operator's close: the camera let go, no error on the way, the
         // remote-control window's values written at its destruction.
         const QByteArray lines = readFile(log);
