@@ -2,6 +2,7 @@
 #include "camera/gphoto2/gpcore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -247,7 +248,7 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
                             : EDS_ERR_STREAM_NOT_OPEN;
         }
         if (!e && s && s->file && std::fflush(s->file) != 0)
-            e = EDS_ERR_STREAM_WRITE_ERROR;
+            e = edsobj::fileErrorOf(errno, EDS_ERR_STREAM_WRITE_ERROR);
         if (e)
             cutOff(l, transfer);
         transfer.streaming = false;

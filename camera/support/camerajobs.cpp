@@ -124,6 +124,10 @@ void startNext()
     JobsState& s = state();
     if (s.running)
         return;
+    // A job whose owner has gone before it began is dropped: what it would work on may be gone
+    // with it.
+    while (!s.queue.empty() && s.queue.front().hasContext && !s.queue.front().context)
+        s.queue.pop_front();
     if (s.queue.empty()) {
         if (s.after.empty()) {
             if (std::exchange(s.busyTold, false))

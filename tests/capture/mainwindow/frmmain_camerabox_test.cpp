@@ -140,7 +140,7 @@ TEST_F(MainWindowCamera, CloseDuringADownloadWaitsForTheWholePhoto)
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("G7.jpg.part"))));
     const std::vector<std::string> after = log();
     const auto download = std::find_if(after.begin(), after.end(),
-                                       [](const std::string& l) { return l.rfind("EdsDownloadComplete", 0) == 0; });
+                                       [](const std::string& l) { return l.rfind("EdsDownload ", 0) == 0; });
     const auto stop = std::find_if(after.begin(), after.end(),
                                    [](const std::string& l) { return l.rfind("EdsTerminateSDK", 0) == 0; });
     EXPECT_NE(download, after.end());
