@@ -94,6 +94,7 @@ bool TfrmMain::FormShow()
         m_photoArea.ShowPanel(cameraStarted ? 0 : 1);
         QCoreApplication::processEvents();
         m_photoArea.ClearPhotoArea();
+        m_settings.CommitWrites(batch);
     });
 }
 
