@@ -414,6 +414,13 @@ void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& p
             thread->AddMessage(diskFault.isEmpty() ? pictureNotDownloadedMessage()
                                                    : pictureNotStoredMessage(folder, diskFault));
         Initvar();
+        if (!diskFault.isEmpty()) {
+            // The camera and its connection are as they were: the remote mode stays, since a
+            // new session (the next shot's reconnection) would drop a picture the body holds
+            // in its memory, which the box says the camera keeps.
+            setStatus(QStringLiteral("Picture not stored"));
+            return;
+        }
         StopReleasePic();
         setStatus(QStringLiteral("Remote process stopped"));
         return;

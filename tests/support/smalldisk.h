@@ -33,4 +33,8 @@ private:
     std::string m_why;
 };
 
+// Sets or clears a file's immutable flag (as chattr does), which not even root can write or
+// replace past; false where the file system has none.
+bool setImmutable(const QString& file, bool on);
+
 }  // namespace vimago::test
