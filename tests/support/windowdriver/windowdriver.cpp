@@ -4,12 +4,16 @@
 //   click NAME   a click on the centre of the visible, enabled widget of that object name, once
 //                no question is open over its window
 //   type TEXT    the text typed into the question that is open, then Return
+//   answer       from here on, every box or question that opens is answered with Return (its
+//                default), as an operator who acknowledges each note; its text is appended to
+//                "<file>.answered"
 // Keys and clicks go through the window's QWindow (QTest), as the window system's do. The number
 // of each line done is appended to "<file>.done". Lines may be added while the program runs.
 // Built without the sanitizers, whose runtime is preloaded before it.
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -20,6 +24,7 @@ namespace {
 struct Driver {
     QString file;
     int done = 0;  // lines done
+    bool answering = false;
 };
 
 Driver& driver()
@@ -51,6 +56,10 @@ bool act(const QString& line)
         QTest::keyClick(window, Qt::Key_Return);
         return true;
     }
+    if (verb == QLatin1String("answer")) {
+        driver().answering = true;
+        return true;
+    }
     if (verb == QLatin1String("click")) {
         QWidget* widget = shownWidget(argument);
         if (!widget || (question && question != widget->window()))
@@ -66,11 +75,33 @@ bool act(const QString& line)
     return false;
 }
 
+void append(const QString& file, const QByteArray& line)
+{
+    QFile f(file);
+    if (f.open(QIODevice::Append))
+        f.write(line + '\n');
+}
+
+void answerOpenQuestion()
+{
+    QWidget* question = QApplication::activeModalWidget();
+    if (!question || !question->isVisible() || !question->windowHandle() || !question->windowHandle()->isExposed())
+        return;
+    QStringList texts;
+    for (const QLabel* label : question->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    append(driver().file + QStringLiteral(".answered"), texts.join(QLatin1Char(' ')).toUtf8());
+    QTest::keyClick(question->windowHandle(), Qt::Key_Return);
+}
+
 void look()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;  // a copy without windows
     Driver& d = driver();
+    if (d.answering)
+        answerOpenQuestion();
     QFile f(d.file);
     if (!f.open(QIODevice::ReadOnly))
         return;
@@ -81,9 +112,7 @@ void look()
     if (!act(QString::fromUtf8(lines[d.done].trimmed())))
         return;
     ++d.done;
-    QFile log(d.file + QStringLiteral(".done"));
-    if (log.open(QIODevice::Append))
-        log.write(QByteArray::number(d.done) + '\n');
+    append(d.file + QStringLiteral(".done"), QByteArray::number(d.done));
 }
 
 void startDriver()
