@@ -149,7 +149,11 @@ public:
     void DownloadPicture(const QString& fileName, int kind);
     // Any thread: the download under way, and any after it, is cancelled at its next progress
     // report (the program is closing and waits no longer for the camera).
-    void GiveUpDownloads() { m_giveUpDownloads.store(true, std::memory_order_relaxed); }
+    void GiveUpDownloads()
+    {
+        m_giveUpDownloads.store(true, std::memory_order_relaxed);
+        m_session->CancelDownload();
+    }
     void GetRemoteParameters(RemoteParametersType& params);
     // The shooting mode is never written, nor the values the mode itself sets. Returns the
     // fields whose value the body refused, as asked; the others 0.

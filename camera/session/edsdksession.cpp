@@ -421,6 +421,18 @@ void TEDSDK::DownloadPicture(const QString& fileName, int kind)
         std::rethrow_exception(failure);
 }
 
+void TEDSDK::CancelDownload()
+{
+    EdsDirectoryItemRef item = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        if (m_downloadState.load(std::memory_order_relaxed) == 1 && !m_pendingPictures.empty())
+            item = m_pendingPictures.front();
+    }
+    if (item && cameraLibraryBound() && eds().EdsDownloadCancel)
+        eds().EdsDownloadCancel(item);
+}
+
 EdsDirectoryItemRef TEDSDK::HeldPicture() const
 {
     std::lock_guard<std::mutex> guard(m_pendingLock);

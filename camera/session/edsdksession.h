@@ -82,6 +82,9 @@ public:
     // kind 0: the thumbnail (the picture stays pending), 1: the picture itself, which the
     // session then holds, still on the camera, until FinishPicture.
     void DownloadPicture(const QString& fileName, int kind);
+    // Any thread: the picture under way is told to stop (a library returns from the download
+    // at once, even with a read of it still waiting for the camera).
+    void CancelDownload();
     // The picture downloaded last, held; null when none.
     EdsDirectoryItemRef HeldPicture() const;
     // The held `picture`'s end: `safe`, its file is where the next shot cannot overwrite it, and
