@@ -5,7 +5,8 @@
 //
 // The bare program shoots as fast as libgphoto2 lets a program: gp_camera_trigger_capture,
 // gp_camera_wait_for_event until GP_EVENT_FILE_ADDED, gp_camera_file_get straight into the file
-// (gp_file_new_from_fd), gp_camera_file_delete. libgphoto2's PTP driver looks for the camera's
+// (gp_file_new_from_fd), fsync (the picture on the disk before the camera's copy goes, as the
+// library keeps it), gp_camera_file_delete. libgphoto2's PTP driver looks for the camera's
 // events before it deletes (ptp_check_event: an interrupt read of 150 ms, tried twice), which
 // returns at once only while the camera has an event left to send. A wait hands back the oldest
 // event libgphoto2 holds, one behind the camera: a second blocking wait for the picture's event
