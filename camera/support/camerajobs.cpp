@@ -238,6 +238,28 @@ void runCameraPause(QObject* context, int ms, std::function<void()> done)
                 false});
 }
 
+void endCameraJobs()
+{
+    if (!onWindowThread())
+        return;
+    JobsState& s = state();
+    if (s.worker) {
+        if (s.look)
+            s.look->stop();
+        if (s.worker->thread.joinable())
+            s.worker->thread.join();
+        s.worker.reset();
+    }
+    const bool pause = s.running && !s.queue.empty() && !s.queue.front().work;
+    // A pause under way has its timer on `look`: it is dropped with the queue.
+    if (pause && s.look) {
+        delete s.look.data();
+    }
+    s.queue.clear();
+    s.running = false;
+    startNext();
+}
+
 bool cameraJobRunning()
 {
     return onWindowThread() && (!state().queue.empty() || state().afterPending);
