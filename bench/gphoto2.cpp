@@ -5,7 +5,8 @@
 //
 // The bare program shoots as fast as libgphoto2 lets a program: gp_camera_trigger_capture,
 // gp_camera_wait_for_event until GP_EVENT_FILE_ADDED, gp_camera_file_get straight into the file
-// (gp_file_new_from_fd), gp_camera_file_delete. libgphoto2's PTP driver looks for the camera's
+// (gp_file_new_from_fd), fsync (the picture on the disk before the camera's copy goes, as the
+// library keeps it), gp_camera_file_delete. libgphoto2's PTP driver looks for the camera's
 // events before it deletes (ptp_check_event: an interrupt read of 150 ms, tried twice), which
 // returns at once only while the camera has an event left to send. A wait hands back the oldest
 // event libgphoto2 holds, one behind the camera: a second blocking wait for the picture's event
@@ -37,6 +38,11 @@
 //     of the live image is measured too, beside the goal: Qt paints when the window's turn
 //     comes, after any number of frames, and on few cores its raster engine hands a scaled
 //     picture to its thread pool, whose hand-over costs more than the drawing.
+//   - a shot whose download's read is held at the camera's port halfway through the picture (the
+//     port faults of tests/support/portfaults, which the benchmark preloads as ctest preloads them
+//     into the suites ...AtThePort: it starts itself again with them when they are not), and the
+//     shoot button clicked again meanwhile: the event loop's longest gap while the read is held,
+//     beside the longest gap of the ordinary shots of the same run;
 // The camera's steps run on the library a studio installs; the windows on the tests' build of
 // it, whose recorded preview gives the virtual camera a live view. The virtual camera keeps one
 // event queue for all its sessions, so only one side's session is ever open. None of this runs
@@ -57,10 +63,32 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 namespace gphoto2bench {
 namespace {
+
+constexpr int kHeldMs = 2000;  // how long a held shot's read waits at the port
+constexpr int kHeldShots = 3;
+
+// The port's faults preloaded: the benchmark starts itself again with them where it can.
+void preloadPortFaults(char** argv)
+{
+    const char* const shim = VIMAGO_PORT_FAULTS_LIBRARY;
+    if (!*shim || dlsym(RTLD_DEFAULT, "vimago_port_faults_loaded") || std::getenv("VIMAGO_BENCH_PRELOADED")
+        || access(shim, R_OK) != 0)
+        return;
+    const char* before = std::getenv("LD_PRELOAD");
+    const QByteArray preload = before && *before ? QByteArray(shim) + ':' + before : QByteArray(shim);
+    setenv("LD_PRELOAD", preload.constData(), 1);
+    setenv("VIMAGO_BENCH_PRELOADED", "1", 1);
+    execv("/proc/self/exe", argv);
+    std::fprintf(stderr, "could not start again with the port's faults preloaded\n");
+}
 
 // The two sides' turns, taking turns; each iteration is one turn of each.
 void camera_turns(benchmark::State& state)
@@ -83,6 +111,7 @@ using namespace gphoto2bench;
 
 int main(int argc, char** argv)
 {
+    preloadPortFaults(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -157,6 +186,16 @@ int main(int argc, char** argv)
         if (why.isEmpty())
             shots.push_back(shot);
     }
+    std::vector<LiveWindows::HeldShot> helds;
+    QString heldWhy = why;
+    for (int n = 0; n < kHeldShots && heldWhy.isEmpty(); ++n) {
+        LiveWindows::HeldShot held;
+        heldWhy = windows.shootWhileHeld(&held, kHeldMs);
+        if (heldWhy.isEmpty())
+            helds.push_back(held);
+    }
+    if (!heldWhy.isEmpty())
+        std::fprintf(stderr, "the held shot: %s\n", qPrintable(heldWhy));
     if (why.isEmpty())
         why = windows.startLiveView();
     if (why.isEmpty())
@@ -175,9 +214,9 @@ int main(int argc, char** argv)
     g_windows = nullptr;
 
     // The goals, of the medians measured above.
-    const auto of = [](const std::vector<LiveWindows::Shot>& all, auto field) {
+    const auto of = [](const auto& all, auto field) {
         std::vector<double> v;
-        for (const LiveWindows::Shot& shot : all)
+        for (const auto& shot : all)
             v.push_back(double(shot.*field));
         return v;
     };
@@ -210,6 +249,12 @@ int main(int argc, char** argv)
                     ">= ", 3, values >= 3 ? "met" : "MISSED");
         std::printf("  and after it, before the photo %.0f (median)\n",
                     median(of(shots, &LiveWindows::Shot::progressAfter)));
+        // The reference: the same run's ordinary shots' longest gap.
+        if (!helds.empty()) {
+            const double heldGap = median(of(helds, &LiveWindows::HeldShot::heldGapMs));
+            std::printf("%-44s %7.1f ms %7.1f ms %7.3f %4s%.0f ms  %s\n", "event loop's longest gap, read held + click",
+                        heldGap, gap, gap > 0 ? heldGap / gap : 0.0, "<= ", 100.0, heldGap <= 100 ? "met" : "MISSED");
+        }
     }
     // Each side's median and spread, to see a wait that only some shots pay, and the median of
     // the turns' own ratios.
@@ -234,6 +279,14 @@ int main(int argc, char** argv)
         const std::vector<double> photo = of(shots, &LiveWindows::Shot::photoMs);
         const auto [pmin, pmax] = std::minmax_element(photo.begin(), photo.end());
         std::printf("  %-22s window  %6.1f ms (%3.0f-%3.0f)\n", "click -> photo shown", median(photo), *pmin, *pmax);
+    }
+    if (!helds.empty()) {
+        const std::vector<double> gaps = of(helds, &LiveWindows::HeldShot::heldGapMs);
+        std::printf("  %-22s window  %6.1f ms (median of %zu), the read held %d ms; the worst hold's gap %.1f ms;"
+                    " the second click's handling %.1f ms (the shoot button %s)\n",
+                    "held shot -> photo", median(of(helds, &LiveWindows::HeldShot::photoMs)), helds.size(), kHeldMs,
+                    *std::max_element(gaps.begin(), gaps.end()), median(of(helds, &LiveWindows::HeldShot::clickMs)),
+                    helds.front().shootEnabled ? "on" : "off");
     }
 
     std::printf("live-view frame %dx%d shown at %dx%d\n", previewWidth, previewHeight,

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -349,21 +350,44 @@ bool AtomicFile::commit()
     }
     m_temporary.clear();
     // The rename reaches the disk with the folder; until then a power loss may undo it.
-    const QString folder = folderOf(m_path);
+    if (const int code = SyncFolderOf(m_path))
+        return fail(code, PlatformText(QString::fromUtf8("plik zapisano, lecz zmiany w folderze nie "
+                                                         "utrwalono na dysku (%1)"),
+                                       QStringLiteral("FolderNotSynced"))
+                              .arg(SystemErrorText(code)));
+    return true;
+}
+
+int SyncFolderOf(const QString& path)
+{
+    const QString folder = folderOf(path);
     const int dir = ::open(folder.isEmpty() ? "." : QFile::encodeName(folder).constData(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        const int synced = ::fsync(dir);
+    if (dir < 0)
+        return errno;
+    const int synced = ::fsync(dir);
+    const int code = errno;
+    ::close(dir);
+    // A file system that cannot sync a folder (EINVAL) has nothing to sync.
+    return synced != 0 && code != EINVAL ? code : 0;
+}
+
+int RenameWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray a = QFile::encodeName(from), b = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, a.constData(), AT_FDCWD, b.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the flag: a hard link cannot replace either.
+    if (::link(a.constData(), b.constData()) != 0)
+        return errno;
+    if (::unlink(a.constData()) != 0) {
         const int code = errno;
-        ::close(dir);
-        // A file system that cannot sync a folder (EINVAL) has nothing to sync.
-        if (synced != 0 && code != EINVAL)
-            return fail(code, PlatformText(QString::fromUtf8("plik zapisano, lecz zmiany w folderze nie "
-                                                             "utrwalono na dysku (%1)"),
-                                           QStringLiteral("FolderNotSynced"))
-                                  .arg(SystemErrorText(code)));
+        ::unlink(b.constData());
+        return code;
     }
-    return true;
+    return 0;
 }
 
 void AtomicFile::cancel()

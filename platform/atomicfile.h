@@ -67,4 +67,10 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 // The text of a refused read-only file, in the operator's language.
 QString ReadOnlyFileText();
 
+// Puts a rename or a new file of the folder holding `path` on the disk: 0, or the system's
+// error number.
+int SyncFolderOf(const QString& path);
+// A rename that never replaces a file already there: 0, or the system's error (EEXIST).
+int RenameWithoutReplacing(const QString& from, const QString& to);
+
 }  // namespace vimago

@@ -447,6 +447,9 @@ struct ProfileCache {
     QMutex mutex;
     QHash<QString, CachedFile> files;
     int batches = 0;
+    // Why writes failed that nobody asked about (a batch's end, the flush before a box): the
+    // next commit reports them, so that a batch's lost changes do not pass for saved.
+    QStringList unreported;
 
     // The file's parsed copy, read again when the disk's copy changed; nullptr with *error when
     // it cannot be read. Called with the mutex held.
@@ -510,7 +513,13 @@ struct ProfileCache {
             if (!write(path, *it, &why))
                 failures << why;
         }
-        if (error && !failures.isEmpty())
+        if (!error) {
+            unreported << failures;
+            return failures.isEmpty();
+        }
+        failures = unreported + failures;
+        unreported.clear();
+        if (!failures.isEmpty())
             *error = failures.join(QLatin1Char('\n'));
         return failures.isEmpty();
     }
@@ -594,6 +603,13 @@ void FlushProfileWrites()
     ProfileCache& cache = profileCache();
     QMutexLocker lock(&cache.mutex);
     cache.flush(nullptr);
+}
+
+bool ProfileWritesDeferred()
+{
+    ProfileCache& cache = profileCache();
+    QMutexLocker lock(&cache.mutex);
+    return cache.batches > 0;
 }
 
 bool IniWriteBatch::commit(QString* error)

@@ -89,12 +89,15 @@ public:
     IniWriteBatch(const IniWriteBatch&) = delete;
     IniWriteBatch& operator=(const IniWriteBatch&) = delete;
     // Writes now what the batches so far changed (an inner batch too); false with *error (the
-    // reasons, one line a file) when a file could not be written.
+    // reasons, one line a file) when a file could not be written, now or at an earlier batch's
+    // end or flush that nobody asked about.
     bool commit(QString* error = nullptr);
 };
 
 // Writes what the open batches changed so far: before a box waits for the operator, so that a
 // program ended meanwhile loses nothing it had set.
 void FlushProfileWrites();
+// A batch is open: a write that succeeds now has only been noted, not yet written.
+bool ProfileWritesDeferred();
 
 }  // namespace vimago

@@ -95,8 +95,11 @@ bool Bare::download(Camera* camera, const CameraFilePath& path, const char* name
         ::close(fd);
         return false;
     }
+    // On the disk before the camera's copy goes, as the library has it: a picture is deleted
+    // on the camera only once it is safe.
     const bool ok =
-        gp_camera_file_get(camera, path.folder, path.name, GP_FILE_TYPE_NORMAL, file, context) >= GP_OK;
+        gp_camera_file_get(camera, path.folder, path.name, GP_FILE_TYPE_NORMAL, file, context) >= GP_OK
+        && ::fsync(fd) == 0;
     gp_file_unref(file);  // closes the file
     return ok && gp_camera_file_delete(camera, path.folder, path.name, context) >= GP_OK;
 }

@@ -105,6 +105,18 @@ public:
     // the click's own handling counts as a time without a turn.
     QString shoot(Shot* shot);
 
+    struct HeldShot {
+        double heldGapMs = 0;   // the event loop's longest time without a turn while the read was held
+        double clickMs = 0;     // the second click's own handling, through the window
+        double photoMs = 0;     // from the first click to the photo painted, the hold included
+        bool shootEnabled = false;  // the shoot button took the second click
+    };
+
+    // A shot whose download's read is held at the camera's port (tests/support/portfaults,
+    // preloaded) halfway through the picture, and the operator clicks the shoot button again
+    // meanwhile; after `holdMs` the read goes on and the photo comes.
+    QString shootWhileHeld(HeldShot* shot, int holdMs);
+
     // The live view on the recorded preview, until its first frame is in the main window.
     QString startLiveView();
 
@@ -122,6 +134,8 @@ public:
     std::unique_ptr<TFormRemote> form;
 
 private:
+    // The shoot button shown and free, and where a click reaches it.
+    QString shootButtonReady(QPoint* at);
     // Whether a click at the main window's point reaches `widget`.
     bool reaches(const QWidget* widget, QPoint at) const;
     // A click on `widget` through the main window's window, as the operator's.

@@ -4,6 +4,7 @@
 
 #include "capture/mainwindow/camerasession.h"
 #include "capture/widgets/imagebox.h"
+#include "tests/camera/portfaults.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
 #include "tests/support/pump.h"
 
@@ -56,7 +57,7 @@ QString LiveWindows::open()
     return QString();
 }
 
-QString LiveWindows::shoot(Shot* shot)
+QString LiveWindows::shootButtonReady(QPoint* at)
 {
     const TEDSDK& session = form->CamRemote->Session();
     // The last shot's download settled; a photo brings the photo's page up, and the
@@ -67,9 +68,18 @@ QString LiveWindows::shoot(Shot* shot)
     QWidget* button = main->Form().btnShoot;
     if (!test::pumpUntil([&] { return button->isVisible() && button->isEnabled(); }, 60000))
         return QStringLiteral("the shoot button is not there");
-    const QPoint at = button->mapTo(main.get(), button->rect().center());
-    if (!reaches(button, at))
+    *at = button->mapTo(main.get(), button->rect().center());
+    if (!reaches(button, *at))
         return QStringLiteral("the shoot button is covered");
+    return QString();
+}
+
+QString LiveWindows::shoot(Shot* shot)
+{
+    const TEDSDK& session = form->CamRemote->Session();
+    QPoint at;
+    if (const QString why = shootButtonReady(&at); !why.isEmpty())
+        return why;
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0, longest = 0, longestDownload = 0;
@@ -113,6 +123,65 @@ QString LiveWindows::shoot(Shot* shot)
         return QString();
     return main->PhotoArea().PhotoReceived ? QStringLiteral("the photo was not painted in the main window")
                                            : QStringLiteral("the shot did not reach the main window");
+}
+
+QString LiveWindows::shootWhileHeld(HeldShot* shot, int holdMs)
+{
+    if (const QString why = test::PortFaults::missing(); !why.isEmpty())
+        return why;
+    QPoint at;
+    if (const QString why = shootButtonReady(&at); !why.isEmpty())
+        return why;
+    const qint64 picture =
+        QFileInfo(QFile::decodeName(qgetenv("VCAMERADIR")) + QStringLiteral("/DCIM/100VIMAG/IMG_0001.JPG")).size();
+    test::PortFaults faults;
+    if (picture <= 0 || !faults.arm("hold", picture / 2))
+        return QStringLiteral("the port's fault could not be armed");
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longestHeld = 0;
+    bool held = false, wasHeld = false;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (held || wasHeld)  // the turn that ends the hold counts too
+            longestHeld = std::max(longestHeld, now - last);
+        wasHeld = held;
+        last = now;
+    });
+    main->PhotoArea().PhotoReceived = false;
+    bool painted = false;
+    m_paints.paint = [&] { painted = painted || main->PhotoArea().PhotoReceived; };
+    beat.start();
+    const qint64 clicked = clock.nsecsElapsed();
+    last = clicked;
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QString why;
+    if (test::pumpUntil([&] { return faults.isHeld(); }, 180000)) {
+        // Seen at a turn of the loop: the gaps from here on are the hold's.
+        held = true;
+        last = clock.nsecsElapsed();
+        const qint64 second = last;
+        shot->shootEnabled = main->Form().btnShoot->isEnabled();
+        QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        shot->clickMs = double(clock.nsecsElapsed() - second) / 1e6;
+        test::pumpUntil([&] { return clock.nsecsElapsed() - second >= qint64(holdMs) * 1000000; }, holdMs + 60000);
+        held = false;
+        faults.clear();
+        if (!test::pumpUntil([&] { return painted; }, 180000))
+            why = QStringLiteral("the held shot's photo was not painted: ") + m_boxes.texts().join(QLatin1Char('|'));
+    } else {
+        why = QStringLiteral("no read was held at the port");
+    }
+    const qint64 end = clock.nsecsElapsed();
+    beat.stop();
+    faults.clear();
+    m_paints.paint = nullptr;
+    shot->heldGapMs = double(longestHeld) / 1e6;
+    shot->photoMs = double(end - clicked) / 1e6;
+    return why;
 }
 
 QString LiveWindows::startLiveView()

@@ -6,8 +6,8 @@
 
 namespace vimago {
 
-ECamException::ECamException(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
+ECamException::ECamException(const QString& message, uint32_t code)
+    : std::runtime_error(message.toStdString()), m_message(message), m_code(code)
 {
 }
 
@@ -172,7 +172,7 @@ void CheckEdsError(EdsError code, const QString& callText)
 {
     if (code == EDS_ERR_OK)
         return;
-    throw ECamException(WithLibraryErrorText(formatCameraError(callText, code, EdsErrorText(code))));
+    throw ECamException(WithLibraryErrorText(formatCameraError(callText, code, EdsErrorText(code))), code);
 }
 
 }  // namespace vimago

@@ -9,11 +9,14 @@ namespace vimago {
 // Every camera error: an English message text.
 class ECamException : public std::runtime_error {
 public:
-    explicit ECamException(const QString& message);
+    explicit ECamException(const QString& message, uint32_t code = 0);
     QString message() const { return m_message; }
+    // The library's error code behind it; 0 for an error of the program's own.
+    uint32_t code() const { return m_code; }
 
 private:
     QString m_message;
+    uint32_t m_code = 0;
 };
 
 // A camera library file that is missing, of another version, or cannot be bound.

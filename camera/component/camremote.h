@@ -147,6 +147,13 @@ public:
     void PressShutterButton(int state);
     // kind 0: the thumbnail, 1: the picture.
     void DownloadPicture(const QString& fileName, int kind);
+    // Any thread: the download under way, and any after it, is cancelled at its next progress
+    // report (the program is closing and waits no longer for the camera).
+    void GiveUpDownloads()
+    {
+        m_giveUpDownloads.store(true, std::memory_order_relaxed);
+        m_session->CancelDownload();
+    }
     void GetRemoteParameters(RemoteParametersType& params);
     // The shooting mode is never written, nor the values the mode itself sets. Returns the
     // fields whose value the body refused, as asked; the others 0.
@@ -241,6 +248,7 @@ private:
 
     ConnectInfoType m_info;
     std::atomic<uint8_t> m_cameraMode{CamModNone};
+    std::atomic<bool> m_giveUpDownloads{false};
     bool m_remote = false;
     int32_t m_cameraNumber = 0;
     ReleaseModeType m_releaseMode = ReleaseModeOnlyToPC;

@@ -191,9 +191,11 @@ EdsError TCamRemote::HandleObjectEvent(EdsObjectEvent event, EdsBaseRef item, vo
     return 0;
 }
 
-EdsError TCamRemote::HandleDownloadProgress(uint32_t percent, void* context, EdsBool*)
+EdsError TCamRemote::HandleDownloadProgress(uint32_t percent, void* context, EdsBool* cancel)
 {
-    return handle(context, [percent](TCamRemote& c) {
+    return handle(context, [percent, cancel](TCamRemote& c) {
+        if (cancel && c.m_giveUpDownloads.load(std::memory_order_relaxed))
+            *cancel = true;
         if (c.queueExists() && c.m_session->DownloadState() == 1 && c.OnRemoteTakePictureEvent)
             c.queuePercent(kQueueRemoteTakePicture, int32_t(percent));
     });

@@ -127,10 +127,16 @@ EdsError Library::run(const std::function<EdsError()>& fn)
     std::promise<EdsError> done;
     std::future<EdsError> result = done.get_future();
     uint64_t id = 0;
+    auto limit = std::chrono::milliseconds(kTurnLimitMs);
     {
         std::lock_guard<std::mutex> lk(mutex);
         if (!m_worker.joinable() || m_stop)
             return EDS_ERR_INTERNAL_ERROR;
+        // A download given up holds the worker until the camera answers its read: the call is
+        // taken up as soon as it does, but waits no longer than a stop would, so that its caller
+        // (the window) does not look dead meanwhile.
+        if (workerHeldByGivenUpFetch())
+            limit = kStopLimit;
         id = ++m_lastTask;
         m_tasks.push_back({id, [this, &fn, &done] { done.set_value(noted(fn)); }, &done});
     }
@@ -138,7 +144,7 @@ EdsError Library::run(const std::function<EdsError()>& fn)
     // A camera that hangs in one call must not hold every later caller (the window) for ever:
     // a call the thread has not taken up in time is withdrawn and answered busy. A call under
     // way runs to its end; libgphoto2's port timeouts bound it.
-    if (result.wait_for(std::chrono::milliseconds(kTurnLimitMs)) == std::future_status::timeout) {
+    if (result.wait_for(limit) == std::future_status::timeout) {
         std::lock_guard<std::mutex> lk(mutex);
         const auto it = std::find_if(m_tasks.begin(), m_tasks.end(),
                                      [id](const Task& t) { return t.id == id; });

@@ -148,6 +148,9 @@ constexpr std::chrono::milliseconds kStopLimit{2000};
 
 // Every download under way given up: its caller returns cancelled. Mutex held.
 void cancelTransfers();
+// A download given up (stalled, or cancelled) whose fetch still holds the worker: libgphoto2's
+// read of it waits for the camera. Mutex held.
+bool workerHeldByGivenUpFetch();
 
 // libgphoto2's result as the library's error code.
 EdsError errorOf(int gpResult);

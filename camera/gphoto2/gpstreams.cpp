@@ -2,6 +2,7 @@
 #include "camera/gphoto2/gpcore.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <utility>
 
@@ -44,6 +45,7 @@ struct Transfer {
     uint32_t last = 0;
     Clock::time_point moved{};  // the last sign of data coming
     bool cancelled = false;     // EdsDownloadCancel, the progress callback, or the caller gave up
+    bool givenUp = false;       // its caller returned while the fetch still ran
     bool done = false;
     // A file stream the fetch writes into as the data comes, from its end, which was `end`:
     // an unfinished download is cut off there again.
@@ -57,6 +59,8 @@ struct Transfer {
 thread_local Transfer* t_transfer = nullptr;
 // The downloads under way by their item. Mutex held.
 std::map<EdsBaseRef, std::shared_ptr<Transfer>> g_transfers;
+// Fetches whose caller gave up and that still hold the worker. Mutex held.
+int g_givenUpFetches = 0;
 
 // A download that brings no byte for this long has stalled: libgphoto2 reads a file in blocks of
 // up to 512 KiB, which USB at full speed (about 1 MB/s in practice) moves in half a second; twenty
@@ -247,7 +251,7 @@ EdsError fetch(Library& l, EdsDirectoryItemRef item, CameraFileType type, uint64
                             : EDS_ERR_STREAM_NOT_OPEN;
         }
         if (!e && s && s->file && std::fflush(s->file) != 0)
-            e = EDS_ERR_STREAM_WRITE_ERROR;
+            e = edsobj::fileErrorOf(errno, EDS_ERR_STREAM_WRITE_ERROR);
         if (e)
             cutOff(l, transfer);
         transfer.streaming = false;
@@ -291,6 +295,8 @@ EdsError download(Library& l, EdsDirectoryItemRef item, CameraFileType type, uin
         std::lock_guard<std::mutex> done(l.mutex);
         t->result = e;
         t->done = true;
+        if (t->givenUp)
+            --g_givenUpFetches;
         t->changed.notify_all();
     });
     if (!posted)
@@ -318,11 +324,20 @@ EdsError download(Library& l, EdsDirectoryItemRef item, CameraFileType type, uin
         const auto moved = t->moved;
         t->changed.wait_until(lk, moved + limit, [&] { return t->done || t->cancelled || t->moved != moved; });
     }
+    if (!t->done) {
+        t->givenUp = true;
+        ++g_givenUpFetches;
+    }
     g_transfers.erase(item);
     return e;
 }
 
 }  // namespace
+
+bool gp2::workerHeldByGivenUpFetch()
+{
+    return g_givenUpFetches > 0;
+}
 
 void gp2::cancelTransfers()
 {

@@ -1,7 +1,9 @@
 #include "camera/library/edsobjects.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace edsobj {
 
@@ -22,8 +24,9 @@ EdsError writeStream(ObjectBase& o, const uint8_t* data, size_t size)
     }
     if (!o.file)
         return EDS_ERR_STREAM_NOT_OPEN;
+    o.written = o.written || size > 0;
     if (size && std::fwrite(data, 1, size, o.file) != size)
-        return EDS_ERR_STREAM_WRITE_ERROR;
+        return fileErrorOf(errno, EDS_ERR_STREAM_WRITE_ERROR);
     o.position += size;
     return EDS_ERR_OK;
 }
@@ -98,7 +101,40 @@ EdsError openFileStream(const char* fileName, uint32_t disposition, uint32_t acc
     default: return EDS_ERR_INVALID_PARAMETER;
     }
     *file = std::fopen(fileName, mode);
-    return *file ? EDS_ERR_OK : EDS_ERR_FILE_OPEN_ERROR;
+    if (*file)
+        return EDS_ERR_OK;
+    return errno == ENOENT || errno == ENOTDIR ? EDS_ERR_FILE_NOT_FOUND
+                                               : fileErrorOf(errno, EDS_ERR_FILE_OPEN_ERROR);
+}
+
+EdsError fileErrorOf(int code, EdsError otherwise)
+{
+    switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return EDS_ERR_FILE_DISK_FULL_ERROR;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return EDS_ERR_FILE_PERMISSION_ERROR;
+    default:
+        return otherwise;
+    }
+}
+
+EdsError closeFile(FILE* file, bool written)
+{
+    EdsError e = EDS_ERR_OK;
+    if (written) {
+        if (std::fflush(file) != 0)
+            e = fileErrorOf(errno, EDS_ERR_FILE_WRITE_ERROR);
+        else if (::fsync(fileno(file)) != 0 && errno != EINVAL)
+            e = fileErrorOf(errno, EDS_ERR_FILE_WRITE_ERROR);
+    }
+    if (std::fclose(file) != 0 && !e)
+        e = written ? fileErrorOf(errno, EDS_ERR_FILE_CLOSE_ERROR) : EDS_ERR_OK;
+    return e;
 }
 
 EdsError streamPointer(ObjectBase* o, void** pointer)

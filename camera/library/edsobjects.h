@@ -46,6 +46,7 @@ struct ObjectBase {
     std::vector<int> children;  // camera list: the cameras listed
     // streams
     FILE* file = nullptr;
+    bool written = false;  // a file stream that was written to is synced to disk at its end
     Bytes memory;
     uint64_t position = 0;
     EdsProgressCallback progress = nullptr;
@@ -57,6 +58,12 @@ struct ObjectBase {
 
 // References: opaque numbers, never reused, so a stale one is only an unknown key. The caller
 // guards the table.
+// The library's error for a failed file call (errno `code`): a full disk and a file or folder
+// that may not be written have codes of their own, so the caller can say which it was.
+EdsError fileErrorOf(int code, EdsError otherwise);
+// Flushes, syncs (for a file written to) and closes; the first failure's error.
+EdsError closeFile(FILE* file, bool written);
+
 template <class Object>
 class Handles {
 public:
@@ -117,7 +124,7 @@ public:
         if (!o)
             return EDS_ERR_INVALID_HANDLE;
         if (--o->refs <= 0)
-            destroy(reinterpret_cast<uintptr_t>(ref), cameras);
+            return destroy(reinterpret_cast<uintptr_t>(ref), cameras);
         return EDS_ERR_OK;
     }
     // Child `index` of a camera list: the camera's object.
@@ -163,16 +170,19 @@ public:
         return add(std::move(o));
     }
     // Ends the object: its file closed, its camera's handle cleared (each camera has one object
-    // while someone holds it), and the stream a live-view image holds let go.
+    // while someone holds it), and the stream a live-view image holds let go. A file written
+    // to is on the disk when this returns without an error: a picture whose close failed is
+    // not taken for whole.
     template <class Cameras>
-    void destroy(uintptr_t key, Cameras& cameras)
+    EdsError destroy(uintptr_t key, Cameras& cameras)
     {
         auto it = objects.find(key);
         if (it == objects.end())
-            return;
+            return EDS_ERR_OK;
         Object& o = *it->second;
+        EdsError closed = EDS_ERR_OK;
         if (o.file)
-            std::fclose(o.file);
+            closed = closeFile(o.file, o.written);
         if (o.kind == Kind::Camera && o.camera >= 0 && o.camera < int(cameras.size()))
             cameras[size_t(o.camera)].handle = nullptr;
         const EdsBaseRef stream = o.stream;
@@ -182,6 +192,7 @@ public:
             if (s && --s->refs <= 0)
                 destroy(reinterpret_cast<uintptr_t>(stream), cameras);
         }
+        return closed;
     }
 
     std::map<uintptr_t, std::unique_ptr<Object>> objects;

@@ -1,4 +1,5 @@
 #include "camera/remotewindow/formremote.h"
+#include "camera/support/camerajobs.h"
 
 #include "camera/support/appexception.h"
 #include "camera/binding/camerrors.h"
@@ -88,6 +89,8 @@ TFormRemote::~TFormRemote()
     WriteDebugLog(QStringLiteral("Enters TForm_Remote.FormDestroy"));
     ViewfinderBitmap = QImage();
     m_services->end(RegistryValues());
+    // No camera job may work on the component once it is gone.
+    endCameraJobs();
     // The component goes before the window's members its events reach.
     delete CamRemote;
     CamRemote = nullptr;

@@ -290,14 +290,20 @@ private:
     std::unique_ptr<TWindowServices> m_services;
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
     // The download job's end on the window's thread: the picture put in place, or the one box
-    // that tells the shot is lost.
-    void pictureDownloaded(std::exception_ptr failure, const QString& part, const QString& target);
+    // that tells the shot is lost or stays on the camera.
+    void pictureDownloaded(std::exception_ptr failure, const QString& part, const QString& target,
+                           EdsDirectoryItemRef picture);
+    // The camera is told whether it may drop its copy of `picture`, which the session holds
+    // (a camera job, as the camera may take its time).
+    void finishPicture(EdsDirectoryItemRef picture, bool safe);
     // Gives the completed downloads to the main window, then ends the wait pointer.
     void handOverPictures();
     void restoreCursor();
 
     // Completed downloads whose last progress report has not yet been handed to the main window.
     int m_picturesToHandOver = 0;
+    // The last of them, still on the camera until the main window has stored it.
+    EdsDirectoryItemRef m_pictureToStore = nullptr;
     bool m_downloading = false;  // a download job is on its way
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
     // A run of frames refused for their size has had its one line in the debug log.

@@ -11,6 +11,7 @@
 #include "camera/support/camerajobs.h"
 #include "common/langfile.h"
 #include "platform/clock.h"
+#include "platform/systemtext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,9 +21,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <memory>
+#include <utility>
 
 namespace vimago {
 namespace {
@@ -304,9 +309,31 @@ void TFormRemote::handOverPictures()
     restoreCursor();
     while (m_picturesToHandOver > 0) {
         --m_picturesToHandOver;
-        if (m_host)
-            m_host->PhotoTaken();
+        const EdsDirectoryItemRef picture = std::exchange(m_pictureToStore, nullptr);
+        // "G7.jpg" is overwritten by the next shot: the camera keeps its copy until the main
+        // window has the photo stored.
+        if (!m_host) {
+            finishPicture(picture, true);
+            continue;
+        }
+        QPointer<TFormRemote> self(this);
+        m_host->PhotoTaken([self, picture](bool safe) {
+            if (self)
+                self->finishPicture(picture, safe);
+        });
     }
+}
+
+void TFormRemote::finishPicture(EdsDirectoryItemRef picture, bool safe)
+{
+    if (!picture)
+        return;
+    WriteDebugLog(safe ? QStringLiteral("Remote: Picture stored, the camera may drop it")
+                       : QStringLiteral("Remote: Picture not stored, it stays on the camera"));
+    TCamRemote* cam = CamRemote;
+    runCameraJob(
+        this, [cam, picture, safe] { cam->Session().FinishPicture(picture, safe); },
+        [](std::exception_ptr) {});
 }
 
 void TFormRemote::restoreCursor()
@@ -333,40 +360,67 @@ void TFormRemote::PictureTaken()
     WriteDebugLog(QStringLiteral("Remote: Picture receive request. Time = ") + elapsedSeconds());
     m_downloading = true;
     TCamRemote* cam = CamRemote;
+    auto picture = std::make_shared<EdsDirectoryItemRef>(nullptr);
     runCameraJob(
-        this, [cam, part] { cam->DownloadPicture(part, 1); },
-        [this, part, target](std::exception_ptr failure) {
+        this,
+        [cam, part, picture] {
+            cam->DownloadPicture(part, 1);
+            *picture = cam->Session().HeldPicture();
+        },
+        [this, part, target, picture](std::exception_ptr failure) {
             m_downloading = false;
-            runGuarded(this, [&] { pictureDownloaded(failure, part, target); });
+            runGuarded(this, [&] { pictureDownloaded(failure, part, target, *picture); });
         });
 }
 
 void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& part,
-                                    const QString& target)
+                                    const QString& target, EdsDirectoryItemRef picture)
 {
+    // A file that could not be written or put in place is the disk's fault, not the camera's:
+    // the box says which, and the camera keeps the picture.
+    const QString folder = QFileInfo(target).absolutePath();
+    QString diskFault;
     try {
-        try {
-            if (failure)
+        if (failure) {
+            try {
                 std::rethrow_exception(failure);
-            QString error;
-            if (!replaceWithDownload(part, target, &error))
-                throw EInOutError(error);
-        } catch (...) {
-            QFile::remove(part);
-            throw;
+            } catch (const ECamException& e) {
+                diskFault = downloadFileFault(e.code(), folder);
+                throw;
+            }
+        }
+        int code = 0;
+        if (!replaceWithDownload(part, target, &code)) {
+            diskFault = SystemErrorText(code);
+            throw EInOutError(QStringLiteral("Cannot replace ") + target + QStringLiteral(": ")
+                              + diskFault);
         }
         ++m_picturesToHandOver;
+        m_pictureToStore = picture;
         WriteDebugLog(QStringLiteral("Remote: Picture received. Time = ") + elapsedSeconds());
         ShowPicturesLeft();
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
+        // What the download wrote is not whole (or not known to be): the camera's copy is the
+        // picture. One written whole that could not take its name stays beside as it is.
+        if (failure)
+            QFile::remove(part);
+        finishPicture(picture, false);
         // The operator learns that the shot is lost, in one box in words; the bar and the
         // pointer show no download.
         setProgress(0);
         restoreCursor();
         if (TMessageThread* thread = MessageThread())
-            thread->AddMessage(pictureNotDownloadedMessage());
+            thread->AddMessage(diskFault.isEmpty() ? pictureNotDownloadedMessage()
+                                                   : pictureNotStoredMessage(folder, diskFault));
         Initvar();
+        if (!diskFault.isEmpty()) {
+            // The camera and its connection are as they were: the remote mode stays, since a
+            // new session (the next shot's reconnection) would drop a picture the body holds
+            // in its memory, which the box says the camera keeps.
+            setStatus(QStringLiteral("Picture not stored"));
+            return;
+        }
         StopReleasePic();
         setStatus(QStringLiteral("Remote process stopped"));
         return;

@@ -6,14 +6,18 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vimago {
 
 // The live view's calls are those of TLiveViewHost.
 class TRemoteHost : public TLiveViewHost {
 public:
     // ---- the shot ----
-    // "G7.jpg" in the program folder holds a complete new picture.
-    virtual void PhotoTaken() = 0;
+    // "G7.jpg" in the program folder holds a complete new picture. `stored` is called once, on
+    // the main thread, when the photo is kept where the next shot cannot overwrite it (true) or
+    // could not be (false): until then the camera keeps its copy.
+    virtual void PhotoTaken(std::function<void(bool stored)> stored) = 0;
     // The main window's download progress bar (0 to 100).
     virtual void SetProgressPosition(int percent) = 0;
     virtual int ProgressPosition() const = 0;

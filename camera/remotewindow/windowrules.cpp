@@ -1,12 +1,18 @@
 #include "camera/remotewindow/windowrules.h"
 
+#include "camera/binding/edsdk.h"
+
 #include "common/langfile.h"
+#include "platform/atomicfile.h"
 #include "platform/programfolder.h"
+#include "platform/systemtext.h"
 
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <sys/statvfs.h>
 
 namespace vimago {
 
@@ -70,6 +76,42 @@ MessageQueueElementType pictureNotDownloadedMessage()
     return box;
 }
 
+MessageQueueElementType pictureNotStoredMessage(const QString& folder, const QString& why)
+{
+    MessageQueueElementType box;
+    box.text = LangText(QString::fromUtf8("Zdjęcia z aparatu nie można zapisać w folderze %1: %2. "
+                                          "Zdjęcie pozostaje w aparacie; zrób je ponownie, gdy "
+                                          "przyczyna zostanie usunięta."),
+                        QStringLiteral("PictureNotStored"))
+                   .arg(QDir::toNativeSeparators(folder), why);
+    box.flags = kCameraEventBoxFlags;
+    return box;
+}
+
+QString downloadFileFault(uint32_t code, const QString& folder)
+{
+    switch (code) {
+    case EDS_ERR_FILE_DISK_FULL_ERROR:
+        return SystemErrorText(ENOSPC);
+    case EDS_ERR_FILE_PERMISSION_ERROR: {
+        struct statvfs fs {};
+        const bool readOnly = ::statvfs(QFile::encodeName(folder).constData(), &fs) == 0
+            && (fs.f_flag & ST_RDONLY);
+        return SystemErrorText(readOnly ? EROFS : EACCES);
+    }
+    case EDS_ERR_FILE_NOT_FOUND:
+        return SystemErrorText(ENOENT);
+    case EDS_ERR_FILE_IO_ERROR:
+    case EDS_ERR_FILE_OPEN_ERROR:
+    case EDS_ERR_FILE_CLOSE_ERROR:
+    case EDS_ERR_FILE_WRITE_ERROR:
+    case EDS_ERR_STREAM_WRITE_ERROR:
+        return SystemErrorText(EIO);
+    default:
+        return QString();
+    }
+}
+
 QString cameraEventLogLine(EventCallbackType event, const QDateTime& now)
 {
     return QStringLiteral("Callback Severity=") + QString::number(event.Severity) +
@@ -102,15 +144,17 @@ QString downloadPartPath(const QString& target)
     return target + QStringLiteral(".part");
 }
 
-bool replaceWithDownload(const QString& part, const QString& target, QString* error)
+bool replaceWithDownload(const QString& part, const QString& target, int* code)
 {
     // rename() replaces the target in one step: a reader sees the old picture or the new one.
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) == 0)
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot replace ") + target + QStringLiteral(": ") +
-                 QString::fromLocal8Bit(std::strerror(errno));
-    return false;
+    int error = 0;
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
+        error = errno;
+    else
+        error = SyncFolderOf(target);
+    if (code)
+        *code = error;
+    return error == 0;
 }
 
 QString probeProgressText(int percent)

@@ -22,6 +22,12 @@ QString cameraEventCodeText(uint8_t code);
 std::optional<MessageQueueElementType> cameraEventMessage(EventCallbackType event);
 // The box after a picture's download failed: the picture must be taken again.
 MessageQueueElementType pictureNotDownloadedMessage();
+// The box after a picture could not be written or put in place in `folder` for `why` (the
+// disk, not the camera): the camera keeps it.
+MessageQueueElementType pictureNotStoredMessage(const QString& folder, const QString& why);
+// Why a download's file failed, in the operator's words, from the camera library's error code;
+// empty when the camera or its connection failed.
+QString downloadFileFault(uint32_t code, const QString& folder);
 // "Callback Severity=" ... the log line of a camera event.
 QString cameraEventLogLine(EventCallbackType event, const QDateTime& now);
 
@@ -37,8 +43,9 @@ QString secondsText(qint64 milliseconds);
 QString downloadTargetPath();
 // The file a download is written to before it replaces the target.
 QString downloadPartPath(const QString& target);
-// Moves a finished download over the target; false with *error when it cannot.
-bool replaceWithDownload(const QString& part, const QString& target, QString* error);
+// Moves a finished download over the target and puts the rename on the disk; false with the
+// system's error number in *code when it cannot.
+bool replaceWithDownload(const QString& part, const QString& target, int* code);
 
 // The status text of the probe progress: "Pobiera ustawienia aparatu. 40 procent ukończono".
 QString probeProgressText(int percent);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <thread>
 
 namespace vimago {
@@ -200,6 +201,8 @@ void TEDSDK::releasePending()
         std::lock_guard<std::mutex> guard(m_pendingLock);
         pictures.swap(m_pendingPictures);
         movies.swap(m_pendingMovies);
+        if (m_heldPicture)
+            pictures.push_back(std::exchange(m_heldPicture, nullptr));
     }
     if (!cameraLibraryBound())
         return;
@@ -380,26 +383,78 @@ void TEDSDK::DownloadPicture(const QString& fileName, int kind)
     } catch (...) {
         unprepared = std::current_exception();
     }
-    // Seconds for a large picture, and then the camera is told it is taken (a library may wait
-    // for the camera's events there): the caller runs it as a job off the window's thread. The
+    // Seconds for a large picture: the caller runs it as a job off the window's thread. The
     // download state lasts to the end, so that no live-view frame is fetched while the library
     // still finishes the picture. A picture is done with whatever happened: it is never offered
-    // a second time.
-    withCleanup(
-        [&] {
-            if (unprepared)
-                std::rethrow_exception(unprepared);
+    // a second time. The stream's close is checked (a close that fails may have lost the end of
+    // the file). The camera is not told the picture is taken yet: it keeps its copy until the
+    // caller has the file safe (FinishPicture), and for good when the download failed.
+    std::exception_ptr failure = unprepared;
+    if (!failure) {
+        try {
             CheckEdsError(l.EdsDownload(item, info.size, stream), QStringLiteral("EdsDownload"));
-        },
-        {releaseStream,
-         [&] { CheckEdsError(l.EdsDownloadComplete(item), QStringLiteral("EdsDownloadComplete")); },
-         [&] { CheckEdsError(l.EdsRelease(item), QStringLiteral("EdsRelease")); },
-         [&] {
-             std::lock_guard<std::mutex> guard(m_pendingLock);
-             if (!m_pendingPictures.empty() && m_pendingPictures.front() == item)
-                 m_pendingPictures.pop_front();
-         },
-         [&] { m_downloadState.store(0, std::memory_order_relaxed); }});
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    try {
+        releaseStream();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    EdsDirectoryItemRef earlier = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        if (!m_pendingPictures.empty() && m_pendingPictures.front() == item)
+            m_pendingPictures.pop_front();
+        if (!failure)
+            earlier = std::exchange(m_heldPicture, item);
+    }
+    // One not finished (its caller went away): it stays on the camera.
+    if (earlier)
+        l.EdsRelease(earlier);
+    if (failure)
+        l.EdsRelease(item);
+    m_downloadState.store(0, std::memory_order_relaxed);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TEDSDK::CancelDownload()
+{
+    EdsDirectoryItemRef item = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        if (m_downloadState.load(std::memory_order_relaxed) == 1 && !m_pendingPictures.empty())
+            item = m_pendingPictures.front();
+    }
+    if (item && cameraLibraryBound() && eds().EdsDownloadCancel)
+        eds().EdsDownloadCancel(item);
+}
+
+EdsDirectoryItemRef TEDSDK::HeldPicture() const
+{
+    std::lock_guard<std::mutex> guard(m_pendingLock);
+    return m_heldPicture;
+}
+
+void TEDSDK::FinishPicture(EdsDirectoryItemRef picture, bool safe)
+{
+    EdsDirectoryItemRef item = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_pendingLock);
+        if (!picture || picture != m_heldPicture)
+            return;
+        std::swap(item, m_heldPicture);
+    }
+    if (!cameraLibraryBound())
+        return;
+    const EdsLibrary& l = eds();
+    // A camera that cannot be told keeps a copy more, which loses nothing.
+    if (safe)
+        l.EdsDownloadComplete(item);
+    l.EdsRelease(item);
 }
 
 bool CameraFreeToConnect()

@@ -79,8 +79,17 @@ public:
     void TakePicture();
     void PressShutterButton(int state);
     void ExtendShutDownTimer();
-    // kind 0: the thumbnail (the picture stays pending), 1: the picture itself.
+    // kind 0: the thumbnail (the picture stays pending), 1: the picture itself, which the
+    // session then holds, still on the camera, until FinishPicture.
     void DownloadPicture(const QString& fileName, int kind);
+    // Any thread: the picture under way is told to stop (a library returns from the download
+    // at once, even with a read of it still waiting for the camera).
+    void CancelDownload();
+    // The picture downloaded last, held; null when none.
+    EdsDirectoryItemRef HeldPicture() const;
+    // The held `picture`'s end: `safe`, its file is where the next shot cannot overwrite it, and
+    // the camera may drop its copy; else the camera keeps it. Nothing for another picture.
+    void FinishPicture(EdsDirectoryItemRef picture, bool safe);
     // Called by the object handler on the library's thread; the session owns the reference.
     void AddPendingPicture(EdsDirectoryItemRef item);
     void AddPendingMovie(EdsDirectoryItemRef item);
@@ -135,6 +144,7 @@ private:
     EdsCameraRef m_camera = nullptr;
     mutable std::mutex m_pendingLock;
     std::deque<EdsDirectoryItemRef> m_pendingPictures;
+    EdsDirectoryItemRef m_heldPicture = nullptr;
     std::vector<EdsDirectoryItemRef> m_pendingMovies;
     std::atomic<uint8_t> m_downloadState{0};
     bool m_liveViewSupported = false;

@@ -124,6 +124,10 @@ void startNext()
     JobsState& s = state();
     if (s.running)
         return;
+    // A job whose owner has gone before it began is dropped: what it would work on may be gone
+    // with it.
+    while (!s.queue.empty() && s.queue.front().hasContext && !s.queue.front().context)
+        s.queue.pop_front();
     if (s.queue.empty()) {
         if (s.after.empty()) {
             if (std::exchange(s.busyTold, false))
@@ -232,6 +236,28 @@ void runCameraPause(QObject* context, int ms, std::function<void()> done)
                         done();
                 },
                 false});
+}
+
+void endCameraJobs()
+{
+    if (!onWindowThread())
+        return;
+    JobsState& s = state();
+    if (s.worker) {
+        if (s.look)
+            s.look->stop();
+        if (s.worker->thread.joinable())
+            s.worker->thread.join();
+        s.worker.reset();
+    }
+    const bool pause = s.running && !s.queue.empty() && !s.queue.front().work;
+    // A pause under way has its timer on `look`: it is dropped with the queue.
+    if (pause && s.look) {
+        delete s.look.data();
+    }
+    s.queue.clear();
+    s.running = false;
+    startNext();
 }
 
 bool cameraJobRunning()

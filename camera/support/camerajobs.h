@@ -28,6 +28,11 @@ void runCameraJob(QObject* context, std::function<void()> work, CameraJobDone do
 // A pause that counts as a job: nothing talks to the camera while it lasts, the window turns.
 void runCameraPause(QObject* context, int ms, std::function<void()> done);
 
+// Window thread, for the owner of what the jobs work on (the camera's component) at its end:
+// the jobs not yet begun are dropped, and the one under way is waited for (its work is bounded by
+// the camera library's own limits) without its end step.
+void endCameraJobs();
+
 // True on the window thread while a job waits or runs (no longer in its own `done`), and until
 // the steps that waited for the jobs have run.
 bool cameraJobRunning();

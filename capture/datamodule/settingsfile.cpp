@@ -225,7 +225,28 @@ void TMainSettings::WriteSettingInt(const QString& key, int value)
 
 void TMainSettings::reportWrite(bool written)
 {
-    // One box for a run of failed writes (a full disk fails them all), the next after a success.
+    reportWrite(written, written ? QString() : Ini.lastError());
+}
+
+void TMainSettings::CommitWrites(IniWriteBatch& batch)
+{
+    QString error;
+    const bool written = batch.commit(&error);
+    reportWrite(written, error);
+}
+
+void TMainSettings::CommitWrites()
+{
+    IniWriteBatch batch;
+    CommitWrites(batch);
+}
+
+void TMainSettings::reportWrite(bool written, const QString& why)
+{
+    // One box for a run of failed writes (a full disk fails them all), the next after a success;
+    // a write a batch only noted is none yet.
+    if (written && ProfileWritesDeferred())
+        return;
     if (written || m_writeFailureShown) {
         m_writeFailureShown = !written && m_writeFailureShown;
         return;
@@ -233,7 +254,7 @@ void TMainSettings::reportWrite(bool written)
     m_writeFailureShown = true;
     showMessage(MiscText(QStringLiteral("Nie można zapisać ustawień; plik pozostał bez zmian: "),
                          QStringLiteral("SettingsNotSaved")) +
-                    Ini.lastError(),
+                    why,
                 MsgKind::Error);
 }
 

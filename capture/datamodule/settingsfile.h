@@ -1,5 +1,6 @@
 #pragma once
 #include "common/profile.h"
+#include "platform/inifile.h"
 #include "platform/inttext.h"
 
 #include <optional>
@@ -76,6 +77,12 @@ public:
     int ReadSettingInt(const QString& key, int defaultValue, bool writeBack);
     void WriteSettingText(const QString& key, const QString& text);
     void WriteSettingInt(const QString& key, int value);
+    // Writes what `batch` (and the batches around it) changed; a failure gets the box a failed
+    // write gets.
+    void CommitWrites(IniWriteBatch& batch);
+    // The same for the writes of batches that have ended (LoadSettings' defaults): at the start
+    // once the language is known.
+    void CommitWrites();
 
     // Ini's file in the program folder.
     void SetIniFileName();
@@ -100,6 +107,7 @@ protected:
 private:
     // Tells the operator of a failed write of the settings file.
     void reportWrite(bool written);
+    void reportWrite(bool written, const QString& why);
     bool m_writeFailureShown = false;
 };
 

@@ -1,6 +1,7 @@
 #include "capture/datamodule/shellfileop.h"
 
 #include "platform/atomicfile.h"
+#include "platform/systemtext.h"
 #include "common/langfile.h"
 
 #include <QFile>
@@ -45,7 +46,7 @@ QString reason(const char* polish, const char* key)
 
 [[noreturn]] void fail(const QString& what, const fs::path& p, const std::error_code& ec)
 {
-    fail(what, p, QString::fromStdString(ec.message()));
+    fail(what, p, SystemErrorText(ec.value()));
 }
 
 // The component works on files; a folder or a missing name as source is an error.

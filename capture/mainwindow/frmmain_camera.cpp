@@ -258,7 +258,10 @@ class TMainCameraSide::RemoteHostOfWindow : public TRemoteHost {
 public:
     explicit RemoteHostOfWindow(TMainCameraSide& s) : s(s), w(s.m_form) {}
 
-    void PhotoTaken() override { s.m_photoArea.PhotoTaken(); }
+    void PhotoTaken(std::function<void(bool)> stored) override
+    {
+        s.m_photoArea.PhotoTaken(std::move(stored));
+    }
     void SetProgressPosition(int percent) override { w.ProgressBar->setValue(percent); }
     int ProgressPosition() const override { return w.ProgressBar->value(); }
     int ReadSettingInt(const QString& key, int defaultValue) override

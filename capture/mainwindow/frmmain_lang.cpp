@@ -86,7 +86,11 @@ public:
     {
         return m_l.m_dialogs.Modals().RunSettingsDialog(m_l.PasswordFree);
     }
-    void LoadSettings() override { m_l.m_settings.LoadSettings(); }
+    void LoadSettings() override
+    {
+        m_l.m_settings.LoadSettings();
+        m_l.m_settings.CommitWrites();
+    }
     void CloseMainWindow() override { m_l.m_window.Window().close(); }
     void ClearPhotoArea() override { m_l.m_photoArea.ClearPhotoArea(); }
     void FormResize() override { m_l.m_photoArea.FormResize(); }

@@ -116,12 +116,14 @@ void TMainPhotoArea::ShowCurrentPhoto(TPhotoView before)
     }
 }
 
-void TMainPhotoArea::PhotoTaken()
+void TMainPhotoArea::PhotoTaken(std::function<void(bool stored)> stored)
 {
     auto last = [this] {
         m_form.btnShoot->setEnabled(true);
         FormResize();
     };
+    if (!stored)
+        stored = [](bool) {};
     // Nothing of the current photo changes until the new one is stored and decoded, off the
     // window's thread; the wait pointer shows meanwhile.
     std::shared_ptr<TPhotoReception> reception;
@@ -130,6 +132,7 @@ void TMainPhotoArea::PhotoTaken()
             PhotoNames(), resolveInProgramFolder(QLatin1String(kCameraDownloadFile)),
             m_settings.CameraOrientation));
     } catch (...) {
+        stored(false);
         last();
         throw;
     }
@@ -137,8 +140,9 @@ void TMainPhotoArea::PhotoTaken()
     QWidget* window = m_form.btnShoot->window();
     runCameraJob(
         window, [reception] { CopyAndDecodeCameraPhoto(*reception); },
-        [this, window, reception, last](std::exception_ptr) {
+        [this, window, reception, last, stored](std::exception_ptr failure) {
             QGuiApplication::restoreOverrideCursor();
+            stored(!failure && reception->Safe);
             runGuarded(window, [&] {
                 try {
                     showCameraPhoto(FinishCameraPhoto(

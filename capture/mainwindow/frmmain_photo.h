@@ -31,8 +31,9 @@ public:
     void UpdateEyeControls(bool enable) override;
     void LeaveEyeMode() override;
     bool HasCameraPhoto() const override { return PhotoReceived; }
-    // The camera's photo taken over as a job; shown once it is stored and decoded.
-    void PhotoTaken() override;
+    // The camera's photo taken over as a job; shown once it is stored and decoded. `stored`
+    // learns whether it is safe in the photo folder or beside "G7.jpg".
+    void PhotoTaken(std::function<void(bool stored)> stored = {}) override;
     void ShowBlankPhoto() override;
     QString NewPhotoFilePath(const QString& prefix, const QString& suffix,
                              const QString& extension) override;

@@ -24,6 +24,14 @@
 
 namespace vimago {
 
+namespace {
+
+// How long a close waits for a download under way before it gives it up; a healthy camera
+// sends the largest picture in a fraction of it.
+constexpr int kCloseWaitsForADownloadMs = 5000;
+
+}  // namespace
+
 void TfrmMain::FormCreate()
 {
     m_settings.FileNameFormat = 0;
@@ -94,6 +102,7 @@ bool TfrmMain::FormShow()
         m_photoArea.ShowPanel(cameraStarted ? 0 : 1);
         QCoreApplication::processEvents();
         m_photoArea.ClearPhotoArea();
+        m_settings.CommitWrites(batch);
     });
 }
 
@@ -141,7 +150,9 @@ void TfrmMain::RequestClose()
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // A download or a photo on its way ends first (the library is stopped only after it): the
-    // window closes once the camera jobs are over.
+    // window closes once the camera jobs are over. A camera that sends its picture slowly is
+    // waited for a few seconds, then its download is given up: a close, and a logout's end
+    // request with it, must not wait as long as the camera would take.
     if (cameraJobRunning()) {
         event->ignore();
         if (!m_closeAfterJobs) {
@@ -149,6 +160,10 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             afterCameraJobs(this, [this] {
                 m_closeAfterJobs = false;
                 close();
+            });
+            QTimer::singleShot(kCloseWaitsForADownloadMs, this, [this] {
+                if (TFormRemote* remote = m_camera.FormRemote(); remote && m_closeAfterJobs)
+                    remote->CamRemote->GiveUpDownloads();
             });
         }
         return;

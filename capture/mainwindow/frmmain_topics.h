@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -93,7 +94,7 @@ public:
     virtual void LeaveEyeMode() = 0;
     // A camera picture (not a sample or browser picture) is the current photo.
     virtual bool HasCameraPhoto() const = 0;
-    virtual void PhotoTaken() = 0;
+    virtual void PhotoTaken(std::function<void(bool stored)> stored = {}) = 0;
     virtual void ShowBlankPhoto() = 0;
     // Photo folder + stamp + extension, never the name of a file already there.
     virtual QString NewPhotoFilePath(const QString& prefix, const QString& suffix,

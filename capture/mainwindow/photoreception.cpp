@@ -4,9 +4,13 @@
 #include "picture/bitmaprotate.h"
 #include "picture/exifphoto.h"
 #include "picture/jpegcodec.h"
+#include "platform/atomicfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
 
 namespace vimago {
 
@@ -37,11 +41,37 @@ TPhotoReception BeginCameraPhoto(const TPhotoNames& names, const QString& downlo
     return reception;
 }
 
+namespace {
+
+// "G7-20261217-183000.jpg" beside the download, never a name already there.
+QString keepBeside(const QString& download)
+{
+    const QFileInfo info(download);
+    const QString stem = info.dir().filePath(info.completeBaseName() + QLatin1Char('-')
+                                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    for (int n = 1; n < 100; ++n) {
+        const QString name = stem + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
+            + QLatin1Char('.') + info.suffix();
+        const int code = RenameWithoutReplacing(download, name);
+        if (code == 0)
+            return SyncFolderOf(name) == 0 ? name : QString();
+        if (code != EEXIST)
+            return QString();
+    }
+    return QString();
+}
+
+}  // namespace
+
 void CopyAndDecodeCameraPhoto(TPhotoReception& r)
 {
     r.Stored = ShellFileOperation(r.Download, r.Photo.File, foCopy, &r.Reason);
-    if (!r.Stored)
+    if (!r.Stored) {
+        r.Kept = keepBeside(r.Download);
+        r.Safe = !r.Kept.isEmpty();
         return;
+    }
+    r.Safe = true;
     try {
         r.Photo.Picture = LoadPhotoFile(r.Photo.File, r.Orientation);
     } catch (...) {
@@ -52,10 +82,12 @@ void CopyAndDecodeCameraPhoto(TPhotoReception& r)
 TReceivedPhoto FinishCameraPhoto(TPhotoReception& r, TExifPhoto* exif)
 {
     if (!r.Stored)
-        throw PhotoReceptionError(LangText(QStringLiteral("Nie można zapisać zdjęcia z aparatu "
-                                                          "jako: "),
-                                           "sCameraPhotoNotStored") +
-                                  r.Photo.File + QStringLiteral(" (") + r.Reason + QLatin1Char(')'));
+        throw PhotoReceptionError(
+            LangText(QStringLiteral("Nie można zapisać zdjęcia z aparatu jako: "), "sCameraPhotoNotStored")
+            + r.Photo.File + QStringLiteral(" (") + r.Reason + QStringLiteral("). ")
+            + (r.Safe ? LangText(QStringLiteral("Zdjęcie zachowano jako: %1"), "PhotoKeptAs")
+                            .arg(QDir::toNativeSeparators(r.Kept))
+                      : LangText(QStringLiteral("Zdjęcie pozostaje w aparacie."), "PhotoLeftOnCamera")));
     if (r.DecodeFailure)
         std::rethrow_exception(r.DecodeFailure);
     if (exif) {

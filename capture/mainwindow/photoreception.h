@@ -33,7 +33,7 @@ struct TReceivedPhoto {
 // "F", ".jpg") in the photo folder, then decodes the copy turned by `orientation`. Only when
 // both worked does the EXIF photo take the copy as its source and read its block (a photo
 // without EXIF is no failure). A missing download or a failed copy throws
-// PhotoReceptionError with the reason; a copy that does not decode throws JpegError and is
+// PhotoReceptionError with the reason (and where the picture is now); a copy that does not decode throws JpegError and is
 // left in the photo folder.
 TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downloadFile,
                                   int orientation, TExifPhoto* exif);
@@ -41,12 +41,17 @@ TReceivedPhoto ReceiveCameraPhoto(const TPhotoNames& names, const QString& downl
 // The same in three steps, for the copy and the decode (a good part of a second for a large
 // picture) as a job off the window's thread: begin and finish on the window's thread, which
 // also has the texts; the copy and decode on any.
+// A copy that fails keeps the download beside it under a name of its own (Kept), which the next
+// shot does not overwrite; Safe when the picture is in one of the two places, so the camera may
+// drop its copy.
 struct TPhotoReception {
     QString Download;
     int Orientation = 0;
     TReceivedPhoto Photo;
     bool Stored = false;
     QString Reason;
+    QString Kept;
+    bool Safe = false;
     std::exception_ptr DecodeFailure;
 };
 TPhotoReception BeginCameraPhoto(const TPhotoNames& names, const QString& downloadFile, int orientation);

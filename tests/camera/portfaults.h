@@ -40,7 +40,9 @@ public:
     }
 
     // From `afterBytes` bytes on, each read waits while the fault stands ("hold"), or the port
-    // fails as an unplugged device's does ("fail"). Written whole before the shim sees it.
+    // fails as an unplugged device's does ("fail"); or the close of a download's "*.part" file
+    // loses its second half and fails with EIO ("closefail"). Written whole before the shim
+    // sees it.
     bool arm(const char* kind, qint64 afterBytes)
     {
         QFile::remove(held());

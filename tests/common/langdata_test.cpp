@@ -49,7 +49,8 @@ const char* const kMiscKeys[] = {
     "SysErrNoSpace", "SysErrQuota", "SysErrReadOnlyDisk", "SysErrAccess", "SysErrIO", "SysErrNoEntry",
     "SysErrNameTooLong", "SysErrLinkLoop", "SysErrIsFolder", "SysErrTooLarge", "SysErrTooManyFiles",
     "SysErrBusy", "SysErrNumber", "CannotWriteFile", "CannotReadFile", "FileReadOnly", "FileNotOpen",
-    "FolderNotSynced", "TextNotInCodePage", "IniBadSection", "IniBadKey", "IniValueLineBreak"};
+    "FolderNotSynced", "TextNotInCodePage", "IniBadSection", "IniBadKey", "IniValueLineBreak",
+    "PictureNotStored", "PhotoKeptAs", "PhotoLeftOnCamera"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

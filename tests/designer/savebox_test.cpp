@@ -5,6 +5,7 @@
 #include "common/widgetmessages.h"
 #include "designer/drukmain.h"
 #include "platform/messages.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/testsupport.h"
 
 #include <QAction>
@@ -18,47 +19,11 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace vimago;
 
 namespace {
-
-// A small file system of its own over a folder (mounting needs root), filled on request.
-class SaveBoxDisk {
-public:
-    explicit SaveBoxDisk(const QString& at) : m_at(QFile::encodeName(at))
-    {
-        m_mounted = ::mount("tmpfs", m_at.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=40m,mode=0755") == 0;
-        if (!m_mounted)
-            m_why = std::string("cannot mount a tmpfs (root needed): ") + std::strerror(errno);
-    }
-    ~SaveBoxDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_at.constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    const std::string& why() const { return m_why; }
-    // Writes until the file system refuses, the last page byte by byte.
-    void fill() const
-    {
-        const int fd = ::open((m_at + "/filler").constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(fd, 0);
-        static const char block[1 << 16] = {};
-        while (::write(fd, block, sizeof block) > 0 || errno == EINTR) {
-        }
-        while (::write(fd, block, 1) > 0 || errno == EINTR) {
-        }
-        ::close(fd);
-    }
-
-private:
-    QByteArray m_at;
-    bool m_mounted = false;
-    std::string m_why;
-};
 
 struct SaveEdition {
     Edition edition;
@@ -92,7 +57,7 @@ const QStringList kSaveBoxEnglish = {"cannot", "write", "written", "space", "lef
 QString boxAfterSave(const SaveEdition& e, SaveFault fault, std::string* skip)
 {
     test::ProgramFolder folder;
-    std::optional<SaveBoxDisk> disk;
+    std::optional<test::SmallDisk> disk;
     if (fault == SaveFault::FullDisk) {
         disk.emplace(folder.path());
         if (!disk->mounted()) {
@@ -111,7 +76,7 @@ QString boxAfterSave(const SaveEdition& e, SaveFault fault, std::string* skip)
     EXPECT_TRUE(window.FormShow(QString::fromLatin1(e.executable)));
     window.show();
     if (fault == SaveFault::FullDisk)
-        disk->fill();
+        EXPECT_TRUE(disk->fill());
     else
         QFile::setPermissions(printouts, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
 

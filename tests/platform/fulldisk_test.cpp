@@ -2,6 +2,7 @@
 // byte as it was, leaves no temporary file, and says that it failed.
 #include "platform/atomicfile.h"
 #include "platform/systemtext.h"
+#include "tests/support/smalldisk.h"
 #include "tests/support/testsupport.h"
 
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace vimago;
@@ -27,60 +27,14 @@ using vimago::test::writeFile;
 
 namespace {
 
-// A file system of its own (a tmpfs: mounting one needs root), filled to its last block on
-// request.
-class FullDisk {
-public:
-    FullDisk()
-    {
-        if (!m_dir.isValid()) {
-            m_why = "no temporary folder";
-            return;
-        }
-        const QByteArray at = QFile::encodeName(m_dir.path());
-        m_mounted = ::mount("tmpfs", at.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                            "size=40m,mode=0755") == 0;
-        if (!m_mounted)
-            m_why = std::string("cannot mount a tmpfs (root needed): ") + std::strerror(errno);
-    }
-    ~FullDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-    const std::string& why() const { return m_why; }
-    QString path() const { return m_dir.path(); }
-
-    // Writes until the file system refuses: then not one more byte fits.
-    bool fill()
-    {
-        const int fd = ::open(QFile::encodeName(m_dir.filePath(QStringLiteral("filler"))).constData(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0)
-            return false;
-        static const char block[1 << 16] = {};
-        int code = 0;
-        for (;;) {
-            if (::write(fd, block, sizeof block) < 0) {
-                code = errno;
-                if (code != EINTR)
-                    break;
-            }
-        }
-        // What a page less than full left: byte by byte.
-        for (;;) {
-            if (::write(fd, block, 1) < 0 && errno != EINTR)
-                break;
-        }
-        ::close(fd);
-        return code == ENOSPC;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-    std::string m_why;
+// A file system of its own in a temporary folder (a tmpfs: mounting one needs root).
+struct FullDisk {
+    QTemporaryDir at;
+    test::SmallDisk disk{at.path()};
+    bool mounted() const { return disk.mounted(); }
+    const std::string& why() const { return disk.why(); }
+    QString path() const { return at.path(); }
+    bool fill() const { return disk.fill(); }
 };
 
 QSet<QString> entries(const QString& folder)

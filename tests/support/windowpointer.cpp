@@ -1,6 +1,7 @@
 #include "tests/support/windowpointer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -131,6 +132,39 @@ bool chooseFromMenu(const QWidget* button, const QAction* item)
     return chosen;
 }
 
+bool chooseFromList(const QComboBox* list, int index)
+{
+    const std::string name = list->objectName().toStdString();
+    if (index < 0 || index >= list->count()) {
+        ADD_FAILURE() << "the list " << name << " has no entry " << index;
+        return false;
+    }
+    clickOn(list);
+    QAbstractItemView* view = list->view();
+    // A release that comes long after the press (a busy machine) closes the list again, taking
+    // the entry under the pointer if any; the list keeps the focus and opens with F4.
+    if (!view->isVisible())
+        keyClick(list, Qt::Key_F4);
+    if (!view->isVisible()) {
+        ADD_FAILURE() << "the list " << name << " did not open";
+        return false;
+    }
+    for (int keys = 0; view->currentIndex().row() != index && keys <= list->count(); ++keys)
+        keyClick(view, view->currentIndex().row() < index ? Qt::Key_Down : Qt::Key_Up);
+    keyClick(view, Qt::Key_Return);
+    if (view->isVisible()) {
+        ADD_FAILURE() << "the list " << name << " stayed open";
+        keyClick(view, Qt::Key_Escape);
+        return false;
+    }
+    if (list->currentIndex() != index) {
+        ADD_FAILURE() << "the list " << name << " took entry " << list->currentIndex()
+                      << ", not " << index;
+        return false;
+    }
+    return true;
+}
+
 void WindowPointer::drag(QPoint from, QPoint to, int steps)
 {
     move(from);
@@ -148,6 +182,22 @@ void keyClick(const QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifier
         return;
     }
     QTest::keyClick(top->windowHandle(), key, modifiers);
+}
+
+void typeText(const QWidget* window, const QString& text)
+{
+    QWidget* top = window->window();
+    if (!top->windowHandle() || !top->isVisible()) {
+        ADD_FAILURE() << "typing on a window that is not shown: " << top->objectName().toStdString();
+        return;
+    }
+    for (const QChar ch : text) {
+        // Qt's key codes are the capitals of Latin-1; other characters come as their text only.
+        const QChar upper = ch.toUpper();
+        const Qt::Key code = upper.unicode() < 0x100 ? Qt::Key(upper.unicode()) : Qt::Key_unknown;
+        const Qt::KeyboardModifiers shift = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QTest::sendKeyEvent(QTest::Click, top->windowHandle(), code, QString(ch), shift);
+    }
 }
 
 void WindowPointer::leave()

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QAction;
+class QComboBox;
 class QWindow;
 
 namespace vimago::test {
@@ -45,9 +46,18 @@ void clickOn(const QWidget* target, QPoint local = QPoint(-1, -1));
 // through the window system; false (and a test failure) when the menu never showed the item.
 bool chooseFromMenu(const QWidget* button, const QAction* item);
 
+// The operator opens `list` with a click and takes entry `index` with the arrow keys and Return
+// on the open list's window; false (and a test failure) when the list did not take it.
+bool chooseFromList(const QComboBox* list, int index);
+
 // A key pressed and released on the window system's window of `window`'s top-level: it reaches
 // the widget with the focus, or the popup that is open, as Qt's own dispatch finds it.
 void keyClick(const QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// `text` typed key by key on the window system's window of `window`'s top-level, each key with
+// its character (Shift for a capital), as a keyboard layout gives them: into the widget with the
+// focus.
+void typeText(const QWidget* window, const QString& text);
 
 // Visible, enabled controls whose centre a click does not reach: "control under widget".
 QStringList coveredControls(QWidget* window);

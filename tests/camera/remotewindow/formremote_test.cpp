@@ -377,7 +377,8 @@ TEST_F(RemoteWindow, CompletedDownloadWhoseReportsEndBelowAHundredIsHandedOn)
     }
     EXPECT_EQ(host.photos, 2);
     EXPECT_EQ(*std::max_element(host.progress.begin(), host.progress.end()), 90);
-    EXPECT_EQ(calls("EdsDownloadComplete").size(), 2u);
+    // Each picture leaves the camera once the main window has it stored.
+    EXPECT_TRUE(pumpUntil([&] { return calls("EdsDownloadComplete").size() == 2u; }));
     expectState(*form, kRemoteMode);
 }
 

@@ -11,12 +11,16 @@
 
 namespace vimago::test {
 
-void FakeHost::PhotoTaken()
+void FakeHost::PhotoTaken(std::function<void(bool)> stored)
 {
     ++photos;
+    storedReplies.push_back(std::move(stored));
     photoFiles.push_back(readFile(QDir(qEnvironmentVariable("VIMAGO_HOME")).filePath(QStringLiteral("G7.jpg"))));
     if (onPhotoTaken)
         onPhotoTaken();
+    // The main window stores the photo: the camera may drop its copy.
+    if (storesPhotos && storedReplies.back())
+        storedReplies.back()(true);
 }
 
 RemoteWindow::RemoteWindow() : oldConfig(qgetenv("XDG_CONFIG_HOME"))

@@ -25,13 +25,16 @@ public:
     int photos = 0;
     std::vector<QByteArray> photoFiles;  // "G7.jpg" as PhotoTaken found it
     std::function<void()> onPhotoTaken;
+    // Each photo's answer whether it is stored; given at once (true) while storesPhotos.
+    std::vector<std::function<void(bool)>> storedReplies;
+    bool storesPhotos = true;
     std::vector<int> progress;
     int progressPosition = 0;
     QMap<QString, int> settings;
     QStringList settingsWritten;
     bool zarv = false, zarvLed = false, otherFlash = false;
 
-    void PhotoTaken() override;
+    void PhotoTaken(std::function<void(bool)> stored) override;
     void SetProgressPosition(int percent) override
     {
         progress.push_back(percent);

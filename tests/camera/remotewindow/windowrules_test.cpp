@@ -101,14 +101,15 @@ TEST(RemoteWindowRules, DownloadReplacesTheTargetOnlyWhenComplete)
     EXPECT_NE(part, target);
     writeFile(target, "old");
     writeFile(part, "new picture");
-    QString error;
-    ASSERT_TRUE(replaceWithDownload(part, target, &error)) << error.toStdString();
+    int error = -1;
+    ASSERT_TRUE(replaceWithDownload(part, target, &error)) << error;
+    EXPECT_EQ(error, 0);
     EXPECT_EQ(readFile(target), QByteArray("new picture"));
     EXPECT_FALSE(QFile::exists(part));
 
-    // Nothing to put in its place: the target stays as it was, with a clear error.
+    // Nothing to put in its place: the target stays as it was, with the system's reason.
     EXPECT_FALSE(replaceWithDownload(part, target, &error));
-    EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot replace "))) << error.toStdString();
+    EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(readFile(target), QByteArray("new picture"));
 }
 

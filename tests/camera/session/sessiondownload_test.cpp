@@ -44,19 +44,47 @@ TEST_F(Download, PictureArrivesWholeWithProgressAndLeavesTheList)
         EXPECT_EQ(std::count(events.downloadStates.begin(), events.downloadStates.end(), 1),
                   std::ptrdiff_t(events.downloadStates.size()));
     }
-    const std::vector<std::string> lines = log();
     const auto has = [&](const std::string& prefix) { return !calls(prefix).empty(); };
     EXPECT_TRUE(has("EdsSetProgressCallback 2 = 0x00000000"));
-    EXPECT_TRUE(has("EdsDownloadComplete = 0x00000000"));
     EXPECT_EQ(calls("EdsCreateFileStream").at(0),
               "EdsCreateFileStream " + target().toStdString() + " 1 1 = 0x00000000");
-    EXPECT_EQ(calls("EdsRelease").size(), 2u);  // the stream and the picture
+    // The camera keeps its copy until the file is safe: the session holds the picture.
+    EXPECT_FALSE(has("EdsDownloadComplete"));
+    EXPECT_EQ(calls("EdsRelease").size(), 1u);  // the stream
+    const EdsDirectoryItemRef first = session.HeldPicture();
+    ASSERT_NE(first, nullptr);
+    session.FinishPicture(first, true);
+    EXPECT_TRUE(has("EdsDownloadComplete = 0x00000000"));
+    EXPECT_EQ(calls("EdsRelease").size(), 2u);  // and the picture
+    EXPECT_EQ(session.HeldPicture(), nullptr);
 
     session.DownloadPicture(target(QStringLiteral("second.jpg")), 1);
     EXPECT_EQ(session.PendingPictureCount(), 0);
     EXPECT_EQ(camError([&] { session.DownloadPicture(target(), 1); }),
               "There are no pictures to download");
-    EXPECT_EQ(liveObjects(), 2);  // only the two cameras of the enumeration
+    // An answer for a picture finished before touches the one held now.
+    session.FinishPicture(first, true);
+    EXPECT_EQ(calls("EdsDownloadComplete").size(), 1u);
+    EXPECT_EQ(liveObjects(), 3);  // the two cameras of the enumeration and the held picture
+    // Not stored: the camera keeps it, the session lets it go.
+    session.FinishPicture(session.HeldPicture(), false);
+    EXPECT_EQ(calls("EdsDownloadComplete").size(), 1u);
+    EXPECT_EQ(liveObjects(), 2);
+}
+
+TEST_F(Download, APictureNotFinishedStaysOnTheCameraWhenTheNextArrives)
+{
+    announce(2);
+    session.DownloadPicture(target(), 1);
+    const EdsDirectoryItemRef first = session.HeldPicture();
+    session.DownloadPicture(target(QStringLiteral("second.jpg")), 1);
+    EXPECT_NE(session.HeldPicture(), first);
+    EXPECT_TRUE(calls("EdsDownloadComplete").empty());
+    EXPECT_EQ(liveObjects(), 3);
+    session.Disconnect();
+    EXPECT_TRUE(calls("EdsDownloadComplete").empty());
+    EXPECT_EQ(session.HeldPicture(), nullptr);
+    EXPECT_EQ(liveObjects(), 2);
 }
 
 TEST_F(Download, ThumbnailLeavesThePictureWaiting)
@@ -85,7 +113,7 @@ TEST_F(Download, FileNameLengthIsCheckedBeforeAnythingIsSent)
     EXPECT_EQ(readFile(longest), picture());
 }
 
-TEST_F(Download, FailedPictureIsCompletedReleasedAndNeverOfferedAgain)
+TEST_F(Download, FailedPictureStaysOnTheCameraAndIsNeverOfferedAgain)
 {
     struct Case {
         const char* faults;
@@ -94,9 +122,6 @@ TEST_F(Download, FailedPictureIsCompletedReleasedAndNeverOfferedAgain)
     const Case cases[] = {
         {"EdsDownload=0x81,1\n", "EdsDownload errorcode 0x00000081, Device busy"},
         {"EdsGetDirectoryItemInfo=0x61,1\n", "EdsGetDirectoryItemInfo errorcode 0x00000061, Invalid handle"},
-        // A failing clean-up replaces the download's own failure.
-        {"EdsDownload=0x81,1\nEdsDownloadComplete=0x2,1\n",
-         "EdsDownloadComplete errorcode 0x00000002, Internal error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.faults);
@@ -104,7 +129,8 @@ TEST_F(Download, FailedPictureIsCompletedReleasedAndNeverOfferedAgain)
         EXPECT_EQ(camError([&] { session.DownloadPicture(target(), 1); }), QString::fromLatin1(c.text));
         EXPECT_EQ(session.PendingPictureCount(), 1);
         EXPECT_EQ(session.DownloadState(), 0);
-        EXPECT_EQ(calls("EdsDownloadComplete").size(), 1u);
+        EXPECT_TRUE(calls("EdsDownloadComplete").empty());
+        EXPECT_EQ(session.HeldPicture(), nullptr);
         EXPECT_EQ(liveObjects(), 3);  // the two cameras and the other picture
         // The next picture downloads normally.
         session.DownloadPicture(target(), 1);
@@ -118,7 +144,7 @@ TEST_F(Download, PictureWhoseFileCannotBeCreatedStaysPending)
     announce(1);
     const QString missing = folder.file(QStringLiteral("no/such/folder/G7.jpg"));
     EXPECT_EQ(camError([&] { session.DownloadPicture(missing, 1); }),
-              "EdsCreateFileStream errorcode 0x00000023, File open error");
+              "EdsCreateFileStream errorcode 0x00000022, File not found");
     EXPECT_EQ(session.PendingPictureCount(), 1);
     session.DownloadPicture(target(), 1);
     EXPECT_EQ(readFile(target()), picture());

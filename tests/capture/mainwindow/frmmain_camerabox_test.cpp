@@ -140,11 +140,37 @@ TEST_F(MainWindowCamera, CloseDuringADownloadWaitsForTheWholePhoto)
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("G7.jpg.part"))));
     const std::vector<std::string> after = log();
     const auto download = std::find_if(after.begin(), after.end(),
-                                       [](const std::string& l) { return l.rfind("EdsDownloadComplete", 0) == 0; });
+                                       [](const std::string& l) { return l.rfind("EdsDownload ", 0) == 0; });
     const auto stop = std::find_if(after.begin(), after.end(),
                                    [](const std::string& l) { return l.rfind("EdsTerminateSDK", 0) == 0; });
     EXPECT_NE(download, after.end());
     EXPECT_TRUE(stop == after.end() || download < stop) << "the library stopped after the download";
+}
+
+// The window closed while the camera sends its picture slowly (minutes): the close waits a few
+// seconds for it, then gives the download up; the window closes, the camera let go, and no part
+// of the picture is left.
+TEST_F(MainWindowCamera, CloseDuringASlowDownloadGivesItUpAndCloses)
+{
+    QByteArray script = kOneBody;
+    script.replace("DownloadChunk=4096", "DownloadChunk=256\nDownloadDelay=2000");
+    showWindow(script);
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    bool closed = false;
+    QObject::connect(main.get(), &TfrmMain::Closed, [&] { closed = true; });
+    clearLog();
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnShoot));
+    ASSERT_TRUE(pumpUntil([&] { return form->CamRemote->Session().DownloadState() != 0; }, 20000));
+    main->windowHandle()->close();
+    letTheLoopTurn();
+    EXPECT_FALSE(closed) << "closed under the download";
+    ASSERT_TRUE(pumpUntil([&] { return closed; }, 60000)) << "the close waits for the whole download";
+    EXPECT_FALSE(form->RemoteProcessStarted);
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("G7.jpg"))));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("G7.jpg.part"))));
+    const std::vector<std::string> downloads = calls("EdsDownload ");
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].substr(downloads[0].size() - 10), "0x00000005") << "not cancelled: " << downloads[0];
 }
 
 // The camera cannot be reached at the start (its session refused twice): the box says so, and

@@ -1,43 +1,36 @@
 // The main window and the real remote-control window offscreen on the camera library for real
-// cameras (libgphoto2), driving libgphoto2's own virtual camera: the program folder's camera
-// library is the one of build/bin-gphoto2, as `scripts/run --gphoto2` starts it.
+// cameras (libgphoto2), driving libgphoto2's own virtual camera (the fixture:
+// frmmaingphoto2test.h).
 #ifdef VIMAGO_HAVE_GPHOTO2
-#include "camera/component/camremote.h"
+#include "tests/capture/mainwindow/frmmaingphoto2test.h"
+
 #include "camera/binding/cameralibrary.h"
 #include "camera/binding/camerrors.h"
 #include "camera/binding/edsdk.h"
-#include "camera/remotewindow/formremote.h"
+#include "camera/component/camremote.h"
 #include "capture/mainwindow/camerasession.h"
-#include "capture/mainwindow/frmmain.h"
 #include "capture/widgets/imagebox.h"
-#include "picture/jpegcodec.h"
-#include "platform/messages.h"
 #include "tests/camera/component/componenttest.h"
 #include "tests/camera/portfaults.h"
-#include "tests/camera/vusbtest.h"
 #include "tests/support/windowpointer.h"
-#include "tests/capture/mainwindow/remotewindowtest.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QToolButton>
-#include <QProcess>
 
-#include <algorithm>
 #include <clocale>
 #include <csignal>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <libintl.h>
 #include <optional>
 #include <set>
@@ -48,155 +41,8 @@
 
 #include <gtest/gtest.h>
 
-// libgphoto2's virtual port driver keeps its emulated camera's allocations for the life of the
-// process; they are libgphoto2's, reached only through its port library.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgphoto2_port.so\n";
-}
-
 namespace vimago::test {
 namespace {
-
-// A capture on the virtual camera takes seconds, mostly libgphoto2's waits for the camera's
-// events; a busy machine makes it slower still.
-constexpr int kCameraDeadlineMs = 180000;
-
-// The Polish note of a body that gives no live view.
-const QString kNoLiveViewNote = QStringLiteral(
-    "Podłączony aparat nie udostępnia podglądu online. Program pracuje bez podglądu, zdjęcia "
-    "można robić jak zwykle.");
-
-// The camera's pictures folder in `dir` with one JPEG of random noise (noise keeps it large,
-// quality 100 and plain Huffman tables larger still); false unless it came out over `atLeast`.
-bool writeNoisePicture(const QTemporaryDir& dir, QSize size, quint32 seed, qint64 atLeast)
-{
-    const QString folder = dir.filePath(QStringLiteral("DCIM/100VIMAG"));
-    if (!dir.isValid() || !QDir().mkpath(folder))
-        return false;
-    QImage noise(size, QImage::Format_RGB32);
-    QRandomGenerator random(seed);
-    for (int y = 0; y < noise.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
-        for (int x = 0; x < noise.width(); ++x)
-            line[x] = random.generate() | 0xFF000000u;
-    }
-    JpegEncodeOptions best;
-    best.quality = 100;
-    best.optimizeCoding = false;
-    const QString file = folder + QStringLiteral("/IMG_0001.JPG");
-    encodeJpegFile(noise, file, best);
-    return QFileInfo(file).size() > atLeast;
-}
-
-class MainWindowVirtualCamera : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (const QString why = prepare(); !why.isEmpty())
-            GTEST_SKIP() << why.toStdString();
-        start();
-        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs))
-            << boxes.texts().join(QLatin1Char('|')).toStdString();
-    }
-
-    // The program folder on the libgphoto2 camera library; else why the test cannot run.
-    QString prepare()
-    {
-        if (const QString why = vusb.prepare(pictures); !why.isEmpty())
-            return why;
-        writeProgramFolder();
-        linkGphoto2(folder.path());
-        FreeCameraLibrary();
-        return QString();
-    }
-
-    virtual void writeProgramFolder()
-    {
-        folder.write(QStringLiteral("vimago.ini"),
-                     "[Ustawienia]\nLanguage=Polish.ini\nIsCamera=2\nOnlineView=2\nZarvDevice=0\n"
-                     "OtherFlash=0\nCanonInitSettings=0\nDaneTeleAdresowe=Studio\nPathFoto="
-                         + QFile::encodeName(folder.file(QStringLiteral("photos/"))) + "\n");
-        for (const char* name : {"installation.ini", "Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
-            folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
-    }
-
-    // The main window shown: it connects, opens the remote mode and tries the live view. The
-    // session's waits are recorded, not waited.
-    void start()
-    {
-        main = std::make_unique<TfrmMain>();
-        main->CameraSide().CameraPause = [](int) {};
-        WindowServicesSetup setup;
-        form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
-        form->CamRemote->Session().SetWaitFunction([this](int ms) { waits.push_back(ms); });
-        main->CameraSide().SetFormRemote(form.get());
-        main->setWindowState(Qt::WindowNoState);  // the clicks go where the window system has it
-        main->resize(1280, 1024);
-        main->show();
-    }
-
-    void TearDown() override
-    {
-        vimago::test::closeRemoteAndMain(form, main);
-        FreeCameraLibrary();
-    }
-
-    // The shoot button's shot, until the photo reached the main window.
-    // A photo brings the photo's page up; the operator goes back to the camera's to shoot.
-    void toTheCameraPage()
-    {
-        if (!main->Form().btnCameraControl->isChecked())
-            clickOn(main->Form().btnCameraControl);
-        ASSERT_TRUE(main->Form().btnShoot->isVisible());
-    }
-
-    void shoot()
-    {
-        main->PhotoArea().PhotoReceived = false;
-        main->Form().ProgressBar->setValue(0);
-        toTheCameraPage();
-        // As the operator, once the button is on: it is off while camera work runs.
-        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs));
-        clickOn(main->Form().btnShoot);
-        ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
-            << boxes.texts().join(QLatin1Char('|')).toStdString();
-    }
-
-    // The shot as the operator takes it: a click on the shoot button through the window, until
-    // the photo reached the main window.
-    void shootThroughTheWindow()
-    {
-        main->PhotoArea().PhotoReceived = false;
-        toTheCameraPage();
-        // As the operator, once the button is on: it is off while camera work runs.
-        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs));
-        clickOn(main->Form().btnShoot);
-        ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs))
-            << boxes.texts().join(QLatin1Char('|')).toStdString();
-    }
-
-    // The one box of a connection: the note that the body gives no live view, once.
-    void expectOnlyTheNoLiveViewNote() const
-    {
-        EXPECT_EQ(boxes.texts().join(QLatin1Char('|')).toStdString(), kNoLiveViewNote.toStdString());
-    }
-
-    // The session's retries of a refused parameter write (100 ms each).
-    int writeRetries() const { return int(std::count(waits.begin(), waits.end(), 100)); }
-
-    QString pictures;  // the camera's pictures folder; empty: the built one
-    VirtualCameraSetup vusb;
-    ProgramFolder folder;
-    ConfigHome config;
-    QTemporaryDir cache;
-    ScopedEnv cacheHome{"XDG_CACHE_HOME", QFile::encodeName(cache.path())};
-    RecordingMessages boxes;
-    ScopedMessageService service{&boxes};
-    std::unique_ptr<TfrmMain> main;
-    std::unique_ptr<TFormRemote> form;
-    std::vector<int> waits;
-};
 
 TEST_F(MainWindowVirtualCamera, ShotFromTheShootButtonArrivesAsTheNewPhoto)
 {

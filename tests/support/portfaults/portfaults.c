@@ -5,6 +5,8 @@
  *   hold   every read waits while the file exists (at most two minutes), as a camera that
  *          stops sending keeps a USB read waiting; "<file>.held" is written when one waits
  *   fail   every read and write fails as an unplugged USB device's does
+ *   closefail  the close of a file named "*.part" (a download's) loses the second half of the
+ *          file and answers EIO, as a network file system that lost a write reports it
  * Deterministic: the byte count, not the time, decides where the fault falls. Plain C without
  * a sanitizer, so that it preloads into sanitized programs too (their runtime goes first). */
 #define _GNU_SOURCE
@@ -16,6 +18,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <errno.h>
 #include <unistd.h>
 
 typedef struct _GPPort GPPort;
@@ -30,6 +33,17 @@ static struct timespec g_stamp;
 static int g_armed;     /* the fault file as last seen exists */
 static char g_kind[16];
 static long long g_after, g_passed;
+
+typedef int (*CloseCall)(FILE*);
+
+/* The C library's fclose, which the shim's own files use. */
+static CloseCall realClose(void)
+{
+    static CloseCall real;
+    if (!real)
+        real = (CloseCall)dlsym(RTLD_NEXT, "fclose");
+    return real;
+}
 
 /* The fault in force for the next call; "" for none. */
 static const char* fault(void)
@@ -49,7 +63,7 @@ static const char* fault(void)
             if (f) {
                 if (fscanf(f, "%15s %lld", g_kind, &g_after) < 1)
                     g_kind[0] = 0;
-                fclose(f);
+                realClose()(f);
             }
             g_inode = st.st_ino;
             g_stamp = st.st_mtim;
@@ -134,4 +148,30 @@ int gp_port_write(GPPort* port, const char* data, int size)
     const int r = real(port, (char*)data, size);
     passed(r);
     return r;
+}
+
+/* The file's name ends in ".part". */
+static int isPart(FILE* file)
+{
+    char link[64], name[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fileno(file));
+    const ssize_t n = readlink(link, name, sizeof name - 1);
+    if (n < 5)
+        return 0;
+    name[n] = 0;
+    return strcmp(name + n - 5, ".part") == 0;
+}
+
+int fclose(FILE* file)
+{
+    CloseCall real = realClose();
+    if (!file || strcmp(fault(), "closefail") != 0 || !isPart(file))
+        return real(file);
+    fflush(file);
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && ftruncate(fileno(file), st.st_size / 2) != 0)
+        perror("portfaults: ftruncate");
+    real(file);
+    errno = EIO;
+    return EOF;
 }
