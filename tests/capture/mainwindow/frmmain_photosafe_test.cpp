@@ -84,12 +84,8 @@ TEST_P(MainWindowPhotoSafeAtThePort, ThePictureIsOnTheCameraOrWholeOnDiskAndTheB
     ASSERT_TRUE(pumpUntil([&] { return !texts.isEmpty() && !cameraJobRunning(); }));
     ASSERT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }));
 
-    // One box, in the operator's language, naming the cause and not the connection.
-    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
-    const QString box = texts.front();
-    EXPECT_TRUE(box.contains(SystemErrorText(c.why))) << box.toStdString();
-    EXPECT_FALSE(box.contains(QStringLiteral("połączenie"))) << box.toStdString();
-    EXPECT_FALSE(box.contains(QStringLiteral("Eds"))) << box.toStdString();
+    const QString box = oneBoxNamingTheCause(texts, c.why);
+    ASSERT_FALSE(box.isEmpty());
     EXPECT_TRUE(photoFiles().isEmpty());
     EXPECT_FALSE(QFile::exists(g7) && readFile(g7) != picture() && readFile(g7) != "the shot before")
         << "no part of a picture passes for the photo";

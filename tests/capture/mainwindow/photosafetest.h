@@ -1,11 +1,9 @@
 #pragma once
-// The disk's faults during a shot, one table for the tests of each camera library, and the real
-// boxes a shot brings up, answered as the operator answers them.
-#include "common/widgetmessages.h"
-#include "platform/messages.h"
+// The disk's faults during a shot, one table for the tests of each camera library (the boxes a
+// shot brings up: tests/support/answeredboxes.h).
+#include "platform/systemtext.h"
+#include "tests/support/answeredboxes.h"
 
-#include <QStringList>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -38,20 +36,18 @@ inline std::string diskCaseName(const ::testing::TestParamInfo<DiskCase>& info)
     return info.param.name;
 }
 
-// The real boxes while the object lives, each answered with Enter through its own window once
-// the window is shown; their texts kept.
-class AnsweredBoxes {
-public:
-    AnsweredBoxes();
-    AnsweredBoxes(const AnsweredBoxes&) = delete;
-    AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
-
-    QStringList texts;
-
-private:
-    WidgetMessages m_boxes;
-    ScopedMessageService m_service{&m_boxes};
-    QTimer m_answer;
-};
+// The one box of the fault, in the operator's language, naming the cause (the system error
+// `why`) and not the connection or the library; its text.
+inline QString oneBoxNamingTheCause(const QStringList& texts, int why)
+{
+    EXPECT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+    if (texts.isEmpty())
+        return QString();
+    const QString box = texts.front();
+    EXPECT_TRUE(box.contains(SystemErrorText(why))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("połączenie"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("Eds"))) << box.toStdString();
+    return box;
+}
 
 }  // namespace vimago::test

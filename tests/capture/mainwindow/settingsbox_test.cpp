@@ -5,9 +5,8 @@
 #include "capture/mainwindow/frmmain.h"
 #include "common/langfile.h"
 #include "common/qttexts.h"
-#include "common/widgetmessages.h"
 #include "platform/inifile.h"
-#include "platform/messages.h"
+#include "tests/support/answeredboxes.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/testsupport.h"
 
@@ -15,11 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -59,8 +55,6 @@ protected:
     ProgramFolder folder{{"installation.ini", "Polish.ini", "English.ini", "French.ini", "Dutch.ini",
                           "VimagoPrintoutsPL.xml", "VimagoPrintoutsEN.xml", "VimagoPrintoutsFR.xml",
                           "VimagoPrintoutsNL.xml", "Podstawowy.wmf"}};
-    WidgetMessages realBoxes;
-    ScopedMessageService service{&realBoxes};
     std::unique_ptr<TfrmMain> window;
 };
 
@@ -85,30 +79,18 @@ TEST_P(SettingsNotSavedBox, SaysWhyInTheProgramsLanguage)
     const QByteArray before = readFile(folder.file("vimago.ini"));
 
     // Each box answered with Enter through its own window, its text kept.
-    QStringList texts;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        if (box->property("answered").isNull())
-            texts.push_back(box->text());
-        box->setProperty("answered", true);
-        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-    });
-    answer.start();
+    AnsweredBoxes boxes;
+    const QStringList& texts = boxes.texts;
     window = std::make_unique<TfrmMain>();
     window->show();
     const QString notSaved = misc("SettingsNotSaved");
     ASSERT_FALSE(notSaved.isEmpty());
-    ASSERT_TRUE(pumpUntil([&] { return texts.filter(notSaved.trimmed()).size() > 0; }, 8000))
+    ASSERT_TRUE(pumpUntil([&] { return texts.filter(notSaved.trimmed()).size() > 0; }))
         << texts.join(QLatin1Char('|')).toStdString();
     // The start over: the window is up with no box left open.
     ASSERT_TRUE(pumpUntil([&] {
         return QTest::qWaitForWindowExposed(window.get(), 0) && !QApplication::activeModalWidget();
     }));
-    answer.stop();
 
     const QString box = texts.filter(notSaved.trimmed()).front();
     EXPECT_TRUE(box.contains(misc(c.fullDisk ? "SysErrNoSpace" : "FileReadOnly"))) << box.toStdString();
