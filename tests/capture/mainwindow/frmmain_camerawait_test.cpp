@@ -133,7 +133,8 @@ TEST_F(MainWindowCamera, InactivityDuringADownloadWaitsForItsEnd)
     const std::vector<std::string> after = callsSince("EdsDownload ");
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(after.front().substr(after.front().size() - 10), "0x00000000") << after.front();
-    EXPECT_FALSE(calls("EdsDownloadComplete").empty());
+    // Stored in the photo folder: the camera may drop its copy.
+    EXPECT_TRUE(pumpUntil([&] { return !calls("EdsDownloadComplete").empty(); }));
     // The photo's panel ends the live view, and with it the inactivity count: the camera stays
     // connected, ready for the next shot.
     ASSERT_TRUE(pumpUntil([&] { return !inactivity->isActive(); }, 20000));
