@@ -10,6 +10,7 @@
 #include "tests/support/windowpointer.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QFile>
 #include <QApplication>
 #include <QMessageBox>
@@ -21,6 +22,36 @@
 
 namespace vimago::test {
 namespace {
+
+struct BoxAnswer {
+    int answers = 0;
+    QString text;
+    bool closedDuring = false;  // `during` held when it closed
+};
+
+// The next box of the message service answered as the operator answers it: Enter, or a click on
+// its button, through its own window once that is shown; until no box is left open.
+BoxAnswer answerTheBox(QObject* context, bool click, const std::function<bool()>& during)
+{
+    BoxAnswer a;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, context, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        ++a.answers;
+        a.text = box->text();
+        if (click)
+            clickOn(box->buttons().front());
+        else
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        a.closedDuring = !box->isVisible() && during();
+    });
+    answer.start();
+    EXPECT_TRUE(pumpUntil([&] { return a.answers > 0 && !QApplication::activeModalWidget(); }));
+    return a;
+}
 
 // A camera event told while a picture downloads (the camera holds the download) puts the
 // message thread's box up during the download's job: it closes with the first Enter, or the
@@ -41,29 +72,11 @@ TEST_F(MainWindowCamera, BoxDuringADownloadTakesTheFirstKeyOrClick)
         ASSERT_TRUE(cameraJobRunning());
         ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
 
-        int answers = 0;
-        bool closedUnderTheDownload = false;
-        QString text;
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, main.get(), [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
-                return;
-            ++answers;
-            text = box->text();
-            if (click)
-                clickOn(box->buttons().front());
-            else
-                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-            closedUnderTheDownload = !box->isVisible() && cameraJobRunning() && heldDownloads() > 0;
-        });
-        answer.start();
-        ASSERT_TRUE(pumpUntil([&] { return answers > 0 && !QApplication::activeModalWidget(); }));
-        answer.stop();
-        EXPECT_EQ(answers, 1) << text.toStdString();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Camera event-"))) << text.toStdString();
-        EXPECT_TRUE(closedUnderTheDownload);
+        const BoxAnswer a =
+            answerTheBox(main.get(), click, [&] { return cameraJobRunning() && heldDownloads() > 0; });
+        EXPECT_EQ(a.answers, 1) << a.text.toStdString();
+        EXPECT_TRUE(a.text.startsWith(QStringLiteral("Camera event-"))) << a.text.toStdString();
+        EXPECT_TRUE(a.closedDuring) << "closed under the download";
 
         holdDownloads(-1);
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
@@ -76,6 +89,50 @@ TEST_F(MainWindowCamera, BoxDuringADownloadTakesTheFirstKeyOrClick)
         clickOn(main->Form().btnShoot);
         EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
         EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), releases + 1);
+        ASSERT_TRUE(waitForCameraJobs());
+        TearDown();
+    }
+}
+
+// The live view's start while the body answers busy (its steps and the pauses between its
+// tries are camera jobs): the message thread's box closes with the first Enter or click while
+// the start still waits for the body; then the live view runs and the window shoots.
+TEST_F(MainWindowCamera, BoxDuringALiveViewStartThatWaitsForTheBodyTakesTheFirstKeyOrClick)
+{
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on its button" : "Enter");
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        // The live-view mode refused as busy twice at the operator's press (after the writes of
+        // the connection's start and of the release): the start tries again a second later.
+        showWindow(QByteArray(kOneBody) + "[Faults]\nEdsSetPropertyData.0x501=0x81,2,4\n");
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+        ASSERT_TRUE(waitForCameraJobs());
+        clickOn(main->Form().BtnVideo);  // released
+        ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+        clickOn(main->Form().BtnVideo);  // pressed: the body is busy
+        const auto busyAnswered = [&] {
+            for (const std::string& c : calls("EdsSetPropertyData 0x501 0x1 "))
+                if (c.size() >= 10 && c.substr(c.size() - 10) == "0x00000081")
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(pumpUntil([&] { return busyAnswered() && cameraJobRunning(); }));
+        ASSERT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+        ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
+        const BoxAnswer a = answerTheBox(main.get(), click, [&] {
+            return cameraJobRunning() && !main->CameraSide().Camera().LiveViewRunning();
+        });
+        EXPECT_EQ(a.answers, 1) << a.text.toStdString();
+        EXPECT_TRUE(a.text.startsWith(QStringLiteral("Camera event-"))) << a.text.toStdString();
+        EXPECT_TRUE(a.closedDuring) << "closed while the start waited";
+
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+        ASSERT_TRUE(waitForCameraJobs());
+        main->PhotoArea().PhotoReceived = false;
+        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+        clickOn(main->Form().btnShoot);
+        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
         ASSERT_TRUE(waitForCameraJobs());
         TearDown();
     }
