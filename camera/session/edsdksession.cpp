@@ -372,30 +372,23 @@ void TEDSDK::DownloadPicture(const QString& fileName, int kind)
             {releaseStream});
         return;
     }
-    EdsDirectoryItemInfo info{};
-    std::exception_ptr unprepared;
-    try {
-        CheckEdsError(l.EdsGetDirectoryItemInfo(item, &info), QStringLiteral("EdsGetDirectoryItemInfo"));
-        CheckEdsError(l.EdsSetProgressCallback(stream, Handlers.ProgressHandler,
-                                               kEdsProgressOption_Periodically, Context()),
-                      QStringLiteral("EdsSetProgressCallback"));
-        m_downloadState.store(1, std::memory_order_relaxed);
-    } catch (...) {
-        unprepared = std::current_exception();
-    }
     // Seconds for a large picture: the caller runs it as a job off the window's thread. The
     // download state lasts to the end, so that no live-view frame is fetched while the library
     // still finishes the picture. A picture is done with whatever happened: it is never offered
     // a second time. The stream's close is checked (a close that fails may have lost the end of
     // the file). The camera is not told the picture is taken yet: it keeps its copy until the
     // caller has the file safe (FinishPicture), and for good when the download failed.
-    std::exception_ptr failure = unprepared;
-    if (!failure) {
-        try {
-            CheckEdsError(l.EdsDownload(item, info.size, stream), QStringLiteral("EdsDownload"));
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    std::exception_ptr failure;
+    try {
+        EdsDirectoryItemInfo info{};
+        CheckEdsError(l.EdsGetDirectoryItemInfo(item, &info), QStringLiteral("EdsGetDirectoryItemInfo"));
+        CheckEdsError(l.EdsSetProgressCallback(stream, Handlers.ProgressHandler,
+                                               kEdsProgressOption_Periodically, Context()),
+                      QStringLiteral("EdsSetProgressCallback"));
+        m_downloadState.store(1, std::memory_order_relaxed);
+        CheckEdsError(l.EdsDownload(item, info.size, stream), QStringLiteral("EdsDownload"));
+    } catch (...) {
+        failure = std::current_exception();
     }
     try {
         releaseStream();
