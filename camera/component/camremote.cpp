@@ -96,9 +96,21 @@ void TCamRemote::StartTheSDKs()
 
 CameraEnumerationType TCamRemote::OpenCameraEnumeration()
 {
+    CameraEnumerationType names = EnumerateCameras();
+    OpenEventQueue();
+    return names;
+}
+
+CameraEnumerationType TCamRemote::EnumerateCameras()
+{
     StartTheSDKs();
     CameraEnumerationType names;
     m_session->EnumerateCameras(names.EOSCameras);
+    return names;
+}
+
+void TCamRemote::OpenEventQueue()
+{
     if (!m_dispatchTimer) {
         {
             std::lock_guard<std::mutex> guard(m_queueLock);
@@ -108,7 +120,6 @@ CameraEnumerationType TCamRemote::OpenCameraEnumeration()
         m_dispatchTimer = std::make_unique<TTimer>(kDispatchIntervalMs, true);
         m_dispatchTimer->SetHandler([this] { onDispatchTick(); });
     }
-    return names;
 }
 
 ConnectInfoType TCamRemote::Connect(uint8_t cameraMode, int32_t cameraNumber)

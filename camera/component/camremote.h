@@ -129,7 +129,14 @@ public:
     // ---- operations (main thread) ----
     // Raise ECamException with fixed texts when the component's state does not allow them.
     void StartTheSDKs();
+    // EnumerateCameras, then OpenEventQueue.
     CameraEnumerationType OpenCameraEnumeration();
+    // The SDKs started and the cameras named; may run off the main thread, as a camera job
+    // (the library's start and the detection take their time). Connect, GetBodyID,
+    // SupportsRemote and OpenRemoteMode may too.
+    CameraEnumerationType EnumerateCameras();
+    // Main thread: the queue of the camera's events and the timer that delivers them.
+    void OpenEventQueue();
     ConnectInfoType Connect(uint8_t cameraMode, int32_t cameraNumber);
     void Disconnect();
     void StopTheSDKs();

@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QBuffer;
 class QCheckBox;
@@ -135,9 +136,12 @@ public:
     RadioGroup* rgViewfinderThread;  // "Tryb 1" safe, "Tryb 2" direct
 
     // ---- operations the main window calls ----
-    // Connects, opens remote mode and fills the parameter lists; raises on failure, leaving
-    // the steps already done in place.
-    void StartRemoteProcess();
+    // Connects, opens remote mode and fills the parameter lists, in camera jobs; `done` gets
+    // the failure (null on success) on the window thread, the steps already done left in place.
+    // A start asked for while one is on its way ends with it.
+    using StartDone = std::function<void(std::exception_ptr failure)>;
+    void StartRemoteProcess(StartDone done = {});
+    bool Starting() const { return m_starting; }
     // Closes remote mode, then always disconnects; an error of the first is raised after the
     // disconnection.
     void StopRemoteProcess();
@@ -149,8 +153,8 @@ public:
     void FormClose(QObject* sender = nullptr);
 
     // ---- the window's own steps ----
-    void ConnectToCamera();
-    void StartReleasePic();
+    void ConnectToCamera(StartDone done);
+    void StartReleasePic(StartDone done);
     void StopReleasePic();
     void Initvar();
     void EnableButtons(bool on);
@@ -285,6 +289,12 @@ private:
     void setStartButtonCaption(bool stop);
     // Errors of timers and component events go to the application's handler.
     void reportError(std::exception_ptr error);
+    // The start's steps after the detection: the session opened with body `index` (-1: the
+    // only one), then the remote mode.
+    void openSession(int index, const StartDone& done, const StartDone& failed);
+    void logCameraInfo();
+    void remoteModeOpened();
+    void startEnded(std::exception_ptr failure);
 
     TRemoteHost* m_host;
     std::unique_ptr<TWindowServices> m_services;
@@ -305,6 +315,8 @@ private:
     // The last of them, still on the camera until the main window has stored it.
     EdsDirectoryItemRef m_pictureToStore = nullptr;
     bool m_downloading = false;  // a download job is on its way
+    bool m_starting = false;  // a start's jobs are on their way
+    std::vector<StartDone> m_startWaiting;
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
     // A run of frames refused for their size has had its one line in the debug log.
     bool m_oversizedFrameNoted = false;

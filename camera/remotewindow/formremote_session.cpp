@@ -52,91 +52,210 @@ void TFormRemote::setStartButtonCaption(bool stop)
     ButtonStartRemoteProcess->setText(stop ? kStopCaption : kStartCaption);
 }
 
-void TFormRemote::StartRemoteProcess()
+void TFormRemote::StartRemoteProcess(StartDone done)
 {
+    // The library's start, the detection, the session and the remote mode with its probe take
+    // seconds on a real body: camera jobs, each step's end on the window thread. One start at
+    // a time; a second asked for meanwhile is answered with the first one's end.
+    if (m_starting) {
+        if (done)
+            m_startWaiting.push_back(std::move(done));
+        return;
+    }
+    m_starting = true;
+    m_startWaiting.clear();
+    if (done)
+        m_startWaiting.push_back(std::move(done));
     if (ComboBoxTransferMode->currentIndex() >= 0)
         TransferMode = ReleaseModeType(ComboBoxTransferMode->currentIndex());
     setStartButtonCaption(true);
     setOptionControlsEnabled(false);
-    ConnectToCamera();
-    StartReleasePic();
-    FillParameterCombos();
-    ShowPicturesLeft();
+    ConnectToCamera([this](std::exception_ptr failure) {
+        // A choice of body cancelled leaves no camera: the remote mode's opening says so.
+        if (failure) {
+            startEnded(failure);
+            return;
+        }
+        StartReleasePic([this](std::exception_ptr failure) {
+            if (!failure) {
+                try {
+                    FillParameterCombos();
+                    ShowPicturesLeft();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            startEnded(failure);
+        });
+    });
+}
+
+void TFormRemote::startEnded(std::exception_ptr failure)
+{
+    m_starting = false;
+    const std::vector<StartDone> waiting = std::exchange(m_startWaiting, {});
+    for (const StartDone& d : waiting)
+        d(failure);
 }
 
 void TFormRemote::ButtonStartRemoteProcessClick()
 {
-    if (m_captionSaysStop)
+    if (m_starting)
+        return;
+    if (m_captionSaysStop) {
         StopRemoteProcess();
-    else
-        StartRemoteProcess();
+        return;
+    }
+    QPointer<TFormRemote> self(this);
+    StartRemoteProcess([self](std::exception_ptr failure) {
+        if (self && failure)
+            self->reportError(failure);
+    });
 }
 
-void TFormRemote::ConnectToCamera()
+void TFormRemote::ConnectToCamera(StartDone done)
 {
-    if (CameraConnected)
+    if (CameraConnected) {
+        done(nullptr);
         return;
-    try {
-        WriteDebugLog(QStringLiteral("CamRemote.OpenCameraEnumeration"));
-        const CameraEnumerationType cameras = CamRemote->OpenCameraEnumeration();
-        SDKStarted = true;
-        if (cameras.PowerShotCameras.isEmpty() && cameras.EOSCameras.isEmpty())
-            throw ECamException(QStringLiteral("No camera is connected to the computer"));
-
-        if (!FormSelectCamera) {
-            m_ownSelectCamera = std::make_unique<TFormSelectCamera>(this);
-            FormSelectCamera = m_ownSelectCamera.get();
+    }
+    const auto failed = [this, done](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            WriteDebugLog(QStringLiteral("ConnectToCamera. Exception=") + currentMessage());
         }
-        int result = QDialog::Accepted;
-        FormSelectCamera->ComboBoxCameras->clear();
-        if (cameras.EOSCameras.size() < 2) {
-            WriteDebugLog(QStringLiteral("CamRemote.Connect. Para1=CamModEOS, Para2=0"));
-            CameraInfo = CamRemote->Connect(CamModEOS, 0);
-        } else {
-            FormSelectCamera->ComboBoxCameras->addItems(cameras.EOSCameras);
-            FormSelectCamera->ComboBoxCameras->setCurrentIndex(0);
-            result = ShowSelectCamera(*FormSelectCamera);
-            if (result == QDialog::Accepted) {
-                const int index = std::max(FormSelectCamera->ComboBoxCameras->currentIndex(), 0);
-                WriteDebugLog(QStringLiteral("CamRemote.Connect. Para1=CamModEOS Para2=") +
-                              QString::number(index));
-                CameraInfo = CamRemote->Connect(CamModEOS, index);
-            }
-        }
-        WriteDebugLog(QStringLiteral("CameraInfo.CameraModel     = ") +
-                      QString::number(CameraInfo.CameraModel));
-        WriteDebugLog(QStringLiteral("CameraInfo.CameraModelName = ") + CameraInfo.CameraModelName);
-        WriteDebugLog(QStringLiteral("CameraInfo.OwnerName       = ") + CameraInfo.OwnerName);
-        if (result != QDialog::Accepted)
-            return;
-        LabelBatterySource->setText(batterySourceText(CameraInfo.BatterySource));
-        ProgressBarBattery->setValue(batteryBarPosition(CameraInfo.BatteryLevel));
-        WriteDebugLog(QStringLiteral("CamRemote.GetBodyID"));
-        LabelBodyIDValue->setText(CamRemote->GetBodyID());
-        WriteDebugLog(QStringLiteral("Updates owner name"));
-        EditOwnerName->setText(CameraInfo.OwnerName);
-        setStatus(QStringLiteral("Camera is connected"));
-        CameraConnected = true;
-        WriteDebugLog(QStringLiteral("Camera model=") + CameraInfo.CameraModelName);
-        WriteDebugLog(QStringLiteral("Camera name=") + CameraInfo.OwnerName);
-        WriteDebugLog(QStringLiteral("Camera connected"));
-    } catch (...) {
-        WriteDebugLog(QStringLiteral("ConnectToCamera. Exception=") + currentMessage());
         setStatus(QStringLiteral("Connection to camera failed"));
         CameraConnected = false;
-        throw;
-    }
+        done(failure);
+    };
+    WriteDebugLog(QStringLiteral("CamRemote.OpenCameraEnumeration"));
+    TCamRemote* cam = CamRemote;
+    auto cameras = std::make_shared<CameraEnumerationType>();
+    runCameraJob(
+        this, [cam, cameras] { *cameras = cam->EnumerateCameras(); },
+        [this, cameras, done, failed](std::exception_ptr failure) {
+            if (failure) {
+                failed(failure);
+                return;
+            }
+            int index = -1;  // the one body there is
+            try {
+                SDKStarted = true;
+                CamRemote->OpenEventQueue();
+                if (cameras->PowerShotCameras.isEmpty() && cameras->EOSCameras.isEmpty())
+                    throw ECamException(QStringLiteral("No camera is connected to the computer"));
+                if (!FormSelectCamera) {
+                    m_ownSelectCamera = std::make_unique<TFormSelectCamera>(this);
+                    FormSelectCamera = m_ownSelectCamera.get();
+                }
+                FormSelectCamera->ComboBoxCameras->clear();
+                if (cameras->EOSCameras.size() >= 2) {
+                    FormSelectCamera->ComboBoxCameras->addItems(cameras->EOSCameras);
+                    FormSelectCamera->ComboBoxCameras->setCurrentIndex(0);
+                    if (ShowSelectCamera(*FormSelectCamera) != QDialog::Accepted) {
+                        logCameraInfo();
+                        done(nullptr);
+                        return;
+                    }
+                    index = std::max(FormSelectCamera->ComboBoxCameras->currentIndex(), 0);
+                }
+            } catch (...) {
+                failed(std::current_exception());
+                return;
+            }
+            openSession(index, done, failed);
+        });
 }
 
-void TFormRemote::StartReleasePic()
+void TFormRemote::openSession(int index, const StartDone& done, const StartDone& failed)
+{
+    WriteDebugLog(index < 0 ? QStringLiteral("CamRemote.Connect. Para1=CamModEOS, Para2=0")
+                            : QStringLiteral("CamRemote.Connect. Para1=CamModEOS Para2=")
+                                  + QString::number(index));
+    index = std::max(index, 0);
+    TCamRemote* cam = CamRemote;
+    auto info = std::make_shared<ConnectInfoType>();
+    auto bodyId = std::make_shared<QString>();
+    runCameraJob(
+        this,
+        [cam, index, info, bodyId] {
+            *info = cam->Connect(CamModEOS, index);
+            *bodyId = cam->GetBodyID();
+        },
+        [this, info, bodyId, done, failed](std::exception_ptr failure) {
+            if (failure) {
+                // Connected but the body's number could not be read: the model is known.
+                CameraInfo = CamRemote->CameraMode() != CamModNone ? CamRemote->ConnectionInfo() : CameraInfo;
+                failed(failure);
+                return;
+            }
+            try {
+                CameraInfo = *info;
+                logCameraInfo();
+                LabelBatterySource->setText(batterySourceText(CameraInfo.BatterySource));
+                ProgressBarBattery->setValue(batteryBarPosition(CameraInfo.BatteryLevel));
+                WriteDebugLog(QStringLiteral("CamRemote.GetBodyID"));
+                LabelBodyIDValue->setText(*bodyId);
+                WriteDebugLog(QStringLiteral("Updates owner name"));
+                EditOwnerName->setText(CameraInfo.OwnerName);
+                setStatus(QStringLiteral("Camera is connected"));
+                CameraConnected = true;
+                WriteDebugLog(QStringLiteral("Camera model=") + CameraInfo.CameraModelName);
+                WriteDebugLog(QStringLiteral("Camera name=") + CameraInfo.OwnerName);
+                WriteDebugLog(QStringLiteral("Camera connected"));
+            } catch (...) {
+                failed(std::current_exception());
+                return;
+            }
+            done(nullptr);
+        });
+}
+
+void TFormRemote::logCameraInfo()
+{
+    WriteDebugLog(QStringLiteral("CameraInfo.CameraModel     = ") +
+                  QString::number(CameraInfo.CameraModel));
+    WriteDebugLog(QStringLiteral("CameraInfo.CameraModelName = ") + CameraInfo.CameraModelName);
+    WriteDebugLog(QStringLiteral("CameraInfo.OwnerName       = ") + CameraInfo.OwnerName);
+}
+
+void TFormRemote::StartReleasePic(StartDone done)
 {
     WriteDebugLog(QStringLiteral("Enters StartReleasePic"));
     WriteDebugLog(QStringLiteral("Checks if the camera supports remote"));
-    CamRemote->SupportsRemote();
     setStatus(QStringLiteral("Starts remote process and probes remote parameters"));
     WriteDebugLog(QStringLiteral("Opens remote mode"));
-    CamRemote->OpenRemoteMode(TransferMode, ReleaseDataKingTakeBothThumbAndPic, Capabilities,
-                              ProbeCacheFolder(), CheckBoxProbeRemoteParameters->isChecked());
+    TCamRemote* cam = CamRemote;
+    const ReleaseModeType mode = TransferMode;
+    const QString cacheFolder = ProbeCacheFolder();
+    const bool probe = CheckBoxProbeRemoteParameters->isChecked();
+    // The probe reports its progress through the camera's event queue: the bar moves meanwhile.
+    auto caps = std::make_shared<RemoteCapabilitiesType>(Capabilities);
+    runCameraJob(
+        this,
+        [cam, mode, cacheFolder, probe, caps] {
+            cam->SupportsRemote();
+            cam->OpenRemoteMode(mode, ReleaseDataKingTakeBothThumbAndPic, *caps, cacheFolder, probe);
+        },
+        [this, caps, done](std::exception_ptr failure) {
+            Capabilities = *caps;
+            if (failure) {
+                done(failure);
+                return;
+            }
+            try {
+                remoteModeOpened();
+            } catch (...) {
+                done(std::current_exception());
+                return;
+            }
+            done(nullptr);
+        });
+}
+
+void TFormRemote::remoteModeOpened()
+{
     const auto flag = [](uint8_t f) { return f ? QStringLiteral("-1") : QStringLiteral("0"); };
     WriteDebugLog(QStringLiteral("Remote capabaility DoSupportZoom = ") + flag(Capabilities.DoSupportZoom));
     WriteDebugLog(QStringLiteral("Remote capabaility DoSupportShootingPara = ") +

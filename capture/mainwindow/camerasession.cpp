@@ -76,28 +76,42 @@ bool TMainCamera::flashLighting() const
     return m_settings.UseZarvDevice || m_settings.UseOtherFlash;
 }
 
-bool TMainCamera::ConnectCamera()
+void TMainCamera::startRemote(std::function<void(std::exception_ptr)> done)
 {
-    if (m_remote->RemoteProcessStarted())
-        return true;
-    try {
-        m_remote->StartRemoteProcess();
-        if (m_remote->RemoteProcessStarted())
-            return true;
-    } catch (...) {
+    ++m_connecting;
+    m_remote->StartRemoteProcess([this, done](std::exception_ptr failure) {
+        --m_connecting;
+        done(failure);
+    });
+}
+
+void TMainCamera::ConnectCamera(Connected then)
+{
+    if (m_remote->RemoteProcessStarted()) {
+        then(true);
+        return;
+    }
+    startRemote([this, then](std::exception_ptr failure) {
+        if (!failure && m_remote && m_remote->RemoteProcessStarted()) {
+            then(true);
+            return;
+        }
         // The first attempt may meet a camera that is still waking up.
-    }
-    m_host.Wait(kReconnectPauseMs);
-    m_connectError.clear();
-    try {
-        m_remote->StartRemoteProcess();
-        return true;
-    } catch (...) {
-        // Kept for the operator: why the camera could not be reached (another program holding
-        // it, in the library's own words).
-        m_connectError = ExceptionText(std::current_exception());
-        return false;
-    }
+        m_host.Later(kReconnectPauseMs, [this, then] {
+            m_connectError.clear();
+            if (!m_remote) {
+                then(false);
+                return;
+            }
+            startRemote([this, then](std::exception_ptr failure) {
+                // Kept for the operator: why the camera could not be reached (another program
+                // holding it, in the library's own words).
+                if (failure)
+                    m_connectError = ExceptionText(failure);
+                then(!failure);
+            });
+        });
+    });
 }
 
 bool TMainCamera::DisconnectCamera()
@@ -121,24 +135,40 @@ bool TMainCamera::DisconnectCamera()
     return ok;
 }
 
-bool TMainCamera::InitCamera(bool atProgramStart)
+void TMainCamera::InitCamera(bool atProgramStart, Connected then)
 {
-    return connectCamera(atProgramStart, true);
+    connectCamera(atProgramStart, true, std::move(then));
 }
 
-bool TMainCamera::connectCamera(bool atProgramStart, bool startView)
+void TMainCamera::connectCamera(bool atProgramStart, bool startView, Connected then)
 {
     if (!m_settings.UseCamera || !m_remote) {
         m_host.CameraReady() = 0;
         m_host.SetButtonEnabled(Host::Shoot, false);
         m_host.SetButtonEnabled(Host::Video, false);
         m_host.SetButtonDown(Host::Video, false);
-        return false;
+        if (then)
+            then(false);
+        return;
     }
     m_host.SetPanelVisible(Host::ApertureControl, false);
     m_host.SetPanelVisible(Host::CameraInfo, false);
-    const bool connected = ConnectCamera();
+    ConnectCamera([this, atProgramStart, startView, then](bool ok) {
+        bool result = false;
+        try {
+            result = connected(atProgramStart, startView, ok);
+        } catch (...) {
+            // Told; whoever waits for the connection goes on with what came of it.
+            m_host.ReportError(std::current_exception());
+            result = m_remote && m_remote->RemoteProcessStarted();
+        }
+        if (then)
+            then(result);
+    });
+}
 
+bool TMainCamera::connected(bool atProgramStart, bool startView, bool connected)
+{
     if (m_remote->RemoteProcessStarted()) {
         m_host.CameraReady() = 1;
         CameraModelLists lists{m_settings.Canon1100Models, m_settings.Canon600Models,
@@ -248,27 +278,36 @@ bool TMainCamera::WaitsForCamera() const
     return m_connectionFailed && m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted();
 }
 
-bool TMainCamera::CameraBack()
+void TMainCamera::CameraBack(Connected then)
 {
-    if (!WaitsForCamera())
-        return false;
-    try {
-        m_remote->StartRemoteProcess();
-    } catch (...) {
-        return false;  // told at the failure that started the wait
+    if (!WaitsForCamera()) {
+        if (then)
+            then(false);
+        return;
     }
-    // Quietly: the live view only as the operator had it, the window as it is.
-    const bool liveView = m_settings.OnlineViewEnabled && m_host.ButtonDown(Host::Video);
-    if (!m_remote->RemoteProcessStarted() || !connectCamera(false, false))
-        return false;
-    m_host.SetButtonDown(Host::InitCamera, true);
-    m_host.SetButtonEnabled(Host::CameraControl, true);
-    if (liveView)
-        BtnVideoClick();
-    return true;
+    startRemote([this, then](std::exception_ptr failure) {
+        // A failure was told at the one that started the wait.
+        if (failure || !m_remote || !m_remote->RemoteProcessStarted()) {
+            if (then)
+                then(false);
+            return;
+        }
+        // Quietly: the live view only as the operator had it, the window as it is.
+        const bool liveView = m_settings.OnlineViewEnabled && m_host.ButtonDown(Host::Video);
+        connectCamera(false, false, [this, then, liveView](bool ok) {
+            if (ok) {
+                m_host.SetButtonDown(Host::InitCamera, true);
+                m_host.SetButtonEnabled(Host::CameraControl, true);
+                if (liveView)
+                    BtnVideoClick();
+            }
+            if (then)
+                then(ok);
+        });
+    });
 }
 
-bool TMainCamera::reconnect()
+void TMainCamera::reconnect(Connected then)
 {
     // What is left of the last session (the remote mode closed by a failed download) goes
     // first, as a stop of the remote process ends it.
@@ -277,11 +316,13 @@ bool TMainCamera::reconnect()
     } catch (...) {
         // The camera that went cannot be closed in order; the new connection is what counts.
     }
-    if (!InitCamera(false))
-        return false;
-    m_host.SetButtonDown(Host::InitCamera, true);
-    m_host.SetButtonEnabled(Host::CameraControl, true);
-    return true;
+    InitCamera(false, [this, then](bool ok) {
+        if (ok) {
+            m_host.SetButtonDown(Host::InitCamera, true);
+            m_host.SetButtonEnabled(Host::CameraControl, true);
+        }
+        then(ok);
+    });
 }
 
 
@@ -298,10 +339,12 @@ void TMainCamera::restartInactivity()
 void TMainCamera::btnInitCameraClick()
 {
     if (m_host.ButtonDown(Host::InitCamera)) {
-        if (InitCamera(false))
-            m_host.SetButtonEnabled(Host::CameraControl, true);
-        else
-            m_host.SetButtonDown(Host::InitCamera, false);
+        InitCamera(false, [this](bool ok) {
+            if (ok)
+                m_host.SetButtonEnabled(Host::CameraControl, true);
+            else
+                m_host.SetButtonDown(Host::InitCamera, false);
+        });
         return;
     }
     m_connectionFailed = false;  // given up by the operator
@@ -376,9 +419,22 @@ void TMainCamera::btnShootClick()
     m_host.SetButtonEnabled(Host::Shoot, false);
     // The last shot's bar goes: a shot that fails before its download shows none.
     m_host.SetProgress(0);
+    if (m_settings.UseCamera && m_remote && m_remote->RemoteModeClosedUnderConnection()) {
+        try {
+            // The shot once the connection's jobs (its live-view start among them) are over.
+            reconnect([this](bool) { m_host.AfterCameraJobs([this] { shoot(); }); });
+        } catch (...) {
+            finishShot(false);
+            throw;
+        }
+        return;
+    }
+    shoot();
+}
+
+void TMainCamera::shoot()
+{
     try {
-        if (m_settings.UseCamera && m_remote && m_remote->RemoteModeClosedUnderConnection())
-            reconnect();
         if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
             m_host.ShowBlankPhoto();
             m_host.SetButtonDown(Host::Video, false);

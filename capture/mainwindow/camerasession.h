@@ -36,7 +36,9 @@ public:
     // Connected with the remote mode closed (a download failed): the remote process must be
     // stopped and started again before the next shot.
     virtual bool RemoteModeClosedUnderConnection() const { return false; }
-    virtual void StartRemoteProcess() = 0;
+    // Connects and opens the remote mode in camera jobs; `done` on the window thread with the
+    // failure, or null.
+    virtual void StartRemoteProcess(std::function<void(std::exception_ptr failure)> done) = 0;
     virtual void StopRemoteProcess() = 0;
     virtual QString CameraModelName() const = 0;
     // NewerEOS, IsM50 and Type4000D of the window.
@@ -141,6 +143,9 @@ public:
         }
         done(failure);
     }
+    // An error of a step that no caller waits for (the end of a camera job): told to the
+    // operator. A host without an event loop raises it.
+    virtual void ReportError(std::exception_ptr error) { std::rethrow_exception(error); }
     // A camera job is on its way: what would talk to the camera waits for its end.
     virtual bool CameraBusy() const { return false; }
     // `step` now, or once no camera job is left.
@@ -171,8 +176,12 @@ public:
     void SetRemote(MainCameraRemote* remote) { m_remote = remote; }
 
     // ---- session and live view ----
-    bool InitCamera(bool atProgramStart);
-    bool ConnectCamera();
+    // The connection's camera work runs as camera jobs: `then` gets, on the window thread,
+    // whether the camera is connected (the operator told why not).
+    using Connected = std::function<void(bool connected)>;
+    void InitCamera(bool atProgramStart, Connected then = {});
+    // Two tries, the second after a pause.
+    void ConnectCamera(Connected then);
     bool DisconnectCamera();
     void BtnVideoClick();
     void btnInitCameraClick();
@@ -186,8 +195,10 @@ public:
     // True while the last connection failed (the camera away or held by another program) and
     // the operator has not given the camera up: the window looks for it.
     bool WaitsForCamera() const;
-    // The connection made again, quietly, once the camera is free; true when it is connected.
-    bool CameraBack();
+    // The connection made again, quietly, once the camera is free.
+    void CameraBack(Connected then = {});
+    // A connection's jobs are on their way.
+    bool Connecting() const { return m_connecting > 0; }
 
     // ---- shooting and camera controls ----
     void btnShootClick();
@@ -202,13 +213,16 @@ public:
     void PlaceFrameOnFace();
 
 private:
-    // The remote process stopped and started again; false when the camera cannot be reached
-    // (the operator is told why).
-    bool reconnect();
+    // The remote process stopped and started again; `then(false)` when the camera cannot be
+    // reached (the operator is told why).
+    void reconnect(Connected then);
+    void shoot();
+    void startRemote(std::function<void(std::exception_ptr)> done);
     bool flashLighting() const;
     void applyFlashPresets(const CameraModelKind& kind);
     // Connects; `startView`: the body's live view output started as well.
-    bool connectCamera(bool atProgramStart, bool startView);
+    void connectCamera(bool atProgramStart, bool startView, Connected then);
+    bool connected(bool atProgramStart, bool startView, bool connected);
     // The live view's start in steps, each from the event loop; a step of a start that was
     // stopped or refused meanwhile does nothing.
     void startLiveView();
@@ -239,6 +253,7 @@ private:
     bool m_wakeSecondStage = false;
     bool m_noLiveViewTold = false;
     bool m_connectionFailed = false;
+    int m_connecting = 0;
     QString m_connectError;  // the last failed connection's error
 };
 

@@ -42,19 +42,31 @@ void TMainCamera::BtnVideoClick()
     ++m_liveViewStart;  // a start still in its steps ends here
     if (m_settings.OnlineViewEnabled && m_remote) {
         if (m_host.ButtonDown(Host::Video)) {
-            if (m_remote->RemoteModeClosedUnderConnection())
-                reconnect();
-            else if (!m_remote->RemoteProcessStarted())
-                InitCamera(false);
-            if (m_remote->RemoteProcessStarted()) {
-                try {
-                    startLiveView();
-                } catch (...) {
-                    endRefusedStart();
-                    throw;
-                }
-                return;  // its last step ends it
+            // Connected first, in the connection's jobs; the start follows their end.
+            const int start = m_liveViewStart;
+            const auto afterConnect = [this, start](bool) {
+                if (start != m_liveViewStart)
+                    return;
+                if (m_remote && m_remote->RemoteProcessStarted())
+                    liveViewStep(start, [this] { startLiveView(); })();
+                else
+                    liveViewEnd(false);
+            };
+            if (m_remote->RemoteModeClosedUnderConnection()) {
+                reconnect(afterConnect);
+                return;
             }
+            if (!m_remote->RemoteProcessStarted()) {
+                InitCamera(false, afterConnect);
+                return;
+            }
+            try {
+                startLiveView();
+            } catch (...) {
+                endRefusedStart();
+                throw;
+            }
+            return;  // its last step ends it
         } else {
             stopLiveView();
         }

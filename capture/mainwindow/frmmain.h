@@ -42,6 +42,8 @@ public:
     // ---- window events ----
     // False when a step stopped the showing (an error was shown).
     bool FormShow();
+    // The start's camera has connected (or not): the panel that fits shown.
+    void cameraStarted(bool started);
     void FormClose();
     void StWMDataCopy1DataReceived(const QString& text);
     void RequestClose() override;

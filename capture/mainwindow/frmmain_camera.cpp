@@ -153,6 +153,10 @@ public:
                          runGuarded(c, [&] { done(failure); });
                      });
     }
+    void ReportError(std::exception_ptr error) override
+    {
+        runGuarded(context(), [&] { std::rethrow_exception(error); });
+    }
     bool CameraBusy() const override { return cameraJobRunning(); }
     void AfterCameraJobs(std::function<void()> step) override
     {
@@ -170,7 +174,7 @@ private:
 
 class TMainCameraSide::CameraRemoteWindow : public MainCameraRemote {
 public:
-    explicit CameraRemoteWindow(TFormRemote& f) : f(f) {}
+    CameraRemoteWindow(TFormRemote& f, QObject* window) : f(f), m_window(window) {}
     TFormRemote& form() const { return f; }
 
     TCamRemote& Camera() override { return *f.CamRemote; }
@@ -179,7 +183,15 @@ public:
     {
         return f.CameraConnected && !f.RemoteProcessStarted;
     }
-    void StartRemoteProcess() override { f.StartRemoteProcess(); }
+    void StartRemoteProcess(std::function<void(std::exception_ptr)> done) override
+    {
+        // What follows the connection is the main window's; an error in it is told as a
+        // click's would be.
+        QObject* window = m_window;
+        f.StartRemoteProcess([window, done = std::move(done)](std::exception_ptr failure) {
+            runGuarded(window, [&] { done(failure); });
+        });
+    }
     void StopRemoteProcess() override { f.StopRemoteProcess(); }
     QString CameraModelName() const override { return f.CameraInfo.CameraModelName; }
     void SetCameraKind(const CameraModelKind& kind) override
@@ -250,6 +262,7 @@ private:
     }
 
     TFormRemote& f;
+    QObject* m_window;
 };
 
 // ---- this window as the remote-control window's host ----
@@ -410,7 +423,7 @@ void TMainCameraSide::lookForCamera()
             // An open box or dialog first has its answer; the next look comes after it.
             if (!*free || !m_camera || QApplication::activeModalWidget())
                 return;
-            runGuarded(m_form.btnShoot->window(), [&] { m_camera->CameraBack(); });
+            m_camera->CameraBack();
         },
         CameraJobQuiet);
 }
@@ -438,22 +451,26 @@ void TMainCameraSide::SetFormRemote(TFormRemote* form)
     if (form == m_formRemote)
         return;
     m_formRemote = form;
-    m_cameraRemote = form ? std::make_unique<CameraRemoteWindow>(*form) : nullptr;
+    m_cameraRemote = form ? std::make_unique<CameraRemoteWindow>(*form, m_form.btnShoot->window()) : nullptr;
     if (form)
         form->SetHost(m_remoteHost.get());
     m_camera->SetRemote(m_cameraRemote.get());
 }
 
-bool TMainCameraSide::StartCamera()
+void TMainCameraSide::StartCamera(std::function<void(bool started)> then)
 {
-    if (!InitCamera(true))
-        return false;
-    m_form.btnInitCamera->setChecked(true);
-    // The live view shows on the camera's own screen as well.
-    if (m_formRemote && m_formRemote->CamRemote)
-        m_formRemote->CamRemote->SetViewfinderOnLCD(0);
-    SetLiveView(true);
-    return true;
+    Camera().InitCamera(true, [this, then](bool connected) {
+        if (connected) {
+            m_form.btnInitCamera->setChecked(true);
+            // The live view shows on the camera's own screen as well.
+            runGuarded(m_form.btnShoot->window(), [&] {
+                if (m_formRemote && m_formRemote->CamRemote)
+                    m_formRemote->CamRemote->SetViewfinderOnLCD(0);
+                SetLiveView(true);
+            });
+        }
+        then(connected);
+    });
 }
 
 void TMainCameraSide::StopRemoteProcess()
@@ -478,8 +495,7 @@ void TMainCameraSide::SetLiveView(bool pressed)
     BtnVideoClick();
 }
 
-bool TMainCameraSide::InitCamera(bool atProgramStart) { return Camera().InitCamera(atProgramStart); }
-bool TMainCameraSide::ConnectCamera() { return Camera().ConnectCamera(); }
+void TMainCameraSide::InitCamera(bool atProgramStart) { Camera().InitCamera(atProgramStart); }
 bool TMainCameraSide::DisconnectCamera() { return Camera().DisconnectCamera(); }
 void TMainCameraSide::BtnVideoClick() { Camera().BtnVideoClick(); }
 void TMainCameraSide::btnInitCameraClick() { Camera().btnInitCameraClick(); }

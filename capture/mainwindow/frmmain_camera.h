@@ -42,7 +42,7 @@ public:
     void PlaceFrameOnFace() override;
     bool LiveViewPressed() const override;
     void SetLiveView(bool pressed) override;
-    bool InitCamera(bool atProgramStart) override;
+    void InitCamera(bool atProgramStart) override;
     TFormRemote* FormRemote() const override { return m_formRemote; }
 
     // The remote-control window, made by the program after the main window (not owned);
@@ -52,12 +52,12 @@ public:
     TRemoteHost& RemoteHost();
     TMainCamera& Camera() { return *m_camera; }
 
-    // The start's camera: connected, the live view on. False when no camera came up.
-    bool StartCamera();
+    // The start's camera: connected, the live view on, in camera jobs; `then(false)` when no
+    // camera came up.
+    void StartCamera(std::function<void(bool started)> then);
     // The end of the camera use as far as it had come.
     void StopRemoteProcess();
 
-    bool ConnectCamera();
     bool DisconnectCamera();
     void BtnVideoClick();
     void btnInitCameraClick();

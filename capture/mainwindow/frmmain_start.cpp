@@ -92,18 +92,26 @@ bool TfrmMain::FormShow()
         m_form.srRGB->hide();
         m_settings.LoadQualitySettings();
         m_form.Image->setVisible(m_settings.OnlineViewEnabled);
-        bool cameraStarted = false;
-        // A camera that fails halfway is reported; the window still ends its start, with the
-        // connect button telling whether the camera stayed connected.
-        if (!runGuarded(this, [&] { cameraStarted = m_camera.StartCamera(); })) {
-            cameraStarted = m_camera.FormRemote() && m_camera.FormRemote()->RemoteProcessStarted;
-            m_form.btnInitCamera->setChecked(cameraStarted);
-        }
-        m_photoArea.ShowPanel(cameraStarted ? 0 : 1);
-        QCoreApplication::processEvents();
-        m_photoArea.ClearPhotoArea();
         m_settings.CommitWrites(batch);
+        // The camera connects in camera jobs while the window is up. One that fails halfway is
+        // reported; the window still ends its start, with the connect button telling whether
+        // the camera stayed connected.
+        const bool ended = runGuarded(this, [this] {
+            m_camera.StartCamera(guardedHandler(this, [this](bool started) { cameraStarted(started); }));
+        });
+        if (!ended)
+            cameraStarted(false);
     });
+}
+
+void TfrmMain::cameraStarted(bool started)
+{
+    if (!started) {
+        started = m_camera.FormRemote() && m_camera.FormRemote()->RemoteProcessStarted;
+        m_form.btnInitCamera->setChecked(started);
+    }
+    m_photoArea.ShowPanel(started ? 0 : 1);
+    m_photoArea.ClearPhotoArea();
 }
 
 void TfrmMain::FormClose()

@@ -75,7 +75,7 @@ public:
     virtual bool LiveViewPressed() const = 0;
     // The live-view button takes the state and its handler runs.
     virtual void SetLiveView(bool pressed) = 0;
-    virtual bool InitCamera(bool atProgramStart) = 0;
+    virtual void InitCamera(bool atProgramStart) = 0;
     // The remote-control window, once the program has given it; else none.
     virtual TFormRemote* FormRemote() const = 0;
 };

@@ -7,7 +7,10 @@
 #include <QDeadlineTimer>
 
 #include <chrono>
+#include <exception>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace vimago::test {
@@ -30,6 +33,20 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 inline bool waitForCameraJobs(int timeoutMs = 60000)
 {
     return pumpUntil([] { return !cameraJobRunning(); }, timeoutMs);
+}
+
+// The remote-control window's start (camera jobs) to its end: raises what it failed with, or a
+// runtime_error when it did not end in time. A template, so that tests without the camera's
+// window need not link it.
+template <class RemoteWindow>
+void startRemoteAndWait(RemoteWindow& form, int timeoutMs = 60000)
+{
+    std::optional<std::exception_ptr> end;
+    form.StartRemoteProcess([&end](std::exception_ptr failure) { end = failure; });
+    if (!pumpUntil([&end] { return end.has_value(); }, timeoutMs))
+        throw std::runtime_error("the remote process's start did not end");
+    if (*end)
+        std::rethrow_exception(*end);
 }
 
 }  // namespace vimago::test

@@ -138,7 +138,7 @@ TEST_F(RemoteWindow, StartConnectsOneCameraWithoutAskingAndOpensRemoteMode)
         return int(QDialog::Accepted);
     };
     form->EditPCDirectory->setText(folder.path());
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     EXPECT_FALSE(asked);
     expectState(*form, kRemoteMode);
     EXPECT_TRUE(form->SDKStarted);
@@ -184,7 +184,10 @@ TEST_F(RemoteWindow, StartConnectsOneCameraWithoutAskingAndOpensRemoteMode)
 
     // A second start while connected does not connect again.
     clearLog();
-    EXPECT_EQ(raisedText([&] { form->ConnectToCamera(); }), QString());
+    std::optional<std::exception_ptr> again;
+    form->ConnectToCamera([&](std::exception_ptr failure) { again = failure; });
+    ASSERT_TRUE(again.has_value()) << "connected already: at once";
+    EXPECT_FALSE(*again);
     EXPECT_TRUE(calls("EdsOpenSession").empty());
 
     ASSERT_NO_THROW(form->StopRemoteProcess());
@@ -208,7 +211,7 @@ TEST_F(RemoteWindow, TwoCamerasAreOfferedWithTheFirstPreselected)
         dialog.ComboBoxCameras->setCurrentIndex(1);
         return int(QDialog::Accepted);
     };
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Canon EOS 1100D"), QStringLiteral("Canon EOS 400D DIGITAL")}));
     EXPECT_EQ(preselected, 0);
     EXPECT_EQ(form->CameraInfo.CameraModelName, QStringLiteral("Canon EOS 400D DIGITAL"));
@@ -219,7 +222,7 @@ TEST_F(RemoteWindow, TwoCamerasAreOfferedWithTheFirstPreselected)
 
     // Cancelled: nothing is connected, and remote mode cannot open.
     form->ShowSelectCamera = [](TFormSelectCamera&) { return int(QDialog::Rejected); };
-    EXPECT_EQ(raisedText([&] { form->StartRemoteProcess(); }), QStringLiteral("No camera is connected"));
+    EXPECT_EQ(raisedText([&] { startRemoteAndWait(*form); }), QStringLiteral("No camera is connected"));
     expectState(*form, kEnumerated);
     EXPECT_TRUE(form->SDKStarted);
     EXPECT_FALSE(form->ComboBoxTransferMode->isEnabled());
@@ -237,7 +240,7 @@ TEST_F(RemoteWindow, TwoCamerasAreOfferedWithTheFirstPreselected)
 TEST_F(RemoteWindow, NoCameraIsReportedAndTheLibraryStaysStartedUntilTheClose)
 {
     startWindow("[Simulator]\nCameras=0\n");
-    EXPECT_EQ(raisedText([&] { form->StartRemoteProcess(); }),
+    EXPECT_EQ(raisedText([&] { startRemoteAndWait(*form); }),
               QStringLiteral("No camera is connected to the computer"));
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Connection to camera failed"));
     expectState(*form, kEnumerated);
@@ -253,7 +256,7 @@ TEST_F(RemoteWindow, ProbingReportsItsProgressInTheStatusLine)
 {
     startWindow();
     ASSERT_TRUE(form->CheckBoxProbeRemoteParameters->isChecked());
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     EXPECT_EQ(form->StatusBar->currentMessage(), QStringLiteral("Remote process is opened"));
     ASSERT_TRUE(pumpUntil([&] { return form->ProgressBar->value() == 100; }));
     EXPECT_EQ(form->StatusBar->currentMessage(),
@@ -264,18 +267,18 @@ TEST_F(RemoteWindow, ProbingReportsItsProgressInTheStatusLine)
 TEST_F(RemoteWindow, TransferModeWithoutSelectionKeepsThePreviousOne)
 {
     startWindow(kOneBody, "CheckBoxProbeRemoteParameters=0\n");
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     EXPECT_EQ(form->TransferMode, ReleaseModeOnlyToPC);
     EXPECT_EQ(form->CamRemote->ReleaseMode(), ReleaseModeOnlyToPC);
     form->StopRemoteProcess();
 
     form->ComboBoxTransferMode->setCurrentIndex(1);
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     EXPECT_EQ(form->CamRemote->ReleaseMode(), ReleaseModeBothPCAndCamera);
     form->StopRemoteProcess();
 
     form->ComboBoxTransferMode->setCurrentIndex(-1);
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     EXPECT_EQ(form->TransferMode, ReleaseModeBothPCAndCamera);
     EXPECT_EQ(form->CamRemote->ReleaseMode(), ReleaseModeBothPCAndCamera);
 }
@@ -434,7 +437,7 @@ TEST_F(RemoteWindow, OnlyToCameraCountsAnnouncedPicturesAndDropsThem)
 {
     startWindow(kOneBody, "CheckBoxDebug=1\nComboBoxTransferMode=2\nCheckBoxProbeRemoteParameters=0\n");
     form->EditPCDirectory->setText(folder.path());
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     EXPECT_EQ(form->TransferMode, ReleaseModeOnlyToCamera);
     ASSERT_TRUE(waitIdle());
     clearLog();
@@ -493,7 +496,7 @@ TEST_F(RemoteWindow, FailedDownloadClosesRemoteModeAndKeepsTheLastPicture)
 
     // The main window's stop and start bring remote mode back.
     ASSERT_NO_THROW(form->StopRemoteProcess());
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     expectState(*form, kRemoteMode);
 }
 
@@ -545,7 +548,7 @@ TEST_F(RemoteWindow, ShowingHidesTwoPagesAndReadsTheClockSetting)
 
     form->EditPCDirectory->setText(folder.path());
     form->CheckBoxProbeRemoteParameters->setChecked(false);
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     boxes.shown.clear();
     form->show();
     EXPECT_TRUE(boxes.shown.empty());

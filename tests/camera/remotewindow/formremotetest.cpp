@@ -75,7 +75,7 @@ void RemoteWindow::startRemote(const QByteArray& script, const QByteArray& regis
     startWindow(script, registry);
     form->EditPCDirectory->setText(folder.file(QStringLiteral("photos")));
     form->CheckBoxProbeRemoteParameters->setChecked(false);
-    ASSERT_NO_THROW(form->StartRemoteProcess());
+    ASSERT_NO_THROW(startRemoteAndWait(*form));
     ASSERT_TRUE(waitIdle());
 }
 

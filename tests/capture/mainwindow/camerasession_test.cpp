@@ -46,7 +46,7 @@ TEST_F(MainCameraSession, ProgramStartConnectsSetsTheZarvPresetsAndStartsTheLive
     startCamera();
     zarvStudio();
     settings.InitCameraFromFile = true;
-    ASSERT_TRUE(camera.InitCamera(true));
+    ASSERT_TRUE(initNow(camera, true));
 
     EXPECT_EQ(host.cameraReady, 1);
     EXPECT_TRUE(host.newerEOS);
@@ -86,7 +86,7 @@ TEST_F(MainCameraSession, LedApertureRangeStaysShiftedOnceOverReconnections)
     startCamera();
     zarvStudio(true);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(camera.InitCamera(false));
+        ASSERT_TRUE(initNow(camera, false));
         EXPECT_EQ(host.sliders[Host::Aperture].range, (SliderRange{15, 23})) << i;
         EXPECT_EQ(remote.ListItem(Remote::ISO), settings.ZarvLEDISOIndex);
         ASSERT_TRUE(camera.DisconnectCamera());
@@ -94,7 +94,7 @@ TEST_F(MainCameraSession, LedApertureRangeStaysShiftedOnceOverReconnections)
     }
     // Without the LED device the base range is back.
     settings.UseZarvLEDDevice = false;
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     EXPECT_EQ(host.sliders[Host::Aperture].range, (SliderRange{18, 26}));
 }
 
@@ -111,12 +111,12 @@ TEST_F(MainCameraSession, ConnectionRetriedOnceAfterTwoSeconds)
         remote.startFailures = c.failures;
         host.waits.clear();
         remote.ops.clear();
-        EXPECT_EQ(camera.ConnectCamera(), c.result);
+        EXPECT_EQ(connectNow(camera), c.result);
         EXPECT_EQ(int(remote.ops.size()), c.starts);
         EXPECT_EQ(host.waitsOf(2000), c.starts - 1);
         // Connected already: nothing more happens.
         if (c.result) {
-            EXPECT_TRUE(camera.ConnectCamera());
+            EXPECT_TRUE(connectNow(camera));
             EXPECT_EQ(int(remote.ops.size()), c.starts);
         }
         nextCase();
@@ -128,7 +128,7 @@ TEST_F(MainCameraSession, ConnectionThatFailsTwiceShowsTheErrorAndLeavesNoCamera
     startCamera("[Simulator]\nCameras=0\n");
     zarvStudio();
     host.buttonDown[Host::Video] = true;
-    EXPECT_FALSE(camera.InitCamera(true));
+    EXPECT_FALSE(initNow(camera, true));
     EXPECT_EQ(host.cameraReady, 0);
     EXPECT_EQ(host.waitsOf(2000), 1);
     ASSERT_EQ(shown.shown.size(), 1u);
@@ -143,7 +143,7 @@ TEST_F(MainCameraSession, NoCameraInTheSettingsDisablesTheCameraButtonsQuietly)
     startCamera();
     settings.UseCamera = false;
     host.buttonDown[Host::Video] = true;
-    EXPECT_FALSE(camera.InitCamera(true));
+    EXPECT_FALSE(initNow(camera, true));
     EXPECT_FALSE(host.ButtonEnabled(Host::Shoot));
     EXPECT_FALSE(host.ButtonEnabled(Host::Video));
     EXPECT_FALSE(host.ButtonDown(Host::Video));
@@ -156,7 +156,7 @@ TEST_F(MainCameraSession, NewerBodyOffItsManualDialGetsNoFlashPresets)
     // AEMode 1 is the program mode: not M.
     startCamera(QByteArray(kOneNewerBody) + "Prop.0x400=1\n");
     zarvStudio();
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     ASSERT_EQ(shown.shown.size(), 1u);
     EXPECT_EQ(shown.shown[0].kind, MsgKind::Plain);
     EXPECT_TRUE(shown.shown[0].text.contains(QStringLiteral("lampą,\nponieważ")));
@@ -188,7 +188,7 @@ TEST_F(MainCameraSession, BodiesOfThe4000DTypeGetManualFocusWithTheZarvDevice)
                     + c.model + "\n");
         zarvStudio(c.led);
         settings.WriteSettingText(QStringLiteral("CanonType4000D"), QString::fromLatin1(c.type4000DList));
-        ASSERT_TRUE(camera.InitCamera(false));
+        ASSERT_TRUE(initNow(camera, false));
         EXPECT_EQ(remote.ListItem(Remote::AFMode), c.afItem);
         EXPECT_EQ(remote.listEnabled(Remote::AFMode), c.afEnabled);
         nextCase();
@@ -201,7 +201,7 @@ TEST_F(MainCameraSession, OtherLampAloneLeavesAvIsoAndWhiteBalanceFree)
     zarvStudio();
     settings.UseZarvDevice = false;
     settings.UseOtherFlash = true;
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     for (Remote::List l : {Remote::Av, Remote::ISO, Remote::WhiteBalance})
         EXPECT_TRUE(remote.listEnabled(l)) << l;
     EXPECT_FALSE(remote.listEnabled(Remote::Tv));
@@ -216,7 +216,7 @@ TEST_F(MainCameraSession, WithoutFlashTheLightSliderIsInactive)
     zarvStudio();
     settings.UseZarvDevice = false;
     settings.UseOtherFlash = false;
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     EXPECT_FALSE(host.sliders[Host::Light].active);
     EXPECT_TRUE(remote.listEnabled(Remote::ImageMode));
     EXPECT_TRUE(remote.listEnabled(Remote::Tv));
@@ -237,7 +237,7 @@ TEST_F(MainCameraSession, LiveViewStartRetriesBusyAnswers)
                                 : QByteArray(kOneNewerBody) + "[Faults]\nEdsSetPropertyData.0x501=0x81,"
                                       + QByteArray::number(c.busy + 1) + ",1\n");
         zarvStudio();
-        ASSERT_TRUE(camera.InitCamera(false));
+        ASSERT_TRUE(initNow(camera, false));
         host.waits.clear();
         clearLog();
         QString error;
@@ -288,7 +288,7 @@ TEST_F(MainCameraSession, LiveViewStartEndsOnOtherErrorsAndSkipsABusyAfMode)
         SCOPED_TRACE(c.fault);
         startCamera(QByteArray(kOneNewerBody) + "[Faults]\n" + c.fault + "\n");
         zarvStudio();
-        ASSERT_TRUE(camera.InitCamera(false));
+        ASSERT_TRUE(initNow(camera, false));
         host.waits.clear();
         bool raised = false;
         try {
@@ -309,7 +309,7 @@ TEST_F(MainCameraSession, LiveFramesAreCopiedTurnedByTheOrientation)
         startCamera();
         zarvStudio();
         settings.CameraOrientation = orientation;
-        ASSERT_TRUE(camera.InitCamera(false));
+        ASSERT_TRUE(initNow(camera, false));
         pressVideo(true);
         ASSERT_TRUE(waitForFrame());
         const int decoded = remote.framesDecoded;
@@ -335,7 +335,7 @@ TEST_F(MainCameraSession, SensorSavingStopsDisconnectsAndRestartsAfterOk)
 {
     startCamera();
     zarvStudio();
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     pressVideo(true);
     ASSERT_TRUE(camera.LiveViewRunning());
     EXPECT_TRUE(host.wakeUp.isActive());
@@ -379,7 +379,7 @@ TEST_F(MainCameraSession, ShotWritesTheFlashShutterSpeedBeforeTheRelease)
         zarvStudio(c.led);
         settings.UseViewControl = c.viewControl;
         settings.PhotoFolder = folder.file(QStringLiteral("photos/"));
-        ASSERT_TRUE(camera.InitCamera(false));
+        ASSERT_TRUE(initNow(camera, false));
         pressVideo(true);
         remote.ops.clear();
         host.waits.clear();
@@ -430,7 +430,7 @@ TEST_F(MainCameraSession, ShotWithoutACameraOrWithAFailedReleaseTakesNoPicture)
     EXPECT_EQ(host.resizes, 1);
 
     // A release the camera refuses reaches the error handler; the button works again.
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     remote.StopRemoteProcess();  // the camera has gone meanwhile
     EXPECT_THROW(camera.btnShootClick(), ECamException);
     EXPECT_TRUE(host.ButtonEnabled(Host::Shoot));
@@ -442,7 +442,7 @@ TEST_F(MainCameraSession, ShotWithoutACameraOrWithAFailedReleaseTakesNoPicture)
 TEST_F(MainCameraSession, ShotAfterAFailedDownloadRestartsTheRemoteProcessFirst)
 {
     startCamera();
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     remote.cam.CloseRemoteMode();
     remote.started = false;  // as the window's download error leaves it: still connected
     ASSERT_TRUE(remote.RemoteModeClosedUnderConnection());
@@ -480,7 +480,7 @@ TEST_F(MainCameraSession, AutofocusOnTheShootButtonFollowsBodyAndFocusMode)
                     + c.model + "\n");
         zarvStudio();
         settings.FocusMode = uint8_t(c.focusMode);
-        ASSERT_TRUE(camera.InitCamera(false));
+        ASSERT_TRUE(initNow(camera, false));
         pressVideo(true);
         host.wakeUp.stop();
         clearLog();
@@ -500,7 +500,7 @@ TEST_F(MainCameraSession, LensButtonsDriveByThirds)
 {
     startCamera();
     zarvStudio();
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     host.SetButtonEnabled(Host::Nearer, true);
     host.SetButtonEnabled(Host::Farther, true);
     struct Case {
@@ -531,7 +531,7 @@ TEST_F(MainCameraSession, ApertureAndLightSlidersWriteAndStore)
 {
     startCamera();
     zarvStudio();
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     remote.ops.clear();
 
     host.SetSliderPosition(Host::Aperture, 22);
@@ -602,7 +602,7 @@ TEST_F(MainCameraSession, LiveViewEndSwitchesThePhotoControls)
     zarvStudio();
     host.photoReceived = true;
     host.outputKind = 4;
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     pressVideo(true);
     EXPECT_FALSE(host.ButtonEnabled(Host::Accept));
     EXPECT_FALSE(host.ButtonEnabled(Host::AcceptExt));
@@ -630,7 +630,7 @@ TEST_F(MainCameraSession, InactivityTimeOfZeroNeverStopsTheLiveView)
     startCamera();
     zarvStudio();
     settings.WakeUpInterval = 0;
-    ASSERT_TRUE(camera.InitCamera(false));
+    ASSERT_TRUE(initNow(camera, false));
     pressVideo(true);
     ASSERT_TRUE(camera.LiveViewRunning());
     EXPECT_FALSE(host.wakeUp.isActive());
@@ -643,7 +643,7 @@ TEST_F(MainCameraSession, WithoutTheRemoteWindowThereIsNoCamera)
     startCamera();
     zarvStudio();
     camera.SetRemote(nullptr);
-    EXPECT_FALSE(camera.InitCamera(true));
+    EXPECT_FALSE(initNow(camera, true));
     EXPECT_EQ(host.cameraReady, 0);
     EXPECT_TRUE(camera.DisconnectCamera());
     camera.TimerUpdateViewfinderTimer();

@@ -6,7 +6,18 @@
 
 namespace vimago::test {
 
-void SimRemote::StartRemoteProcess()
+void SimRemote::StartRemoteProcess(std::function<void(std::exception_ptr)> done)
+{
+    try {
+        start();
+    } catch (...) {
+        done(std::current_exception());
+        return;
+    }
+    done(nullptr);
+}
+
+void SimRemote::start()
 {
     ops.push_back("start");
     if (startFailures > 0) {

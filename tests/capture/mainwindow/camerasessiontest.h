@@ -12,6 +12,9 @@
 
 #include <map>
 #include <string>
+#include <gtest/gtest.h>
+
+#include <optional>
 #include <vector>
 
 namespace vimago::test {
@@ -25,7 +28,9 @@ public:
     TCamRemote& Camera() override { return cam; }
     bool RemoteProcessStarted() const override { return started; }
     bool RemoteModeClosedUnderConnection() const override { return connected && !started; }
-    void StartRemoteProcess() override;
+    // At once, as a connection without camera jobs.
+    void StartRemoteProcess(std::function<void(std::exception_ptr)> done) override;
+    void start();
     void StopRemoteProcess() override;
     QString CameraModelName() const override { return model; }
     void SetCameraKind(const CameraModelKind& k) override { kind = k; }
@@ -175,5 +180,22 @@ protected:
     SimRemote remote{*cam};
     TMainCamera camera{settings, host, &remote};
 };
+
+// The connection with a host and a remote that run no camera jobs: it ends at once.
+inline bool initNow(TMainCamera& camera, bool atProgramStart)
+{
+    std::optional<bool> connected;
+    camera.InitCamera(atProgramStart, [&](bool c) { connected = c; });
+    EXPECT_TRUE(connected.has_value()) << "the connection ended at once";
+    return connected.value_or(false);
+}
+
+inline bool connectNow(TMainCamera& camera)
+{
+    std::optional<bool> connected;
+    camera.ConnectCamera([&](bool c) { connected = c; });
+    EXPECT_TRUE(connected.has_value()) << "the connection ended at once";
+    return connected.value_or(false);
+}
 
 }  // namespace vimago::test

@@ -170,7 +170,7 @@ TEST_F(MainWindowCamera, SensorSavingStopsTheLiveViewAndOffersToRestartIt)
     main->CameraSide().TimerWakeUpTimer();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("Program włączył tryb oszczędzania")));
-    EXPECT_TRUE(form->RemoteProcessStarted);
+    EXPECT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted; }));
     EXPECT_TRUE(main->Form().BtnVideo->isChecked());
     EXPECT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
     EXPECT_EQ(main->Form().TimerWakeUp->interval(), 300000);
@@ -179,8 +179,8 @@ TEST_F(MainWindowCamera, SensorSavingStopsTheLiveViewAndOffersToRestartIt)
 TEST_F(MainWindowCamera, ConnectToggleAndLensButtonsDriveTheCamera)
 {
     startWindow();
-    main->Form().btnInitCamera->click();  // pressed: connect
-    EXPECT_TRUE(form->RemoteProcessStarted);
+    main->Form().btnInitCamera->click();  // pressed: connect, in camera jobs
+    ASSERT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted && !cameraJobRunning(); }));
     EXPECT_TRUE(main->Form().btnCameraControl->isEnabled());
     ASSERT_TRUE(waitForCameraJobs());
     main->Form().BtnVideo->click();
@@ -200,7 +200,7 @@ TEST_F(MainWindowCamera, LensButtonsDriveTheLensOnlyWhileEnabled)
     startWindow();
     main->resize(1280, 1024);
     main->Form().btnInitCamera->click();
-    ASSERT_TRUE(form->RemoteProcessStarted);
+    ASSERT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted && !cameraJobRunning(); }));
     auto press = [&](QPushButton* button) {
         const QPointF at(button->width() / 6.0, button->height() / 2.0);
         QMouseEvent down(QEvent::MouseButtonPress, at, button->mapToGlobal(at), Qt::LeftButton,

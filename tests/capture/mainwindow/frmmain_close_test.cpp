@@ -30,7 +30,7 @@ protected:
         form->CamRemote->Session().SetWaitFunction([](int) {});
         form->CheckBoxProbeRemoteParameters->setChecked(false);
         main->CameraSide().SetFormRemote(form.get());
-        form->StartRemoteProcess();
+        startRemoteAndWait(*form);
         ASSERT_TRUE(form->RemoteProcessStarted);
     }
 

@@ -63,7 +63,9 @@ void MainWindowCamera::showWindow(const QByteArray& script)
 
 void MainWindowCamera::startLiveView()
 {
-    ASSERT_TRUE(main->CameraSide().InitCamera(true));
+    main->CameraSide().InitCamera(true);
+    ASSERT_TRUE(waitForCameraJobs());
+    ASSERT_TRUE(form->RemoteProcessStarted);
     main->Form().BtnVideo->setChecked(true);
     main->CameraSide().BtnVideoClick();
     // Its steps are camera jobs, each from the event loop.
