@@ -480,6 +480,33 @@ TEST_F(MainWindowVirtualCameraAtThePort, StalledDownloadEndsWithAMessageAndTheNe
     EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
 }
 
+// The camera stops answering while the operator connects it (every read at the port held from
+// the connect button's press): the window turns and takes input meanwhile, with the connect
+// button off; once the camera answers, the connection ends and the next shot arrives.
+TEST_F(MainWindowVirtualCameraAtThePort, ConnectionWithAReadHeldLeavesTheWindowTurning)
+{
+    clickOn(main->Form().btnInitCamera);  // released: disconnected a second later
+    ASSERT_TRUE(pumpUntil([&] { return !form->RemoteProcessStarted && !cameraJobRunning(); },
+                          kCameraDeadlineMs));
+    ASSERT_FALSE(main->Form().btnInitCamera->isChecked());
+    ASSERT_TRUE(faults.arm("hold", 0));
+    clickOn(main->Form().btnInitCamera);  // pressed: connect
+    ASSERT_TRUE(pumpUntil([&] { return faults.isHeld(); }, kCameraDeadlineMs));
+    bool turned = false;
+    QTimer::singleShot(0, main.get(), [&] { turned = true; });
+    ASSERT_TRUE(pumpUntil([&] { return turned; }));
+    EXPECT_TRUE(faults.isHeld()) << "the window turned while the read waited";
+    EXPECT_FALSE(form->RemoteProcessStarted);
+    EXPECT_FALSE(main->Form().btnInitCamera->isEnabled()) << "no second connection meanwhile";
+    faults.clear();
+    ASSERT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted && !cameraJobRunning(); },
+                          kCameraDeadlineMs))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+    shootThroughTheWindow();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+}
+
 // The same on a Polish desktop with libgphoto2's translations (see ...PolishDesktop above).
 class MainWindowVirtualCameraAtThePortPolishDesktop : public MainWindowVirtualCameraAtThePort {
 protected:
