@@ -76,22 +76,13 @@ bool TMainCamera::flashLighting() const
     return m_settings.UseZarvDevice || m_settings.UseOtherFlash;
 }
 
-void TMainCamera::startRemote(std::function<void(std::exception_ptr)> done)
-{
-    ++m_connecting;
-    m_remote->StartRemoteProcess([this, done](std::exception_ptr failure) {
-        --m_connecting;
-        done(failure);
-    });
-}
-
 void TMainCamera::ConnectCamera(Connected then)
 {
     if (m_remote->RemoteProcessStarted()) {
         then(true);
         return;
     }
-    startRemote([this, then](std::exception_ptr failure) {
+    m_remote->StartRemoteProcess([this, then](std::exception_ptr failure) {
         if (!failure && m_remote && m_remote->RemoteProcessStarted()) {
             then(true);
             return;
@@ -103,7 +94,7 @@ void TMainCamera::ConnectCamera(Connected then)
                 then(false);
                 return;
             }
-            startRemote([this, then](std::exception_ptr failure) {
+            m_remote->StartRemoteProcess([this, then](std::exception_ptr failure) {
                 // Kept for the operator: why the camera could not be reached (another program
                 // holding it, in the library's own words).
                 if (failure)
@@ -285,7 +276,7 @@ void TMainCamera::CameraBack(Connected then)
             then(false);
         return;
     }
-    startRemote([this, then](std::exception_ptr failure) {
+    m_remote->StartRemoteProcess([this, then](std::exception_ptr failure) {
         // A failure was told at the one that started the wait.
         if (failure || !m_remote || !m_remote->RemoteProcessStarted()) {
             if (then)

@@ -197,8 +197,6 @@ public:
     bool WaitsForCamera() const;
     // The connection made again, quietly, once the camera is free.
     void CameraBack(Connected then = {});
-    // A connection's jobs are on their way.
-    bool Connecting() const { return m_connecting > 0; }
 
     // ---- shooting and camera controls ----
     void btnShootClick();
@@ -217,7 +215,6 @@ private:
     // reached (the operator is told why).
     void reconnect(Connected then);
     void shoot();
-    void startRemote(std::function<void(std::exception_ptr)> done);
     bool flashLighting() const;
     void applyFlashPresets(const CameraModelKind& kind);
     // Connects; `startView`: the body's live view output started as well.
@@ -253,7 +250,6 @@ private:
     bool m_wakeSecondStage = false;
     bool m_noLiveViewTold = false;
     bool m_connectionFailed = false;
-    int m_connecting = 0;
     QString m_connectError;  // the last failed connection's error
 };
 

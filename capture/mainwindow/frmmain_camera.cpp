@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
@@ -187,9 +188,11 @@ public:
     {
         // What follows the connection is the main window's; an error in it is told as a
         // click's would be.
-        QObject* window = m_window;
+        // A window gone meanwhile (the program ends) takes what would follow with it.
+        QPointer<QObject> window(m_window);
         f.StartRemoteProcess([window, done = std::move(done)](std::exception_ptr failure) {
-            runGuarded(window, [&] { done(failure); });
+            if (window)
+                runGuarded(window, [&] { done(failure); });
         });
     }
     void StopRemoteProcess() override { f.StopRemoteProcess(); }
