@@ -6,12 +6,14 @@
 
 namespace sim {
 
-// Runs one library call under the simulator's mutex and records it in the call log.
+// Runs one library call under the simulator's mutex and records it in the call log. A call of
+// the name held (VimagoSim_HoldCalls) waits first, the mutex free, until the hold is lifted.
 template <typename Body>
 EdsError call(const char* name, Body body)
 {
     Simulator& s = Simulator::instance();
-    std::lock_guard<std::mutex> lk(s.mutex);
+    std::unique_lock<std::mutex> lk(s.mutex);
+    s.waitWhileHeld(lk, name);
     std::string args;
     const EdsError result = body(s, args);
     s.record(name, args, result);

@@ -42,6 +42,15 @@ typedef void VimagoSim_HoldDownloads_t(int atPercent);
 int VimagoSim_HeldDownloads(void);
 typedef int VimagoSim_HeldDownloads_t(void);
 
+// Every call of the library function `name` (e.g. "EdsOpenSession") waits, before it does
+// anything, until the hold is lifted with an empty name or NULL, as a body slow to answer it.
+void VimagoSim_HoldCalls(const char* name);
+typedef void VimagoSim_HoldCalls_t(const char* name);
+
+// Number of calls waiting at the hold.
+int VimagoSim_HeldCalls(void);
+typedef int VimagoSim_HeldCalls_t(void);
+
 // Forgets the script, the camera states and the fault counters: the next EdsInitializeSDK
 // reads the script again.
 void VimagoSim_Reset(void);

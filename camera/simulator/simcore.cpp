@@ -192,7 +192,17 @@ void Simulator::reset()
     scriptLoaded = false;
     initialized = false;
     holdAt = -1;
+    heldCall.clear();
     holdLifted.notify_all();
+}
+
+void Simulator::waitWhileHeld(std::unique_lock<std::mutex>& lk, const char* name)
+{
+    if (heldCall.empty() || heldCall != name)
+        return;
+    ++heldCalls;
+    holdLifted.wait(lk, [&] { return heldCall != name; });
+    --heldCalls;
 }
 
 // ---- event delivery on the worker ----

@@ -123,7 +123,12 @@ public:
     // Downloads stop at their first progress at or above holdAt (-1: none) until it is lifted.
     int holdAt = -1;
     int heldDownloads = 0;
+    // Calls of this name wait until it is lifted (empty: none), as a body slow to answer one.
+    std::string heldCall;
+    int heldCalls = 0;
     std::condition_variable holdLifted;
+    // Call with the mutex held.
+    void waitWhileHeld(std::unique_lock<std::mutex>& lk, const char* name);
 
     CameraState* cameraOf(EdsBaseRef ref) { return cameraEntry(ref, cameras); }  // a camera, volume or item reference
     void destroy(uintptr_t key) { Handles::destroy(key, cameras); }

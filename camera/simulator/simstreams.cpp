@@ -379,6 +379,21 @@ SIM_EXPORT int VimagoSim_HeldDownloads(void)
     return s.heldDownloads;
 }
 
+SIM_EXPORT void VimagoSim_HoldCalls(const char* name)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    s.heldCall = name ? name : "";
+    s.holdLifted.notify_all();
+}
+
+SIM_EXPORT int VimagoSim_HeldCalls(void)
+{
+    Simulator& s = Simulator::instance();
+    std::lock_guard<std::mutex> lk(s.mutex);
+    return s.heldCalls;
+}
+
 SIM_EXPORT void VimagoSim_Reset(void)
 {
     Simulator::instance().reset();

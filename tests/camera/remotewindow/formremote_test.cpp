@@ -1,6 +1,7 @@
 // The remote-control window on the simulated camera: creation from the registry, the session
 // states, the shot from release to the main window, the camera's warnings, showing and closing.
 #include "tests/camera/remotewindow/formremotetest.h"
+#include "tests/support/pump.h"
 
 #include "camera/component/camremote.h"
 #include "camera/remotewindow/formselectcamera.h"

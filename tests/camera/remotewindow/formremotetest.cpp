@@ -1,4 +1,5 @@
 #include "tests/camera/remotewindow/formremotetest.h"
+#include "tests/support/pump.h"
 
 #include "camera/component/camremote.h"
 #include "platform/registry.h"

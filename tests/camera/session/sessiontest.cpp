@@ -120,8 +120,10 @@ void CameraSession::start(const QByteArray& script, bool startSdk)
     liveObjectsFn = control<VimagoSim_LiveObjects_t>("VimagoSim_LiveObjects");
     holdDownloadsFn = control<VimagoSim_HoldDownloads_t>("VimagoSim_HoldDownloads");
     heldDownloadsFn = control<VimagoSim_HeldDownloads_t>("VimagoSim_HeldDownloads");
+    holdCallsFn = control<VimagoSim_HoldCalls_t>("VimagoSim_HoldCalls");
+    heldCallsFn = control<VimagoSim_HeldCalls_t>("VimagoSim_HeldCalls");
     ASSERT_TRUE(resetFn && callLogFn && clearCallLogFn && injectFn && waitIdleFn && liveObjectsFn
-                && holdDownloadsFn && heldDownloadsFn);
+                && holdDownloadsFn && heldDownloadsFn && holdCallsFn && heldCallsFn);
     resetFn();
     if (startSdk) {
         ASSERT_NO_THROW(session.InitializeSDK());

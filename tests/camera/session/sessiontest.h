@@ -55,6 +55,9 @@ protected:
     // Downloads stop once their progress reaches the percentage, until released; -1 releases.
     void holdDownloads(int atPercent) { holdDownloadsFn(atPercent); }
     int heldDownloads() { return heldDownloadsFn(); }
+    // Calls of the library function `name` wait until holdCalls(nullptr).
+    void holdCalls(const char* name) { holdCallsFn(name); }
+    int heldCalls() { return heldCallsFn(); }
 
     // The camera's current 32-bit value of a property, read through the library.
     uint32_t cameraWord(EdsPropertyID id);
@@ -78,6 +81,8 @@ private:
     VimagoSim_LiveObjects_t* liveObjectsFn = nullptr;
     VimagoSim_HoldDownloads_t* holdDownloadsFn = nullptr;
     VimagoSim_HeldDownloads_t* heldDownloadsFn = nullptr;
+    VimagoSim_HoldCalls_t* holdCallsFn = nullptr;
+    VimagoSim_HeldCalls_t* heldCallsFn = nullptr;
     void clearCallLog() { clearCallLogFn(); }
 };
 

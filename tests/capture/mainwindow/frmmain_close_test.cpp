@@ -1,5 +1,6 @@
 // Closing the main window with the real remote-control window on the simulated camera.
 #include "camera/component/camremote.h"
+#include "tests/support/pump.h"
 #include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain.h"
 #include "platform/messages.h"
