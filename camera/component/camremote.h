@@ -184,7 +184,12 @@ public:
     void BeginViewfinder();
     // Main thread, once BeginViewfinder has returned: the frames are fetched.
     void ViewfinderStarted();
+    // ViewfinderStopping, then EndViewfinder.
     void StopViewfinder();
+    // Main thread: the frames no longer fetched.
+    void ViewfinderStopping();
+    // The body's live view off: any thread, as BeginViewfinder.
+    void EndViewfinder();
     void SetViewfinderOnLCD(uint8_t n);
     // 1-3 nearer, 4-6 farther, in growing steps.
     void DriveLensEvf(int step);

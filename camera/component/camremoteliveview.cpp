@@ -81,10 +81,20 @@ void TCamRemote::ViewfinderStarted()
 
 void TCamRemote::StopViewfinder()
 {
-    if (!eos())
-        return;
-    m_viewfinderTimer->SetEnabled(false);
-    m_session->StopViewfinder();
+    ViewfinderStopping();
+    EndViewfinder();
+}
+
+void TCamRemote::ViewfinderStopping()
+{
+    if (eos())
+        m_viewfinderTimer->SetEnabled(false);
+}
+
+void TCamRemote::EndViewfinder()
+{
+    if (eos())
+        m_session->StopViewfinder();
 }
 
 void TCamRemote::SetViewfinderOnLCD(uint8_t n)

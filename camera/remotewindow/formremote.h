@@ -316,6 +316,7 @@ private:
     EdsDirectoryItemRef m_pictureToStore = nullptr;
     bool m_downloading = false;  // a download job is on its way
     bool m_starting = false;  // a start's jobs are on their way
+    bool m_settingsWriting = false;  // a write of the page's values with the live view on
     std::vector<StartDone> m_startWaiting;
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
     // A run of frames refused for their size has had its one line in the debug log.

@@ -3,6 +3,8 @@
 // and copies the result back, also when the operation fails half-way.
 #include "camera/remotewindow/formremote.h"
 
+#include "camera/support/camerajobs.h"
+
 #include "camera/support/appexception.h"
 #include "camera/remotewindow/styleshiftforms.h"
 #include "common/formparts.h"
@@ -19,6 +21,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 namespace vimago {
 
@@ -394,7 +399,46 @@ void TFormRemote::ButtonGetCamSetClick(QObject*)
 
 void TFormRemote::ButtonSetCameraSettingsClick(QObject*)
 {
-    RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->ButtonSetCameraSettingsClick(c); });
+    // The page's values as they are then, after the write on its way: it would otherwise write
+    // the values of before over them.
+    if (m_settingsWriting) {
+        afterCameraJobs(this, guardedSlot(this, [this] { ButtonSetCameraSettingsClick(); }));
+        return;
+    }
+    if (!RemoteProcessStarted || !ViewfinderActive) {
+        RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->ButtonSetCameraSettingsClick(c); });
+        return;
+    }
+    // The camera takes no settings while it streams live view: the writes (a busy body asked
+    // again) and the live view's new start (the body turns its mirror) are a camera job. A
+    // failed write leaves the live view stopped.
+    RemoteParametersType wanted{};
+    RunOnParamControls([&](ShootingParamControls& c) { wanted = ShootingParams->ParametersToWrite(c, false); });
+    CamRemote->ViewfinderStopping();
+    ViewfinderActive = false;
+    TCamRemote* cam = CamRemote;
+    m_settingsWriting = true;
+    auto refused = std::make_shared<std::optional<RemoteParametersType>>();
+    runCameraJob(
+        this,
+        [cam, wanted, refused] {
+            cam->EndViewfinder();
+            *refused = cam->SetRemoteParameters(wanted);
+            cam->BeginViewfinder();
+        },
+        [this, refused](std::exception_ptr failure) {
+            m_settingsWriting = false;
+            runGuarded(this, [&] {
+                if (refused->has_value())
+                    RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->WriteAnswered(c, **refused); });
+                if (failure)
+                    std::rethrow_exception(failure);
+                CamRemote->ViewfinderStarted();
+                ViewfinderActive = true;
+                // Show what the camera accepted.
+                ButtonGetCamSetClick(nullptr);
+            });
+        });
 }
 
 void TFormRemote::ButtonLoadParametersClick(QObject*)

@@ -466,13 +466,18 @@ void TShootingParams::ButtonGetCamSetClick(ShootingParamControls& c)
     keepToRefusals(c, r);
 }
 
-void TShootingParams::SetRemoteParameters(ShootingParamControls& c, bool tvOnly)
+RemoteParametersType TShootingParams::ParametersToWrite(const ShootingParamControls& c, bool tvOnly)
 {
     const RemoteParametersType r = tvOnly ? shootingparams::DialogToTvParameters(values, c)
                                           : shootingparams::DialogToParameters(values, c);
     m_port.WriteDebugLog(QStringLiteral("Sets remote parameters"));
     LogRemoteParameters(r);
-    showRefused(c, m_port.Camera().SetRemoteParameters(r));
+    return r;
+}
+
+void TShootingParams::SetRemoteParameters(ShootingParamControls& c, bool tvOnly)
+{
+    showRefused(c, m_port.Camera().SetRemoteParameters(ParametersToWrite(c, tvOnly)));
 }
 
 void TShootingParams::showRefused(ShootingParamControls& c, const RemoteParametersType& refused)

@@ -164,6 +164,13 @@ public:
     void ButtonGetCamSetClick(ShootingParamControls& c);
     void ButtonSetCameraSettingsClick(ShootingParamControls& c);
     void SetRemoteParameters(ShootingParamControls& c, bool tvOnly);
+    // A write in its parts, for a caller that runs the camera's part elsewhere: the values the
+    // page asks for (logged), then, once the body has answered, what it refused shown.
+    RemoteParametersType ParametersToWrite(const ShootingParamControls& c, bool tvOnly);
+    void WriteAnswered(ShootingParamControls& c, const RemoteParametersType& refused)
+    {
+        showRefused(c, refused);
+    }
     void ButtonSaveParametersClick(ShootingParamControls& c);
     void ButtonLoadParametersClick(ShootingParamControls& c);
     // The other flash box has just been set to c.otherFlash.checked.

@@ -139,6 +139,8 @@ TEST_F(MainWindowCamera, ZarvLedShotWritesOneSixtiethBeforeTheRelease)
     const int aperture = main->Settings().ZarvApertureIndex;
     EXPECT_EQ(main->Form().TrackBarAperture->value(), aperture);
     main->Form().TrackBarAperture->setValue(aperture - 1);
+    // With the live view on, the writes are camera jobs.
+    ASSERT_TRUE(waitForCameraJobs());
     EXPECT_EQ(main->Settings().ZarvApertureIndex, aperture - 1);
     EXPECT_EQ(main->Settings().LiveBrightnessIndex, 17);
     EXPECT_EQ(main->Form().TrackBarLight->value(), 17);

@@ -49,11 +49,11 @@ void MainWindowCamera::startShownWindow()
     ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
 }
 
-void MainWindowCamera::showWindow(const QByteArray& script)
+void MainWindowCamera::showWindow(const QByteArray& script, const QByteArray& settings)
 {
     for (const char* name : {"Polish.ini", "VimagoPrintoutsPL.xml", "Podstawowy.wmf"})
         folder.write(QString::fromLatin1(name), readFile(sourceDataFile(QString::fromLatin1(name))));
-    startWindow("Language=Polish.ini\n", script);
+    startWindow("Language=Polish.ini\n" + settings, script);
     // Not maximised: the test screen is smaller than the window the tests lay out, and the
     // clicks go where the window system has the window.
     main->setWindowState(Qt::WindowNoState);

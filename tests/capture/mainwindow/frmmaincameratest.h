@@ -38,7 +38,7 @@ protected:
 
     // The window shown as the program shows it, which connects and starts the live view.
     void startShownWindow();
-    void showWindow(const QByteArray& script = kOneBody);
+    void showWindow(const QByteArray& script = kOneBody, const QByteArray& settings = QByteArray());
 
     // The connection at the program's start and the live view the window then starts.
     void startLiveView();

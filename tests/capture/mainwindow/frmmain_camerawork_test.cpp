@@ -1,0 +1,145 @@
+// Camera work the operator starts besides the shot runs as camera jobs: the connection, and a
+// setting written while the live view runs. A body slow to answer leaves the window taking
+// input, and a box that comes up meanwhile is an ordinary box.
+#include "tests/capture/mainwindow/frmmaincameratest.h"
+
+#include "camera/remotewindow/shootingparams.h"
+#include "camera/support/camerajobs.h"
+#include "capture/mainwindow/frmmain_camera.h"
+#include "common/widgetmessages.h"
+#include "tests/support/windowpointer.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest/QTest>
+
+namespace vimago::test {
+namespace {
+
+class MainWindowCameraWork : public MainWindowCamera {
+protected:
+    // While the calls of `call` are held by the body: the window turns, and a camera event's box
+    // closes with the first Enter (or click on its button) while the call still waits. Then
+    // the body answers.
+    void boxWhileHeld(const char* call, bool click, const std::function<void()>& operatorStep)
+    {
+        holdCalls(call);
+        auto lift = qScopeGuard([this] { holdCalls(nullptr); });  // a failed step goes on
+        operatorStep();
+        ASSERT_TRUE(pumpUntil([&] { return heldCalls() > 0; }));
+        bool turned = false;
+        QTimer::singleShot(0, main.get(), [&] { turned = true; });
+        ASSERT_TRUE(pumpUntil([&] { return turned; }));
+        ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
+
+        int answers = 0;
+        QString text;
+        bool closedDuring = false;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, main.get(), [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            ++answers;
+            text = box->text();
+            if (click)
+                clickOn(box->buttons().front());
+            else
+                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            closedDuring = !box->isVisible() && heldCalls() > 0;
+        });
+        answer.start();
+        ASSERT_TRUE(pumpUntil([&] { return answers > 0 && !QApplication::activeModalWidget(); }));
+        answer.stop();
+        EXPECT_EQ(answers, 1) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Camera event-"))) << text.toStdString();
+        EXPECT_TRUE(closedDuring) << "closed while the body held " << call;
+        holdCalls(nullptr);
+        lift.dismiss();
+        ASSERT_TRUE(waitForCameraJobs());
+    }
+
+    void shootThroughTheWindow()
+    {
+        main->PhotoArea().PhotoReceived = false;
+        if (!main->Form().btnCameraControl->isChecked())
+            clickOn(main->Form().btnCameraControl);
+        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+        clickOn(main->Form().btnShoot);
+        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        ASSERT_TRUE(waitForCameraJobs());
+    }
+};
+
+// The body holds its session's opening while the operator connects it (the connect button,
+// released and pressed again through the window); the connect button is off meanwhile. Then
+// the connection ends and the window takes the next shot.
+TEST_F(MainWindowCameraWork, BoxDuringAConnectionTakesTheFirstKeyOrClick)
+{
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on its button" : "Enter");
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        startShownWindow();
+        ASSERT_TRUE(waitForCameraJobs());
+        clickOn(main->Form().btnInitCamera);  // released: disconnected a second later
+        ASSERT_TRUE(pumpUntil([&] { return !form->RemoteProcessStarted && !cameraJobRunning(); }));
+
+        boxWhileHeld("EdsOpenSession", click, [&] {
+            clickOn(main->Form().btnInitCamera);  // pressed: connect
+            ASSERT_TRUE(pumpUntil([&] { return heldCalls() > 0; }));
+            EXPECT_FALSE(form->RemoteProcessStarted);
+            EXPECT_FALSE(main->Form().btnInitCamera->isEnabled()) << "no second connection meanwhile";
+        });
+        EXPECT_TRUE(form->RemoteProcessStarted);
+        EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+        shootThroughTheWindow();
+        TearDown();
+    }
+}
+
+// The light slider moved through the window while the live view runs (a studio flash with
+// the view's brightness control): the body takes no setting while it streams, so the live view
+// stops, the value is written and the live view starts again, while the body holds its writes.
+// Then the body has the new value, the live view runs, and the window shoots.
+TEST_F(MainWindowCameraWork, BoxDuringASettingWrittenUnderTheLiveViewTakesTheFirstKeyOrClick)
+{
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on its button" : "Enter");
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        showWindow(kOneBody, "ZarvDevice=1\nZarvLEDDevice=1\nViewControl=1\n");
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+        ASSERT_TRUE(waitForCameraJobs());
+        if (!main->Form().btnCameraControl->isChecked())
+            clickOn(main->Form().btnCameraControl);
+        QSlider* light = main->Form().TrackBarLight;
+        ASSERT_TRUE(light->isVisible());
+        const int before = light->value();
+
+        boxWhileHeld("EdsSetPropertyData", click, [&] {
+            // Clicked (its lower end lies below the test screen's), then a key through the
+            // window: one item brighter.
+            clickOn(light, QPoint(light->width() / 2, light->height() / 8));
+            ASSERT_TRUE(light->hasFocus());
+            ASSERT_LT(before, light->maximum());
+            QTest::keyClick(main->windowHandle(), Qt::Key_Down);
+            ASSERT_EQ(light->value(), before + 1);
+        });
+        EXPECT_EQ(cameraTv(), TvToCode(RemoteFormatTVType(light->value() + 1)));
+        EXPECT_EQ(main->Settings().LiveBrightnessIndex, light->value());
+        EXPECT_TRUE(form->ViewfinderActive) << "the live view runs again";
+        shootThroughTheWindow();
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace vimago::test
