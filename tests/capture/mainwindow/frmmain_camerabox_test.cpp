@@ -7,11 +7,13 @@
 #include "capture/mainwindow/frmmain.h"
 #include "capture/mainwindow/frmmain_camera.h"
 #include "common/widgetmessages.h"
+#include "tests/camera/portfaults.h"
 #include "tests/support/windowpointer.h"
 
 #include <QAbstractButton>
 #include <functional>
 #include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,6 +28,7 @@ namespace {
 struct BoxAnswer {
     int answers = 0;
     QString text;
+    bool openDuring = false;    // `during` held when it was first seen open
     bool closedDuring = false;  // `during` held when it closed
 };
 
@@ -40,7 +43,8 @@ BoxAnswer answerTheBox(QObject* context, bool click, const std::function<bool()>
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
             return;
-        ++a.answers;
+        if (a.answers++ == 0)
+            a.openDuring = during();
         a.text = box->text();
         if (click)
             clickOn(box->buttons().front());
@@ -82,12 +86,7 @@ TEST_F(MainWindowCamera, BoxDuringADownloadTakesTheFirstKeyOrClick)
         ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
         ASSERT_TRUE(waitForCameraJobs());
         const size_t releases = calls("EdsSendCommand 0x0 ").size();
-        main->PhotoArea().PhotoReceived = false;
-        if (!main->Form().btnCameraControl->isChecked())
-            clickOn(main->Form().btnCameraControl);
-        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-        clickOn(main->Form().btnShoot);
-        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
         EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), releases + 1);
         ASSERT_TRUE(waitForCameraJobs());
         TearDown();
@@ -129,10 +128,114 @@ TEST_F(MainWindowCamera, BoxDuringALiveViewStartThatWaitsForTheBodyTakesTheFirst
 
         ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
         ASSERT_TRUE(waitForCameraJobs());
-        main->PhotoArea().PhotoReceived = false;
+        ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+        ASSERT_TRUE(waitForCameraJobs());
+        TearDown();
+    }
+}
+
+// The pause after a release (a camera job on a timer): the message thread's box that comes up
+// while it lasts closes with the first Enter, or the first click on its button, within the
+// pause; the picture the camera holds meanwhile then arrives, and the window takes the next
+// shot. The camera's event waits in the message thread's queue until the worker's next look,
+// which the test lets come right after the release; the pause ends in a step of the window's
+// thread that turns the shoot button on again, so what the box saw of it is exact. A machine
+// so loaded that the box still comes only after the pause has the shot taken again.
+TEST_F(MainWindowCamera, BoxDuringThePauseAfterTheReleaseTakesTheFirstKeyOrClick)
+{
+    heldMessagePauses = true;
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on its button" : "Enter");
+        startShownWindow();
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        const QWidget* shoot = main->Form().btnShoot;
+        // From the release, which turned the shoot button off, to the pause's end; the download
+        // comes after it.
+        const auto inThePause = [&] {
+            return shoot->testAttribute(Qt::WA_ForceDisabled) && inShotPause() && heldDownloads() == 0
+                && calls("EdsDownload ").empty();
+        };
+        BoxAnswer a;
+        int shots = 0;
+        for (; shots < 10 && !a.openDuring; ++shots) {
+            ASSERT_TRUE(waitForCameraJobs());
+            holdDownloads(0);
+            clearLog();
+            ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
+            ASSERT_TRUE(pumpUntil([&] { return form->MessageThread()->queuedCount() == 1; }));
+            ASSERT_NO_FATAL_FAILURE(clickShoot());
+            ASSERT_TRUE(inThePause());
+            letTheMessageThreadLook();
+            a = answerTheBox(main.get(), click, inThePause);
+            EXPECT_EQ(a.answers, 1) << a.text.toStdString();
+            EXPECT_TRUE(a.text.startsWith(QStringLiteral("Camera event-"))) << a.text.toStdString();
+            // The download after the pause waits for the camera, however the box went.
+            ASSERT_TRUE(pumpUntil([&] { return heldDownloads() > 0; }));
+            EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
+            holdDownloads(-1);
+            ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        }
+        EXPECT_TRUE(a.openDuring) << "no box came up during the pause in " << shots << " shots";
+        EXPECT_TRUE(a.closedDuring) << "closed within the pause";
+
+        ASSERT_TRUE(waitForCameraJobs());
+        clearLog();
+        ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+        EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
+        ASSERT_TRUE(waitForCameraJobs());
+        TearDown();
+    }
+}
+
+// The disk's faults (tests/support/portfaults) are preloaded into this suite by its name.
+class MainWindowCameraBoxAtThePort : public MainWindowCamera {};
+
+// The photo's copy into the photo folder and its decode (a camera job) on a disk whose sync
+// takes long: the message thread's box that comes up while the copy waits for the disk closes
+// with the first Enter, or the first click on its button, the copy still waiting; then the
+// photo arrives whole and the window takes the next shot.
+TEST_F(MainWindowCameraBoxAtThePort, BoxDuringThePhotosCopyOnASlowDiskTakesTheFirstKeyOrClick)
+{
+    if (const QString why = PortFaults::missing(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    PortFaults slowDisk;
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on its button" : "Enter");
+        startShownWindow();
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
         ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-        clickOn(main->Form().btnShoot);
-        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        // The sync of the photo's temporary, which the atomic writer makes beside the photo.
+        ASSERT_TRUE(slowDisk.arm("holdsync", 0, ".jpg"));
+        ASSERT_NO_FATAL_FAILURE(clickShoot());
+        ASSERT_TRUE(pumpUntil([&] { return slowDisk.isHeld(); }, 20000));
+        const QString held = slowDisk.heldFile();
+        const QString photos = QFileInfo(folder.file(QStringLiteral("photos"))).canonicalFilePath();
+        EXPECT_TRUE(held.startsWith(photos + QLatin1Char('/'))) << held.toStdString();
+        const qsizetype mark = held.lastIndexOf(QStringLiteral(".~vimago"));
+        ASSERT_GT(mark, 0) << held.toStdString();
+        const QString photo = held.left(mark);
+        ASSERT_TRUE(cameraJobRunning());
+        ASSERT_FALSE(main->PhotoArea().PhotoReceived);
+        ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
+
+        const BoxAnswer a = answerTheBox(main.get(), click, [&] {
+            return slowDisk.armed() && cameraJobRunning() && !main->PhotoArea().PhotoReceived
+                && !QFile::exists(photo);
+        });
+        EXPECT_EQ(a.answers, 1) << a.text.toStdString();
+        EXPECT_TRUE(a.text.startsWith(QStringLiteral("Camera event-"))) << a.text.toStdString();
+        EXPECT_TRUE(a.closedDuring) << "closed while the copy waited for the disk";
+
+        slowDisk.clear();
+        ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        EXPECT_EQ(readFile(photo), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+        EXPECT_FALSE(QFile::exists(held));
+        ASSERT_TRUE(waitForCameraJobs());
+        clearLog();
+        ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+        EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
         ASSERT_TRUE(waitForCameraJobs());
         TearDown();
     }
@@ -258,12 +361,7 @@ TEST_F(MainWindowCamera, CameraBackAfterTheInitErrorBoxShoots)
     EXPECT_GE(answered, 1);
     EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
     ASSERT_TRUE(waitForCameraJobs());
-    main->PhotoArea().PhotoReceived = false;
-    if (!main->Form().btnCameraControl->isChecked())
-        clickOn(main->Form().btnCameraControl);
-    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-    clickOn(main->Form().btnShoot);
-    EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/frmmain_camera.h"
 #include "tests/capture/mainwindow/remotewindowtest.h"
+#include "tests/support/windowpointer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,6 +16,28 @@
 #include <thread>
 
 namespace vimago::test {
+
+void MessageLooks::sleep(std::chrono::milliseconds)
+{
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait(lock, [&] { return m_awake || m_looks > 0; });
+    if (m_looks > 0)
+        --m_looks;
+}
+
+void MessageLooks::wake()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_awake = true;
+    m_changed.notify_all();
+}
+
+void MessageLooks::look()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    ++m_looks;
+    m_changed.notify_all();
+}
 
 void MainWindowCamera::startWindow(const QByteArray& settings, const QByteArray& script)
 {
@@ -31,6 +54,10 @@ void MainWindowCamera::startWindow(const QByteArray& settings, const QByteArray&
     main = std::make_unique<TfrmMain>();
     main->CameraSide().CameraPause = [this](int ms) { pauses.push_back(ms); };
     WindowServicesSetup setup;
+    if (heldMessagePauses) {
+        messagePauses.push_back(std::make_unique<MessageLooks>());
+        setup.sleeper = messagePauses.back().get();
+    }
     form = std::make_unique<TFormRemote>(nullptr, nullptr, setup);
     form->CamRemote->Session().SetWaitFunction([](int) {});
     form->CheckBoxProbeRemoteParameters->setChecked(false);
@@ -112,6 +139,21 @@ void MainWindowCamera::closeModals()
         }
     });
     look->start();
+}
+
+void MainWindowCamera::clickShoot()
+{
+    main->PhotoArea().PhotoReceived = false;
+    if (!main->Form().btnCameraControl->isChecked())
+        clickOn(main->Form().btnCameraControl);
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
+    clickOn(main->Form().btnShoot);
+}
+
+void MainWindowCamera::shootThroughTheWindow()
+{
+    ASSERT_NO_FATAL_FAILURE(clickShoot());
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
 }
 
 void MainWindowCamera::letTheLoopTurn()

@@ -5,6 +5,7 @@
 #include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain.h"
 #include "platform/messages.h"
+#include "platform/sleeper.h"
 #include "tests/camera/component/componenttest.h"
 #include "tests/support/testsupport.h"
 
@@ -16,14 +17,34 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace vimago::test {
+
+// The pause of the message thread (the worker of the camera's boxes) after each look at its
+// queue, ended by the test instead of a second: a box queued meanwhile comes up when the test
+// lets the worker look. The window's end wakes it for good.
+class MessageLooks : public Sleeper {
+public:
+    void sleep(std::chrono::milliseconds) override;
+    void wake() override;
+    // The worker's next look at its queue.
+    void look();
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_looks = 0;
+    bool m_awake = false;
+};
 
 class MainWindowCamera : public CameraSession {
 protected:
@@ -54,10 +75,21 @@ protected:
     void closeModals();
     // A point of a control of the main window, in the window's own coordinates.
     QPoint windowPoint(const QWidget* w) const { return w->mapTo(main.get(), w->rect().center()); }
+    // A shot as the operator takes it: the camera's page, a click through the window on the
+    // shoot button once it is on; the last photo's mark cleared.
+    void clickShoot();
+    // Such a shot, and its photo arrives.
+    void shootThroughTheWindow();
     // Once the event loop has turned after what came before.
     void letTheLoopTurn();
     std::vector<std::string> callsSince(const std::string& first);
 
+    // Set before the window starts: the message thread's pauses are held until look().
+    bool heldMessagePauses = false;
+    void letTheMessageThreadLook() { messagePauses.back()->look(); }
+
+    // Before the windows: they end before these go.
+    std::vector<std::unique_ptr<MessageLooks>> messagePauses;
     ConfigHome config;
     RecordingMessages boxes;
     std::vector<QString> modals;

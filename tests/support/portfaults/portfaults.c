@@ -1,12 +1,17 @@
-/* Faults at the camera's USB port for the tests: wraps libgphoto2's port reads and writes,
- * preloaded (LD_PRELOAD) into the test programs whose suites end in "AtThePort". Inert unless
- * the file that VIMAGO_PORT_FAULTS names exists. It holds one line, "<kind> <bytes>": once that
- * many bytes have passed the port since the file appeared, the fault begins.
+/* Faults at the camera's USB port and at the disk for the tests: wraps libgphoto2's port reads
+ * and writes, fclose, fsync and fdatasync, preloaded (LD_PRELOAD) into the test programs whose
+ * suites end in "AtThePort". Inert unless the file that VIMAGO_PORT_FAULTS names exists. It holds
+ * one line, "<kind> <bytes> [<ending>]": once that many bytes have passed the port since the file
+ * appeared, the fault begins.
  *   hold   every read waits while the file exists (at most two minutes), as a camera that
  *          stops sending keeps a USB read waiting; "<file>.held" is written when one waits
  *   fail   every read and write fails as an unplugged USB device's does
  *   closefail  the close of a file named "*.part" (a download's) loses the second half of the
  *          file and answers EIO, as a network file system that lost a write reports it
+ *   holdsync  the fsync or fdatasync of an atomic write's temporary file ("<name>.~vimago" and
+ *          six letters, platform/atomicfile), of a file whose name ends in <ending> where one is
+ *          given, waits while the file exists (at most two minutes), as a slow disk's does;
+ *          "<file>.held" is written when one waits and holds the temporary's path
  * Deterministic: the byte count, not the time, decides where the fault falls. Plain C without
  * a sanitizer, so that it preloads into sanitized programs too (their runtime goes first). */
 #define _GNU_SOURCE
@@ -32,6 +37,7 @@ static ino_t g_inode;
 static struct timespec g_stamp;
 static int g_armed;     /* the fault file as last seen exists */
 static char g_kind[16];
+static char g_ending[256]; /* "" for any */
 static long long g_after, g_passed;
 
 typedef int (*CloseCall)(FILE*);
@@ -59,9 +65,10 @@ static const char* fault(void)
             || st.st_mtim.tv_nsec != g_stamp.tv_nsec) {
             FILE* f = fopen(file, "r");
             g_kind[0] = 0;
+            g_ending[0] = 0;
             g_after = 0;
             if (f) {
-                if (fscanf(f, "%15s %lld", g_kind, &g_after) < 1)
+                if (fscanf(f, "%15s %lld %255s", g_kind, &g_after, g_ending) < 1)
                     g_kind[0] = 0;
                 realClose()(f);
             }
@@ -87,14 +94,22 @@ static void passed(int bytes)
     pthread_mutex_unlock(&g_lock);
 }
 
-static void hold(void)
+/* Waits while the fault file exists; its marker, written whole before it appears, holds `what`
+ * (may be NULL). */
+static void hold(const char* what)
 {
     const char* file = getenv("VIMAGO_PORT_FAULTS");
-    char held[4096];
+    char held[4096], writing[4112];
     snprintf(held, sizeof held, "%s.held", file);
-    const int fd = open(held, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0)
+    snprintf(writing, sizeof writing, "%s.tmp", held);
+    const int fd = open(writing, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        if (what && write(fd, what, strlen(what)) < 0)
+            perror("portfaults: held marker");
         close(fd);
+        if (rename(writing, held) != 0)
+            perror("portfaults: held marker");
+    }
     const struct timespec beat = {0, 5 * 1000 * 1000};
     for (int i = 0; i < 120 * 200 && access(file, F_OK) == 0; ++i)
         nanosleep(&beat, NULL);
@@ -130,7 +145,7 @@ int gp_port_read(GPPort* port, char* data, int size)
         real = next("gp_port_read");
     const char* kind = fault();
     if (strcmp(kind, "hold") == 0)
-        hold();
+        hold(NULL);
     else if (strcmp(kind, "fail") == 0)
         return GP_ERROR_IO_READ;
     const int r = real(port, data, size);
@@ -174,4 +189,50 @@ int fclose(FILE* file)
     real(file);
     errno = EIO;
     return EOF;
+}
+
+typedef int (*SyncCall)(int);
+
+/* The descriptor is an atomic write's temporary of a file whose name ends in the fault's
+ * ending; its path in `name`. */
+static int isHeldTemporary(int fd, char* name, size_t size)
+{
+    static const char mark[] = ".~vimago";
+    const size_t tail = sizeof mark - 1 + 6; /* the mark and its six random letters */
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t n = readlink(link, name, size - 1);
+    if (n < (ssize_t)tail)
+        return 0;
+    name[n] = 0;
+    const size_t target = (size_t)n - tail; /* where the target's name ends */
+    if (strncmp(name + target, mark, sizeof mark - 1) != 0)
+        return 0;
+    pthread_mutex_lock(&g_lock);
+    const size_t ending = strlen(g_ending);
+    const int ends = ending <= target && strncmp(name + target - ending, g_ending, ending) == 0;
+    pthread_mutex_unlock(&g_lock);
+    return ends;
+}
+
+/* The C library's fsync (which 0) or fdatasync (1), held first where the fault says so. */
+static int heldSync(int which, int fd)
+{
+    static SyncCall reals[2];
+    if (!reals[which])
+        reals[which] = (SyncCall)dlsym(RTLD_NEXT, which == 0 ? "fsync" : "fdatasync");
+    char name[4096];
+    if (strcmp(fault(), "holdsync") == 0 && isHeldTemporary(fd, name, sizeof name))
+        hold(name);
+    return reals[which](fd);
+}
+
+int fsync(int fd)
+{
+    return heldSync(0, fd);
+}
+
+int fdatasync(int fd)
+{
+    return heldSync(1, fd);
 }
