@@ -25,38 +25,6 @@
 namespace vimago::test {
 namespace {
 
-struct BoxAnswer {
-    int answers = 0;
-    QString text;
-    bool openDuring = false;    // `during` held when it was first seen open
-    bool closedDuring = false;  // `during` held when it closed
-};
-
-// The next box of the message service answered as the operator answers it: Enter, or a click on
-// its button, through its own window once that is shown; until no box is left open.
-BoxAnswer answerTheBox(QObject* context, bool click, const std::function<bool()>& during)
-{
-    BoxAnswer a;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, context, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        if (a.answers++ == 0)
-            a.openDuring = during();
-        a.text = box->text();
-        if (click)
-            clickOn(box->buttons().front());
-        else
-            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-        a.closedDuring = !box->isVisible() && during();
-    });
-    answer.start();
-    EXPECT_TRUE(pumpUntil([&] { return a.answers > 0 && !QApplication::activeModalWidget(); }));
-    return a;
-}
-
 // A camera event told while a picture downloads (the camera holds the download) puts the
 // message thread's box up during the download's job: it closes with the first Enter, or the
 // first click on its button, while the download still waits; then the photo arrives and the

@@ -33,47 +33,14 @@ protected:
         auto lift = qScopeGuard([this] { holdCalls(nullptr); });  // a failed step goes on
         operatorStep();
         ASSERT_TRUE(pumpUntil([&] { return heldCalls() > 0; }));
-        bool turned = false;
-        QTimer::singleShot(0, main.get(), [&] { turned = true; });
-        ASSERT_TRUE(pumpUntil([&] { return turned; }));
+        ASSERT_NO_FATAL_FAILURE(letTheLoopTurn());
         ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
-
-        int answers = 0;
-        QString text;
-        bool closedDuring = false;
-        QTimer answer;
-        answer.setInterval(5);
-        QObject::connect(&answer, &QTimer::timeout, main.get(), [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
-                return;
-            ++answers;
-            text = box->text();
-            if (click)
-                clickOn(box->buttons().front());
-            else
-                QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-            closedDuring = !box->isVisible() && heldCalls() > 0;
-        });
-        answer.start();
-        ASSERT_TRUE(pumpUntil([&] { return answers > 0 && !QApplication::activeModalWidget(); }));
-        answer.stop();
-        EXPECT_EQ(answers, 1) << text.toStdString();
-        EXPECT_TRUE(text.startsWith(QStringLiteral("Camera event-"))) << text.toStdString();
-        EXPECT_TRUE(closedDuring) << "closed while the body held " << call;
+        const BoxAnswer a = answerTheBox(main.get(), click, [&] { return heldCalls() > 0; });
+        EXPECT_EQ(a.answers, 1) << a.text.toStdString();
+        EXPECT_TRUE(a.text.startsWith(QStringLiteral("Camera event-"))) << a.text.toStdString();
+        EXPECT_TRUE(a.closedDuring) << "closed while the body held " << call;
         holdCalls(nullptr);
         lift.dismiss();
-        ASSERT_TRUE(waitForCameraJobs());
-    }
-
-    void shootThroughTheWindow()
-    {
-        main->PhotoArea().PhotoReceived = false;
-        if (!main->Form().btnCameraControl->isChecked())
-            clickOn(main->Form().btnCameraControl);
-        ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
-        clickOn(main->Form().btnShoot);
-        EXPECT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
         ASSERT_TRUE(waitForCameraJobs());
     }
 };
@@ -101,6 +68,7 @@ TEST_F(MainWindowCameraWork, BoxDuringAConnectionTakesTheFirstKeyOrClick)
         EXPECT_TRUE(form->RemoteProcessStarted);
         EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
         shootThroughTheWindow();
+        ASSERT_TRUE(waitForCameraJobs());
         TearDown();
     }
 }
@@ -137,6 +105,7 @@ TEST_F(MainWindowCameraWork, BoxDuringASettingWrittenUnderTheLiveViewTakesTheFir
         EXPECT_EQ(main->Settings().LiveBrightnessIndex, light->value());
         EXPECT_TRUE(form->ViewfinderActive) << "the live view runs again";
         shootThroughTheWindow();
+        ASSERT_TRUE(waitForCameraJobs());
         TearDown();
     }
 }

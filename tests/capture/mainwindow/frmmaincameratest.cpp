@@ -6,6 +6,9 @@
 #include "tests/support/windowpointer.h"
 
 #include <QApplication>
+#include <QtTest/QTest>
+#include <QWindow>
+#include <QMessageBox>
 #include <QCheckBox>
 #include <QFile>
 #include <QTimer>
@@ -37,6 +40,29 @@ void MessageLooks::look()
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_looks;
     m_changed.notify_all();
+}
+
+BoxAnswer answerTheBox(QObject* context, bool click, const std::function<bool()>& during)
+{
+    BoxAnswer a;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, context, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+            return;
+        if (a.answers++ == 0)
+            a.openDuring = during();
+        a.text = box->text();
+        if (click)
+            clickOn(box->buttons().front());
+        else
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        a.closedDuring = !box->isVisible() && during();
+    });
+    answer.start();
+    EXPECT_TRUE(pumpUntil([&] { return a.answers > 0 && !QApplication::activeModalWidget(); }));
+    return a;
 }
 
 void MainWindowCamera::startWindow(const QByteArray& settings, const QByteArray& script)

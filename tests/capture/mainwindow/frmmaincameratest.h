@@ -46,6 +46,17 @@ private:
     bool m_awake = false;
 };
 
+struct BoxAnswer {
+    int answers = 0;
+    QString text;
+    bool openDuring = false;    // `during` held when it was first seen open
+    bool closedDuring = false;  // `during` held when it closed
+};
+
+// The next box of the message service answered as the operator answers it: Enter, or a click on
+// its button, through its own window once that is shown; until no box is left open.
+BoxAnswer answerTheBox(QObject* context, bool click, const std::function<bool()>& during);
+
 class MainWindowCamera : public CameraSession {
 protected:
     static constexpr const char* kOneBody =
