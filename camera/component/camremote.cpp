@@ -145,7 +145,17 @@ void TCamRemote::Disconnect()
 
 void TCamRemote::StopTheSDKs()
 {
+    TerminateSDKs();
+    CloseEventQueue();
+}
+
+void TCamRemote::TerminateSDKs()
+{
     m_session->TerminateSDK();
+}
+
+void TCamRemote::CloseEventQueue()
+{
     if (m_dispatchTimer) {
         m_dispatchTimer.reset();
         freeQueue();

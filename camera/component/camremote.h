@@ -138,8 +138,15 @@ public:
     // Main thread: the queue of the camera's events and the timer that delivers them.
     void OpenEventQueue();
     ConnectInfoType Connect(uint8_t cameraMode, int32_t cameraNumber);
+    // May run off the main thread, as a camera job.
     void Disconnect();
+    // TerminateSDKs, then CloseEventQueue.
     void StopTheSDKs();
+    // The library stopped (its limit bounds a body that does not answer): may run off the main
+    // thread, as a camera job.
+    void TerminateSDKs();
+    // Main thread: the dispatch timer and the events still queued go.
+    void CloseEventQueue();
     void SetTimeInCamera(const QDateTime& when);
     void SetOwnerName(const QString& owner);
     QString GetBodyID();

@@ -145,6 +145,9 @@ public:
     // Closes remote mode, then always disconnects; an error of the first is raised after the
     // disconnection.
     void StopRemoteProcess();
+    // The same, the session's close and the library's stop in a camera job; `done` gets the
+    // error on the window thread.
+    void EndRemoteProcess(StartDone done);
     void DisconnectFromCamera();
     // Checks the destination folder and sends the release.
     void ButtonTakePicClick(QObject* sender = nullptr);
@@ -295,6 +298,11 @@ private:
     void logCameraInfo();
     void remoteModeOpened();
     void startEnded(std::exception_ptr failure);
+    // The stop's and the disconnection's steps on the window thread, before and after the
+    // camera's part.
+    std::exception_ptr beginStop();
+    bool beginDisconnect();
+    void endDisconnect(std::exception_ptr failure);
 
     TRemoteHost* m_host;
     std::unique_ptr<TWindowServices> m_services;

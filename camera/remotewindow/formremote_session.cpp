@@ -289,38 +289,100 @@ void TFormRemote::StopReleasePic()
 
 void TFormRemote::StopRemoteProcess()
 {
-    setStartButtonCaption(false);
-    setOptionControlsEnabled(true);
-    std::exception_ptr stopError;
-    try {
-        StopReleasePic();
-    } catch (...) {
-        stopError = std::current_exception();
+    std::exception_ptr stopError = beginStop();
+    if (beginDisconnect()) {
+        std::exception_ptr failure;
+        try {
+            CamRemote->Disconnect();
+            CamRemote->TerminateSDKs();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        endDisconnect(failure);
     }
-    DisconnectFromCamera();
     if (stopError)
         std::rethrow_exception(stopError);
 }
 
+void TFormRemote::EndRemoteProcess(StartDone done)
+{
+    std::exception_ptr stopError = beginStop();
+    if (!beginDisconnect()) {
+        done(stopError);
+        return;
+    }
+    // The session's close and the library's stop wait for a body that does not answer, up
+    // to the library's limits: a camera job. Its events still arrive meanwhile.
+    TCamRemote* cam = CamRemote;
+    runCameraJob(
+        this,
+        [cam] {
+            cam->Disconnect();
+            cam->TerminateSDKs();
+        },
+        [this, done, stopError](std::exception_ptr failure) {
+            try {
+                endDisconnect(failure);
+            } catch (...) {
+                done(std::current_exception());
+                return;
+            }
+            done(stopError);
+        });
+}
+
+std::exception_ptr TFormRemote::beginStop()
+{
+    setStartButtonCaption(false);
+    setOptionControlsEnabled(true);
+    try {
+        StopReleasePic();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
 void TFormRemote::DisconnectFromCamera()
+{
+    if (!beginDisconnect())
+        return;
+    std::exception_ptr failure;
+    try {
+        CamRemote->Disconnect();
+        CamRemote->TerminateSDKs();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    endDisconnect(failure);
+}
+
+bool TFormRemote::beginDisconnect()
 {
     if (!CameraConnected) {
         setStatus(QStringLiteral("Camera already disconnected"));
-        return;
+        return false;
     }
-    try {
-        CameraConnected = false;
-        m_picturesToHandOver = 0;  // their reports go with the component's queue
-        CamRemote->Disconnect();
-        CamRemote->StopTheSDKs();
-        SDKStarted = false;
-        setStatus(QStringLiteral("Camera is disconnected"));
-        WriteDebugLog(QStringLiteral("Camera is disconnected"));
-    } catch (...) {
-        WriteDebugLog(QStringLiteral("Disconnect_from_powershot. Exception=") + currentMessage());
+    CameraConnected = false;
+    m_picturesToHandOver = 0;  // their reports go with the component's queue
+    return true;
+}
+
+void TFormRemote::endDisconnect(std::exception_ptr failure)
+{
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (...) {
+            WriteDebugLog(QStringLiteral("Disconnect_from_powershot. Exception=") + currentMessage());
+        }
         setStatus(QStringLiteral("Camera communication error"));
-        throw;
+        std::rethrow_exception(failure);
     }
+    CamRemote->CloseEventQueue();
+    SDKStarted = false;
+    setStatus(QStringLiteral("Camera is disconnected"));
+    WriteDebugLog(QStringLiteral("Camera is disconnected"));
 }
 
 void TFormRemote::Initvar()

@@ -105,25 +105,26 @@ void TMainCamera::ConnectCamera(Connected then)
     });
 }
 
-bool TMainCamera::DisconnectCamera()
+void TMainCamera::DisconnectCamera(std::function<void(bool)> then)
 {
-    if (!m_remote || !m_remote->RemoteProcessStarted())
-        return true;
+    if (!m_remote || !m_remote->RemoteProcessStarted()) {
+        if (then)
+            then(true);
+        return;
+    }
     // Never under a running camera job (a download goes on with the session on its thread):
     // after it, and not disconnected yet.
     if (m_host.CameraBusy()) {
-        m_host.AfterCameraJobs([this] { DisconnectCamera(); });
-        return false;
+        m_host.AfterCameraJobs([this, then] { DisconnectCamera(then); });
+        return;
     }
-    bool ok = true;
-    try {
-        m_remote->StopRemoteProcess();
-        m_host.CameraReady() = 0;
-    } catch (...) {
-        ok = false;
-    }
-    m_host.SetButtonDown(Host::InitCamera, false);
-    return ok;
+    m_remote->StopRemoteProcess([this, then](std::exception_ptr failure) {
+        if (!failure)
+            m_host.CameraReady() = 0;
+        m_host.SetButtonDown(Host::InitCamera, false);
+        if (then)
+            then(!failure);
+    });
 }
 
 void TMainCamera::InitCamera(bool atProgramStart, Connected then)
@@ -301,18 +302,16 @@ void TMainCamera::CameraBack(Connected then)
 void TMainCamera::reconnect(Connected then)
 {
     // What is left of the last session (the remote mode closed by a failed download) goes
-    // first, as a stop of the remote process ends it.
-    try {
-        m_remote->StopRemoteProcess();
-    } catch (...) {
-        // The camera that went cannot be closed in order; the new connection is what counts.
-    }
-    InitCamera(false, [this, then](bool ok) {
-        if (ok) {
-            m_host.SetButtonDown(Host::InitCamera, true);
-            m_host.SetButtonEnabled(Host::CameraControl, true);
-        }
-        then(ok);
+    // first, as a stop of the remote process ends it. A camera that went cannot be closed in
+    // order: the new connection is what counts.
+    m_remote->StopRemoteProcess([this, then](std::exception_ptr) {
+        InitCamera(false, [this, then](bool ok) {
+            if (ok) {
+                m_host.SetButtonDown(Host::InitCamera, true);
+                m_host.SetButtonEnabled(Host::CameraControl, true);
+            }
+            then(ok);
+        });
     });
 }
 

@@ -39,7 +39,9 @@ public:
     // Connects and opens the remote mode in camera jobs; `done` on the window thread with the
     // failure, or null.
     virtual void StartRemoteProcess(std::function<void(std::exception_ptr failure)> done) = 0;
-    virtual void StopRemoteProcess() = 0;
+    // Closes the remote mode and disconnects, the camera's part in a camera job; `done` on the
+    // window thread with the failure, or null.
+    virtual void StopRemoteProcess(std::function<void(std::exception_ptr failure)> done) = 0;
     virtual QString CameraModelName() const = 0;
     // NewerEOS, IsM50 and Type4000D of the window.
     virtual void SetCameraKind(const CameraModelKind& kind) = 0;
@@ -182,7 +184,8 @@ public:
     void InitCamera(bool atProgramStart, Connected then = {});
     // Two tries, the second after a pause.
     void ConnectCamera(Connected then);
-    bool DisconnectCamera();
+    // `then(false)` when the camera did not close in order.
+    void DisconnectCamera(std::function<void(bool ok)> then = {});
     void BtnVideoClick();
     void btnInitCameraClick();
     void TimerUpdateViewfinderTimer();

@@ -195,7 +195,14 @@ public:
                 runGuarded(window, [&] { done(failure); });
         });
     }
-    void StopRemoteProcess() override { f.StopRemoteProcess(); }
+    void StopRemoteProcess(std::function<void(std::exception_ptr)> done) override
+    {
+        QPointer<QObject> window(m_window);
+        f.EndRemoteProcess([window, done = std::move(done)](std::exception_ptr failure) {
+            if (window)
+                runGuarded(window, [&] { done(failure); });
+        });
+    }
     QString CameraModelName() const override { return f.CameraInfo.CameraModelName; }
     void SetCameraKind(const CameraModelKind& kind) override
     {
@@ -499,7 +506,7 @@ void TMainCameraSide::SetLiveView(bool pressed)
 }
 
 void TMainCameraSide::InitCamera(bool atProgramStart) { Camera().InitCamera(atProgramStart); }
-bool TMainCameraSide::DisconnectCamera() { return Camera().DisconnectCamera(); }
+void TMainCameraSide::DisconnectCamera() { Camera().DisconnectCamera(); }
 void TMainCameraSide::BtnVideoClick() { Camera().BtnVideoClick(); }
 void TMainCameraSide::btnInitCameraClick() { Camera().btnInitCameraClick(); }
 void TMainCameraSide::btnCameraControlClick() { m_photoArea.ShowPanel(0); }

@@ -58,7 +58,7 @@ public:
     // The end of the camera use as far as it had come.
     void StopRemoteProcess();
 
-    bool DisconnectCamera();
+    void DisconnectCamera();
     void BtnVideoClick();
     void btnInitCameraClick();
     void btnCameraControlClick();

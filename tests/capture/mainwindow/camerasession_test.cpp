@@ -89,7 +89,7 @@ TEST_F(MainCameraSession, LedApertureRangeStaysShiftedOnceOverReconnections)
         ASSERT_TRUE(initNow(camera, false));
         EXPECT_EQ(host.sliders[Host::Aperture].range, (SliderRange{15, 23})) << i;
         EXPECT_EQ(remote.ListItem(Remote::ISO), settings.ZarvLEDISOIndex);
-        ASSERT_TRUE(camera.DisconnectCamera());
+        ASSERT_TRUE(disconnectNow(camera));
         EXPECT_EQ(host.cameraReady, 0);
     }
     // Without the LED device the base range is back.
@@ -431,7 +431,7 @@ TEST_F(MainCameraSession, ShotWithoutACameraOrWithAFailedReleaseTakesNoPicture)
 
     // A release the camera refuses reaches the error handler; the button works again.
     ASSERT_TRUE(initNow(camera, false));
-    remote.StopRemoteProcess();  // the camera has gone meanwhile
+    remote.stop();  // the camera has gone meanwhile
     EXPECT_THROW(camera.btnShootClick(), ECamException);
     EXPECT_TRUE(host.ButtonEnabled(Host::Shoot));
     EXPECT_FALSE(host.waitCursor);
@@ -645,7 +645,7 @@ TEST_F(MainCameraSession, WithoutTheRemoteWindowThereIsNoCamera)
     camera.SetRemote(nullptr);
     EXPECT_FALSE(initNow(camera, true));
     EXPECT_EQ(host.cameraReady, 0);
-    EXPECT_TRUE(camera.DisconnectCamera());
+    EXPECT_TRUE(disconnectNow(camera));
     camera.TimerUpdateViewfinderTimer();
     camera.btnShootClick();
     EXPECT_EQ(host.framesShown, 0);

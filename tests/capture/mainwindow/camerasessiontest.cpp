@@ -34,7 +34,18 @@ void SimRemote::start()
     started = true;
 }
 
-void SimRemote::StopRemoteProcess()
+void SimRemote::StopRemoteProcess(std::function<void(std::exception_ptr)> done)
+{
+    try {
+        stop();
+    } catch (...) {
+        done(std::current_exception());
+        return;
+    }
+    done(nullptr);
+}
+
+void SimRemote::stop()
 {
     ops.push_back("stop");
     cam.CloseRemoteMode();

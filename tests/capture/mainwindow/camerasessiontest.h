@@ -31,7 +31,8 @@ public:
     // At once, as a connection without camera jobs.
     void StartRemoteProcess(std::function<void(std::exception_ptr)> done) override;
     void start();
-    void StopRemoteProcess() override;
+    void StopRemoteProcess(std::function<void(std::exception_ptr)> done) override;
+    void stop();
     QString CameraModelName() const override { return model; }
     void SetCameraKind(const CameraModelKind& k) override { kind = k; }
     void SetViewfinderActive(bool on) override { viewfinderActive = on; }
@@ -188,6 +189,14 @@ inline bool initNow(TMainCamera& camera, bool atProgramStart)
     camera.InitCamera(atProgramStart, [&](bool c) { connected = c; });
     EXPECT_TRUE(connected.has_value()) << "the connection ended at once";
     return connected.value_or(false);
+}
+
+inline bool disconnectNow(TMainCamera& camera)
+{
+    std::optional<bool> ok;
+    camera.DisconnectCamera([&](bool o) { ok = o; });
+    EXPECT_TRUE(ok.has_value()) << "the disconnection ended at once";
+    return ok.value_or(false);
 }
 
 inline bool connectNow(TMainCamera& camera)

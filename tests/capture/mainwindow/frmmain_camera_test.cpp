@@ -161,6 +161,7 @@ TEST_F(MainWindowCamera, SensorSavingStopsTheLiveViewAndOffersToRestartIt)
     startWindow("WakeUpInterval=300000\n");
     startLiveView();
     main->CameraSide().TimerWakeUpTimer();
+    ASSERT_TRUE(waitForCameraJobs());  // the disconnection's
     EXPECT_FALSE(main->Form().BtnVideo->isChecked());
     EXPECT_FALSE(form->RemoteProcessStarted);
     EXPECT_FALSE(form->CameraConnected);

@@ -1,5 +1,5 @@
-// Camera work the operator starts besides the shot runs as camera jobs: the connection, and a
-// setting written while the live view runs. A body slow to answer leaves the window taking
+// Camera work the operator starts besides the shot runs as camera jobs: the connection, the
+// disconnection, and a setting written while the live view runs. A body slow to answer leaves the window taking
 // input, and a box that comes up meanwhile is an ordinary box.
 #include "tests/capture/mainwindow/frmmaincameratest.h"
 
@@ -67,6 +67,31 @@ TEST_F(MainWindowCameraWork, BoxDuringAConnectionTakesTheFirstKeyOrClick)
         });
         EXPECT_TRUE(form->RemoteProcessStarted);
         EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+        shootThroughTheWindow();
+        ASSERT_TRUE(waitForCameraJobs());
+        TearDown();
+    }
+}
+
+// The body holds its session's close when the operator releases the connect button: the
+// window turns meanwhile; then the camera is disconnected, and connected again it shoots.
+TEST_F(MainWindowCameraWork, BoxDuringADisconnectionTakesTheFirstKeyOrClick)
+{
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on its button" : "Enter");
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        startShownWindow();
+        ASSERT_TRUE(waitForCameraJobs());
+        boxWhileHeld("EdsCloseSession", click, [&] {
+            clickOn(main->Form().btnInitCamera);  // released: disconnected a second later
+        });
+        EXPECT_FALSE(form->CameraConnected);
+        EXPECT_FALSE(form->SDKStarted);
+        EXPECT_FALSE(main->Form().btnInitCamera->isChecked());
+        EXPECT_EQ(main->CameraSide().CameraReady, 0);
+        clickOn(main->Form().btnInitCamera);  // pressed: connect
+        ASSERT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted && !cameraJobRunning(); }));
         shootThroughTheWindow();
         ASSERT_TRUE(waitForCameraJobs());
         TearDown();
