@@ -148,7 +148,7 @@ void TMainCamera::connectCamera(bool atProgramStart, bool startView, Connected t
     ConnectCamera([this, atProgramStart, startView, then](bool ok) {
         bool result = false;
         try {
-            result = connected(atProgramStart, startView, ok);
+            result = connectionEnded(atProgramStart, startView, ok);
         } catch (...) {
             // Told; whoever waits for the connection goes on with what came of it.
             m_host.ReportError(std::current_exception());
@@ -159,7 +159,7 @@ void TMainCamera::connectCamera(bool atProgramStart, bool startView, Connected t
     });
 }
 
-bool TMainCamera::connected(bool atProgramStart, bool startView, bool connected)
+bool TMainCamera::connectionEnded(bool atProgramStart, bool startView, bool connected)
 {
     if (m_remote->RemoteProcessStarted()) {
         m_host.CameraReady() = 1;

@@ -222,7 +222,9 @@ private:
     void applyFlashPresets(const CameraModelKind& kind);
     // Connects; `startView`: the body's live view output started as well.
     void connectCamera(bool atProgramStart, bool startView, Connected then);
-    bool connected(bool atProgramStart, bool startView, bool connected);
+    // After the connection's jobs: the model's presets and the live view, or the box of a
+    // failure; true when connected.
+    bool connectionEnded(bool atProgramStart, bool startView, bool connected);
     // The live view's start in steps, each from the event loop; a step of a start that was
     // stopped or refused meanwhile does nothing.
     void startLiveView();

@@ -186,22 +186,11 @@ public:
     }
     void StartRemoteProcess(std::function<void(std::exception_ptr)> done) override
     {
-        // What follows the connection is the main window's; an error in it is told as a
-        // click's would be.
-        // A window gone meanwhile (the program ends) takes what would follow with it.
-        QPointer<QObject> window(m_window);
-        f.StartRemoteProcess([window, done = std::move(done)](std::exception_ptr failure) {
-            if (window)
-                runGuarded(window, [&] { done(failure); });
-        });
+        f.StartRemoteProcess(windowStep(std::move(done)));
     }
     void StopRemoteProcess(std::function<void(std::exception_ptr)> done) override
     {
-        QPointer<QObject> window(m_window);
-        f.EndRemoteProcess([window, done = std::move(done)](std::exception_ptr failure) {
-            if (window)
-                runGuarded(window, [&] { done(failure); });
-        });
+        f.EndRemoteProcess(windowStep(std::move(done)));
     }
     QString CameraModelName() const override { return f.CameraInfo.CameraModelName; }
     void SetCameraKind(const CameraModelKind& kind) override
@@ -254,6 +243,17 @@ public:
     }
 
 private:
+    // What follows the camera's part is the main window's: an error in it is told as a click's
+    // would be, and a window gone meanwhile (the program ends) takes it with it.
+    std::function<void(std::exception_ptr)> windowStep(std::function<void(std::exception_ptr)> done) const
+    {
+        QPointer<QObject> window(m_window);
+        return [window, done = std::move(done)](std::exception_ptr failure) {
+            if (window)
+                runGuarded(window, [&] { done(failure); });
+        };
+    }
+
     QComboBox* combo(List list) const
     {
         switch (list) {
