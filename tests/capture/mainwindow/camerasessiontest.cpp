@@ -6,15 +6,25 @@
 
 namespace vimago::test {
 
+namespace {
+
+// The step at once, and `done` with what it raised.
+void endsAtOnce(const std::function<void(std::exception_ptr)>& done, const std::function<void()>& step)
+{
+    std::exception_ptr failure;
+    try {
+        step();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done(failure);
+}
+
+}  // namespace
+
 void SimRemote::StartRemoteProcess(std::function<void(std::exception_ptr)> done)
 {
-    try {
-        start();
-    } catch (...) {
-        done(std::current_exception());
-        return;
-    }
-    done(nullptr);
+    endsAtOnce(done, [this] { start(); });
 }
 
 void SimRemote::start()
@@ -36,13 +46,7 @@ void SimRemote::start()
 
 void SimRemote::StopRemoteProcess(std::function<void(std::exception_ptr)> done)
 {
-    try {
-        stop();
-    } catch (...) {
-        done(std::current_exception());
-        return;
-    }
-    done(nullptr);
+    endsAtOnce(done, [this] { stop(); });
 }
 
 void SimRemote::stop()
