@@ -9,6 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cups/cups.h>
 
@@ -53,11 +57,19 @@ inline QMap<QString, QString> jobAttributes(const QString& queue, const QString&
 // `lpoptions -p QUEUE -o ...`. They go to the lpoptions file of the test print server's clients
 // (CUPS_SERVERROOT), which every client reads; lpoptions writes the user's ~/.cups/lpoptions,
 // here in a folder of the test's own, and the test moves it there.
+// The file is the server's, shared by the test programs that run at once: a lock beside it
+// keeps one test's defaults from another's until it is done with them.
 class SavedPrinterDefaults {
 public:
     SavedPrinterDefaults(const QString& queue, const QStringList& options)
         : m_file(QDir(qEnvironmentVariable("CUPS_SERVERROOT")).filePath(QStringLiteral("lpoptions")))
     {
+        m_lock = ::open(QFile::encodeName(m_file + QStringLiteral(".lock")).constData(),
+                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(m_lock, 0) << "no lock beside " << m_file.toStdString();
+        if (m_lock >= 0)
+            while (::flock(m_lock, LOCK_EX) != 0 && errno == EINTR) {
+            }
         QStringList args{QStringLiteral("-p"), queue};
         for (const QString& o : options) args << QStringLiteral("-o") << o;
         QProcess tool;
@@ -75,13 +87,19 @@ public:
         EXPECT_TRUE(readFile(m_file).contains(options.value(0).toUtf8()))
             << "lpoptions wrote no " << m_file.toStdString();
     }
-    ~SavedPrinterDefaults() { QFile::remove(m_file); }
+    ~SavedPrinterDefaults()
+    {
+        QFile::remove(m_file);
+        if (m_lock >= 0)
+            ::close(m_lock);  // the lock goes with it
+    }
     SavedPrinterDefaults(const SavedPrinterDefaults&) = delete;
     SavedPrinterDefaults& operator=(const SavedPrinterDefaults&) = delete;
 
 private:
     QTemporaryDir m_home;
     QString m_file;
+    int m_lock = -1;
 };
 
 }  // namespace vimago::test
