@@ -433,7 +433,7 @@ void TMainCameraSide::lookForCamera()
             // An open box or dialog first has its answer; the next look comes after it.
             if (!*free || !m_camera || QApplication::activeModalWidget())
                 return;
-            m_camera->CameraBack();
+            runGuarded(m_form.btnShoot->window(), [&] { m_camera->CameraBack(); });
         },
         CameraJobQuiet);
 }
