@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QBuffer;
@@ -251,6 +252,9 @@ public:
     // Each reads the camera back at its end, so the page shows what the camera took; errors
     // (not in remote mode, the camera's, a Kelvin text that is no number) reach the caller.
     void ButtonGetCamSetClick(QObject* sender = nullptr);
+    // The camera's clock set to `clock` (none: left) and its settings read, in a camera job;
+    // then on the window thread the page shows them, and `done` gets the failure.
+    void ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDone done);
     void ButtonSetCameraSettingsClick(QObject* sender = nullptr);
     void ButtonLoadParametersClick(QObject* sender = nullptr);
     void ButtonSaveParametersClick(QObject* sender = nullptr);

@@ -397,6 +397,29 @@ void TFormRemote::ButtonGetCamSetClick(QObject*)
     RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->ButtonGetCamSetClick(c); });
 }
 
+void TFormRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDone done)
+{
+    TCamRemote* cam = CamRemote;
+    auto read = std::make_shared<RemoteParametersType>();
+    runCameraJob(
+        this,
+        [cam, clock, read] {
+            if (clock)
+                cam->SetTimeInCamera(*clock);
+            cam->GetRemoteParameters(*read);
+        },
+        [this, read, done](std::exception_ptr failure) {
+            if (!failure) {
+                try {
+                    RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->ShowCameraSettings(c, *read); });
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            done(failure);
+        });
+}
+
 void TFormRemote::ButtonSetCameraSettingsClick(QObject*)
 {
     // The page's values as they are then, after the write on its way: it would otherwise write

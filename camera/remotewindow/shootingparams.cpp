@@ -457,6 +457,11 @@ void TShootingParams::ButtonGetCamSetClick(ShootingParamControls& c)
 {
     RemoteParametersType r{};
     m_port.Camera().GetRemoteParameters(r);
+    ShowCameraSettings(c, r);
+}
+
+void TShootingParams::ShowCameraSettings(ShootingParamControls& c, const RemoteParametersType& r)
+{
     m_port.WriteDebugLog(QStringLiteral("Sets remote parameters to dialogue"));
     LogRemoteParameters(r);
     shootingparams::ParametersToDialog(c, r);

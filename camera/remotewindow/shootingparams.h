@@ -162,6 +162,8 @@ public:
 
     void FillParameterCombos(ShootingParamControls& c, const RemoteCapabilitiesType& caps);
     void ButtonGetCamSetClick(ShootingParamControls& c);
+    // The page's part of it: the values read from the body shown.
+    void ShowCameraSettings(ShootingParamControls& c, const RemoteParametersType& r);
     void ButtonSetCameraSettingsClick(ShootingParamControls& c);
     void SetRemoteParameters(ShootingParamControls& c, bool tvOnly);
     // A write in its parts, for a caller that runs the camera's part elsewhere: the values the

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace vimago {
 
@@ -65,6 +66,20 @@ QString sensorSavingText()
 }
 
 }  // namespace
+
+void MainCameraRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock,
+                                             std::function<void(std::exception_ptr)> done)
+{
+    std::exception_ptr failure;
+    try {
+        if (clock)
+            Camera().SetTimeInCamera(*clock);
+        ButtonGetCamSetClick();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done(failure);
+}
 
 TMainCamera::TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote)
     : m_settings(settings), m_host(host), m_remote(remote)
@@ -145,59 +160,80 @@ void TMainCamera::connectCamera(bool atProgramStart, bool startView, Connected t
     }
     m_host.SetPanelVisible(Host::ApertureControl, false);
     m_host.SetPanelVisible(Host::CameraInfo, false);
-    ConnectCamera([this, atProgramStart, startView, then](bool ok) {
-        bool result = false;
-        try {
-            result = connectionEnded(atProgramStart, startView, ok);
-        } catch (...) {
-            // Told; whoever waits for the connection goes on with what came of it.
-            m_host.ReportError(std::current_exception());
-            result = m_remote && m_remote->RemoteProcessStarted();
+    ConnectCamera([this, atProgramStart, startView, then](bool connected) {
+        // Told; whoever waits for the connection goes on with what came of it.
+        const auto ended = [this, then](const std::function<bool()>& step) {
+            bool result = false;
+            try {
+                result = step();
+            } catch (...) {
+                m_host.ReportError(std::current_exception());
+                result = m_remote && m_remote->RemoteProcessStarted();
+            }
+            if (then)
+                then(result);
+        };
+        if (!m_remote->RemoteProcessStarted()) {
+            ended([&] { return connectionEnded(connected); });
+            return;
         }
-        if (then)
-            then(result);
+        std::optional<QDateTime> clock;
+        try {
+            m_host.CameraReady() = 1;
+            CameraModelLists lists{m_settings.Canon1100Models, m_settings.Canon600Models,
+                                   m_settings.Canon100Models, [this] {
+                                       return m_settings.ReadSettingText(
+                                           QStringLiteral("CanonType4000D"), QString(), true);
+                                   }};
+            m_kind = ClassifyCameraModel(m_remote->CameraModelName(), lists);
+            m_host.NewerEOS() = m_kind.NewerEOS;
+            m_remote->SetCameraKind(m_kind);
+            if (m_settings.ReadSettingInt(QStringLiteral("SetTimeInCamera"), 1, true) == 1)
+                clock = currentDateTime();
+        } catch (...) {
+            const std::exception_ptr failure = std::current_exception();
+            ended([&]() -> bool { std::rethrow_exception(failure); });
+            return;
+        }
+        // The camera's clock and its settings read into the page: camera work, a job.
+        m_remote->ReadSettingsAtConnect(clock, [this, atProgramStart, startView, connected,
+                                                ended](std::exception_ptr failure) {
+            ended([&] {
+                if (failure)
+                    std::rethrow_exception(failure);
+                settingsRead(atProgramStart, startView);
+                return connectionEnded(connected);
+            });
+        });
     });
 }
 
-bool TMainCamera::connectionEnded(bool atProgramStart, bool startView, bool connected)
+void TMainCamera::settingsRead(bool atProgramStart, bool startView)
 {
-    if (m_remote->RemoteProcessStarted()) {
-        m_host.CameraReady() = 1;
-        CameraModelLists lists{m_settings.Canon1100Models, m_settings.Canon600Models,
-                               m_settings.Canon100Models, [this] {
-                                   return m_settings.ReadSettingText(
-                                       QStringLiteral("CanonType4000D"), QString(), true);
-                               }};
-        m_kind = ClassifyCameraModel(m_remote->CameraModelName(), lists);
-        m_host.NewerEOS() = m_kind.NewerEOS;
-        m_remote->SetCameraKind(m_kind);
-
-        if (m_settings.ReadSettingInt(QStringLiteral("SetTimeInCamera"), 1, true) == 1)
-            m_remote->Camera().SetTimeInCamera(currentDateTime());
-
-        m_remote->ButtonGetCamSetClick();
-        if (m_kind.NewerEOS) {
-            m_remote->SetListEnabled(Remote::ImageMode, false);
-            if (m_remote->ListItem(Remote::ImageMode) == kManualModeItem)
-                m_remote->SetListEnabled(Remote::ExpComp, false);
-        }
-
-        if (atProgramStart && m_settings.InitCameraFromFile)
-            m_remote->ButtonLoadParametersClick();
-        m_remote->SetInitFromFile(m_settings.InitCameraFromFile);
-
-        if (flashLighting()) {
-            applyFlashPresets(m_kind);
-        } else {
-            m_remote->SetListEnabled(Remote::ImageMode, true);
-            m_remote->SetListEnabled(Remote::Tv, true);
-            m_host.SetSliderActive(Host::Light, false);
-        }
-
-        if (startView)
-            startViewfinderAtConnect();
+    if (m_kind.NewerEOS) {
+        m_remote->SetListEnabled(Remote::ImageMode, false);
+        if (m_remote->ListItem(Remote::ImageMode) == kManualModeItem)
+            m_remote->SetListEnabled(Remote::ExpComp, false);
     }
 
+    if (atProgramStart && m_settings.InitCameraFromFile)
+        m_remote->ButtonLoadParametersClick();
+    m_remote->SetInitFromFile(m_settings.InitCameraFromFile);
+
+    if (flashLighting()) {
+        applyFlashPresets(m_kind);
+    } else {
+        m_remote->SetListEnabled(Remote::ImageMode, true);
+        m_remote->SetListEnabled(Remote::Tv, true);
+        m_host.SetSliderActive(Host::Light, false);
+    }
+
+    if (startView)
+        startViewfinderAtConnect();
+}
+
+bool TMainCamera::connectionEnded(bool connected)
+{
     m_connectionFailed = !connected;
     if (connected)
         return true;

@@ -9,6 +9,7 @@
 // below, so it runs without a screen; waits and message processing go through the host.
 #include "capture/mainwindow/camerarules.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -16,6 +17,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -55,6 +57,11 @@ public:
     // EditPCDirectory.
     virtual void SetDownloadFolder(const QString& folder) = 0;
     virtual void ButtonGetCamSetClick() = 0;
+    // At a connection: the camera's clock set to `clock` (none: left), then its settings read
+    // into the page, as ButtonGetCamSetClick; `done` with the failure. A window runs the
+    // camera's part as a camera job; this one does it at once.
+    virtual void ReadSettingsAtConnect(std::optional<QDateTime> clock,
+                                       std::function<void(std::exception_ptr failure)> done);
     virtual void ButtonLoadParametersClick() = 0;
     virtual void ButtonSetCameraSettingsClick() = 0;
     virtual void SetRemoteParameters(bool tvOnly) = 0;
@@ -222,9 +229,11 @@ private:
     void applyFlashPresets(const CameraModelKind& kind);
     // Connects; `startView`: the body's live view output started as well.
     void connectCamera(bool atProgramStart, bool startView, Connected then);
-    // After the connection's jobs: the model's presets and the live view, or the box of a
-    // failure; true when connected.
-    bool connectionEnded(bool atProgramStart, bool startView, bool connected);
+    // After the settings were read at a connection: the model's and the lighting's presets,
+    // and the body's live view when `startView`.
+    void settingsRead(bool atProgramStart, bool startView);
+    // The connection's last step: the box of a failure; true when connected.
+    bool connectionEnded(bool connected);
     // The live view's start in steps, each from the event loop; a step of a start that was
     // stopped or refused meanwhile does nothing.
     void startLiveView();

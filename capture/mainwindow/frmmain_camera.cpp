@@ -212,6 +212,11 @@ public:
     }
     void SetDownloadFolder(const QString& folder) override { f.EditPCDirectory->setText(folder); }
     void ButtonGetCamSetClick() override { f.ButtonGetCamSetClick(); }
+    void ReadSettingsAtConnect(std::optional<QDateTime> clock,
+                               std::function<void(std::exception_ptr)> done) override
+    {
+        f.ReadSettingsAtConnect(clock, windowStep(std::move(done)));
+    }
     void ButtonLoadParametersClick() override { f.ButtonLoadParametersClick(); }
     void ButtonSetCameraSettingsClick() override { f.ButtonSetCameraSettingsClick(); }
     void SetRemoteParameters(bool tvOnly) override { f.SetRemoteParameters(tvOnly); }

@@ -323,7 +323,9 @@ TEST_F(MainWindowCamera, CameraBackAfterTheInitErrorBoxShoots)
     });
     answer.start();
     showWindow(QByteArray(kOneBody) + "[Faults]\nEdsOpenSession=0x2,2,0\n");
-    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().CameraReady == 1; }, 20000));
+    // Connected again, and the connection's camera jobs over.
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().CameraReady == 1 && !cameraJobRunning(); },
+                          20000));
     answer.stop();
     EXPECT_EQ(readyWhileOpen, 0);
     EXPECT_GE(answered, 1);
