@@ -255,6 +255,9 @@ public:
     // The camera's clock set to `clock` (none: left) and its settings read, in a camera job;
     // then on the window thread the page shows them, and `done` gets the failure.
     void ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDone done);
+    // The page's values written to the camera and what it accepted read back, in a camera job
+    // (the live view, when on, stopped around the writes); `done` gets the failure.
+    void WriteCameraSettings(StartDone done);
     void ButtonSetCameraSettingsClick(QObject* sender = nullptr);
     void ButtonLoadParametersClick(QObject* sender = nullptr);
     void ButtonSaveParametersClick(QObject* sender = nullptr);

@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -422,45 +423,68 @@ void TFormRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDon
 
 void TFormRemote::ButtonSetCameraSettingsClick(QObject*)
 {
+    QPointer<TFormRemote> self(this);
+    WriteCameraSettings([self](std::exception_ptr failure) {
+        if (self && failure)
+            self->reportError(failure);
+    });
+}
+
+void TFormRemote::WriteCameraSettings(StartDone done)
+{
     // The page's values as they are then, after the write on its way: it would otherwise write
     // the values of before over them.
     if (m_settingsWriting) {
-        afterCameraJobs(this, guardedSlot(this, [this] { ButtonSetCameraSettingsClick(); }));
+        afterCameraJobs(this, guardedSlot(this, [this, done] { WriteCameraSettings(done); }));
         return;
     }
-    if (!RemoteProcessStarted || !ViewfinderActive) {
-        RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->ButtonSetCameraSettingsClick(c); });
+    if (!RemoteProcessStarted) {
+        done(nullptr);
         return;
     }
-    // The camera takes no settings while it streams live view: the writes (a busy body asked
-    // again) and the live view's new start (the body turns its mirror) are a camera job. A
-    // failed write leaves the live view stopped.
+    // The writes (a busy body asked again for seconds), and with the live view on its stop and
+    // new start around them (the camera takes no settings while it streams; the body turns its
+    // mirror), then the read of what the body accepted: a camera job. A failed write leaves
+    // the live view stopped.
     RemoteParametersType wanted{};
     RunOnParamControls([&](ShootingParamControls& c) { wanted = ShootingParams->ParametersToWrite(c, false); });
-    CamRemote->ViewfinderStopping();
-    ViewfinderActive = false;
+    const bool liveView = ViewfinderActive;
+    if (liveView) {
+        CamRemote->ViewfinderStopping();
+        ViewfinderActive = false;
+    }
     TCamRemote* cam = CamRemote;
     m_settingsWriting = true;
     auto refused = std::make_shared<std::optional<RemoteParametersType>>();
+    auto accepted = std::make_shared<RemoteParametersType>();
     runCameraJob(
         this,
-        [cam, wanted, refused] {
-            cam->EndViewfinder();
+        [cam, wanted, liveView, refused, accepted] {
+            if (liveView)
+                cam->EndViewfinder();
             *refused = cam->SetRemoteParameters(wanted);
-            cam->BeginViewfinder();
+            if (liveView)
+                cam->BeginViewfinder();
+            cam->GetRemoteParameters(*accepted);
         },
-        [this, refused](std::exception_ptr failure) {
+        [this, liveView, refused, accepted, done](std::exception_ptr failure) {
             m_settingsWriting = false;
-            runGuarded(this, [&] {
+            try {
                 if (refused->has_value())
                     RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->WriteAnswered(c, **refused); });
                 if (failure)
                     std::rethrow_exception(failure);
-                CamRemote->ViewfinderStarted();
-                ViewfinderActive = true;
+                if (liveView) {
+                    CamRemote->ViewfinderStarted();
+                    ViewfinderActive = true;
+                }
                 // Show what the camera accepted.
-                ButtonGetCamSetClick(nullptr);
-            });
+                RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->ShowCameraSettings(c, *accepted); });
+            } catch (...) {
+                done(std::current_exception());
+                return;
+            }
+            done(nullptr);
         });
 }
 

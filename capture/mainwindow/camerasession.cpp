@@ -81,6 +81,17 @@ void MainCameraRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock,
     done(failure);
 }
 
+void MainCameraRemote::WriteCameraSettings(std::function<void(std::exception_ptr)> done)
+{
+    std::exception_ptr failure;
+    try {
+        ButtonSetCameraSettingsClick();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done(failure);
+}
+
 TMainCamera::TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote)
     : m_settings(settings), m_host(host), m_remote(remote)
 {
@@ -196,19 +207,30 @@ void TMainCamera::connectCamera(bool atProgramStart, bool startView, Connected t
             return;
         }
         // The camera's clock and its settings read into the page: camera work, a job.
-        m_remote->ReadSettingsAtConnect(clock, [this, atProgramStart, startView, connected,
-                                                ended](std::exception_ptr failure) {
+        const auto presetsSet = [this, startView, connected, ended](std::exception_ptr failure) {
             ended([&] {
                 if (failure)
                     std::rethrow_exception(failure);
-                settingsRead(atProgramStart, startView);
+                if (startView)
+                    startViewfinderAtConnect();
                 return connectionEnded(connected);
             });
+        };
+        m_remote->ReadSettingsAtConnect(clock, [this, atProgramStart, presetsSet](std::exception_ptr failure) {
+            if (!failure) {
+                try {
+                    settingsRead(atProgramStart, presetsSet);
+                    return;
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            presetsSet(failure);
         });
     });
 }
 
-void TMainCamera::settingsRead(bool atProgramStart, bool startView)
+void TMainCamera::settingsRead(bool atProgramStart, std::function<void(std::exception_ptr)> then)
 {
     if (m_kind.NewerEOS) {
         m_remote->SetListEnabled(Remote::ImageMode, false);
@@ -221,15 +243,13 @@ void TMainCamera::settingsRead(bool atProgramStart, bool startView)
     m_remote->SetInitFromFile(m_settings.InitCameraFromFile);
 
     if (flashLighting()) {
-        applyFlashPresets(m_kind);
-    } else {
-        m_remote->SetListEnabled(Remote::ImageMode, true);
-        m_remote->SetListEnabled(Remote::Tv, true);
-        m_host.SetSliderActive(Host::Light, false);
+        applyFlashPresets(m_kind, std::move(then));
+        return;
     }
-
-    if (startView)
-        startViewfinderAtConnect();
+    m_remote->SetListEnabled(Remote::ImageMode, true);
+    m_remote->SetListEnabled(Remote::Tv, true);
+    m_host.SetSliderActive(Host::Light, false);
+    then(nullptr);
 }
 
 bool TMainCamera::connectionEnded(bool connected)
@@ -247,10 +267,11 @@ bool TMainCamera::connectionEnded(bool connected)
     return false;
 }
 
-void TMainCamera::applyFlashPresets(const CameraModelKind& kind)
+void TMainCamera::applyFlashPresets(const CameraModelKind& kind, std::function<void(std::exception_ptr)> then)
 {
     if (kind.NewerEOS && m_remote->ListItem(Remote::ImageMode) != kManualModeItem) {
         showMessage(notManualMode(1) + QLatin1Char('\n') + notManualMode(2), MsgKind::Plain);
+        then(nullptr);
         return;
     }
     m_remote->SetListItem(Remote::ImageMode, kManualModeItem);
@@ -291,14 +312,22 @@ void TMainCamera::applyFlashPresets(const CameraModelKind& kind)
     m_remote->SetListItem(Remote::QualityPic2, -1);
     m_remote->SetListEnabled(Remote::QualityPic2, false);
 
-    m_remote->ButtonSetCameraSettingsClick();
-
-    if (kind.Type4000D && led)
-        m_remote->SetListEnabled(Remote::AFMode, false);
-    if (m_remote->ListItem(Remote::ImageMode) != kManualModeItem)
-        showMessage(notManualMode(3) + QLatin1Char('\n') + notManualMode(4) + QLatin1Char('\n')
-                        + notManualMode(5),
-                    MsgKind::Plain);
+    // What the body accepted decides the mode's check: after the write's end.
+    m_remote->WriteCameraSettings([this, kind, led, then](std::exception_ptr failure) {
+        if (!failure) {
+            try {
+                if (kind.Type4000D && led)
+                    m_remote->SetListEnabled(Remote::AFMode, false);
+                if (m_remote->ListItem(Remote::ImageMode) != kManualModeItem)
+                    showMessage(notManualMode(3) + QLatin1Char('\n') + notManualMode(4)
+                                    + QLatin1Char('\n') + notManualMode(5),
+                                MsgKind::Plain);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+        then(failure);
+    });
 }
 
 bool TMainCamera::WaitsForCamera() const

@@ -64,6 +64,9 @@ public:
                                        std::function<void(std::exception_ptr failure)> done);
     virtual void ButtonLoadParametersClick() = 0;
     virtual void ButtonSetCameraSettingsClick() = 0;
+    // The same with an end: `done` with the failure once the camera has answered (a window
+    // writes in a camera job; this one at once).
+    virtual void WriteCameraSettings(std::function<void(std::exception_ptr failure)> done);
     virtual void SetRemoteParameters(bool tvOnly) = 0;
     virtual void ButtonTakePicClick() = 0;
     // Item -1: no selection.
@@ -226,12 +229,12 @@ private:
     void reconnect(Connected then);
     void shoot();
     bool flashLighting() const;
-    void applyFlashPresets(const CameraModelKind& kind);
+    void applyFlashPresets(const CameraModelKind& kind, std::function<void(std::exception_ptr)> then);
     // Connects; `startView`: the body's live view output started as well.
     void connectCamera(bool atProgramStart, bool startView, Connected then);
-    // After the settings were read at a connection: the model's and the lighting's presets,
-    // and the body's live view when `startView`.
-    void settingsRead(bool atProgramStart, bool startView);
+    // After the settings were read at a connection: the model's and the lighting's presets;
+    // `then` with the failure once the camera has them.
+    void settingsRead(bool atProgramStart, std::function<void(std::exception_ptr)> then);
     // The connection's last step: the box of a failure; true when connected.
     bool connectionEnded(bool connected);
     // The live view's start in steps, each from the event loop; a step of a start that was

@@ -175,13 +175,7 @@ void TMainCamera::startLiveView()
     m_remote->SetViewfinderActive(false);
     RunStartStep(
         [this](const std::function<void(std::exception_ptr)>& ended) {
-            std::exception_ptr failure;
-            try {
-                m_remote->ButtonSetCameraSettingsClick();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            ended(failure);
+            m_remote->WriteCameraSettings(ended);
         },
         later,
         [this, start, waiting] {

@@ -219,6 +219,10 @@ public:
     }
     void ButtonLoadParametersClick() override { f.ButtonLoadParametersClick(); }
     void ButtonSetCameraSettingsClick() override { f.ButtonSetCameraSettingsClick(); }
+    void WriteCameraSettings(std::function<void(std::exception_ptr)> done) override
+    {
+        f.WriteCameraSettings(windowStep(std::move(done)));
+    }
     void SetRemoteParameters(bool tvOnly) override { f.SetRemoteParameters(tvOnly); }
     void ButtonTakePicClick() override { f.ButtonTakePicClick(&f); }
     int ListItem(List list) const override

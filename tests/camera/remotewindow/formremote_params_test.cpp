@@ -1,5 +1,6 @@
 // The remote-control window's parameters page on the simulated camera.
 #include "tests/camera/remotewindow/formremotetest.h"
+#include "tests/support/pump.h"
 #include "tests/support/windowpointer.h"
 
 #include "camera/remotewindow/styleshiftforms.h"
@@ -109,6 +110,7 @@ TEST_F(ParametersPage, ChosenItemsGoToTheCameraAndThePageShowsWhatItTook)
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV8_0 - 1);
     form->ComboBoxTv->setCurrentIndex(kTvItem1_125);
     test::clickOn(form->ButtonSetCameraSettings);
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV8_0));
     EXPECT_EQ(cameraCode(kEdsPropID_Tv), TvToCode(RemoteFormatTV1_125));
@@ -134,6 +136,7 @@ TEST_F(ParametersPage, ParameterFileIsSavedUnderTheModelAndLoadedBack)
 
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV11_0 - 1);
     test::clickOn(form->ButtonSetCameraSettings);
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     ASSERT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV11_0));
     test::clickOn(form->ButtonLoadParameters);
     EXPECT_TRUE(boxes.shown.empty());
@@ -197,6 +200,7 @@ TEST_F(ParametersPage, TypingTextSelectsNoItemAndABadKelvinIsReported)
     }
     form->EditWhiteBalanceKelvin->setText(QStringLiteral("5200"));
     test::clickOn(form->ButtonSetCameraSettings);
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_WhiteBalance), whiteBalanceBefore);
 
@@ -215,6 +219,7 @@ TEST_F(ParametersPage, WritingOutsideTheRemoteProcessDoesNothing)
     form->StopRemoteProcess();
     clearLog();
     form->ButtonSetCameraSettingsClick();
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_TRUE(calls("Eds").empty());
 }
 

@@ -47,6 +47,7 @@ TEST_F(RefusedValue, TheListShowsTheBodysValueAndTheOperatorIsToldOnce)
     ASSERT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/125"));  // nothing written yet
 
     clickOn(form->ButtonSetCameraSettings);
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_EQ(bodyTv(), 0x6Du);
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/100"));
     EXPECT_FALSE(form->ComboBoxTv->isEnabled());
@@ -56,6 +57,7 @@ TEST_F(RefusedValue, TheListShowsTheBodysValueAndTheOperatorIsToldOnce)
 
     // Asked again, and read again: the body's value, no second word of it.
     clickOn(form->ButtonSetCameraSettings);
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/100"));
     clickOn(form->ButtonGetCamSet);
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/100"));
@@ -78,11 +80,13 @@ TEST_F(RefusedValue, TheOperatorsChoiceTakenOrRefused)
     form->show();
     form->ComboBoxTv->setCurrentIndex(form->ComboBoxTv->findText(QStringLiteral("1/200")));
     clickOn(form->ButtonSetCameraSettings);
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_EQ(bodyTv(), 0x75u);
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/200"));
 
     form->ComboBoxTv->setCurrentIndex(kTvItem1_125);
     clickOn(form->ButtonSetCameraSettings);
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_EQ(bodyTv(), 0x75u);
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/200"));
     // The first box: the taken value had none.
