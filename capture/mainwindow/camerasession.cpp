@@ -70,26 +70,18 @@ QString sensorSavingText()
 void MainCameraRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock,
                                              std::function<void(std::exception_ptr)> done)
 {
-    std::exception_ptr failure;
-    try {
-        if (clock)
-            Camera().SetTimeInCamera(*clock);
-        ButtonGetCamSetClick();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    done(failure);
+    RunAtOnce(
+        [&] {
+            if (clock)
+                Camera().SetTimeInCamera(*clock);
+            ButtonGetCamSetClick();
+        },
+        done);
 }
 
 void MainCameraRemote::WriteCameraSettings(std::function<void(std::exception_ptr)> done)
 {
-    std::exception_ptr failure;
-    try {
-        ButtonSetCameraSettingsClick();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    done(failure);
+    RunAtOnce([this] { ButtonSetCameraSettingsClick(); }, done);
 }
 
 TMainCamera::TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote)

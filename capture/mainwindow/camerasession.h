@@ -26,6 +26,20 @@ namespace vimago {
 class TCamRemote;
 class TMainSettings;
 
+// `work` here and now, then `done` with what it raised (null when nothing): a camera step's two
+// halves where no camera job runs them.
+inline void RunAtOnce(const std::function<void()>& work,
+                      const std::function<void(std::exception_ptr failure)>& done)
+{
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    done(failure);
+}
+
 // The remote-control window as the main window drives it.
 class MainCameraRemote {
 public:
@@ -147,13 +161,7 @@ public:
     // A host without an event loop runs both here.
     virtual void OffThread(std::function<void()> work, std::function<void(std::exception_ptr)> done)
     {
-        std::exception_ptr failure;
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done(failure);
+        RunAtOnce(work, done);
     }
     // An error of a step that no caller waits for (the end of a camera job): told to the
     // operator. A host without an event loop raises it.

@@ -6,25 +6,9 @@
 
 namespace vimago::test {
 
-namespace {
-
-// The step at once, and `done` with what it raised.
-void endsAtOnce(const std::function<void(std::exception_ptr)>& done, const std::function<void()>& step)
-{
-    std::exception_ptr failure;
-    try {
-        step();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    done(failure);
-}
-
-}  // namespace
-
 void SimRemote::StartRemoteProcess(std::function<void(std::exception_ptr)> done)
 {
-    endsAtOnce(done, [this] { start(); });
+    RunAtOnce([this] { start(); }, done);
 }
 
 void SimRemote::start()
@@ -46,7 +30,7 @@ void SimRemote::start()
 
 void SimRemote::StopRemoteProcess(std::function<void(std::exception_ptr)> done)
 {
-    endsAtOnce(done, [this] { stop(); });
+    RunAtOnce([this] { stop(); }, done);
 }
 
 void SimRemote::stop()
