@@ -7,6 +7,7 @@
 #include "capture/datamodule/settingsfile.h"
 #include "common/langfile.h"
 #include "platform/messages.h"
+#include "printout/photocanvas.h"
 
 #include <QTimer>
 

@@ -1,6 +1,7 @@
 // Where the camera panel's controls sit, with the live view on and off, on the simulated camera.
 #include "camera/remotewindow/formremote.h"
 #include "capture/mainwindow/frmmain.h"
+#include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/frmmain_camera.h"
 #include "platform/messages.h"
 #include "tests/camera/session/sessiontest.h"

@@ -5,6 +5,7 @@
 
 #include "camera/remotewindow/shootingparams.h"
 #include "camera/support/camerajobs.h"
+#include "capture/mainwindow/camerasession.h"
 #include "capture/mainwindow/frmmain_camera.h"
 #include "common/widgetmessages.h"
 #include "tests/support/windowpointer.h"

@@ -2,11 +2,14 @@
 // program started on a read-only vimago.ini or on a full disk shows the real box, and every word
 // of it is in the language of the program.
 #include "capture/datamodule/datamodule.h"
+#include "capture/dialogs/passworddialog.h"
 #include "capture/mainwindow/frmmain.h"
+#include "capture/mainwindow/languageswitch.h"
 #include "common/langfile.h"
 #include "common/qttexts.h"
 #include "platform/inifile.h"
 #include "tests/support/answeredboxes.h"
+#include "tests/support/pump.h"
 #include "tests/support/smalldisk.h"
 #include "tests/support/testsupport.h"
 
