@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,12 +30,12 @@
 
 #include <clocale>
 #include <csignal>
-#include <fcntl.h>
 #include <functional>
 #include <libintl.h>
 #include <optional>
 #include <set>
-#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
@@ -215,15 +216,28 @@ protected:
         }
     }
 
-    // The virtual camera's claim (scripts/vusb-camera.d/4-claim.patch) is held by the other program.
+    // The virtual camera's claim (scripts/vusb-camera.d/4-claim.patch) is held by the other
+    // program: a lock on ">rec" in the kernel's list. Trying the lock instead would hold it for a
+    // moment, and a program claiming the camera just then would be refused.
     static bool held()
     {
-        const int fd = ::open(">rec", O_RDONLY);
-        if (fd < 0)
+        struct stat st {};
+        if (::stat(">rec", &st) != 0)
             return false;
-        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        ::close(fd);
-        return taken;
+        const QString file = QStringLiteral("%1:%2:%3")
+                                 .arg(major(st.st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(minor(st.st_dev), 2, 16, QLatin1Char('0'))
+                                 .arg(quint64(st.st_ino));
+        QFile locks(QStringLiteral("/proc/locks"));
+        if (!locks.open(QIODevice::ReadOnly))
+            return false;
+        // "1: FLOCK  ADVISORY  WRITE 2837 fe:00:10953329 0 EOF"
+        for (const QByteArray& line : locks.readAll().split('\n')) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() > 5 && f[1] == "FLOCK" && QString::fromLatin1(f[5]) == file)
+                return true;
+        }
+        return false;
     }
 
     QProcess holder;
