@@ -133,6 +133,7 @@ ConnectInfoType TCamRemote::Connect(uint8_t cameraMode, int32_t cameraNumber)
         const ConnectInfoType info = m_session->Connect(cameraNumber);
         m_info = info;
         setCameraMode(info.CameraModel);
+        m_lost.store(false, std::memory_order_release);
     }
     return m_info;
 }

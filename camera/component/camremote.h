@@ -235,6 +235,9 @@ public:
     uint8_t CameraMode() const { return m_cameraMode.load(std::memory_order_acquire); }
     const ConnectInfoType& ConnectionInfo() const { return m_info; }
     bool RemoteModeActive() const { return m_remote; }
+    // The camera went (its shut-down event, or the link gone under the live view) since the
+    // last connection: nothing more is asked of it until it is connected again.
+    bool CameraLost() const { return m_lost.load(std::memory_order_acquire); }
     int32_t CameraNumber() const { return m_cameraNumber; }
     int32_t InstanceIndex() const { return m_session->InstanceIndex; }
     TEDSDK& Session() { return *m_session; }
@@ -268,6 +271,7 @@ private:
     ConnectInfoType m_info;
     std::atomic<uint8_t> m_cameraMode{CamModNone};
     std::atomic<bool> m_giveUpDownloads{false};
+    std::atomic<bool> m_lost{false};
     bool m_remote = false;
     int32_t m_cameraNumber = 0;
     ReleaseModeType m_releaseMode = ReleaseModeOnlyToPC;

@@ -228,6 +228,7 @@ void TCamRemote::TimerEOSViewfinderTimer()
         break;  // no frame this tick
     case EDS_ERR_COMM_DISCONNECTED:
         m_viewfinderTimer->SetEnabled(false);  // the camera is gone
+        m_lost.store(true, std::memory_order_release);
         break;
     default:
         throw ECamException(formatCameraError(QStringLiteral("EdsDownloadEvfImage"), code,

@@ -147,6 +147,8 @@ EdsError TCamRemote::HandlePropertyEvent(EdsPropertyEvent event, EdsPropertyID, 
 EdsError TCamRemote::HandleStateEvent(EdsStateEvent event, uint32_t, void* context)
 {
     return handle(context, [event](TCamRemote& c) {
+        if (event == kEdsStateEvent_Shutdown)
+            c.m_lost.store(true, std::memory_order_release);
         if (!c.queueExists() || !c.OnEvent)
             return;
         const auto queue = [&c](uint8_t severity, uint8_t code) {

@@ -356,6 +356,16 @@ void TMainCamera::CameraBack(Connected then)
     });
 }
 
+bool TMainCamera::cameraLost() const
+{
+    return m_remote && m_remote->RemoteProcessStarted() && m_remote->Camera().CameraLost();
+}
+
+bool TMainCamera::needsReconnect() const
+{
+    return m_remote && (m_remote->RemoteModeClosedUnderConnection() || cameraLost());
+}
+
 void TMainCamera::reconnect(Connected then)
 {
     // What is left of the last session (the remote mode closed by a failed download) goes
@@ -466,7 +476,7 @@ void TMainCamera::btnShootClick()
     m_host.SetButtonEnabled(Host::Shoot, false);
     // The last shot's bar goes: a shot that fails before its download shows none.
     m_host.SetProgress(0);
-    if (m_settings.UseCamera && m_remote && m_remote->RemoteModeClosedUnderConnection()) {
+    if (m_settings.UseCamera && needsReconnect()) {
         try {
             // The shot once the connection's jobs (its live-view start among them) are over.
             reconnect([this](bool) { m_host.AfterCameraJobs([this] { shoot(); }); });
@@ -527,8 +537,8 @@ void TMainCamera::finishShot(bool released)
 
 void TMainCamera::btnShootMouseEnter()
 {
-    // Under a camera job the pointer asks nothing of the camera.
-    if (m_host.CameraBusy())
+    // Under a camera job, or with the camera gone, the pointer asks nothing of the camera.
+    if (m_host.CameraBusy() || cameraLost())
         return;
     m_host.TimerWakeUp().stop();
     m_host.TimerWakeUp().setInterval(m_settings.WakeUpInterval);
@@ -539,7 +549,7 @@ void TMainCamera::btnShootMouseEnter()
 void TMainCamera::AutoFocusStart()
 {
     const bool liveView = m_host.ButtonDown(Host::Video);
-    if (m_host.NewerEOS() && liveView && m_settings.FocusMode == 1 && m_remote) {
+    if (m_host.NewerEOS() && liveView && m_settings.FocusMode == 1 && m_remote && !cameraLost()) {
         TCamRemote& cam = m_remote->Camera();
         if (!m_kind.IsM50)
             cam.DoEvfAf(false);
@@ -557,7 +567,7 @@ void TMainCamera::btnShootMouseLeave()
 
 void TMainCamera::AutoFocusStop()
 {
-    if (m_host.CameraBusy())
+    if (m_host.CameraBusy() || cameraLost())
         return;
     if (m_host.NewerEOS() && m_host.ButtonDown(Host::Video) && m_remote)
         m_remote->Camera().DoEvfAf(false);
@@ -565,7 +575,7 @@ void TMainCamera::AutoFocusStop()
 
 void TMainCamera::LensMouseDown(bool farther, int x, int width)
 {
-    if (m_host.CameraBusy())
+    if (m_host.CameraBusy() || cameraLost())
         return;
     // A disabled button (no live view) still hears presses; it must not drive the lens.
     if (!m_settings.UseCamera || !m_remote

@@ -235,6 +235,10 @@ private:
     // The remote process stopped and started again; `then(false)` when the camera cannot be
     // reached (the operator is told why).
     void reconnect(Connected then);
+    // The connection must be made again before the camera is asked anything: the remote mode
+    // closed by a failed download, or the camera lost since it was connected.
+    bool needsReconnect() const;
+    bool cameraLost() const;
     void shoot();
     bool flashLighting() const;
     void applyFlashPresets(const CameraModelKind& kind, std::function<void(std::exception_ptr)> then);

@@ -53,7 +53,7 @@ void TMainCamera::BtnVideoClick()
                 else
                     liveViewEnd(false);
             };
-            if (m_remote->RemoteModeClosedUnderConnection()) {
+            if (needsReconnect()) {
                 reconnect(afterConnect);
                 return;
             }

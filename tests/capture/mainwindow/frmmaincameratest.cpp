@@ -23,6 +23,7 @@ namespace vimago::test {
 void MessageLooks::sleep(std::chrono::milliseconds)
 {
     std::unique_lock<std::mutex> lock(m_lock);
+    ++m_pausesBegun;
     m_changed.wait(lock, [&] { return m_awake || m_looks > 0; });
     if (m_looks > 0)
         --m_looks;
@@ -33,6 +34,12 @@ void MessageLooks::wake()
     std::lock_guard<std::mutex> guard(m_lock);
     m_awake = true;
     m_changed.notify_all();
+}
+
+int MessageLooks::pausesBegun()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pausesBegun;
 }
 
 void MessageLooks::look()

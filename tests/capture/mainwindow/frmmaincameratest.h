@@ -38,9 +38,13 @@ public:
     void wake() override;
     // The worker's next look at its queue.
     void look();
+    // How often the worker has come back to its pause: once more after a look, the box of
+    // what it took from its queue has been shown and answered.
+    int pausesBegun();
 
 private:
     std::mutex m_lock;
+    int m_pausesBegun = 0;
     std::condition_variable m_changed;
     int m_looks = 0;
     bool m_awake = false;
