@@ -179,7 +179,7 @@ void CameraLibrary::Unbind()
 void CameraLibrary::unbindLocked()
 {
     m_bound.store(false, std::memory_order_release);
-    if (m_handle) {
+    if (m_handle && !m_keepLoaded.load(std::memory_order_acquire)) {
         dlclose(m_handle);
         m_exitHookRegistered = false;  // a new load makes new state, destroyed after this hook
     }

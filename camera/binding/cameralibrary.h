@@ -113,6 +113,9 @@ public:
     void Bind();
     // Stops the library when it runs, then frees it; also the process-exit hook of Start.
     void Unbind();
+    // A thread is left inside the library (a call the camera never answered): it is not
+    // unloaded any more, only unbound.
+    void KeepLoaded() { m_keepLoaded.store(true, std::memory_order_release); }
     bool Bound() const { return m_bound.load(std::memory_order_acquire); }
 
     // Binds, then starts the library (checked), unless it is started already.
@@ -164,6 +167,7 @@ private:
     std::vector<EdsCameraRef> m_cameras;
     std::vector<CameraLibraryUser*> m_users;
     bool m_exitHookRegistered = false;
+    std::atomic<bool> m_keepLoaded{false};
 };
 
 inline CameraLibrary& cameraLibrary()

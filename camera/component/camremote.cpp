@@ -47,6 +47,20 @@ TCamRemote::~TCamRemote()
     m_viewfinderTimer.reset();
 }
 
+void TCamRemote::Unhook()
+{
+    OnEvent = nullptr;
+    OnRemoteEvent = nullptr;
+    OnRemoteTakePictureEvent = nullptr;
+    OnRemoteProbeParamEvent = nullptr;
+    OnViewfinderEvent = nullptr;
+    OnDispatchException = nullptr;
+    OnViewfinderException = nullptr;
+    CloseEventQueue();
+    if (m_viewfinderTimer)
+        m_viewfinderTimer->SetEnabled(false);
+}
+
 int TCamRemote::InstanceRegistrySize()
 {
     return componentregistry::registrySize();

@@ -235,6 +235,9 @@ public:
     uint8_t CameraMode() const { return m_cameraMode.load(std::memory_order_acquire); }
     const ConnectInfoType& ConnectionInfo() const { return m_info; }
     bool RemoteModeActive() const { return m_remote; }
+    // Its owner goes while a camera job still works on it: no event, frame or error reaches
+    // the owner any more, and its timers stop.
+    void Unhook();
     // The camera went (its shut-down event, or the link gone under the live view) since the
     // last connection: nothing more is asked of it until it is connected again.
     bool CameraLost() const { return m_lost.load(std::memory_order_acquire); }

@@ -86,7 +86,13 @@ void Library::stop()
         worker.detach();  // ended from inside a handler: the loop ends on its own
         return;
     }
-    if (m_ended.wait_for(lk, kStopLimit, [this] { return !m_running; })) {
+    // A call is given its limit from its own start: one that has run that long already (a
+    // camera job the program's end left held) is not waited for again.
+    const auto now = std::chrono::steady_clock::now();
+    const auto until = m_callSince == std::chrono::steady_clock::time_point{}
+        ? now + kStopLimit
+        : std::max(now, std::min(now + kStopLimit, m_callSince + kStopLimit));
+    if (m_ended.wait_until(lk, until, [this] { return !m_running; })) {
         lk.unlock();
         worker.join();
         return;
@@ -189,9 +195,11 @@ void Library::loop()
         if (!m_tasks.empty()) {
             std::function<void()> fn = std::move(m_tasks.front().fn);
             m_tasks.pop_front();
+            m_callSince = Clock::now();
             lk.unlock();
             fn();
             lk.lock();
+            m_callSince = {};
             // A caller's next call right after its last (a download, then its completion) goes
             // first: a wait for the camera's events between them would empty the camera's queue,
             // and libgphoto2's delete then waits twice 150 ms for an event that does not come.
@@ -214,9 +222,11 @@ void Library::loop()
         // while the thread waits for the camera's events waits with it, and the calls of a
         // running live view (one frame after the other) would each wait for a poll.
         if (Clock::now() >= nextPoll) {
+            m_callSince = Clock::now();
             lk.unlock();
             pollEvents();
             lk.lock();
+            m_callSince = {};
             nextPoll = Clock::now() + std::chrono::milliseconds(pictureAwaited(*this) ? 0 : kPollPauseMs);
             continue;
         }

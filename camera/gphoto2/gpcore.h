@@ -134,6 +134,7 @@ private:
     bool m_stop = false;
     bool m_running = false;  // the thread has not ended yet, also once given up
     int m_handlerCalls = 0;  // handlers being called now
+    std::chrono::steady_clock::time_point m_callSince{};  // the thread's call under way began
     std::condition_variable m_wake;
     std::condition_variable m_ended;  // the thread ended, or a handler call did
     std::thread m_worker;

@@ -89,11 +89,14 @@ TFormRemote::~TFormRemote()
     WriteDebugLog(QStringLiteral("Enters TForm_Remote.FormDestroy"));
     ViewfinderBitmap = QImage();
     m_services->end(RegistryValues());
-    // No camera job may work on the component once it is gone.
+    // No camera job may work on the component once it is gone: one held in the camera past
+    // the limit keeps it until it ends, and it reaches this window no more.
     endCameraJobs();
-    // The component goes before the window's members its events reach.
-    delete CamRemote;
-    CamRemote = nullptr;
+    TCamRemote* cam = std::exchange(CamRemote, nullptr);
+    if (cameraJobLeftRunning())
+        cam->Unhook();
+    // Before the window's members its events reach.
+    afterLeftCameraJobs([cam] { delete cam; });
 }
 
 // ---- the window's make-up ----

@@ -155,6 +155,10 @@ public:
     void ShowPicturesLeft();
     // Without a sender (the main window's close): ends the camera use.
     void FormClose(QObject* sender = nullptr);
+    // The program's end with a camera job still held in the camera: the camera is asked
+    // nothing more; what the download under way wrote goes (the camera keeps its picture),
+    // and the library is stopped within its own limit.
+    void LeaveHeldCamera();
 
     // ---- the window's own steps ----
     void ConnectToCamera(StartDone done);

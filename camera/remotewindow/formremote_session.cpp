@@ -334,6 +334,21 @@ void TFormRemote::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TFormRemote::LeaveHeldCamera()
+{
+    WriteDebugLog(QStringLiteral("Remote: the camera does not answer; left at the program's end"));
+    if (m_downloading) {
+        QFile::remove(downloadPartPath(downloadTargetPath()));
+        m_downloading = false;
+    }
+    RemoteProcessStarted = false;
+    mReleaseProcessActive = false;
+    if (SDKStarted) {
+        CamRemote->StopTheSDKs();
+        SDKStarted = false;
+    }
+}
+
 void TFormRemote::FormClose(QObject* sender)
 {
     WriteDebugLog(QStringLiteral("Enters TForm_Remote.FormClose"));

@@ -5,7 +5,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include "camera/binding/cameralibrary.h"
+
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,6 +25,7 @@ namespace {
 struct Worker {
     std::thread thread;
     std::mutex lock;
+    std::condition_variable endedChanged;
     bool ended = false;
     std::exception_ptr failure;
 };
@@ -49,6 +53,10 @@ struct JobsState {
     std::vector<Listener> listeners;
     bool busyTold = false;
     bool afterPending = false;  // steps that waited for the jobs are on their way
+    // Jobs held in the camera that were left to end by themselves, and what waits for them.
+    std::vector<std::shared_ptr<Worker>> left;
+    std::vector<std::function<void()>> afterLeft;
+    QPointer<QTimer> lookLeft;  // the application's child
 
     ~JobsState()
     {
@@ -183,6 +191,7 @@ void startNext()
         std::lock_guard<std::mutex> guard(worker->lock);
         worker->failure = failure;
         worker->ended = true;
+        worker->endedChanged.notify_all();
     });
     s.look->start();
 }
@@ -238,16 +247,28 @@ void runCameraPause(QObject* context, int ms, std::function<void()> done)
                 false});
 }
 
-void endCameraJobs()
+bool endCameraJobs(std::chrono::milliseconds limit)
 {
     if (!onWindowThread())
-        return;
+        return true;
     JobsState& s = state();
+    bool ended = true;
     if (s.worker) {
         if (s.look)
             s.look->stop();
-        if (s.worker->thread.joinable())
+        {
+            std::unique_lock<std::mutex> lock(s.worker->lock);
+            ended = s.worker->endedChanged.wait_for(lock, limit, [&] { return s.worker->ended; });
+        }
+        if (ended) {
             s.worker->thread.join();
+        } else {
+            // Held in a call the camera does not answer: it owns its share of the worker, and
+            // the library it is inside of must not be unloaded under it.
+            s.worker->thread.detach();
+            s.left.push_back(s.worker);
+            cameraLibrary().KeepLoaded();
+        }
         s.worker.reset();
     }
     const bool pause = s.running && !s.queue.empty() && !s.queue.front().work;
@@ -258,6 +279,41 @@ void endCameraJobs()
     s.queue.clear();
     s.running = false;
     startNext();
+    return ended;
+}
+
+bool cameraJobLeftRunning()
+{
+    auto& left = state().left;
+    std::erase_if(left, [](const std::shared_ptr<Worker>& w) {
+        std::lock_guard<std::mutex> guard(w->lock);
+        return w->ended;
+    });
+    return !left.empty();
+}
+
+void afterLeftCameraJobs(std::function<void()> step)
+{
+    if (!onWindowThread() || !cameraJobLeftRunning()) {
+        step();
+        return;
+    }
+    JobsState& s = state();
+    s.afterLeft.push_back(std::move(step));
+    if (!s.lookLeft) {
+        s.lookLeft = new QTimer(QCoreApplication::instance());
+        s.lookLeft->setInterval(50);
+        QObject::connect(s.lookLeft, &QTimer::timeout, s.lookLeft, [] {
+            JobsState& st = state();
+            if (cameraJobLeftRunning())
+                return;
+            st.lookLeft->stop();
+            const auto steps = std::exchange(st.afterLeft, {});
+            for (const auto& step : steps)
+                step();
+        });
+    }
+    s.lookLeft->start();
 }
 
 bool cameraJobRunning()

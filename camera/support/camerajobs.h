@@ -6,6 +6,7 @@
 // paints, moves and takes input meanwhile, and a box opened meanwhile is an ordinary box. What
 // would start other camera work asks cameraJobRunning() and leaves it, or comes back after the
 // jobs (afterCameraJobs).
+#include <chrono>
 #include <exception>
 #include <functional>
 
@@ -29,9 +30,17 @@ void runCameraJob(QObject* context, std::function<void()> work, CameraJobDone do
 void runCameraPause(QObject* context, int ms, std::function<void()> done);
 
 // Window thread, for the owner of what the jobs work on (the camera's component) at its end:
-// the jobs not yet begun are dropped, and the one under way is waited for (its work is bounded by
-// the camera library's own limits) without its end step.
-void endCameraJobs();
+// the jobs not yet begun are dropped, and the one under way is waited for up to `limit`, without
+// its end step. False when it is still held in the camera then: it is left to end by itself,
+// and what it works on must stay alive (the camera library stays loaded to the program's end).
+inline constexpr std::chrono::milliseconds kEndCameraJobsLimit{2000};
+bool endCameraJobs(std::chrono::milliseconds limit = kEndCameraJobsLimit);
+
+// True while a job endCameraJobs left held in the camera has not ended.
+bool cameraJobLeftRunning();
+// Window thread: `step` once no job left to end by itself runs any more (now when none does),
+// for what such a job works on; one still held at the program's end is dropped with it.
+void afterLeftCameraJobs(std::function<void()> step);
 
 // True on the window thread while a job waits or runs (no longer in its own `done`), and until
 // the steps that waited for the jobs have run.

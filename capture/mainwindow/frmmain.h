@@ -76,6 +76,7 @@ private:
     bool m_showing = false;
     bool m_closeRequested = false;
     bool m_closeAfterJobs = false;  // a close waits for the camera jobs
+    bool m_cameraJobsGivenUp = false;  // it waited long enough
     bool m_closed = false;
 };
 

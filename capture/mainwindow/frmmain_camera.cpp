@@ -497,6 +497,12 @@ void TMainCameraSide::StopRemoteProcess()
     endLook();  // the window closes: no look may meet the library's stop
     if (!m_formRemote)
         return;
+    // The close has waited for the camera jobs; one the camera still holds is left to end by
+    // itself, and nothing more is asked of that camera.
+    if (!endCameraJobs(kCloseJobEndMs) || cameraJobLeftRunning()) {
+        m_formRemote->LeaveHeldCamera();
+        return;
+    }
     if (m_settings.UseCamera)
         m_formRemote->StopRemoteProcess();
     // Without a sender: the camera use ends as far as it had come.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTimer>
 #include <Qt>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,6 +112,8 @@ private:
     // beside another, never while a box or dialog is open); the connection is made on the
     // window's thread once the camera is free.
     static constexpr int kLookForCameraMs = 1000;
+    // At the program's end, after the close's own wait for the camera jobs.
+    static constexpr std::chrono::milliseconds kCloseJobEndMs{200};
     void lookForCamera();
     void endLook();
     // The controls that would start camera work, off while a camera job runs.

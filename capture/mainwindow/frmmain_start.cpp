@@ -28,7 +28,11 @@ namespace {
 
 // How long a close waits for a download under way before it gives it up; a healthy camera
 // sends the largest picture in a fraction of it.
-constexpr int kCloseWaitsForADownloadMs = 5000;
+// An end request (a logout's) is answered within five seconds whatever the camera does: a
+// download still under way is given up, then a camera job the camera still holds is left to
+// end by itself, and the library's stop has its own limit.
+constexpr int kCloseWaitsForADownloadMs = 1500;
+constexpr int kCloseWaitsForCameraJobsMs = 2500;
 
 }  // namespace
 
@@ -161,7 +165,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     // window closes once the camera jobs are over. A camera that sends its picture slowly is
     // waited for a few seconds, then its download is given up: a close, and a logout's end
     // request with it, must not wait as long as the camera would take.
-    if (cameraJobRunning()) {
+    if (cameraJobRunning() && !m_cameraJobsGivenUp) {
         event->ignore();
         if (!m_closeAfterJobs) {
             m_closeAfterJobs = true;
@@ -172,6 +176,13 @@ void TfrmMain::closeEvent(QCloseEvent* event)
             QTimer::singleShot(kCloseWaitsForADownloadMs, this, [this] {
                 if (TFormRemote* remote = m_camera.FormRemote(); remote && m_closeAfterJobs)
                     remote->CamRemote->GiveUpDownloads();
+            });
+            QTimer::singleShot(kCloseWaitsForCameraJobsMs, this, [this] {
+                if (!m_closeAfterJobs)
+                    return;
+                m_closeAfterJobs = false;
+                m_cameraJobsGivenUp = true;
+                close();
             });
         }
         return;

@@ -13,6 +13,7 @@
 #endif
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -118,6 +119,29 @@ protected:
         return true;
     }
 
+    // The real program on the program folder, the operator's hands reading `hands`.
+    void startProgram(QProcess& program, const QString& hands)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VIMAGO_HOME"), folder.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), user.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), user.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VIMAGO_WINDOW_DRIVER"), hands);
+        // After a sanitizer's runtime, which must come first, and before what ctest preloads.
+        QStringList preload{QStringLiteral(VIMAGO_WINDOW_DRIVER_LIBRARY)};
+        if (!QStringLiteral(VIMAGO_SANITIZER_RUNTIME_LIBRARY).isEmpty())
+            preload.prepend(QStringLiteral(VIMAGO_SANITIZER_RUNTIME_LIBRARY));
+        if (env.contains(QStringLiteral("LD_PRELOAD")))
+            preload.append(env.value(QStringLiteral("LD_PRELOAD")));
+        env.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start(binFile(QStringLiteral("Vimago")), {});
+        ASSERT_TRUE(program.waitForStarted(kStartLimitMs));
+    }
+
     QSet<QString> entries() const
     {
         const QStringList names = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -146,25 +170,8 @@ TEST_P(ProgramEnd, RequestDuringADownloadEndsItWithThePhotoWholeOrNone)
     // the camera is connected the operator shoots.
     const QString hands = user.filePath(QStringLiteral("hands"));
     writeFile(hands, "type Foto Studio\nanswer\n");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIMAGO_HOME"), folder.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), user.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), user.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), user.filePath(QStringLiteral("cache")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VIMAGO_WINDOW_DRIVER"), hands);
-    // After a sanitizer's runtime, which must come first, and before what ctest preloads.
-    QStringList preload{QStringLiteral(VIMAGO_WINDOW_DRIVER_LIBRARY)};
-    if (!QStringLiteral(VIMAGO_SANITIZER_RUNTIME_LIBRARY).isEmpty())
-        preload.prepend(QStringLiteral(VIMAGO_SANITIZER_RUNTIME_LIBRARY));
-    if (env.contains(QStringLiteral("LD_PRELOAD")))
-        preload.append(env.value(QStringLiteral("LD_PRELOAD")));
-    env.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
     QProcess program;
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::MergedChannels);
-    program.start(binFile(QStringLiteral("Vimago")), {});
-    ASSERT_TRUE(program.waitForStarted(kStartLimitMs));
+    startProgram(program, hands);
     const auto running = [&] { return program.state() == QProcess::Running; };
     const auto tail = [&] {
         return (program.readAll() + "\n--- answered:\n" + readFile(hands + QStringLiteral(".answered"))
@@ -217,9 +224,54 @@ TEST_P(ProgramEnd, RequestDuringADownloadEndsItWithThePhotoWholeOrNone)
     EXPECT_FALSE(lines.contains("AppException")) << lines.right(3000).toStdString();
 }
 
+// A camera that does not answer from the connection on (every read held at the port from the
+// first byte): an end request (a logout's, a kill's) ends the program all the same, soon enough
+// for a logout, normally, and with nothing half-written left in the program folder.
+class ProgramEndUnanswered : public ProgramEnd {};
+
+TEST_P(ProgramEndUnanswered, RequestWhileTheConnectionWaitsForTheCameraEndsWithinFiveSeconds)
+{
+#ifdef VIMAGO_HAVE_GPHOTO2
+    ASSERT_TRUE(faults->arm("hold", 0));
+    const QString hands = user.filePath(QStringLiteral("hands"));
+    writeFile(hands, "type Foto Studio\n");
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startProgram(program, hands));
+    struct Stop {
+        QProcess& p;
+        ~Stop()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished();
+            }
+        }
+    } stop{program};
+    const auto running = [&] { return program.state() == QProcess::Running; };
+    // The window up (the studio's address typed) and the connection held in the camera's read.
+    ASSERT_TRUE(pumpUntil([&] { return !running() || (readFile(hands + QStringLiteral(".done")).contains("1\n")
+                                                      && faults->isHeld()); },
+                          kStartLimitMs))
+        << program.readAll().toStdString();
+    ASSERT_TRUE(running()) << program.readAll().toStdString();
+    QElapsedTimer ended;
+    ended.start();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(kEndLimitMs)) << "the program did not end";
+    EXPECT_LT(ended.elapsed(), 5000) << "a logout waits that long at most";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << program.readAll().toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << program.readAll().toStdString();
+    for (const QString& name : entries() - before)
+        EXPECT_FALSE(name.contains(QLatin1String(".part")) || name.contains(QLatin1String(".~vimago")))
+            << name.toStdString() << " was left half-written";
+#endif
+}
+
 const auto caseName = [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(SlowCamera, ProgramEnd, ::testing::ValuesIn(kSlowCameras), caseName);
 INSTANTIATE_TEST_SUITE_P(HeldReadAtThePort, ProgramEnd, ::testing::ValuesIn(kHeldReads), caseName);
+const EndCase kUnanswered[] = {{"no_answer_from_the_connection_on", true, 0, 0}};
+INSTANTIATE_TEST_SUITE_P(ConnectionHeldAtThePort, ProgramEndUnanswered, ::testing::ValuesIn(kUnanswered), caseName);
 
 }  // namespace
 }  // namespace vimago::test
