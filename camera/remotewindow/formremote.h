@@ -13,6 +13,7 @@
 #include "camera/remotewindow/windowservices.h"
 #include "camera/remotewindow/shootingparams.h"
 
+#include <chrono>
 #include <QDateTime>
 #include <QDialog>
 #include <QImage>
@@ -339,7 +340,10 @@ private:
     std::vector<StartDone> m_startWaiting;
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
     // A run of frames refused for their size has had its one line in the debug log.
-    bool m_oversizedFrameNoted = false;
+    // Frames refused for their size since the last frame shown (-1: the run was told), and when
+    // the first of them came.
+    int m_oversizedFrames = 0;
+    std::chrono::steady_clock::time_point m_oversizedSince;
 };
 
 }  // namespace vimago

@@ -32,6 +32,14 @@ public:
     virtual bool UseZarvLEDDevice() const = 0;
     virtual bool UseOtherFlash() const = 0;
     virtual void SetUseOtherFlash(bool on) = 0;
+
+    // A run of live-view frames all refused for their size (width x height): the live view
+    // shows nothing and cannot go on.
+    virtual void LiveFramesRefused(int width, int height)
+    {
+        (void)width;
+        (void)height;
+    }
 };
 
 }  // namespace vimago

@@ -230,6 +230,9 @@ public:
     void TrackBarApertureChange();
     void TrackBarLightChange();
     void PlaceFrameOnFace();
+    // The live view's frames are all refused for their size: it ends as a refused start does,
+    // and the operator is told why.
+    void LiveFramesRefused(int width, int height);
 
 private:
     // The remote process stopped and started again; `then(false)` when the camera cannot be

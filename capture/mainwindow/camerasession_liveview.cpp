@@ -75,6 +75,20 @@ void TMainCamera::BtnVideoClick()
     liveViewEnd(false);
 }
 
+void TMainCamera::LiveFramesRefused(int width, int height)
+{
+    if (!m_host.ButtonDown(Host::Video) || !m_remote)
+        return;
+    endRefusedStart();
+    showMessage(liveViewText("LiveViewFramesTooLarge",
+                             "Podgląd online nie działa: aparat przesyła obraz podglądu o rozmiarze "
+                             "%1x%2 pikseli, za dużym do pokazania. Program pracuje bez podglądu, "
+                             "zdjęcia można robić jak zwykle.")
+                    .arg(width)
+                    .arg(height),
+                MsgKind::Error);
+}
+
 void TMainCamera::tellNoLiveView()
 {
     // A body without live view: told once in words, and the program goes on without it.

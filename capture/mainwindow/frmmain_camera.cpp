@@ -324,6 +324,10 @@ public:
         if (!w.btnShoot->isEnabled())
             w.btnShoot->setEnabled(true);
     }
+    void LiveFramesRefused(int width, int height) override
+    {
+        runGuarded(w.btnShoot->window(), [&] { s.Camera().LiveFramesRefused(width, height); });
+    }
 
 private:
     TMainCameraSide& s;
