@@ -481,10 +481,11 @@ void TMainCamera::btnShootClick()
 
 void TMainCamera::shoot()
 {
+    bool liveViewLeft = false;
     try {
         if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
-            m_host.ShowBlankPhoto();
             m_host.SetButtonDown(Host::Video, false);
+            liveViewLeft = true;
             m_remote->SetDownloadFolder(m_settings.PhotoFolderOnDisk());
             TCamRemote& cam = m_remote->Camera();
             if (m_host.NewerEOS())
@@ -496,6 +497,8 @@ void TMainCamera::shoot()
                 m_remote->SetRemoteParameters(true);
             }
             m_remote->ButtonTakePicClick();
+            // Only a shot on its way takes the photo shown away.
+            m_host.ShowBlankPhoto();
             m_remote->SetViewfinderActive(false);
             // Nothing talks to the camera meanwhile (a picture announced waits for the pause's
             // end), but the window turns and takes input.
@@ -511,6 +514,10 @@ void TMainCamera::shoot()
             return;
         }
     } catch (...) {
+        // No shot (the release refused, an autofocus that failed): the live view it stopped
+        // ends as a refused start does, the window without it; the error is told after.
+        if (liveViewLeft)
+            endRefusedStart();
         finishShot(false);
         throw;
     }
