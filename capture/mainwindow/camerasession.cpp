@@ -105,6 +105,12 @@ void TMainCamera::ConnectCamera(Connected then)
             then(true);
             return;
         }
+        // The operator's answer, not a camera that failed.
+        if (m_remote && m_remote->CameraChoiceDeclined()) {
+            m_connectError.clear();
+            then(false);
+            return;
+        }
         // The first attempt may meet a camera that is still waking up.
         m_host.Later(kReconnectPauseMs, [this, then] {
             m_connectError.clear();
@@ -324,7 +330,8 @@ void TMainCamera::applyFlashPresets(const CameraModelKind& kind, std::function<v
 
 bool TMainCamera::WaitsForCamera() const
 {
-    return m_connectionFailed && m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted();
+    return m_connectionFailed && m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted()
+        && !m_remote->CameraChoiceDeclined();
 }
 
 void TMainCamera::CameraBack(Connected then)

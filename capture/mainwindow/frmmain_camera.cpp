@@ -180,6 +180,7 @@ public:
 
     TCamRemote& Camera() override { return *f.CamRemote; }
     bool RemoteProcessStarted() const override { return f.RemoteProcessStarted; }
+    bool CameraChoiceDeclined() const override { return f.CameraChoiceDeclined; }
     bool RemoteModeClosedUnderConnection() const override
     {
         return f.CameraConnected && !f.RemoteProcessStarted;
