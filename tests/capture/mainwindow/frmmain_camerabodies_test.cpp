@@ -1,5 +1,5 @@
 // The main window with two bodies attached: the choice of body as the operator answers it
-// through its own window.
+// through its own window, and an older body without live view.
 #include "tests/capture/mainwindow/frmmaincameratest.h"
 
 #include "camera/remotewindow/formselectcamera.h"
@@ -102,6 +102,40 @@ TEST_F(MainWindowCamera, DeclinedCameraChoiceIsAskedAgainOnlyByTheConnectButton)
     ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
     EXPECT_EQ(choice.shown, 2);
     EXPECT_EQ(realBoxes.texts.size(), 1) << realBoxes.texts.join(QLatin1Char('|')).toStdString();
+}
+
+// The older body chosen at the start gives no live view: the program's own note says so once,
+// and nothing else; the window is as without live view, its lens buttons off, and it shoots.
+TEST_F(MainWindowCamera, OlderBodyChosenAtTheStartIsNotedOnceAndShoots)
+{
+    AnsweredBoxes realBoxes;
+    ChoiceAnswers choice;
+    choice.choose = 1;
+    showWindow(kTwoBodies);
+    // The live view asked for at the connection and again by the live-view button's press,
+    // both refused by the body.
+    const auto liveViewAsked = [&] { return calls("EdsSetPropertyData 0x501 ").size(); };
+    ASSERT_TRUE(pumpUntil([&] {
+        return form->RemoteProcessStarted && liveViewAsked() >= 2 && !cameraJobRunning()
+            && !QApplication::activeModalWidget();
+    }, 20000)) << realBoxes.texts.join(QLatin1Char('|')).toStdString();
+    letTheLoopTurn();
+    EXPECT_EQ(choice.shown, 1);
+    EXPECT_EQ(form->CameraInfo.CameraModelName, QStringLiteral("Canon EOS 400D DIGITAL"));
+    ASSERT_EQ(realBoxes.texts.size(), 1) << realBoxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(realBoxes.texts[0].startsWith(QStringLiteral("Podłączony aparat nie udostępnia podglądu online.")))
+        << realBoxes.texts[0].toStdString();
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_FALSE(main->Form().BtnVideo->isChecked());
+    EXPECT_FALSE(main->Form().btnBlizej->isEnabled());
+    EXPECT_FALSE(main->Form().btnDalej->isEnabled());
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+
+    ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+    ASSERT_TRUE(waitForCameraJobs());
+    EXPECT_EQ(realBoxes.texts.size(), 1) << realBoxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(main->Form().btnBlizej->isEnabled());
+    EXPECT_FALSE(main->Form().btnDalej->isEnabled());
 }
 
 }  // namespace
