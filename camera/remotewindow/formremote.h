@@ -72,6 +72,9 @@ public:
     bool SDKStarted = false;
     bool mReleaseProcessActive = false;
     bool RemoteProcessStarted = false;
+    // The operator declined the choice of body at the last connection: nothing was connected,
+    // by the operator's answer.
+    bool CameraChoiceDeclined = false;
     ReleaseModeType TransferMode = ReleaseModeOnlyToPC;
     int32_t PicturesToReceive = 0;
     // A picture announced, downloading or downloaded and not yet handed to the main window.

@@ -123,6 +123,7 @@ void TFormRemote::ConnectToCamera(StartDone done)
         CameraConnected = false;
         done(failure);
     };
+    CameraChoiceDeclined = false;
     WriteDebugLog(QStringLiteral("CamRemote.OpenCameraEnumeration"));
     TCamRemote* cam = CamRemote;
     auto cameras = std::make_shared<CameraEnumerationType>();
@@ -148,6 +149,7 @@ void TFormRemote::ConnectToCamera(StartDone done)
                     FormSelectCamera->ComboBoxCameras->addItems(cameras->EOSCameras);
                     FormSelectCamera->ComboBoxCameras->setCurrentIndex(0);
                     if (ShowSelectCamera(*FormSelectCamera) != QDialog::Accepted) {
+                        CameraChoiceDeclined = true;
                         logCameraInfo();
                         done(nullptr);
                         return;

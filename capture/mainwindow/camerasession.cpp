@@ -105,6 +105,12 @@ void TMainCamera::ConnectCamera(Connected then)
             then(true);
             return;
         }
+        // The operator's answer, not a camera that failed.
+        if (m_remote && m_remote->CameraChoiceDeclined()) {
+            m_connectError.clear();
+            then(false);
+            return;
+        }
         // The first attempt may meet a camera that is still waking up.
         m_host.Later(kReconnectPauseMs, [this, then] {
             m_connectError.clear();
@@ -324,7 +330,8 @@ void TMainCamera::applyFlashPresets(const CameraModelKind& kind, std::function<v
 
 bool TMainCamera::WaitsForCamera() const
 {
-    return m_connectionFailed && m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted();
+    return m_connectionFailed && m_settings.UseCamera && m_remote && !m_remote->RemoteProcessStarted()
+        && !m_remote->CameraChoiceDeclined();
 }
 
 void TMainCamera::CameraBack(Connected then)
@@ -491,10 +498,11 @@ void TMainCamera::btnShootClick()
 
 void TMainCamera::shoot()
 {
+    bool liveViewLeft = false;
     try {
         if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
-            m_host.ShowBlankPhoto();
             m_host.SetButtonDown(Host::Video, false);
+            liveViewLeft = true;
             m_remote->SetDownloadFolder(m_settings.PhotoFolderOnDisk());
             TCamRemote& cam = m_remote->Camera();
             if (m_host.NewerEOS())
@@ -506,6 +514,8 @@ void TMainCamera::shoot()
                 m_remote->SetRemoteParameters(true);
             }
             m_remote->ButtonTakePicClick();
+            // Only a shot on its way takes the photo shown away.
+            m_host.ShowBlankPhoto();
             m_remote->SetViewfinderActive(false);
             // Nothing talks to the camera meanwhile (a picture announced waits for the pause's
             // end), but the window turns and takes input.
@@ -521,6 +531,10 @@ void TMainCamera::shoot()
             return;
         }
     } catch (...) {
+        // No shot (the release refused, an autofocus that failed): the live view it stopped
+        // ends as a refused start does, the window without it; the error is told after.
+        if (liveViewLeft)
+            endRefusedStart();
         finishShot(false);
         throw;
     }

@@ -49,6 +49,8 @@ public:
     virtual ~MainCameraRemote() = default;
     virtual TCamRemote& Camera() = 0;
     virtual bool RemoteProcessStarted() const = 0;
+    // The operator declined the choice of body at the last connection.
+    virtual bool CameraChoiceDeclined() const { return false; }
     // Connected with the remote mode closed (a download failed): the remote process must be
     // stopped and started again before the next shot.
     virtual bool RemoteModeClosedUnderConnection() const { return false; }
@@ -200,7 +202,7 @@ public:
     // whether the camera is connected (the operator told why not).
     using Connected = std::function<void(bool connected)>;
     void InitCamera(bool atProgramStart, Connected then = {});
-    // Two tries, the second after a pause.
+    // Two tries, the second after a pause; a declined choice of body is not asked again.
     void ConnectCamera(Connected then);
     // `then(false)` when the camera did not close in order.
     void DisconnectCamera(std::function<void(bool ok)> then = {});
@@ -214,7 +216,8 @@ public:
 
     // ---- a camera that could not be reached ----
     // True while the last connection failed (the camera away or held by another program) and
-    // the operator has not given the camera up: the window looks for it.
+    // the operator has not given the camera up (the connect button released, or the choice of
+    // body declined): the window looks for it.
     bool WaitsForCamera() const;
     // The connection made again, quietly, once the camera is free.
     void CameraBack(Connected then = {});

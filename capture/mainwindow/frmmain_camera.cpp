@@ -33,6 +33,7 @@
 #include <QToolButton>
 
 #include <chrono>
+#include <exception>
 #include <thread>
 
 namespace vimago {
@@ -180,6 +181,7 @@ public:
 
     TCamRemote& Camera() override { return *f.CamRemote; }
     bool RemoteProcessStarted() const override { return f.RemoteProcessStarted; }
+    bool CameraChoiceDeclined() const override { return f.CameraChoiceDeclined; }
     bool RemoteModeClosedUnderConnection() const override
     {
         return f.CameraConnected && !f.RemoteProcessStarted;
@@ -485,11 +487,20 @@ void TMainCameraSide::StartCamera(std::function<void(bool started)> then)
     Camera().InitCamera(true, [this, then](bool connected) {
         if (connected) {
             m_form.btnInitCamera->setChecked(true);
-            // The live view shows on the camera's own screen as well.
             runGuarded(m_form.btnShoot->window(), [&] {
-                if (m_formRemote && m_formRemote->CamRemote)
-                    m_formRemote->CamRemote->SetViewfinderOnLCD(0);
+                // The live view shows on the camera's own screen as well, where the body gives
+                // one. The live view's state follows whatever this step met; its error after.
+                std::exception_ptr screen;
+                try {
+                    if (m_formRemote && m_formRemote->CamRemote
+                        && m_formRemote->Capabilities.DoSupportViewfinder)
+                        m_formRemote->CamRemote->SetViewfinderOnLCD(0);
+                } catch (...) {
+                    screen = std::current_exception();
+                }
                 SetLiveView(true);
+                if (screen)
+                    std::rethrow_exception(screen);
             });
         }
         then(connected);

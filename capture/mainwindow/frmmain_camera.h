@@ -52,6 +52,9 @@ public:
     // What the remote-control window reports to: the main window.
     TRemoteHost& RemoteHost();
     TMainCamera& Camera() { return *m_camera; }
+    // The once-a-second look for a camera that could not be reached: it ticks all the time
+    // and looks only while the camera is waited for.
+    const QTimer& LookForCamera() const { return m_lookForCamera; }
 
     // The start's camera: connected, the live view on, in camera jobs; `then(false)` when no
     // camera came up.

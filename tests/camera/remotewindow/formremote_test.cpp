@@ -219,12 +219,14 @@ TEST_F(RemoteWindow, TwoCamerasAreOfferedWithTheFirstPreselected)
     EXPECT_EQ(form->LabelBatterySource->text(), QStringLiteral("AC"));
     EXPECT_EQ(form->ProgressBarBattery->value(), 5);
     expectState(*form, kRemoteMode);
+    EXPECT_FALSE(form->CameraChoiceDeclined);
     ASSERT_NO_THROW(form->StopRemoteProcess());
 
     // Cancelled: nothing is connected, and remote mode cannot open.
     form->ShowSelectCamera = [](TFormSelectCamera&) { return int(QDialog::Rejected); };
     EXPECT_EQ(raisedText([&] { startRemoteAndWait(*form); }), QStringLiteral("No camera is connected"));
     expectState(*form, kEnumerated);
+    EXPECT_TRUE(form->CameraChoiceDeclined) << "the operator's answer";
     EXPECT_TRUE(form->SDKStarted);
     EXPECT_FALSE(form->ComboBoxTransferMode->isEnabled());
 

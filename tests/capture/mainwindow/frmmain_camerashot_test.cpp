@@ -9,9 +9,11 @@
 #include "capture/widgets/imagebox.h"
 #include "capture/widgets/sizerect.h"
 #include "picture/jpegcodec.h"
+#include "tests/support/answeredboxes.h"
 #include "tests/support/windowpointer.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColor>
 #include <QComboBox>
 #include <QDir>
@@ -169,6 +171,54 @@ TEST_F(MainWindowCamera, BrowserPictureWithTheCameraConnectedShowsItsSize)
     EXPECT_EQ(main->Form().StatusText(1).toStdString(),
               QStringLiteral("Zdjęcie %1x%2 pikseli").arg(size.width()).arg(size.height()).toStdString());
     EXPECT_TRUE(form->RemoteProcessStarted);
+}
+
+// A release the camera refuses during the live view (its autofocus found nothing to focus
+// on): after the error's box the window is as after no shot, with the photo it had, the live
+// view ended with its frame, lens buttons and status; the next shot arrives.
+TEST_F(MainWindowCamera, FailedReleaseLeavesTheWindowAsWithoutTheShot)
+{
+    AnsweredBoxes realBoxes;
+    showWindow(QByteArray(kOneBody) + "[Faults]\nEdsSendCommand.0x0=0x8D01,1,1\n");
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+    ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+    ASSERT_TRUE(waitForCameraJobs());
+    const QImage photo = main->Form().FotoView->Picture();
+    const QSize size = main->Photo().Loaded().size();
+    ASSERT_FALSE(photo.isNull());
+
+    // The live view again, on the camera's page, with its frames and their status.
+    if (!main->Form().btnCameraControl->isChecked())
+        test::clickOn(main->Form().btnCameraControl);
+    test::clickOn(main->Form().BtnVideo);
+    ASSERT_TRUE(pumpUntil([&] {
+        return main->CameraSide().Camera().LiveViewRunning() && main->Form().btnShoot->isEnabled()
+            && main->Form().StatusText(1).startsWith(QStringLiteral("Podgląd "));
+    }));
+    ASSERT_TRUE(waitForCameraJobs());
+    ASSERT_TRUE(main->Form().btnDalej->isEnabled());
+    test::clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] { return !realBoxes.texts.empty() && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(waitForCameraJobs());
+    letTheLoopTurn();
+    ASSERT_EQ(realBoxes.texts.size(), 1) << realBoxes.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(realBoxes.texts[0].contains(QLatin1String("0x00008D01"))) << realBoxes.texts[0].toStdString();
+    EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+    EXPECT_FALSE(main->Form().BtnVideo->isChecked());
+    EXPECT_FALSE(main->Form().Image->isVisible()) << "the last live frame stays up";
+    EXPECT_FALSE(main->Form().btnDalej->isEnabled());
+    EXPECT_FALSE(main->Form().btnBlizej->isEnabled());
+    EXPECT_FALSE(form->ViewfinderActive);
+    EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+    EXPECT_EQ(main->Form().StatusText(1).toStdString(),
+              QStringLiteral("Zdjęcie %1x%2 pikseli").arg(size.width()).arg(size.height()).toStdString());
+    EXPECT_TRUE(main->Form().FotoView->Picture() == photo) << "the photo went for a shot that did not come";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    const size_t downloads = calls("EdsDownload ").size();
+    ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+    EXPECT_EQ(calls("EdsDownload ").size(), downloads + 1);
+    EXPECT_EQ(realBoxes.texts.size(), 1) << realBoxes.texts.join(QLatin1Char('|')).toStdString();
 }
 
 }  // namespace
