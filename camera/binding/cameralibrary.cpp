@@ -3,22 +3,50 @@
 #include "camera/binding/camerrors.h"
 #include "platform/programfolder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 
 #include <cstdlib>
 #include <dlfcn.h>
 #include <vector>
+
+// The test programs' own report of a camera call on the window's thread.
+extern "C" void vimago_window_thread_camera_call() __attribute__((weak));
 
 namespace vimago {
 
 namespace {
 
 thread_local int t_callsBarred = 0;
+
+std::atomic<int> g_windows{0};
+
+void windowThreadCall()
+{
+    if (vimago_window_thread_camera_call) {
+        vimago_window_thread_camera_call();
+        return;
+    }
+    static std::once_flag logged;
+    std::call_once(logged, [] {
+        qWarning("The camera library was called on the window's thread, which waits there for the"
+                 " camera");
+    });
+}
+
+bool onApplicationThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
 
 struct Export {
     const char* name;
@@ -223,11 +251,18 @@ void CameraLibrary::releaseLocked()
     ReleaseCameraReferences();
 }
 
+void CameraLibrary::WindowsExist(bool exist)
+{
+    g_windows.fetch_add(exist ? 1 : -1, std::memory_order_acq_rel);
+}
+
 const EdsLibrary& CameraLibrary::Calls() const
 {
     if (t_callsBarred > 0)
         throw ECamException(
             QStringLiteral("The camera library was called under the camera registry's lock"));
+    if (g_windows.load(std::memory_order_acquire) > 0 && onApplicationThread())
+        windowThreadCall();
     return m_calls;
 }
 

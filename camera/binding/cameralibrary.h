@@ -131,6 +131,14 @@ public:
     // An export by name (nullptr when unbound or absent): reaches the simulator's test controls.
     void* Symbol(const char* name) const;
 
+    // ---- the window's guard ----
+    // Once the capture program's windows exist, the application's thread (the window's) never
+    // calls the camera library: it would wait there for as long as the camera does. Calls asks
+    // on every call; one made on that thread fails the test that made it in the test programs
+    // (their vimago_window_thread_camera_call), and is logged once in the programs.
+    // Counted: the windows that exist.
+    static void WindowsExist(bool exist);
+
     // ---- the camera references of the last enumeration (main thread) ----
     // Takes over a reference the library gave while started; camera number i of a connection
     // is the i-th one taken since the last release.

@@ -168,6 +168,7 @@ public:
         m_giveUpDownloads.store(true, std::memory_order_relaxed);
         m_session->CancelDownload();
     }
+    bool DownloadsGivenUp() const { return m_giveUpDownloads.load(std::memory_order_relaxed); }
     void GetRemoteParameters(RemoteParametersType& params);
     // The shooting mode is never written, nor the values the mode itself sets. Returns the
     // fields whose value the body refused, as asked; the others 0.

@@ -159,6 +159,9 @@ public:
     void ShowPicturesLeft();
     // Without a sender (the main window's close): ends the camera use.
     void FormClose(QObject* sender = nullptr);
+    // The program's end: the remote mode closed, the session's close and the library's stop in
+    // a camera job after those on their way; `done` on the window thread (errors only logged).
+    void EndCameraUse(std::function<void()> done);
     // The program's end with a camera job still held in the camera: the camera is asked
     // nothing more; what the download under way wrote goes (the camera keeps its picture),
     // and the library is stopped within its own limit.

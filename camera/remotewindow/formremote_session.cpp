@@ -26,7 +26,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 
 namespace vimago {
@@ -334,6 +337,50 @@ void TFormRemote::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+void TFormRemote::EndCameraUse(std::function<void()> done)
+{
+    const auto logged = [this, done](std::exception_ptr failure) {
+        if (failure)
+            WriteDebugLog(QStringLiteral("Remote: the camera's end failed: ") + exceptionMessage(failure));
+        done();
+    };
+    if (CameraConnected && !CamRemote->DownloadsGivenUp()) {
+        EndRemoteProcess(logged);
+        return;
+    }
+    // A camera that did not send its picture in time is not asked to close its session: the
+    // library's stop closes it on its own thread, and waits for no camera.
+    const bool connected = CameraConnected;
+    try {
+        StopReleasePic();
+    } catch (...) {
+    }
+    if (!SDKStarted) {
+        done();
+        return;
+    }
+    if (connected)
+        beginDisconnect();
+    TCamRemote* cam = CamRemote;
+    runCameraJob(
+        this, [cam] { cam->TerminateSDKs(); },
+        [this, logged, connected](std::exception_ptr failure) {
+            if (connected) {
+                try {
+                    endDisconnect(failure);
+                } catch (...) {
+                    logged(std::current_exception());
+                    return;
+                }
+                logged(nullptr);
+                return;
+            }
+            CamRemote->CloseEventQueue();
+            SDKStarted = false;
+            logged(failure);
+        });
+}
+
 void TFormRemote::LeaveHeldCamera()
 {
     WriteDebugLog(QStringLiteral("Remote: the camera does not answer; left at the program's end"));
@@ -343,9 +390,23 @@ void TFormRemote::LeaveHeldCamera()
     }
     RemoteProcessStarted = false;
     mReleaseProcessActive = false;
+    CameraConnected = false;
     if (SDKStarted) {
-        CamRemote->StopTheSDKs();
+        // Not on the window's thread either: the library's stop has its own limit, and this
+        // waits for it a little longer than that, then goes.
         SDKStarted = false;
+        TCamRemote* cam = CamRemote;
+        auto stopped = std::make_shared<std::promise<void>>();
+        std::future<void> end = stopped->get_future();
+        std::thread([cam, stopped] {
+            try {
+                cam->TerminateSDKs();
+            } catch (...) {
+            }
+            stopped->set_value();
+        }).detach();
+        end.wait_for(std::chrono::seconds(3));
+        CamRemote->CloseEventQueue();
     }
 }
 

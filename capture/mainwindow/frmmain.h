@@ -77,6 +77,8 @@ private:
     bool m_closeRequested = false;
     bool m_closeAfterJobs = false;  // a close waits for the camera jobs
     bool m_cameraJobsGivenUp = false;  // it waited long enough
+    bool m_cameraEnding = false;  // the camera's end is on its way
+    bool m_closeAsked = false;    // the close's limits are running
     bool m_closed = false;
 };
 

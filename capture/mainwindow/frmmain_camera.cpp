@@ -3,6 +3,7 @@
 // remote-control window's host.
 #include "capture/mainwindow/frmmain_camera.h"
 
+#include "camera/binding/cameralibrary.h"
 #include "camera/support/appexception.h"
 #include "camera/component/camremote.h"
 #include "camera/remotewindow/formremote.h"
@@ -487,24 +488,34 @@ void TMainCameraSide::StartCamera(std::function<void(bool started)> then)
     Camera().InitCamera(true, [this, then](bool connected) {
         if (connected) {
             m_form.btnInitCamera->setChecked(true);
-            runGuarded(m_form.btnShoot->window(), [&] {
-                // The live view shows on the camera's own screen as well, where the body gives
-                // one. The live view's state follows whatever this step met; its error after.
-                std::exception_ptr screen;
-                try {
-                    if (m_formRemote && m_formRemote->CamRemote
-                        && m_formRemote->Capabilities.DoSupportViewfinder)
-                        m_formRemote->CamRemote->SetViewfinderOnLCD(0);
-                } catch (...) {
-                    screen = std::current_exception();
-                }
-                SetLiveView(true);
-                if (screen)
-                    std::rethrow_exception(screen);
-            });
+            // The live view shows on the camera's own screen as well, where the body gives one:
+            // a camera job, after which the live view starts whatever it met; its error after.
+            TCamRemote* cam = m_formRemote && m_formRemote->Capabilities.DoSupportViewfinder
+                ? m_formRemote->CamRemote
+                : nullptr;
+            m_cameraHost->OffThread(
+                [cam] {
+                    if (cam)
+                        cam->SetViewfinderOnLCD(0);
+                },
+                [this](std::exception_ptr screen) {
+                    SetLiveView(true);
+                    if (screen)
+                        std::rethrow_exception(screen);
+                });
         }
         then(connected);
     });
+}
+
+void TMainCameraSide::EndCameraUse(std::function<void()> done)
+{
+    endLook();  // no look may meet the library's stop
+    if (!m_formRemote) {
+        done();
+        return;
+    }
+    m_formRemote->EndCameraUse(std::move(done));
 }
 
 void TMainCameraSide::StopRemoteProcess()

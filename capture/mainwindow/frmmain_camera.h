@@ -61,6 +61,8 @@ public:
     void StartCamera(std::function<void(bool started)> then);
     // The end of the camera use as far as it had come.
     void StopRemoteProcess();
+    // The program's end: the camera let go in camera jobs, then `done`.
+    void EndCameraUse(std::function<void()> done);
 
     void DisconnectCamera();
     void BtnVideoClick();

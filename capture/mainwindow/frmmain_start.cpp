@@ -19,6 +19,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -161,35 +162,54 @@ void TfrmMain::RequestClose()
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    // A download or a photo on its way ends first (the library is stopped only after it): the
-    // window closes once the camera jobs are over. A camera that sends its picture slowly is
-    // waited for a few seconds, then its download is given up: a close, and a logout's end
-    // request with it, must not wait as long as the camera would take.
-    if (cameraJobRunning() && !m_cameraJobsGivenUp) {
-        event->ignore();
-        if (!m_closeAfterJobs) {
-            m_closeAfterJobs = true;
-            afterCameraJobs(this, [this] {
-                m_closeAfterJobs = false;
-                close();
-            });
-            QTimer::singleShot(kCloseWaitsForADownloadMs, this, [this] {
-                if (TFormRemote* remote = m_camera.FormRemote(); remote && m_closeAfterJobs)
-                    remote->CamRemote->GiveUpDownloads();
-            });
-            QTimer::singleShot(kCloseWaitsForCameraJobsMs, this, [this] {
-                if (!m_closeAfterJobs)
-                    return;
-                m_closeAfterJobs = false;
-                m_cameraJobsGivenUp = true;
-                close();
-            });
-        }
-        return;
+    // A download or a photo on its way ends first, then the camera is let go in a camera job of
+    // its own (the session's close and the library's stop wait for the camera as any camera
+    // work does): the window closes once the camera jobs are over. A close, and a logout's end
+    // request with it, must not wait as long as the camera would take: a download still under
+    // way is given up, then a job the camera still holds is left to end by itself.
+    if (!m_closeAsked) {
+        m_closeAsked = true;
+        QTimer::singleShot(kCloseWaitsForADownloadMs, this, [this] {
+            if (TFormRemote* remote = m_camera.FormRemote(); remote && !m_closed)
+                remote->CamRemote->GiveUpDownloads();
+        });
+        QTimer::singleShot(kCloseWaitsForCameraJobsMs, this, guardedSlot(this, [this] {
+            if (m_closed)
+                return;
+            m_cameraJobsGivenUp = true;
+            close();
+        }));
     }
+    if (!m_cameraJobsGivenUp) {
+        if (cameraJobRunning()) {
+            event->ignore();
+            if (!m_closeAfterJobs) {
+                m_closeAfterJobs = true;
+                afterCameraJobs(this, [this] {
+                    m_closeAfterJobs = false;
+                    close();
+                });
+            }
+            return;
+        }
+        if (!m_cameraEnding) {
+            m_cameraEnding = true;
+            QPointer<TfrmMain> self(this);
+            m_camera.EndCameraUse([self] {
+                if (self)
+                    QTimer::singleShot(0, self, guardedSlot(self, [self] { self->close(); }));
+            });
+            if (cameraJobRunning()) {
+                event->ignore();
+                return;
+            }
+        }
+    }
+    const bool first = !m_closed;
     FormClose();
     event->accept();
-    emit Closed();
+    if (first)
+        emit Closed();
 }
 
 void TfrmMain::EndProgramSoon()

@@ -50,7 +50,7 @@ const char* const kMiscKeys[] = {
     "SysErrNameTooLong", "SysErrLinkLoop", "SysErrIsFolder", "SysErrTooLarge", "SysErrTooManyFiles",
     "SysErrBusy", "SysErrNumber", "CannotWriteFile", "CannotReadFile", "FileReadOnly", "FileNotOpen",
     "FolderNotSynced", "TextNotInCodePage", "IniBadSection", "IniBadKey", "IniValueLineBreak",
-    "PictureNotStored", "PhotoKeptAs", "PhotoLeftOnCamera"};
+    "PictureNotStored", "PhotoKeptAs", "PhotoLeftOnCamera", "LiveViewFramesTooLarge"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

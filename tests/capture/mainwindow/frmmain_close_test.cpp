@@ -37,19 +37,25 @@ protected:
 
     void TearDown() override
     {
+        // The window first: without it the camera may be stopped from here.
+        if (form)
+            main->CameraSide().SetFormRemote(nullptr);
+        main.reset();
         if (form) {
             form->CamRemote->StopTheSDKs();
-            main->CameraSide().SetFormRemote(nullptr);
             form.reset();
         }
-        main.reset();
         CameraSession::TearDown();
     }
 
-    // The window's close ends remote mode and the connection however it was set.
+    // The window's close ends remote mode and the connection however it was set, in a camera
+    // job; the window closes once it has ended.
     void expectCloseEndsTheCameraUse()
     {
+        bool closed = false;
+        QObject::connect(main.get(), &TfrmMain::Closed, [&closed] { closed = true; });
         main->close();
+        ASSERT_TRUE(pumpUntil([&closed] { return closed; }));
         EXPECT_FALSE(form->RemoteProcessStarted);
         EXPECT_FALSE(form->CameraConnected);
         EXPECT_FALSE(main->Engine().Canvas());

@@ -11,18 +11,24 @@ namespace vimago::test {
 
 inline void closeRemoteAndMain(std::unique_ptr<TFormRemote>& form, std::unique_ptr<TfrmMain>& main)
 {
-    // As the window's close does, a download or a photo on its way ends first: its thread works
-    // on the session the remote window's end destroys.
+    // As the program closes: the window's close lets a download or a photo on its way end
+    // first, then lets the camera go in a camera job, and closes once that has ended.
     waitForCameraJobs();
-    if (form) {
+    if (main) {
+        bool closed = false;
+        QObject::connect(main.get(), &TfrmMain::Closed, [&closed] { closed = true; });
+        main->close();
+        pumpUntil([&closed] { return closed; });
+        waitForCameraJobs();
+    } else if (form) {
         try {
             form->StopRemoteProcess();
             form->FormClose(nullptr);
         } catch (...) {
         }
         form->CamRemote->StopTheSDKs();
-        form.reset();
     }
+    form.reset();
     main.reset();
 }
 
