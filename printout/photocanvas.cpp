@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "picture/bitmaprotate.h"
 #include "picture/bmpread.h"
 #include "printout/printouttexts.h"
 #include "printout/sheetraster.h"
@@ -78,20 +79,12 @@ QImage newPicture(int w, int h, const char* what)
     return image;
 }
 
-// A quarter turn: left is 90 degrees counter-clockwise.
+// A quarter turn: left is 90 degrees counter-clockwise. The bitmap routine's turn, in blocks
+// that stay in the caches, into a picture of the printout's own limits.
 QImage quarterTurn(const QImage& src, bool left)
 {
-    const int w = src.width();
-    const int h = src.height();
-    QImage dst = newPicture(h, w, "turned photo");
-    for (int y = 0; y < h; ++y) {
-        const uchar* s = src.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int dx = left ? y : h - 1 - y;
-            const int dy = left ? w - 1 - x : x;
-            std::memcpy(dst.scanLine(dy) + 3 * dx, s + 3 * x, 3);
-        }
-    }
+    QImage dst = newPicture(src.height(), src.width(), "turned photo");
+    QuarterTurnInto(src, dst, left);
     return dst;
 }
 
