@@ -1,7 +1,7 @@
 // Rendering a sheet against its floor: one copy of the page buffer plus one resample of the
 // cell. The render includes loading the photo file, which "load" (the picture library) and
 // "load/ours" (the render's own reading) measure alone; the ratios printed after the runs take
-// the load out.
+// the load out. The photo's load turned a quarter either way is set against the unturned one.
 #include "bench/ratioreporter.h"
 #include "picture/bitmaps.h"
 #include "printout/photocanvas.h"
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,11 +70,13 @@ void BM_LoadPhotoBmp(benchmark::State& state)
     }
 }
 
-// The render's own photo load, which reads a 24-bit file straight into 24 bits.
-void BM_LoadPhoto(benchmark::State& state)
+// The render's own photo load, which reads a 24-bit file straight into 24 bits; turned a
+// quarter left (1) or right (2) as a turned template asks.
+void BM_LoadPhoto(benchmark::State& state, std::uint8_t rotation)
 {
     TPhotoCanvas canvas(Edition::Capture);
     setUp(canvas, kDefault);
+    canvas.Group->Rotation = rotation;
     for (auto _ : state) {
         const QImage img = canvas.Group->LoadPhoto();
         benchmark::DoNotOptimize(img.constBits());
@@ -127,7 +130,9 @@ int main(int argc, char** argv)
     photoFile();  // written once, outside the timings
     using benchmark::RegisterBenchmark;
     Repeated(RegisterBenchmark("load", BM_LoadPhotoBmp));
-    Repeated(RegisterBenchmark("load/ours", BM_LoadPhoto));
+    Repeated(RegisterBenchmark("load/ours", BM_LoadPhoto, 0));
+    Repeated(RegisterBenchmark("load/ours/turned_left", BM_LoadPhoto, 1));
+    Repeated(RegisterBenchmark("load/ours/turned_right", BM_LoadPhoto, 2));
     for (const auto& [name, sheet] : {std::pair{"default_2x2", kDefault}, std::pair{"a4_5x5", kA4}}) {
         const std::string n(name);
         Repeated(RegisterBenchmark(("render/" + n).c_str(), BM_Render, sheet));
@@ -154,6 +159,12 @@ int main(int argc, char** argv)
                     render, load, ownLoad, floor, r, r <= 3.0 ? "" : "  MISSED",
                     (render - ownLoad) / floor);
     }
+    // A quarter turn costs a new picture and a copy in blocks, not a call for every pixel. No
+    // goal: the unturned load's new picture costs page faults on some runs and none on others.
+    std::printf("\n");
+    for (const char* way : {"left", "right"})
+        reporter.printRatio(std::string("turned ") + way + " / unturned load",
+                            std::string("load/ours/turned_") + way, "load/ours");
     benchmark::Shutdown();
     return 0;
 }

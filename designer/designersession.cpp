@@ -307,9 +307,10 @@ void TDesignerSession::buildPreview()
         PrintPage(m_canvas, paper, printer, orientation);
     } catch (const std::exception& e) {
         // The previous page stays in the preview; the status tells why it is not renewed,
-        // and the report is not printed as the template's page.
+        // and the report is not printed as the template's page. The reason is this template's,
+        // also where one that did not read follows one whose page failed.
         m_status1 = QString::fromUtf8(e.what());
-        if (m_report.BuildError.isEmpty()) m_report.BuildError = m_status1;
+        m_report.BuildError = m_status1;
     }
 }
 

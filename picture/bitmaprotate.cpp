@@ -20,13 +20,12 @@ QImage newResult(int width, int height, const QImage& like)
     return result;
 }
 
-// quarters 1: 90 degrees counter-clockwise, 2: half a turn, 3: 270 degrees.
-QImage quarterTurns(const QImage& src, int quarters)
+// quarters 1: 90 degrees counter-clockwise, 2: half a turn, 3: 270 degrees; into a 24-bit
+// picture of the turned size.
+void turnInto(const QImage& src, QImage& dst, int quarters)
 {
     const int w = src.width();
     const int h = src.height();
-    const bool swap = quarters != 2;
-    QImage dst = newResult(swap ? h : w, swap ? w : h, src);
     const uchar* const sbits = src.constBits();
     const qsizetype sstride = src.bytesPerLine();
     uchar* const dbits = dst.bits();
@@ -50,14 +49,20 @@ QImage quarterTurns(const QImage& src, int quarters)
     constexpr int kBlock = 64;
     // Bands of source rows write apart from each other, so they may run side by side.
     forRowBands(h, 3LL * w * h, [&](int firstRow, int endRow) {
+        // Copies: a byte stored through a pointer may alias what the band holds by reference,
+        // which would then be read again for every pixel.
+        const qsizetype dx = stepX, dy = stepY, ss = sstride;
+        const int width = w;
+        const uchar* const pixels = sbits;
+        uchar* const start = dbits + origin;
         for (int by = firstRow; by < endRow; by += kBlock) {
             const int ey = std::min(endRow, by + kBlock);
-            for (int bx = 0; bx < w; bx += kBlock) {
-                const int ex = std::min(w, bx + kBlock);
+            for (int bx = 0; bx < width; bx += kBlock) {
+                const int ex = std::min(width, bx + kBlock);
                 for (int y = by; y < ey; ++y) {
-                    const uchar* s = sbits + y * sstride + 3 * qsizetype(bx);
-                    uchar* d = dbits + origin + y * stepY + bx * stepX;
-                    for (int x = bx; x < ex; ++x, s += 3, d += stepX) {
+                    const uchar* s = pixels + y * ss + 3 * qsizetype(bx);
+                    uchar* d = start + y * dy + bx * dx;
+                    for (int x = bx; x < ex; ++x, s += 3, d += dx) {
                         d[0] = s[0];
                         d[1] = s[1];
                         d[2] = s[2];
@@ -66,6 +71,13 @@ QImage quarterTurns(const QImage& src, int quarters)
             }
         }
     });
+}
+
+QImage quarterTurns(const QImage& src, int quarters)
+{
+    const bool swap = quarters != 2;
+    QImage dst = newResult(swap ? src.height() : src.width(), swap ? src.width() : src.height(), src);
+    turnInto(src, dst, quarters);
     return dst;
 }
 
@@ -162,6 +174,14 @@ QImage anyAngle(const QImage& src, double radians, TColor corner)
 }
 
 }  // namespace
+
+void QuarterTurnInto(const QImage& picture, QImage& turned, bool left)
+{
+    if (picture.depth() != 24 || turned.depth() != 24 || turned.width() != picture.height() ||
+        turned.height() != picture.width())
+        throw BitmapError("QuarterTurnInto: the pictures are not 24-bit of the turned sizes");
+    turnInto(picture, turned, left ? 1 : 3);
+}
 
 QImage RotateBitmap(const QImage& picture, double degrees, TColor corner)
 {

@@ -13,4 +13,9 @@ namespace vimago {
 // picture, an angle that is not a number, or a result that cannot be allocated.
 QImage RotateBitmap(const QImage& picture, double degrees, TColor corner = 0);
 
+// The quarter turn of RotateBitmap into a picture the caller made: `turned` is 24-bit with the
+// sides of `picture` (24-bit too) swapped; left is 90 degrees counter-clockwise, else 270.
+// Throws BitmapError for pictures of other depths or sizes.
+void QuarterTurnInto(const QImage& picture, QImage& turned, bool left);
+
 }  // namespace vimago

@@ -213,11 +213,19 @@ TLZW::DecodeResult TLZW::decode(const std::uint8_t* input, std::size_t inputSize
 
 void TLZW::begin(const std::uint8_t* input, std::size_t inputSize)
 {
-    for (int i = 0; i < 256; ++i)
+    // The window begins with every byte, the strings of codes 0 to 255.
+    if (m_window.empty()) {
+        m_window.resize(64 * 1024);
+        for (int i = 0; i < 256; ++i)
+            m_window[std::size_t(i)] = static_cast<std::uint8_t>(i);
+    }
+    for (int i = 0; i < 256; ++i) {
+        m_start[i] = std::size_t(i);
         m_length[i] = 1;
+    }
     m_nextCode = FirstCode;
     m_width = 9;
-    m_strings.clear();
+    m_used = 256;
     m_pendingFrom = m_pendingLeft = 0;
     m_input = input;
     m_inputSize = inputSize;
@@ -232,92 +240,136 @@ void TLZW::begin(const std::uint8_t* input, std::size_t inputSize)
 
 TLZW::DecodeResult TLZW::decodeSome(std::uint8_t* output, std::size_t outputSize)
 {
-    DecodeResult result;
     std::size_t op = std::min(m_pendingLeft, outputSize);
     if (op > 0)
-        std::memcpy(output, m_strings.data() + m_pendingFrom, op);
+        std::memcpy(output, m_window.data() + m_pendingFrom, op);
     m_pendingFrom += op;
     m_pendingLeft -= op;
-    while (op < outputSize && !m_ended) {
-        while (m_accBits < m_width && m_ip < m_inputSize) {
-            m_acc = (m_acc << 8) | m_input[m_ip++];
-            m_accBits += 8;
-        }
-        if (m_accBits < m_width) {
-            m_ended = true;  // the data ends without an end code
-            break;
-        }
-        m_accBits -= m_width;
-        const int code = static_cast<int>((m_acc >> m_accBits) & ((1u << m_width) - 1));
-        if (code == EndCode) {
-            m_ended = true;
-            break;
-        }
-        if (code == ClearCode) {
-            m_nextCode = FirstCode;
-            m_width = 9;
-            m_prev = -1;
-            m_strings.clear();
-            continue;
-        }
-        if (m_prev < 0) {
-            if (code > 255) {
-                m_ended = m_corrupt = true;
+
+    if (m_pendingLeft == 0 && !m_ended) {
+        // The state in locals: a store through a byte pointer may alias any member, which
+        // would make the compiler read them all again after every byte.
+        const std::uint8_t* const input = m_input;
+        const std::size_t inputSize = m_inputSize;
+        std::size_t ip = m_ip;
+        std::uint32_t acc = m_acc;
+        int accBits = m_accBits;
+        int width = m_width;
+        int nextCode = m_nextCode;
+        int prev = m_prev;
+        std::size_t prevStart = m_prevStart;
+        std::size_t used = m_used;
+        std::uint8_t* window = m_window.data();
+        std::size_t capacity = m_window.size();
+        bool ended = false, corrupt = false;
+        // The window's bytes from `mark` on are decoded but not yet in the output; the loop
+        // stops at `limit`, where they would fill it.
+        std::size_t mark = used;
+        std::size_t limit = mark + (outputSize - op);
+        while (used < limit) {
+            while (accBits < width && ip < inputSize) {
+                acc = (acc << 8) | input[ip++];
+                accBits += 8;
+            }
+            if (accBits < width) {
+                ended = true;  // the data ends without an end code
                 break;
             }
-            m_prevStart = m_strings.size();
-            m_strings.push_back(static_cast<std::uint8_t>(code));
-            output[op++] = static_cast<std::uint8_t>(code);
-            m_prev = code;
-            continue;
-        }
-        if (code > m_nextCode || code >= TableSize) {
-            m_ended = m_corrupt = true;
-            break;
-        }
-        bool defined = false;
-        if (m_nextCode < TableSize) {
-            // The previous string plus the first byte of this one, which follows it in the
-            // strings kept.
-            const int n = m_nextCode;
-            m_start[n] = m_prevStart;
-            m_length[n] = static_cast<std::uint16_t>(m_length[m_prev] + 1);
-            ++m_nextCode;
-            if (m_width < 12 && m_nextCode == (1 << m_width) - 1)
-                ++m_width;
-            defined = true;
-        }
-        m_prev = code;
-        // Kept while a later code may still be defined on it (and the one just defined needs
-        // its last byte); a full table only reads what is kept.
-        const bool keep = defined || m_nextCode < TableSize;
-        if (code < 256) {
-            if (keep) {
-                m_prevStart = m_strings.size();
-                m_strings.push_back(static_cast<std::uint8_t>(code));
+            accBits -= width;
+            const int code = static_cast<int>((acc >> accBits) & ((1u << width) - 1));
+            if (code == EndCode) {
+                ended = true;
+                break;
             }
-            output[op++] = static_cast<std::uint8_t>(code);
-            continue;
+            if (code == ClearCode) {
+                std::memcpy(output + op, window + mark, used - mark);
+                op += used - mark;
+                used = mark = 256;
+                limit = used + (outputSize - op);
+                nextCode = FirstCode;
+                width = 9;
+                prev = -1;
+                continue;
+            }
+            if (code >= nextCode + (prev >= 0) || code >= TableSize) {
+                // A code no table holds yet (only the one being defined may come).
+                ended = corrupt = true;
+                break;
+            }
+            // Whether this string is kept: while the table grows (the string it defines needs
+            // its last byte from this one), and the first after a Clear.
+            bool keep = true;
+            if (prev >= 0) {
+                if (nextCode < TableSize) {
+                    // The previous string plus the first byte of this one, which follows it
+                    // in the window.
+                    m_start[nextCode] = prevStart;
+                    m_length[nextCode] = static_cast<std::uint16_t>(m_length[prev] + 1);
+                    ++nextCode;
+                    if (width < 12 && nextCode == (1 << width) - 1)
+                        ++width;
+                } else {
+                    keep = false;
+                }
+            }
+            const std::size_t from = m_start[code];
+            const std::size_t len = m_length[code];
+            if (!keep) {
+                // A full table only reads the window: the string goes straight to the output.
+                std::memcpy(output + op, window + mark, used - mark);
+                op += used - mark;
+                mark = used;
+                const std::size_t n = std::min(len, outputSize - op);
+                std::memcpy(output + op, window + from, n);
+                op += n;
+                limit = mark + (outputSize - op);
+                m_pendingFrom = from + n;
+                m_pendingLeft = len - n;
+                prev = code;
+                continue;
+            }
+            prev = code;
+            // Room for a short string's whole move.
+            if (used + len + kShortString > capacity) {
+                m_window.resize(std::max(2 * capacity, used + len + kShortString));
+                window = m_window.data();
+                capacity = m_window.size();
+            }
+            if (len <= kShortString && from + kShortString <= used) {
+                // Most strings are short: one fixed-size move, whose surplus the next string
+                // overwrites.
+                std::memcpy(window + used, window + from, kShortString);
+            } else {
+                // Only the string just defined reaches past the window's end: it ends with its
+                // own first byte.
+                const bool selfReferring = from + len > used;
+                std::memcpy(window + used, window + from, selfReferring ? len - 1 : len);
+                if (selfReferring)
+                    window[used + len - 1] = window[from];
+            }
+            prevStart = used;
+            used += len;
         }
-        std::size_t from = m_start[code];
-        const std::size_t len = m_length[code];
-        if (keep) {
-            // The string just defined ends with its own first byte, not yet kept.
-            const std::size_t at = m_strings.size();
-            const bool selfReferring = from + len > at;
-            m_strings.resize(at + len);
-            std::uint8_t* kept = m_strings.data();
-            std::memcpy(kept + at, kept + from, selfReferring ? len - 1 : len);
-            if (selfReferring)
-                kept[at + len - 1] = kept[from];
-            m_prevStart = from = at;
+        // What is left of the window's new bytes waits for the next piece.
+        if (used > mark) {
+            const std::size_t n = std::min(used - mark, outputSize - op);
+            std::memcpy(output + op, window + mark, n);
+            op += n;
+            m_pendingFrom = mark + n;
+            m_pendingLeft = used - mark - n;
         }
-        const std::size_t n = std::min(len, outputSize - op);
-        std::memcpy(output + op, m_strings.data() + from, n);
-        op += n;
-        m_pendingFrom = from + n;
-        m_pendingLeft = len - n;
+        m_ip = ip;
+        m_acc = acc;
+        m_accBits = accBits;
+        m_width = width;
+        m_nextCode = nextCode;
+        m_prev = prev;
+        m_prevStart = prevStart;
+        m_used = used;
+        m_ended = ended;
+        m_corrupt = corrupt;
     }
+    DecodeResult result;
     result.written = op;
     result.complete = m_ended && !m_corrupt;
     result.corrupt = m_corrupt;

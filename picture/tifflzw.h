@@ -52,10 +52,12 @@ private:
     int m_width = 9;
     int m_nextCode = FirstCode;
 
-    // Piecewise decoder: what the table's strings point into (the strip's bytes since the last
-    // Clear, as long as the table still grows), the part of the last string not handed out, and
-    // where in the data it stands.
-    std::vector<std::uint8_t> m_strings;
+    // Piecewise decoder: the window holds what the table's strings point into, the 256 bytes
+    // and after them the strip's bytes since the last Clear as long as the table still grows
+    // (decoded there, handed out in one move); its size is its capacity, m_used the bytes in
+    // it. Then the part of the window not handed out yet, and where in the data it stands.
+    std::vector<std::uint8_t> m_window;
+    std::size_t m_used = 0;
     std::size_t m_pendingFrom = 0, m_pendingLeft = 0;
     const std::uint8_t* m_input = nullptr;
     std::size_t m_inputSize = 0, m_ip = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/messages.h"
 #include "platform/programfolder.h"
+#include "picture/bitmaprotate.h"
 #include "picture/bmpread.h"
 #include "printout/printouttexts.h"
 #include "printout/sheetraster.h"
@@ -39,24 +40,17 @@ int px(int dpi, double mm)
     return MmToPixels(1, dpi, mm);
 }
 
-void requireLength(double v, const char* what, bool positive)
+void requireLength(double v, PrintoutCheck what, bool positive)
 {
     const bool ok = std::isfinite(v) && std::fabs(v) <= kMaxLengthMm && (!positive || v > 0);
     if (!ok)
-        throw PrintoutError(QStringLiteral("The printout's %1 (%2 mm) is out of range.")
-                                .arg(QLatin1String(what))
-                                .arg(v)
-                                .toStdString());
+        throw PrintoutError(printoutCheckText(what).arg(v).toStdString());
 }
 
-void requirePicture(long long w, long long h, const char* what)
+void requirePicture(long long w, long long h, PrintoutCheck what)
 {
     if (w < 1 || h < 1 || w > kMaxCanvasSide || h > kMaxCanvasSide || w * h > kMaxCanvasPixels)
-        throw PrintoutError(QStringLiteral("The %1 of %2 x %3 pixels is out of range.")
-                                .arg(QLatin1String(what))
-                                .arg(w)
-                                .arg(h)
-                                .toStdString());
+        throw PrintoutError(printoutCheckText(what).arg(w).arg(h).toStdString());
 }
 
 // White is all bytes 0xFF in 24 bits; much quicker than a generic fill.
@@ -65,40 +59,28 @@ void fillWhite(QImage& image)
     std::memset(image.bits(), 0xFF, size_t(image.sizeInBytes()));
 }
 
-QImage newPicture(int w, int h, const char* what)
+QImage newPicture(int w, int h, PrintoutCheck what)
 {
     requirePicture(w, h, what);
     QImage image(w, h, QImage::Format_BGR888);
     if (image.isNull())
-        throw PrintoutError(QStringLiteral("Not enough memory for the %1 of %2 x %3 pixels.")
-                                .arg(QLatin1String(what))
-                                .arg(w)
-                                .arg(h)
-                                .toStdString());
+        throw PrintoutError(printoutCheckText(PrintoutCheck::NoMemory).arg(w).arg(h).toStdString());
     return image;
 }
 
-// A quarter turn: left is 90 degrees counter-clockwise.
+// A quarter turn: left is 90 degrees counter-clockwise. The bitmap routine's turn, in blocks
+// that stay in the caches, into a picture of the printout's own limits.
 QImage quarterTurn(const QImage& src, bool left)
 {
-    const int w = src.width();
-    const int h = src.height();
-    QImage dst = newPicture(h, w, "turned photo");
-    for (int y = 0; y < h; ++y) {
-        const uchar* s = src.constScanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int dx = left ? y : h - 1 - y;
-            const int dy = left ? w - 1 - x : x;
-            std::memcpy(dst.scanLine(dy) + 3 * dx, s + 3 * x, 3);
-        }
-    }
+    QImage dst = newPicture(src.height(), src.width(), PrintoutCheck::TurnedPhotoPixels);
+    QuarterTurnInto(src, dst, left);
     return dst;
 }
 
 // A nearest-pixel copy of the source at another size.
 QImage stretched(const QImage& src, int w, int h)
 {
-    QImage dst = newPicture(w, h, "photo cell");
+    QImage dst = newPicture(w, h, PrintoutCheck::CellPixels);
     const int sw = src.width();
     const int sh = src.height();
     std::vector<int> xmap(w);
@@ -308,8 +290,8 @@ QImage TPhotoGroup::LoadPhoto() const
 
 QImage TPhotoGroup::CropToAspect(const QImage& source) const
 {
-    requireLength(PhotoWidth, "photo width", true);
-    requireLength(PhotoHeight, "photo height", true);
+    requireLength(PhotoWidth, PrintoutCheck::PhotoWidth, true);
+    requireLength(PhotoHeight, PrintoutCheck::PhotoHeight, true);
     const QImage src = source.format() == QImage::Format_BGR888
                            ? source
                            : source.convertToFormat(QImage::Format_BGR888);
@@ -326,7 +308,7 @@ QImage TPhotoGroup::CropToAspect(const QImage& source) const
         y0 = (H - h) / 2;
     }
     QImage dst = newPicture(int(std::min<long long>(w, kMaxCanvasSide + 1)),
-                            int(std::min<long long>(h, kMaxCanvasSide + 1)), "cut photo");
+                            int(std::min<long long>(h, kMaxCanvasSide + 1)), PrintoutCheck::CutPhotoPixels);
     // Only the part of the cut that lies on the source is copied; the rest is white.
     const long long sx0 = std::max<long long>(x0, 0);
     const long long sx1 = std::min<long long>(x0 + w, W);
@@ -379,7 +361,7 @@ int TPhotoGroup::drawSheet(QImage& bitmap, bool whiteFirst)
     QImage cell;
     {
         const QImage photo = LoadPhoto();
-        cell = newPicture(px(dpi, l.CellW), px(dpi, l.CellH), "photo cell");
+        cell = newPicture(px(dpi, l.CellW), px(dpi, l.CellH), PrintoutCheck::CellPixels);
         ResampleBilinear(photo, cell);
     }
     // A column's pixel edges are the same in every row and a row's in every column.
@@ -493,35 +475,30 @@ void TPhotoCanvas::showOutOfMargins() const
 void TPhotoCanvas::CheckSizes() const
 {
     const TPhotoGroup& g = *Group;
-    requireLength(g.PhotoWidth, "photo width", true);
-    requireLength(g.PhotoHeight, "photo height", true);
+    requireLength(g.PhotoWidth, PrintoutCheck::PhotoWidth, true);
+    requireLength(g.PhotoHeight, PrintoutCheck::PhotoHeight, true);
     if (PrintDest == kExifOutputKind) {
         if (PhotoWidthPix <= 0 || PhotoHeightPix <= 0)
-            throw PrintoutError(
-                QStringLiteral("The printout gives no photo size in pixels (%1 x %2).")
-                    .arg(PhotoWidthPix)
-                    .arg(PhotoHeightPix)
-                    .toStdString());
-        requirePicture(PhotoWidthPix, PhotoHeightPix, "photo");
+            throw PrintoutError(printoutCheckText(PrintoutCheck::NoPixelSize)
+                                    .arg(PhotoWidthPix)
+                                    .arg(PhotoHeightPix)
+                                    .toStdString());
+        requirePicture(PhotoWidthPix, PhotoHeightPix, PrintoutCheck::PhotoPixels);
         return;
     }
-    requireLength(PageWidth, "page width", true);
-    requireLength(PageHeight, "page height", true);
-    requireLength(Margin, "margin", false);
-    requireLength(g.XGap, "horizontal gap", false);
-    requireLength(g.YGap, "vertical gap", false);
+    requireLength(PageWidth, PrintoutCheck::PageWidth, true);
+    requireLength(PageHeight, PrintoutCheck::PageHeight, true);
+    requireLength(Margin, PrintoutCheck::Margin, false);
+    requireLength(g.XGap, PrintoutCheck::HorizontalGap, false);
+    requireLength(g.YGap, PrintoutCheck::VerticalGap, false);
     const long long cols = g.Cols <= 0 ? 2 : g.Cols;
     const long long rows = g.Rows <= 0 ? 2 : g.Rows;
     if (cols * rows > kMaxCopies)
-        throw PrintoutError(QStringLiteral("A grid of %1 x %2 photos is out of range.")
-                                .arg(cols)
-                                .arg(rows)
-                                .toStdString());
+        throw PrintoutError(printoutCheckText(PrintoutCheck::Grid).arg(cols).arg(rows).toStdString());
     if (PrintDPI < 1 || PrintDPI > kMaxDpi)
-        throw PrintoutError(
-            QStringLiteral("The resolution of %1 dpi is out of range.").arg(PrintDPI).toStdString());
-    requirePicture(px(PrintDPI, PageWidth), px(PrintDPI, PageHeight), "page");
-    requirePicture(px(PrintDPI, g.PhotoWidth), px(PrintDPI, g.PhotoHeight), "photo cell");
+        throw PrintoutError(printoutCheckText(PrintoutCheck::Resolution).arg(PrintDPI).toStdString());
+    requirePicture(px(PrintDPI, PageWidth), px(PrintDPI, PageHeight), PrintoutCheck::PagePixels);
+    requirePicture(px(PrintDPI, g.PhotoWidth), px(PrintDPI, g.PhotoHeight), PrintoutCheck::CellPixels);
 }
 
 int TPhotoCanvas::RenderSinglePhoto(QImage& bitmap)
@@ -540,7 +517,7 @@ int TPhotoCanvas::RenderToBitmap()
     if (PrintDest == kExifOutputKind) {
         const bool turned = Group->Rotation != 0;
         result = newPicture(turned ? PhotoHeightPix : PhotoWidthPix,
-                            turned ? PhotoWidthPix : PhotoHeightPix, "photo");
+                            turned ? PhotoWidthPix : PhotoHeightPix, PrintoutCheck::PhotoPixels);
         RenderSinglePhoto(result);
     } else {
         const int w = px(PrintDPI, PageWidth), h = px(PrintDPI, PageHeight);
@@ -549,7 +526,7 @@ int TPhotoCanvas::RenderToBitmap()
         if (m_spare.width() == w && m_spare.height() == h && m_spare.isDetached())
             result = std::move(m_spare);
         else
-            result = newPicture(w, h, "page");
+            result = newPicture(w, h, PrintoutCheck::PagePixels);
         m_spare = QImage();
         Group->drawSheet(result, true);
     }

@@ -34,8 +34,7 @@ double toDecimal(const QString& text)
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
     if (!ok || !std::isfinite(v))
-        throw PrintoutError(
-            QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+        throw PrintoutError(printoutCheckText(PrintoutCheck::NotADecimal).arg(text).toStdString());
     return v;
 }
 

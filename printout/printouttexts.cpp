@@ -1,6 +1,9 @@
 #include "printout/printouttexts.h"
 
+#include "common/langfile.h"
+
 #include <array>
+#include <iterator>
 
 namespace vimago {
 
@@ -73,6 +76,48 @@ const PrintoutTexts& printoutTexts(Edition edition)
         break;
     }
     return kEnglish;
+}
+
+QString printoutCheckText(PrintoutCheck check)
+{
+    struct Text {
+        const char* key;
+        const char* polish;
+    };
+    static const Text kTexts[] = {
+        {"PrintoutPhotoWidthOutOfRange",
+         "Szerokość zdjęcia w szablonie wydruku (%1 mm) jest poza dopuszczalnym zakresem."},
+        {"PrintoutPhotoHeightOutOfRange",
+         "Wysokość zdjęcia w szablonie wydruku (%1 mm) jest poza dopuszczalnym zakresem."},
+        {"PrintoutPageWidthOutOfRange",
+         "Szerokość strony w szablonie wydruku (%1 mm) jest poza dopuszczalnym zakresem."},
+        {"PrintoutPageHeightOutOfRange",
+         "Wysokość strony w szablonie wydruku (%1 mm) jest poza dopuszczalnym zakresem."},
+        {"PrintoutMarginOutOfRange",
+         "Margines w szablonie wydruku (%1 mm) jest poza dopuszczalnym zakresem."},
+        {"PrintoutXGapOutOfRange",
+         "Odstęp poziomy w szablonie wydruku (%1 mm) jest poza dopuszczalnym zakresem."},
+        {"PrintoutYGapOutOfRange",
+         "Odstęp pionowy w szablonie wydruku (%1 mm) jest poza dopuszczalnym zakresem."},
+        {"PrintoutGridOutOfRange", "Siatka %1 x %2 zdjęć jest poza dopuszczalnym zakresem."},
+        {"PrintoutDpiOutOfRange", "Rozdzielczość %1 dpi jest poza dopuszczalnym zakresem."},
+        {"PrintoutNotADecimal", "'%1' nie jest poprawną liczbą dziesiętną"},
+        {"PrintoutNoPixelSize", "Szablon wydruku nie podaje wymiarów zdjęcia w pikselach (%1 x %2)."},
+        {"PrintoutPhotoPixelsOutOfRange",
+         "Zdjęcie o wymiarach %1 x %2 pikseli jest poza dopuszczalnym zakresem."},
+        {"PrintoutPagePixelsOutOfRange",
+         "Strona o wymiarach %1 x %2 pikseli jest poza dopuszczalnym zakresem."},
+        {"PrintoutCellPixelsOutOfRange",
+         "Pole zdjęcia o wymiarach %1 x %2 pikseli jest poza dopuszczalnym zakresem."},
+        {"PrintoutCutPixelsOutOfRange",
+         "Przycięte zdjęcie o wymiarach %1 x %2 pikseli jest poza dopuszczalnym zakresem."},
+        {"PrintoutTurnedPixelsOutOfRange",
+         "Obrócone zdjęcie o wymiarach %1 x %2 pikseli jest poza dopuszczalnym zakresem."},
+        {"PrintoutNoMemory", "Za mało pamięci na obraz o wymiarach %1 x %2 pikseli."},
+    };
+    static_assert(std::size(kTexts) == std::size_t(PrintoutCheck::NoMemory) + 1);
+    const Text& t = kTexts[std::size_t(check)];
+    return MiscText(QString::fromUtf8(t.polish), QLatin1String(t.key));
 }
 
 int printDestFromText(const QString& value)

@@ -26,6 +26,29 @@ struct PrintoutTexts {
 
 const PrintoutTexts& printoutTexts(Edition edition);
 
+// Our own reasons why a template cannot be printed, in the words of the current language file
+// (section "Misc"), Polish while none is open; numbers follow with arg().
+enum class PrintoutCheck {
+    PhotoWidth,         // length %1 in mm
+    PhotoHeight,
+    PageWidth,
+    PageHeight,
+    Margin,
+    HorizontalGap,
+    VerticalGap,
+    Grid,               // %1 columns x %2 rows
+    Resolution,         // %1 dpi
+    NotADecimal,        // the text '%1'
+    NoPixelSize,        // %1 x %2
+    PhotoPixels,        // %1 x %2 pixels
+    PagePixels,
+    CellPixels,
+    CutPhotoPixels,
+    TurnedPhotoPixels,
+    NoMemory,           // %1 x %2 pixels
+};
+QString printoutCheckText(PrintoutCheck check);
+
 // List values are understood in the texts of every edition, whichever program reads them,
 // so a printout written by one designer edition means the same to all programs.
 int printDestFromText(const QString& value);  // 0 printer .. 4 JPEG photo with EXIF

@@ -103,10 +103,12 @@ int PrintPage(TPhotoCanvas& canvas, int paperCode, const QString& printerName, i
     // A name that is not installed leaves the current printer.
     if (!printerName.isEmpty()) setCurrentPrinter(printerName);
     const int code = paperCodeForPrinter(paperCode, currentPrinter());
-    page.ChangePaper(code < 0 ? paper::Custom : code, MmToTenths(kMm, canvas.PageWidth),
-                     MmToTenths(kMm, canvas.PageHeight), orientation);
 
     try {
+        // The template's sizes first: the paper takes the page's lengths in whole tenths.
+        canvas.CheckSizes();
+        page.ChangePaper(code < 0 ? paper::Custom : code, MmToTenths(kMm, canvas.PageWidth),
+                         MmToTenths(kMm, canvas.PageHeight), orientation);
         BuildReportPage(*canvas.Group, page);
     } catch (const std::exception& e) {
         report->BuildError = QString::fromUtf8(e.what());

@@ -50,7 +50,13 @@ const char* const kMiscKeys[] = {
     "SysErrNameTooLong", "SysErrLinkLoop", "SysErrIsFolder", "SysErrTooLarge", "SysErrTooManyFiles",
     "SysErrBusy", "SysErrNumber", "CannotWriteFile", "CannotReadFile", "FileReadOnly", "FileNotOpen",
     "FolderNotSynced", "TextNotInCodePage", "IniBadSection", "IniBadKey", "IniValueLineBreak",
-    "PictureNotStored", "PhotoKeptAs", "PhotoLeftOnCamera", "LiveViewFramesTooLarge"};
+    "PictureNotStored", "PhotoKeptAs", "PhotoLeftOnCamera",
+    "PrintoutPhotoWidthOutOfRange", "PrintoutPhotoHeightOutOfRange", "PrintoutPageWidthOutOfRange",
+    "PrintoutPageHeightOutOfRange", "PrintoutMarginOutOfRange", "PrintoutXGapOutOfRange",
+    "PrintoutYGapOutOfRange", "PrintoutGridOutOfRange", "PrintoutDpiOutOfRange", "PrintoutNotADecimal",
+    "PrintoutNoPixelSize", "PrintoutPhotoPixelsOutOfRange", "PrintoutPagePixelsOutOfRange",
+    "PrintoutCellPixelsOutOfRange", "PrintoutCutPixelsOutOfRange", "PrintoutTurnedPixelsOutOfRange",
+    "PrintoutNoMemory", "LiveViewFramesTooLarge"};
 
 const QString kPolishOnly = QStringLiteral("ąćęłńśźżĄĆĘŁŃŚŹŻ");
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the TIFF reader through a file, as the photo browser opens one; a
 // picture that loads is written again, packed, to exercise the writer on whatever it holds.
-// The LZW coder also gets the bytes alone: decoded as a strip of codes, and encoded and
-// decoded again, which must give them back.
+// The LZW coder also gets the bytes alone: decoded as a strip of codes, whole and in pieces
+// (which must agree), and encoded and decoded again, which must give them back.
 #include "picture/tiffbitmap.h"
 #include "picture/tifflzw.h"
 #include "platform/messages.h"
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,24 @@ void codeAlone(const uint8_t* data, size_t size)
     using vimago::TLZW;
     static const auto lzw = std::make_unique<TLZW>();
     std::vector<uint8_t> out(4 * size + 64);
-    lzw->decode(data, size, out.data(), out.size());
+    const TLZW::DecodeResult whole = lzw->decode(data, size, out.data(), out.size());
+    // In pieces, as the reader decodes a strip, the same bytes and the same end.
+    lzw->begin(data, size);
+    const size_t piece = 1 + size % 61;
+    std::vector<uint8_t> chunk(piece);
+    size_t at = 0;
+    TLZW::DecodeResult some;
+    while (at < out.size()) {
+        some = lzw->decodeSome(chunk.data(), piece);
+        const size_t n = std::min(some.written, out.size() - at);
+        if (n > 0 && std::memcmp(chunk.data(), out.data() + at, n) != 0)
+            std::abort();
+        at += n;
+        if (some.written < piece)
+            break;
+    }
+    if (at != whole.written || (at < out.size() && some.corrupt != whole.corrupt))
+        std::abort();
 
     std::vector<uint8_t> packed(TLZW::maxEncodedSize(size));
     const size_t n = lzw->encode(data, size, packed.data());

@@ -68,6 +68,36 @@ TEST(TiffLzw, RoundTripsEveryKindOfData)
     }
 }
 
+// The codes of an encoder that never starts a new table: after the Clear, at random a byte or
+// a string the table holds, on past the table's last entry, then the end code.
+std::vector<std::uint8_t> fullTableStream(std::size_t codes)
+{
+    std::mt19937 rng(5);
+    std::vector<std::uint8_t> out;
+    std::uint32_t acc = 0;
+    int bits = 0, width = 9, next = TLZW::FirstCode;
+    const auto put = [&](int code) {
+        acc = (acc << width) | std::uint32_t(code);
+        bits += width;
+        while (bits >= 8) {
+            bits -= 8;
+            out.push_back(std::uint8_t(acc >> bits));
+        }
+    };
+    put(TLZW::ClearCode);
+    for (std::size_t i = 0; i < codes; ++i) {
+        const bool string = i > 0 && next > TLZW::FirstCode && rng() % 2;
+        put(string ? TLZW::FirstCode + int(rng() % unsigned(next - TLZW::FirstCode)) : int(rng() % 256));
+        // The reader's table grows on every code after the first, its width one code early.
+        if (i > 0 && next < TLZW::TableSize && ++next == (1 << width) - 1 && width < 12)
+            ++width;
+    }
+    put(TLZW::EndCode);
+    if (bits > 0)
+        out.push_back(std::uint8_t(acc << (8 - bits)));
+    return out;
+}
+
 // Pieces of any size give the strip the whole decoding gives, a string split across them too;
 // a piece left short says the strip has ended.
 TEST(TiffLzw, DecodesInPiecesOfAnySize)
@@ -79,16 +109,30 @@ TEST(TiffLzw, DecodesInPiecesOfAnySize)
     std::vector<std::uint8_t> ramp(70000);
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = std::uint8_t((i / 3) ^ (i >> 9));
-    const std::pair<const char*, std::vector<std::uint8_t>> cases[] = {
-        {"zeros (strings of thousands of bytes, many Clears)", std::vector<std::uint8_t>(3000000, 0)},
-        {"noise", noise},
-        {"ramp", ramp},
-        {"a full table at the end", distinctPairs(3838)},
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> data;
+        std::vector<std::uint8_t> packed;  // our encoder's stream of the data when empty
+    };
+    Case cases[] = {
+        {"zeros (strings of thousands of bytes, many Clears)", std::vector<std::uint8_t>(3000000, 0), {}},
+        {"noise", noise, {}},
+        {"ramp", ramp, {}},
+        {"a full table at the end", distinctPairs(3838), {}},
+        {"another encoder's stream read on from a full table", {}, fullTableStream(6000)},
     };
     auto lzw = std::make_unique<TLZW>();
-    for (const auto& [name, data] : cases) {
-        std::vector<std::uint8_t> packed(TLZW::maxEncodedSize(data.size()));
-        packed.resize(lzw->encode(data.data(), data.size(), packed.data()));
+    for (auto& [name, data, packed] : cases) {
+        if (packed.empty()) {
+            packed.resize(TLZW::maxEncodedSize(data.size()));
+            packed.resize(lzw->encode(data.data(), data.size(), packed.data()));
+        } else {
+            // What the whole decoding makes of it.
+            data.resize(1 << 20);
+            const TLZW::DecodeResult whole = lzw->decode(packed.data(), packed.size(), data.data(), data.size());
+            ASSERT_TRUE(whole.complete && !whole.corrupt && whole.written < data.size());
+            data.resize(whole.written);
+        }
         for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(4096), data.size() + 5}) {
             SCOPED_TRACE(std::string(name) + ", pieces of " + std::to_string(piece));
             lzw->begin(packed.data(), packed.size());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -332,6 +333,42 @@ TEST_F(Layout, RotationTurnsThePhoto)
     turned = g.LoadPhoto();
     EXPECT_EQ(colourAt(turned, 10, 50), 0xFF0000u);
     EXPECT_EQ(colourAt(turned, 190, 50), 0x0000FFu);
+}
+
+// Every pixel lands where the turn puts it, either way, on a photo of several blocks and bands
+// of rows whose sides are no whole number of blocks.
+TEST_F(Layout, RotationMovesEveryPixel)
+{
+    const int w = 1030, h = 700;
+    QImage img(w, h, QImage::Format_BGR888);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const TColor v = TColor(y) << 11 | TColor(x);  // a colour of its own
+            std::memcpy(img.scanLine(y) + 3 * x, &v, 3);
+        }
+    g.PhotoFile = writePhoto(img);
+    const struct {
+        const char* name;
+        std::uint8_t rotation;
+        std::function<QPoint(int x, int y)> source;  // of the turned pixel (x, y)
+    } cases[] = {
+        {"left", 1, [&](int x, int y) { return QPoint(w - 1 - y, x); }},
+        {"right", 2, [&](int x, int y) { return QPoint(y, h - 1 - x); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.Rotation = c.rotation;
+        const QImage turned = g.LoadPhoto();
+        ASSERT_EQ(turned.size(), QSize(h, w));
+        int wrong = 0;
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < h; ++x) {
+                const QPoint from = c.source(x, y);
+                if (colourAt(turned, x, y) != colourAt(img, from.x(), from.y()) && wrong++ == 0)
+                    ADD_FAILURE() << "turned pixel " << x << ", " << y;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(Layout, SinglePhotoForKindFour)
