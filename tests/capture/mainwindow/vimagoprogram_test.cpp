@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -386,6 +387,53 @@ TEST_F(FirstCopy, FindsTheKeysOfAUtf16SettingsFileAndKeepsItsEncoding)
         EXPECT_EQ(QByteArray(again.encode(decoded)), after) << "one encoding, with its mark";
         EXPECT_TRUE(decoded.startsWith(text.chopped(2))) << decoded.left(200).toStdString();
         EXPECT_TRUE(decoded.contains(QStringLiteral("\r\nPathFoto="))) << "the start's settings were added";
+    }
+}
+
+// The same file without a byte-order mark (as some editors and tools save UTF-16), in either
+// order: told by its NUL bytes, its keys are found at the start (before, it was read as UTF-8:
+// the studio's address was asked for, and the file was rewritten with its CRs dropped and the
+// new keys in UTF-8, so that the next start asked again). The settings the start adds keep it
+// UTF-16 of its order without a mark, its CR LF line ends and the studio's texts, and the next
+// start finds them too.
+TEST_F(FirstCopy, FindsTheKeysOfAUtf16SettingsFileWithoutAMarkAndKeepsItsEncoding)
+{
+    const QString text = QString::fromUtf8("[Ustawienia]\r\nIsCamera=0\r\nDaneTeleAdresowe=Zakład "
+                                           "Fotograficzny Łódź\r\nLanguage=Polish.ini\r\nColorDepth=") +
+                         QString::number(QGuiApplication::primaryScreen()->depth()) + QStringLiteral("\r\n");
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "UTF-16LE" : "UTF-16BE");
+        QStringEncoder encoder(encoding);
+        const QByteArray unmarked = encoder.encode(text);
+        ASSERT_FALSE(unmarked.startsWith("\xFF\xFE") || unmarked.startsWith("\xFE\xFF"));
+        folder.write(QStringLiteral("vimago.ini"), unmarked);
+        QByteArray afterFirst;
+        for (const char* start : {"first start", "next start"}) {
+            SCOPED_TRACE(start);
+            recorder.shown.clear();
+            recorder.prompts.clear();
+            run([](TfrmMain& window) { window.RequestClose(); });
+            EXPECT_FALSE(endedByTheTest);
+            EXPECT_EQ(exitCode, 0);
+            EXPECT_TRUE(recorder.shown.empty()) << boxes().toStdString();
+            EXPECT_TRUE(recorder.prompts.isEmpty()) << recorder.prompts.join('|').toStdString();
+
+            const QByteArray after = test::readFile(folder.file(QStringLiteral("vimago.ini")));
+            QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+            const QString decoded = decoder.decode(after);
+            EXPECT_FALSE(decoder.hasError());
+            QStringEncoder again(encoding);
+            EXPECT_EQ(QByteArray(again.encode(decoded)), after) << "one encoding, without a mark";
+            EXPECT_FALSE(after.startsWith("\xFF\xFE") || after.startsWith("\xFE\xFF"));
+            EXPECT_TRUE(decoded.startsWith(text)) << decoded.left(200).toStdString();
+            EXPECT_TRUE(decoded.contains(QStringLiteral("\r\nPathFoto="))) << "the start's settings were added";
+            EXPECT_FALSE(decoded.contains(QRegularExpression(QStringLiteral("[^\r]\n"))))
+                << "every line ends in CR LF";
+            if (afterFirst.isEmpty())
+                afterFirst = after;
+            else
+                EXPECT_EQ(after, afterFirst) << "the next start found every key";
+        }
     }
 }
 
