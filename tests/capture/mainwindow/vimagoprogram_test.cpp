@@ -3,6 +3,7 @@
 #include "capture/dialogs/helpwindow.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
+#include "tests/support/killsave.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
 
@@ -435,6 +436,55 @@ TEST_F(FirstCopy, FindsTheKeysOfAUtf16SettingsFileWithoutAMarkAndKeepsItsEncodin
                 EXPECT_EQ(after, afterFirst) << "the next start found every key";
         }
     }
+}
+
+// The start removes what the program's writers left in the folders it writes into when they
+// were killed: the temporaries of large sheets killed in the middle of their save in the photo
+// folder (through the real writers, in the kill tests' driver), one in the folder of this month's
+// photos, one in the program folder. A sheet another process is still writing keeps its
+// temporary, and the studio's files named near the writers' pattern stay.
+TEST_F(FirstCopy, StartRemovesWhatKilledSavesLeftAndLeavesASaveUnderWay)
+{
+    using namespace vimago::test;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString writer = QStringLiteral("sheet-tiff-large");
+    const QString last = prepareSaves(writer, root.path());
+    ASSERT_FALSE(last.isEmpty());
+    const QString photos = QFileInfo(last).absolutePath();
+    InterruptedSave live(writer, root.path(), photos, SIGSTOP);
+    ASSERT_TRUE(live.ok());
+    InterruptedSave killedSave(writer, root.path(), photos, SIGKILL);
+    ASSERT_TRUE(killedSave.ok());
+    QStringList killed{killedSave.temporary()};
+    // The photos of the month in the year/year_month structure, and the program folder.
+    const QDate today = QDate::currentDate();
+    const QString month = photos + today.toString(QStringLiteral("/yyyy/yyyy_MM"));
+    ASSERT_TRUE(QDir().mkpath(month));
+    const QString monthLeftover = month + QStringLiteral("/FSET_2026_01_02_03_04_05B.bmp.~vimagoQ1w2E3");
+    const QString homeLeftover = folder.file(QStringLiteral("_TiffStage.bmp.~vimagoZx9Yw8"));
+    const QStringList studios = {photos + QStringLiteral("/Notatki.~vimago"), month + QStringLiteral("/zdjecie.~vimagoAB"),
+                                 folder.file(QStringLiteral("kopia.ini.~vimagoA-b-c-"))};
+    for (const QString& file : QStringList{monthLeftover, homeLeftover} + studios)
+        writeFile(file, "left");
+    folder.write(QStringLiteral("vimago.ini"),
+                 test::readFile(folder.file(QStringLiteral("vimago.ini"))) + "PathFoto=" +
+                     QFile::encodeName(photos) + "\nFilePathStructure=1\n");
+    const QStringList before = writerTemporaries(photos);
+    killed << live.temporary();
+    killed.sort();
+    ASSERT_EQ(before.join(' ').toStdString(), killed.join(' ').toStdString());
+
+    run([](TfrmMain& window) { window.RequestClose(); });
+    EXPECT_FALSE(endedByTheTest);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(writerTemporaries(photos).join(' ').toStdString(), live.temporary().toStdString())
+        << "the killed save's temporary is gone, the one still written stays";
+    if (QDate::currentDate() == today)
+        EXPECT_FALSE(QFile::exists(monthLeftover));
+    EXPECT_FALSE(QFile::exists(homeLeftover));
+    for (const QString& file : studios)
+        EXPECT_EQ(test::readFile(file), QByteArray("left")) << file.toStdString();
 }
 
 // A help file whose paragraph spacing runs far beyond any page (the parameter reaches 32 bits),
