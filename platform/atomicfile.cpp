@@ -133,6 +133,31 @@ QString folderOf(const QString& path)
     return path.left(cut);
 }
 
+// Whether a name of a folder is a temporary of this writer: a name, the mark and the random
+// letters, as temporaryStem and randomLetters make it.
+bool isTemporaryName(const QByteArray& name)
+{
+    const qsizetype mark = qsizetype(sizeof kMark - 1);
+    const qsizetype stem = name.size() - mark - kRandomLetters;
+    if (stem <= 0 || name.mid(stem, mark) != kMark)
+        return false;
+    for (qsizetype i = stem + mark; i < name.size(); ++i) {
+        if (name[i] == '\0' || !std::strchr(kLetters, name[i]))
+            return false;
+    }
+    return true;
+}
+
+// Whether `path` still names the file open as `fd` (no sweep removed it, nothing else took the
+// name).
+bool namesFile(const QByteArray& path, int fd)
+{
+    struct stat open {};
+    struct stat named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 // The file a chain of links ends in (each relative link read from its own folder); the path
 // itself when it is no link. ELOOP in *code for a chain without end.
 QString finalTarget(const QString& path, int* code)
@@ -230,36 +255,6 @@ bool AtomicFile::fail(int code, const QString& why)
     return false;
 }
 
-// The temporaries of this file that a killed writer left. One still being written holds its
-// lock and stays.
-void AtomicFile::removeLeftovers() const
-{
-    const QByteArray folder = QFile::encodeName(folderOf(m_path));
-    const QByteArray stem = temporaryStem(m_path);
-    DIR* dir = ::opendir(folder.isEmpty() ? "." : folder.constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name.size() != stem.size() + kRandomLetters || !name.startsWith(stem))
-            continue;
-        bool ours = true;
-        for (qsizetype i = stem.size(); i < name.size() && ours; ++i)
-            ours = std::strchr(kLetters, name[i]) != nullptr;
-        if (!ours)
-            continue;
-        const QByteArray path = folder + name;
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
-        ::close(fd);
-    }
-    ::closedir(dir);
-}
-
 bool AtomicFile::open()
 {
     cancel();
@@ -276,23 +271,46 @@ bool AtomicFile::open()
         if (!writableByUs(old, target, &code))
             return code == EACCES || code == EPERM ? fail(code, ReadOnlyFileText()) : fail(code);
     }
-    removeLeftovers();
     const QString folder = folderOf(m_path);
+    RemoveDeadTemporaries(folder);
     int fd = -1;
+    int code = 0;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
         m_temporary = folder + QFile::decodeName(temporaryStem(m_path)) + randomLetters();
-        fd = ::open(QFile::encodeName(m_temporary).constData(),
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
+        const QByteArray name = QFile::encodeName(m_temporary);
+        fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            code = errno;
+            if (code != EEXIST)
+                break;
+            continue;
+        }
+        // Locked before a byte is written, and held until the rename or the removal, on a
+        // reading descriptor of its own that the device's close leaves open: a sweep of the
+        // folder tells the temporary in use from one a killed writer left by it. A sweep that
+        // came between the creation and the lock holds the lock or has removed the file: the
+        // writer takes another name. On a file system without locks, or where the user may not
+        // read the temporary (a umask without the owner's read), it stays unlocked, and sweeps
+        // leave it alone.
+        const int lock = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock < 0 && errno != ENOENT && namesFile(name, fd))
             break;
+        if (lock >= 0) {
+            const int locked = ::flock(lock, LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+            if (locked != EWOULDBLOCK && namesFile(name, fd) && namesFile(name, lock)) {
+                m_lock = lock;
+                break;
+            }
+            ::close(lock);
+        }
+        ::close(fd);
+        fd = -1;
+        code = EEXIST;
     }
     if (fd < 0) {
-        const int code = errno;
         m_temporary.clear();
-        return fail(code);
+        return fail(code ? code : EEXIST);
     }
-    // Held until the rename: the next writer of the file leaves a temporary in use alone.
-    ::flock(fd, LOCK_EX | LOCK_NB);
     if (exists) {
         // The owner first: a change of owner clears the set-id bits the mode then puts back.
         // A user who may not give the file away keeps what the system allows.
@@ -349,6 +367,7 @@ bool AtomicFile::commit()
         return fail(code);
     }
     m_temporary.clear();
+    releaseLock();
     // The rename reaches the disk with the folder; until then a power loss may undo it.
     if (const int code = SyncFolderOf(m_path))
         return fail(code, PlatformText(QString::fromUtf8("plik zapisano, lecz zmiany w folderze nie "
@@ -398,6 +417,44 @@ void AtomicFile::cancel()
         ::unlink(QFile::encodeName(m_temporary).constData());
         m_temporary.clear();
     }
+    releaseLock();
+}
+
+void AtomicFile::releaseLock()
+{
+    if (m_lock >= 0)
+        ::close(m_lock);
+    m_lock = -1;
+}
+
+int RemoveDeadTemporaries(const QString& folder)
+{
+    const QByteArray at = QFile::encodeName(folder.isEmpty() || folder.endsWith(QLatin1Char('/'))
+                                                ? folder
+                                                : folder + QLatin1Char('/'));
+    DIR* dir = ::opendir(at.isEmpty() ? "." : at.constData());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isTemporaryName(name))
+            continue;
+        const QByteArray path = at + name;
+        // Neither a link nor a device is followed or waited on.
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        // The writer holds the lock while it writes; a free lock is a writer gone. The name is
+        // removed only while it is still the file looked at.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            namesFile(path, fd) && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error)

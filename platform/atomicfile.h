@@ -13,8 +13,10 @@ class AtomicFileDevice;
 // ("name.~vimagoXXXXXX", a pattern nothing else uses), which takes the file's name only once
 // every byte is known to be on the disk (each write, fsync and the length read back checked),
 // and the folder is synced after the rename. A full disk or any other failure leaves the old
-// file as it was and removes the temporary; the temporaries a killed writer left beside the
-// file go at its next write.
+// file as it was and removes the temporary. The temporary is locked (flock) while it is
+// written: the temporaries killed writers left in the folder (a power cut in the middle of a
+// 100 MB sheet), of whatever file, go at the next write into that folder, and one still being
+// written, by this process or another, stays (RemoveDeadTemporaries).
 //
 // A link is followed to the end of its chain and the file it names is replaced; the links stay.
 // A read-only file (no write permission for the user, for root no write bit at all, as a
@@ -50,11 +52,14 @@ public:
 private:
     bool fail(int code);
     bool fail(int code, const QString& why);
-    void removeLeftovers() const;
+    void releaseLock();
 
     QString m_path;
     QString m_temporary;
     std::unique_ptr<AtomicFileDevice> m_device;
+    // The temporary's lock, on a reading descriptor of its own, held until the rename or the
+    // removal.
+    int m_lock = -1;
     QString m_error;
     int m_code = 0;
     bool m_failed = false;
@@ -63,6 +68,13 @@ private:
 // The whole of `bytes` as the file's new content; false with *error (the reason, in the
 // operator's language) when the old file was kept.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Removes from `folder` the temporaries of this writer ("name.~vimagoXXXXXX", of any file) that
+// writers left when they were killed (power cut, logout, kill -9): those whose lock is free. One
+// still being written, in this process or another, holds its lock and stays, and nothing else
+// is touched: no other name, no link, no folder, no file that cannot be opened for reading.
+// Returns how many it removed; a folder that cannot be read has none.
+int RemoveDeadTemporaries(const QString& folder);
 
 // The text of a refused read-only file, in the operator's language.
 QString ReadOnlyFileText();

@@ -104,6 +104,51 @@ bool lineHasKey(const QString& line, const QString& key)
     return at < line.size() && line[at] == QLatin1Char('=');
 }
 
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// UTF-16 without its byte-order mark, told by its NUL bytes: an ini file's brackets, names,
+// line ends and most of its values are ASCII or Latin-1, a unit of one zero byte and one other,
+// the zero second in little-endian order and first in big-endian order. The text decoded in the
+// order that more than half of the units follow, when the file has an even length and no unit
+// of two zero bytes (a file padded with zeros after a crash is no UTF-16 text), and the decoder
+// finds no error; nullopt otherwise. A file without NUL bytes is never taken for UTF-16.
+std::optional<QPair<IniDocument::Encoding, QString>> utf16WithoutMark(QByteArrayView bytes)
+{
+    if (bytes.isEmpty() || bytes.size() % 2 != 0 || !bytes.contains('\0'))
+        return std::nullopt;
+    qsizetype little = 0;
+    qsizetype big = 0;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const bool lowZero = bytes[i] == '\0';
+        const bool highZero = bytes[i + 1] == '\0';
+        if (lowZero && highZero)
+            return std::nullopt;
+        little += highZero ? 1 : 0;
+        big += lowZero ? 1 : 0;
+    }
+    const qsizetype units = bytes.size() / 2;
+    if (little * 2 <= units && big * 2 <= units)
+        return std::nullopt;
+    const auto encoding = little * 2 > units ? IniDocument::Encoding::Utf16LE
+                                             : IniDocument::Encoding::Utf16BE;
+    QStringDecoder utf16(encoding == IniDocument::Encoding::Utf16LE ? QStringDecoder::Utf16LE
+                                                                    : QStringDecoder::Utf16BE,
+                         QStringDecoder::Flag::Stateless);
+    QString text = utf16.decode(bytes);
+    if (utf16.hasError())
+        return std::nullopt;
+    return QPair<IniDocument::Encoding, QString>(encoding, std::move(text));
+}
+
+// Bytes of a UTF-8 or Windows-1250 text that holds NUL characters may look like UTF-16 without
+// a mark: they go out behind the UTF-8 mark, so that they read back as they were written.
+QByteArray markedWhereTakenForUtf16(QByteArray bytes)
+{
+    if (!bytes.startsWith(kUtf8Mark) && utf16WithoutMark(bytes))
+        bytes.prepend(kUtf8Mark);
+    return bytes;
+}
+
 }  // namespace
 
 IniDocument IniDocument::fromText(const QByteArray& raw)
@@ -117,6 +162,10 @@ IniDocument IniDocument::fromText(const QByteArray& raw)
         QStringDecoder utf16(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
                              QStringDecoder::Flag::Stateless);
         text = utf16.decode(QByteArrayView(raw).sliced(2));
+    } else if (auto utf16 = raw.startsWith(kUtf8Mark) ? std::nullopt : utf16WithoutMark(raw)) {
+        // Written back the same way, without a mark.
+        doc.m_encoding = utf16->first;
+        text = std::move(utf16->second);
     } else {
         QByteArrayView bytes(raw);
         if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -314,19 +363,23 @@ QByteArray IniDocument::toBytes(Encoding encoding) const
     switch (encoding) {
     case Encoding::Cp1250:
         // A UTF-8 mark before Windows-1250 text stays: without it "\xFF\xFE" would open UTF-16.
-        return (m_bom && m_encoding == Encoding::Cp1250 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
-               toCp1250(text);
+        return markedWhereTakenForUtf16(
+            (m_bom && m_encoding == Encoding::Cp1250 ? QByteArray(kUtf8Mark) : QByteArray()) +
+            toCp1250(text));
     case Encoding::Utf16LE:
     case Encoding::Utf16BE: {
+        // With its mark as the file had it; a file of another encoding turned into UTF-16 gets
+        // one, as a Windows editor writes it.
+        const bool mark = m_bom || m_encoding != encoding;
         QStringEncoder utf16(encoding == Encoding::Utf16LE ? QStringEncoder::Utf16LE
                                                            : QStringEncoder::Utf16BE,
-                             QStringEncoder::Flag::WriteBom);
+                             mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
         return utf16.encode(text);
     }
     case Encoding::Utf8:
         break;
     }
-    return (m_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    return markedWhereTakenForUtf16((m_bom ? QByteArray(kUtf8Mark) : QByteArray()) + text.toUtf8());
 }
 
 bool IniDocument::encode(QByteArray* bytes) const
@@ -344,8 +397,11 @@ bool IniDocument::encode(QByteArray* bytes) const
         if (high) {
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString asUtf8 = utf8.decode(out);  // decoding happens on the conversion
-            if (!utf8.hasError())
-                out = toBytes(Encoding::Utf8).prepend(m_bom ? "" : "\xEF\xBB\xBF");
+            if (!utf8.hasError()) {
+                out = toBytes(Encoding::Utf8);
+                if (!out.startsWith(kUtf8Mark))
+                    out.prepend(kUtf8Mark);
+            }
         }
     }
     *bytes = std::move(out);

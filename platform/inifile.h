@@ -15,7 +15,8 @@ class IniDocument {
 public:
     // The encoding a file came in, and is written back in: UTF-8 (with or without its byte-order
     // mark), Windows-1250 (bytes that are not UTF-8), UTF-16 with its byte-order mark (a Windows
-    // editor's "Unicode").
+    // editor's "Unicode"), or without one, told by its NUL bytes (the ASCII half of most of its
+    // units) and written back without one.
     enum class Encoding { Utf8, Cp1250, Utf16LE, Utf16BE };
 
     // A missing file gives an empty document; a file that cannot be read sets *error.

@@ -68,6 +68,19 @@ QString TPhotoNames::NewPhotoFilePath(const QString& prefix, const QString& suff
     return path;
 }
 
+QStringList TPhotoNames::FoldersInUse(TDateTime time) const
+{
+    QStringList folders{PhotoFolder};
+    if (FilePathStructure == 1) {
+        if (!(time >= 0))
+            time = Now();
+        const QDateTime t = fromTDateTime(time);
+        folders << PhotoFolder + stampText(t, "yyyy") + QLatin1Char('/') + stampText(t, "yyyy_MM") +
+                       QLatin1Char('/');
+    }
+    return folders;
+}
+
 QString PhotoFolderPath(const QString& folder)
 {
     return folderWithSlash(resolveInProgramFolder(folder));

@@ -2,6 +2,7 @@
 #include "platform/clock.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace vimago {
 
@@ -25,6 +26,10 @@ public:
     // one second, or a selection and a sheet of the same second, both stay.
     QString NewPhotoFilePath(const QString& prefix, const QString& suffix,
                              const QString& extension, TDateTime time = -1) const;
+
+    // The folders new files go to at `time` (negative or NaN: now): the photo folder, and in the
+    // year/year_month structure that month's folder too. Nothing is created.
+    QStringList FoldersInUse(TDateTime time = -1) const;
 };
 
 // A stored photo folder as the workflow uses it: "/" separators, a trailing "/", a relative

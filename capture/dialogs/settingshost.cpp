@@ -2,6 +2,7 @@
 
 #include "capture/datamodule/settingsfile.h"
 #include "common/profile.h"
+#include "platform/inifile.h"
 
 namespace vimago {
 
@@ -34,6 +35,13 @@ void TMainSettingsHost::WriteSettingText(const QString& key, const QString& text
 void TMainSettingsHost::WriteSettingInt(const QString& key, int value)
 {
     m_settings.WriteSettingInt(key, value);
+}
+
+void TMainSettingsHost::WriteTogether(const std::function<void()>& writes)
+{
+    IniWriteBatch batch;
+    writes();
+    m_settings.CommitWrites(batch);
 }
 
 void TMainSettingsHost::SaveQualitySettings()

@@ -21,6 +21,7 @@ public:
     int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) override;
     void WriteSettingText(const QString& key, const QString& text) override;
     void WriteSettingInt(const QString& key, int value) override;
+    void WriteTogether(const std::function<void()>& writes) override;
     void SaveQualitySettings() override;
     void SaveApertureIndex() override;
     void LoadPrintouts() override;

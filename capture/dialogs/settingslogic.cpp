@@ -97,6 +97,8 @@ void TUstawieniaLogic::FormShow()
     if (m_services.versionText)
         m_c.lblVersion = m_services.versionText();
     m_c.eFotoPath = f.PhotoFolder;
+    m_shownFotoPath = m_c.eFotoPath;
+    m_storedFotoPath = m_host.ReadSettingText(QStringLiteral("PathFoto"), QString(), false);
 
     // A value that does not decipher counts as missing, as at the program's start: the
     // dialog opens with the default and its close stores it enciphered.
@@ -449,11 +451,8 @@ void TUstawieniaLogic::WriteFlag(const QString& key, bool on)
 
 void TUstawieniaLogic::FormClose()
 {
-    m_host.WriteSettingInt(QStringLiteral("FileNameFormat"), m_c.rgFileNameFormat);
-    f.FileNameFormat = std::uint8_t(m_c.rgFileNameFormat);
-    m_host.WriteSettingInt(QStringLiteral("FilePathStructure"), m_c.rgFileStructure);
-    f.FilePathStructure = std::uint8_t(m_c.rgFileStructure);
-
+    // The studio's address is asked for first: the box waits for the operator, and what the
+    // closing stores goes to the file after it, in one write.
     f.StudioAddress = m_c.eDaneTeleadresowe;
     if (f.StudioAddress.isEmpty()) {
         const std::optional<QString> answer = messages().input(
@@ -465,8 +464,27 @@ void TUstawieniaLogic::FormClose()
             QString(), false);
         f.StudioAddress = answer.value_or(QString()).left(kMaxTextLength);
     }
+    m_host.WriteTogether([this] { storeAtClosing(); });
+
+    if (m_restartRequired)
+        infoBox(QStringLiteral("Efekt zmiany tego ustawienia będzie widoczny po restarcie "
+                               "programu"),
+                QStringLiteral("EffectAfterRestart"));
+    if (m_reloadPrintouts)
+        m_host.LoadPrintouts();
+}
+
+void TUstawieniaLogic::storeAtClosing()
+{
+    m_host.WriteSettingInt(QStringLiteral("FileNameFormat"), m_c.rgFileNameFormat);
+    f.FileNameFormat = std::uint8_t(m_c.rgFileNameFormat);
+    m_host.WriteSettingInt(QStringLiteral("FilePathStructure"), m_c.rgFileStructure);
+    f.FilePathStructure = std::uint8_t(m_c.rgFileStructure);
+
     m_host.WriteSettingText(QStringLiteral("DaneTeleAdresowe"), f.StudioAddress);
-    m_host.WriteSettingText(QStringLiteral("PathFoto"), m_c.eFotoPath);
+    const bool folderUntouched = m_c.eFotoPath == m_shownFotoPath && !m_storedFotoPath.isEmpty();
+    m_host.WriteSettingText(QStringLiteral("PathFoto"),
+                            folderUntouched ? m_storedFotoPath : m_c.eFotoPath);
 
     WriteFlag(QStringLiteral("ZarvDevice"), f.UseZarvDevice);
     WriteFlag(QStringLiteral("ZarvLEDDevice"), f.UseZarvLEDDevice);
@@ -497,13 +515,6 @@ void TUstawieniaLogic::FormClose()
                             QString::number(m_pendingOrientation));
     m_host.WriteSettingText(QStringLiteral("PrintoutInfo"), m_c.ePrintoutInfo);
     m_host.SaveQualitySettings();
-
-    if (m_restartRequired)
-        infoBox(QStringLiteral("Efekt zmiany tego ustawienia będzie widoczny po restarcie "
-                               "programu"),
-                QStringLiteral("EffectAfterRestart"));
-    if (m_reloadPrintouts)
-        m_host.LoadPrintouts();
 }
 
 }  // namespace vimago

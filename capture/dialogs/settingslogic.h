@@ -43,6 +43,10 @@ public:
     virtual int ReadSettingInt(const QString& key, int defaultValue, bool writeBack) = 0;
     virtual void WriteSettingText(const QString& key, const QString& text) = 0;
     virtual void WriteSettingInt(const QString& key, int value) = 0;
+    // Runs `writes` with the settings file's writes held back, then writes the file once: what
+    // they store reaches it together or not at all (a kill between two writes kept some keys
+    // and lost others). A failed write gets the box of a failed settings write.
+    virtual void WriteTogether(const std::function<void()>& writes) = 0;
     virtual void SaveQualitySettings() = 0;
     virtual void SaveApertureIndex() = 0;
     virtual void LoadPrintouts() = 0;
@@ -190,6 +194,8 @@ public:
 private:
     // The flag rule: "1" when on; when off "0" only over a stored "1".
     void WriteFlag(const QString& key, bool on);
+    // The closing's keys, in their order (FormClose, within one write of the file).
+    void storeAtClosing();
     void SetChecked(CheckControl& box, bool on, void (TUstawieniaLogic::*handler)());
     void fillOrientation();
 
@@ -202,6 +208,10 @@ private:
     bool m_restartRequired = false;
     bool m_reloadPrintouts = false;
     int m_pendingOrientation = 0;
+    // "PathFoto" as stored when the dialog opened, and the folder shown for it: a folder the
+    // operator did not choose anew keeps its stored text ("D:\Zdjecia\" stays so).
+    QString m_storedFotoPath;
+    QString m_shownFotoPath;
 };
 
 }  // namespace vimago

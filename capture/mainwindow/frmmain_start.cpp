@@ -6,12 +6,15 @@
 #include "camera/component/camremote.h"
 #include "camera/remotewindow/formremote.h"
 #include "capture/datamodule/datamodule.h"
+#include "capture/datamodule/photonames.h"
 #include "capture/widgets/imagebox.h"
 #include "capture/mainwindow/windowstart.h"
 #include "capture/widgets/sizerect.h"
 #include "common/langfile.h"
+#include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "platform/programfolder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -98,6 +101,12 @@ bool TfrmMain::FormShow()
         m_settings.LoadQualitySettings();
         m_form.Image->setVisible(m_settings.OnlineViewEnabled);
         m_settings.CommitWrites(batch);
+        // What the program's writers left when they were killed (a power cut in the middle of a
+        // 100 MB sheet) goes from the folders the program writes into: its own, and those of
+        // the photos. A file another program is still writing stays.
+        RemoveDeadTemporaries(programFolder());
+        for (const QString& folder : m_photoArea.PhotoNames().FoldersInUse())
+            RemoveDeadTemporaries(folder);
         // The camera connects in camera jobs while the window is up. One that fails halfway is
         // reported; the window still ends its start, with the connect button telling whether
         // the camera stayed connected.

@@ -2,6 +2,7 @@
 // so that the kill tests can stop it at any moment and look at what is left.
 //
 //   vimago_writer_driver WRITER ROOT prepare   seeds ROOT, keeps the two versions in ROOT/ref
+//                                              (a writer of new names: one save, no versions)
 //   vimago_writer_driver WRITER ROOT serve     for each line "go" read, a child that says
 //                                              "started PID", then saves without end, "saved N"
 //                                              after each save; "ended signal N" or "ended exit N"
@@ -20,10 +21,12 @@
 #include "camera/session/probecache.h"
 #include "capture/dialogs/colorcorrection.h"
 #include "capture/mainwindow/printoutoutput.h"
+#include "capture/datamodule/photonames.h"
 #include "capture/datamodule/settingsfile.h"
 #include "common/profile.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
+#include "platform/programfolder.h"
 #include "platform/registry.h"
 #include "picture/exifphoto.h"
 #include "printout/photocanvas.h"
@@ -98,11 +101,13 @@ const QImage& picture(int version)
     return pictures[version];
 }
 
-// One writer: what `prepare` seeds, the file it saves, and one save of version 0 or 1.
+// One writer: what `prepare` seeds, the file it saves, and one save of version 0 or 1. A writer
+// of new names saves a file of its own each time, as the sheets do; its target is the last.
 struct Writer {
     std::function<void()> seed;
     std::function<QString()> target;
     std::function<void(int)> save;
+    bool newNames = false;
 };
 
 // --------------------------------------------------------------------- the ini files
@@ -373,6 +378,42 @@ Writer photoExif()
             }};
 }
 
+// A sheet at 1200 dpi as the studio saves it: each save a new file "FSET_<time>B" in the photo
+// folder ROOT/home/Zdjecia, through the accept button's own writers, some 40 MB each, so that a
+// kill finds its temporary in the middle.
+const QImage& largeSheet()
+{
+    static const QImage sheet = [] {
+        QImage image(3000, 4500, QImage::Format_RGB888);
+        image.fill(QColor(200, 200, 190));
+        QPainter p(&image);
+        for (int y = 0; y < image.height(); y += 90)
+            p.fillRect(0, y, image.width(), 30, QColor((y * 3) % 256, 60, 255 - y % 256));
+        return image;
+    }();
+    return sheet;
+}
+
+Writer newSheets(const QString& extension)
+{
+    auto last = std::make_shared<QString>();
+    return {[] { QDir().mkpath(home(QStringLiteral("Zdjecia"))); }, [last] { return *last; },
+            [last, extension](int) {
+                TPhotoNames names;
+                names.PhotoFolder = folderWithSlash(home(QStringLiteral("Zdjecia")));
+                *last = names.NewPhotoFilePath(QStringLiteral("FSET_"), QStringLiteral("B"), extension);
+                if (extension == QLatin1String(".bmp")) {
+                    SaveBitmapFile(*last, largeSheet(), 1200);
+                    return;
+                }
+                QImage image = largeSheet();
+                QString error;
+                if (SaveAsTiff(*last, image, &error) != 0)
+                    fail(QStringLiteral("cannot save the TIFF: ") + error);
+            },
+            true};
+}
+
 const std::map<QString, std::function<Writer()>>& writers()
 {
     static const std::map<QString, std::function<Writer()>> all = {
@@ -390,6 +431,8 @@ const std::map<QString, std::function<Writer()>>& writers()
         {QStringLiteral("jpeg"), sheetJpeg},
         {QStringLiteral("tiff"), sheetTiff},
         {QStringLiteral("jpeg-exif"), photoExif},
+        {QStringLiteral("sheet-tiff-large"), [] { return newSheets(QStringLiteral(".tif")); }},
+        {QStringLiteral("sheet-bmp-large"), [] { return newSheets(QStringLiteral(".bmp")); }},
     };
     return all;
 }
@@ -443,6 +486,8 @@ int serve(int argc, char** argv)
 {
     picture(0);
     picture(1);
+    if (QByteArray(argv[1]).endsWith("-large"))
+        largeSheet();
     QByteArray input;
     char buffer[64];
     for (;;) {
@@ -513,6 +558,11 @@ int main(int argc, char** argv)
     try {
         const Writer writer = writers().at(QString::fromLocal8Bit(argv[1]))();
         writer.seed();
+        if (writer.newNames) {
+            writer.save(0);
+            say("prepared " + QFile::encodeName(writer.target()));
+            std::_Exit(0);
+        }
         // The third and fourth saves: an in-place edit is the same from then on.
         for (int i = 0; i < 4; ++i) {
             writer.save(i % 2);

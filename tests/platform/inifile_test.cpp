@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vimago;
 using vimago::test::readFile;
 using vimago::test::writeFile;
@@ -163,6 +165,90 @@ TEST_F(IniFixture, ReadsUtf16AndUtf8WithTheirMarksAndKeepsThem)
         EXPECT_EQ(readFile(path), encode(text + QString::fromUtf8("Studio=Zdjęcia € ж\r\n")));
         EXPECT_EQ(readProfileValue(path, "Ustawienia", "Studio"), QString::fromUtf8("Zdjęcia € ж"));
     }
+}
+
+// UTF-16 without a byte-order mark (as some editors and tools save it), in either order, is told
+// by its NUL bytes and read (before, it was read as UTF-8, where NUL bytes are valid: no key was
+// found, and the first write dropped its CRs and added its keys in UTF-8). It is written back
+// the same way: UTF-16 of its order, without a mark, its line ends kept.
+TEST_F(IniFixture, ReadsUtf16WithoutAMarkByItsNulBytesAndKeepsIt)
+{
+    const QString text = QString::fromUtf8("[Ustawienia]\r\nLanguage=Polish.ini\r\nAdres=Łódź, ul. Ósma 8\r\n"
+                                           "PathFoto=D:\\Zdjęcia\\\r\n");
+    for (const auto order : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(order == QStringConverter::Utf16LE ? "UTF-16LE" : "UTF-16BE");
+        const auto encode = [&](const QString& t) {
+            QStringEncoder e(order);
+            return QByteArray(e.encode(t));
+        };
+        ASSERT_FALSE(encode(text).startsWith("\xFF\xFE") || encode(text).startsWith("\xFE\xFF"));
+        writeFile(path, encode(text));
+        EXPECT_EQ(IniDocument::load(path).encoding(), order == QStringConverter::Utf16LE
+                                                          ? IniDocument::Encoding::Utf16LE
+                                                          : IniDocument::Encoding::Utf16BE);
+        EXPECT_EQ(readProfileValue(path, "ustawienia", "language"), QStringLiteral("Polish.ini"));
+        EXPECT_EQ(readProfileValue(path, "Ustawienia", "Adres"), QString::fromUtf8("Łódź, ul. Ósma 8"));
+        EXPECT_EQ(readProfileValue(path, "Ustawienia", "PathFoto"), QString::fromUtf8("D:\\Zdjęcia\\"));
+        ASSERT_TRUE(writeProfileString("Ustawienia", "Studio", QString::fromUtf8("Zdjęcia € ж 上"), path));
+        EXPECT_EQ(readFile(path), encode(text + QString::fromUtf8("Studio=Zdjęcia € ж 上\r\n")));
+        EXPECT_EQ(readProfileValue(path, "Ustawienia", "Studio"), QString::fromUtf8("Zdjęcia € ж 上"));
+    }
+}
+
+// NUL bytes alone make no UTF-16: a UTF-8 file padded with zeros (a crash's tail), one of odd
+// length or one whose NULs follow no order is read as before; a text with NUL characters whose
+// bytes would pass for UTF-16 goes out behind the UTF-8 mark, so that it reads back as written.
+TEST_F(IniFixture, NulBytesThatAreNoUtf16TextLeaveTheFileAsItWasRead)
+{
+    const QByteArray settings = "[Ustawienia]\nLanguage=Polish.ini\n";
+    for (const QByteArray& tail : {QByteArray(4096, '\0'), QByteArray("\0", 1), QByteArray("x\0\0y", 4)}) {
+        const IniDocument doc = IniDocument::fromText(settings + tail);
+        EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Utf8);
+        EXPECT_EQ(doc.value("Ustawienia", "Language"), QStringLiteral("Polish.ini"));
+        EXPECT_EQ(IniDocument::fromText(doc.toBytes()).toBytes(), doc.toBytes());
+    }
+    // Half the units of each order: no order wins.
+    EXPECT_EQ(IniDocument::fromText(QByteArray("a\0\0b", 4)).encoding(), IniDocument::Encoding::Utf8);
+
+    // The line end the writer puts after the last line turns this into a unit of UTF-16.
+    const QByteArray odd("\0", 1);
+    const IniDocument doc = IniDocument::fromText(odd);
+    EXPECT_EQ(doc.encoding(), IniDocument::Encoding::Utf8);
+    const QByteArray written = doc.toBytes();
+    EXPECT_TRUE(written.startsWith("\xEF\xBB\xBF")) << written.toHex().constData();
+    EXPECT_EQ(IniDocument::fromText(written).toBytes(), written);
+    EXPECT_EQ(IniDocument::fromText(written).sections(), doc.sections());
+}
+
+// What the module writes it reads back unchanged, whichever encoding it took the bytes for: every
+// text up to six bytes long of NULs, line ends, an ASCII letter, half of a surrogate and the
+// marks' bytes, but for those behind a UTF-16 mark (the fuzz target's rule, over the bytes where
+// UTF-16 without a mark is told from UTF-8 and Windows-1250).
+TEST(IniDocumentTest, WrittenBytesReadBackUnchangedAroundNulBytes)
+{
+    const char alphabet[] = {'\0', '\n', '\r', 'a', '\xD8', '\xFE', '\xFF', '\xEF'};
+    constexpr int symbols = int(sizeof alphabet);
+    int cases = 0;
+    for (int length = 1; length <= 6; ++length) {
+        std::vector<int> at(size_t(length), 0);
+        for (;;) {
+            QByteArray bytes;
+            for (const int i : at)
+                bytes += alphabet[i];
+            // Behind a UTF-16 mark the decoder drops a second mark: not the question here.
+            const bool marked = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+            const QByteArray written = IniDocument::fromText(marked ? QByteArray() : bytes).toBytes();
+            ASSERT_EQ(IniDocument::fromText(written).toBytes().toHex().toStdString(), written.toHex().toStdString())
+                << "from " << bytes.toHex().constData();
+            ++cases;
+            int digit = 0;
+            while (digit < length && ++at[size_t(digit)] == symbols)
+                at[size_t(digit++)] = 0;
+            if (digit == length)
+                break;
+        }
+    }
+    EXPECT_GT(cases, 250000);
 }
 
 // The file is read once and kept while it stays the same on the disk; a change by another

@@ -1,7 +1,7 @@
 // Every writer of the studio's files, through the kill tests' driver (the programs' own code in a
 // process of its own): a read-only file stays as it is and the writer says so, a chain of links
 // keeps its links and the file at its end gets the content, the owner, group and mode stay, and
-// what a killed save left beside the file goes at the next save.
+// what killed saves left in the file's folder goes at the next save.
 #include "platform/atomicfile.h"
 #include "tests/support/testsupport.h"
 
@@ -123,16 +123,30 @@ TEST_P(StudioFileWriter, RemovesWhatAKilledSaveLeftAndNothingElse)
     PreparedWriter w(GetParam());
     ASSERT_FALSE(w.target().isEmpty());
     const QString name = QFileInfo(w.target()).fileName();
-    // What a killed save of this file leaves, and the studio's own files beside it.
-    const QString leftover = w.target() + QStringLiteral(".~vimagoY4gY5c");
+    // What killed saves of this file and of another file of the folder (a sheet of its own
+    // name) leave, and the studio's own files beside them.
+    const QStringList leftovers = {w.target() + QStringLiteral(".~vimagoY4gY5c"),
+                                   QDir(w.folder()).filePath(QStringLiteral("x") + name + QStringLiteral(".~vimagoAbCdEf"))};
     const QStringList studios = {w.target() + QStringLiteral(".Y4gY5c"), w.target() + QStringLiteral(".~vimagoY4g"),
-                                 QDir(w.folder()).filePath(QStringLiteral("x") + name + QStringLiteral(".~vimagoAbCdEf"))};
-    writeFile(leftover, QByteArray(100000, 'x'));
+                                 w.target() + QStringLiteral(".~vimagoY4gY5c7"), w.target() + QStringLiteral(".~vimagoY4-Y5c"),
+                                 QDir(w.folder()).filePath(QStringLiteral(".~vimagoAbCdEf"))};
+    for (const QString& file : leftovers)
+        writeFile(file, QByteArray(100000, 'x'));
     for (const QString& file : studios)
         writeFile(file, "the studio's");
+    // A folder and a link of the pattern are no temporaries either.
+    const QString folderOfThePattern = w.target() + QStringLiteral(".~vimagoFolder");
+    const QString linkOfThePattern = w.target() + QStringLiteral(".~vimagoLinkXY");
+    ASSERT_TRUE(QDir().mkpath(folderOfThePattern));
+    ASSERT_TRUE(QFile::link(studios[0], linkOfThePattern));
     QByteArray said;
     ASSERT_TRUE(w.save(&said)) << said.constData();
-    EXPECT_FALSE(QFile::exists(leftover));
+    for (const QString& file : leftovers)
+        EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_TRUE(QFileInfo(folderOfThePattern).isDir());
+    EXPECT_TRUE(QFileInfo(linkOfThePattern).isSymLink());
+    QDir(folderOfThePattern).removeRecursively();
+    QFile::remove(linkOfThePattern);
     for (const QString& file : studios)
         EXPECT_EQ(readFile(file), QByteArray("the studio's")) << file.toStdString();
     // The save itself leaves nothing either.

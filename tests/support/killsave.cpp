@@ -3,6 +3,7 @@
 #include "tests/support/testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -137,6 +138,123 @@ void expectSavesSurviveKills(const QString& writer, int kills, const WholeFile& 
     EXPECT_EQ(p.exitCode(), 0) << errors().constData();
     testing::Test::RecordProperty("kills", kills);
     testing::Test::RecordProperty("temporaries_left", leftovers);
+}
+
+QStringList writerTemporaries(const QString& folder)
+{
+    static const QRegularExpression pattern(QStringLiteral("^.+\\.~vimago[A-Za-z0-9]{6}$"));
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(pattern);
+    names.sort();
+    return names;
+}
+
+QString prepareSaves(const QString& writer, const QString& root)
+{
+    QByteArray out;
+    QByteArray err;
+    const int code = runTool(binFile(QStringLiteral("vimago_writer_driver")),
+                             {writer, root, QStringLiteral("prepare")}, &out, &err, 300000);
+    EXPECT_EQ(code, 0) << err.constData();
+    EXPECT_TRUE(out.startsWith("prepared ")) << out.constData();
+    return code == 0 && out.startsWith("prepared ") ? QString::fromLocal8Bit(out.mid(9).trimmed()) : QString();
+}
+
+bool saveOnce(const QString& writer, const QString& root, QByteArray* said)
+{
+    QByteArray out;
+    QByteArray err;
+    const int code = runTool(binFile(QStringLiteral("vimago_writer_driver")),
+                             {writer, root, QStringLiteral("once")}, &out, &err, 300000);
+    if (said)
+        *said = "exit " + QByteArray::number(code) + "\nout: " + out + "\nerr: " + err;
+    return code == 0 && out.split('\n').contains("saved");
+}
+
+InterruptedSave::InterruptedSave(const QString& writer, const QString& root, const QString& folder,
+                                 int signal, qint64 bytes)
+    : m_folder(folder)
+{
+    interrupt(writer, root, signal, bytes);
+    if (!ok() && m_child > 0) {
+        ::kill(pid_t(m_child), SIGKILL);
+        m_child = 0;
+    }
+}
+
+InterruptedSave::~InterruptedSave()
+{
+    if (m_child > 0)
+        ::kill(pid_t(m_child), SIGKILL);
+    if (m_driver) {
+        m_driver->closeWriteChannel();
+        if (!m_driver->waitForFinished(60000))
+            m_driver->kill();
+        m_driver->waitForFinished(60000);
+    }
+}
+
+QByteArray InterruptedSave::nextLine()
+{
+    while (!m_driver->canReadLine())
+        if (m_driver->state() != QProcess::Running || !m_driver->waitForReadyRead(120000))
+            return m_driver->canReadLine() ? m_driver->readLine().trimmed() : QByteArray();
+    return m_driver->readLine().trimmed();
+}
+
+// The driver's report of the child's end, its reports of saves passed.
+QByteArray InterruptedSave::childEnd()
+{
+    QByteArray line;
+    do
+        line = nextLine();
+    while (line.startsWith("saved "));
+    return line;
+}
+
+void InterruptedSave::interrupt(const QString& writer, const QString& root, int signal, qint64 bytes)
+{
+    m_driver = std::make_unique<QProcess>();
+    m_driver->setStandardErrorFile(QDir(root).filePath(QStringLiteral("driver-errors.txt")), QIODevice::Append);
+    m_driver->start(binFile(QStringLiteral("vimago_writer_driver")), {writer, root, QStringLiteral("serve")});
+    ASSERT_TRUE(m_driver->waitForStarted(60000));
+    // A save that ended between the look and the signal was not stopped in its middle: the next
+    // child's is.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const QStringList before = writerTemporaries(m_folder);
+        m_driver->write("go\n");
+        const QByteArray started = nextLine();
+        ASSERT_TRUE(started.startsWith("started ")) << started.constData();
+        m_child = started.mid(8).toLongLong();
+        ASSERT_GT(m_child, 0);
+        QString growing;
+        QElapsedTimer clock;
+        clock.start();
+        while (growing.isEmpty() && clock.elapsed() < 120000) {
+            for (const QString& name : writerTemporaries(m_folder)) {
+                if (!before.contains(name) && QFileInfo(QDir(m_folder).filePath(name)).size() > bytes)
+                    growing = name;
+            }
+            if (growing.isEmpty())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_FALSE(growing.isEmpty()) << "no temporary grew past " << bytes << " bytes in "
+                                        << m_folder.toStdString();
+        ASSERT_EQ(::kill(pid_t(m_child), signal), 0);
+        if (signal == SIGKILL) {
+            ASSERT_EQ(childEnd(), "ended signal 9");
+            m_child = 0;
+        }
+        if (QFile::exists(QDir(m_folder).filePath(growing))) {
+            m_temporary = growing;
+            return;
+        }
+        if (m_child > 0) {
+            ::kill(pid_t(m_child), SIGKILL);
+            ASSERT_EQ(childEnd(), "ended signal 9");
+            m_child = 0;
+        }
+    }
+    ADD_FAILURE() << "no save was stopped in its middle";
 }
 
 }  // namespace vimago::test

@@ -637,4 +637,59 @@ TEST_F(SettingsLogic, PhotoFolderChosenGetsItsSeparator)
     EXPECT_EQ(value("PathFoto"), "/srv/inne/");
 }
 
+// A photo folder stored the Windows way, or without its separator, is shown as the program
+// takes it ("D:/Zdjecia/") and, while the operator does not choose another, keeps its stored
+// text; one chosen anew is stored as chosen.
+TEST_F(SettingsLogic, UntouchedPhotoFolderKeepsItsStoredText)
+{
+    for (const QString& text : {QStringLiteral("D:\\Zdjecia\\"), QStringLiteral("Zdjecia"),
+                                QStringLiteral("/srv/zdjecia/")}) {
+        SCOPED_TRACE(text.toStdString());
+        setStored(QStringLiteral("PathFoto"), text);
+        fields.PhotoFolder = folderWithSlash(text);
+        open();
+        EXPECT_EQ(c().eFotoPath, folderWithSlash(text));
+        logic->FormClose();
+        EXPECT_EQ(value("PathFoto"), text);
+    }
+    services.browseForFolder = [](const QString&, const QString&) {
+        return std::optional<QString>(QStringLiteral("/srv/inne"));
+    };
+    open();
+    logic->btnFotoPathClick();
+    logic->FormClose();
+    EXPECT_EQ(value("PathFoto"), "/srv/inne/");
+}
+
+// The closing stores its keys together: a settings file that cannot be written keeps all of
+// its former content, with one box that says so, and one that can gets them all.
+TEST_F(SettingsLogic, ClosingStoresEveryKeyOrNone)
+{
+    setStored(QStringLiteral("FileNameFormat"), QStringLiteral("0"));
+    setStored(QStringLiteral("OrientacjaAparatu"), QStringLiteral("0"));
+    const QString file = folder.file("vimago.ini");
+    const QByteArray before = test::readFile(file);
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    open();
+    c().rgFileNameFormat = 2;
+    logic->SetCameraAngle(1);
+    c().ePrintoutInfo = QStringLiteral("Studio B");
+    logic->FormClose();
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(test::readFile(file), before);
+    ASSERT_EQ(box.shown.size(), 1u) << box.texts().join('|').toStdString();
+    EXPECT_TRUE(box.shown[0].text.startsWith("Nie można zapisać ustawień")) << box.shown[0].text.toStdString();
+
+    box.shown.clear();
+    open();
+    c().rgFileNameFormat = 2;
+    logic->SetCameraAngle(1);
+    c().ePrintoutInfo = QStringLiteral("Studio B");
+    logic->FormClose();
+    EXPECT_TRUE(box.shown.empty()) << box.texts().join('|').toStdString();
+    EXPECT_EQ(value("FileNameFormat"), "2");
+    EXPECT_EQ(value("OrientacjaAparatu"), "90");
+    EXPECT_EQ(value("PrintoutInfo"), "Studio B");
+}
+
 }  // namespace

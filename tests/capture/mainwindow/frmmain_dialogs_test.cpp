@@ -7,6 +7,7 @@
 #include "capture/dialogs/settingsdialog.h"
 #include "common/langfile.h"
 #include "common/qttexts.h"
+#include "common/radiogroup.h"
 #include "platform/inifile.h"
 #include "platform/messages.h"
 #include "picture/jpegcodec.h"
@@ -23,6 +24,7 @@
 #include <QListView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -31,6 +33,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace vimago;
 
@@ -43,7 +48,7 @@ protected:
     {
         const QByteArray depth = QByteArray::number(QGuiApplication::primaryScreen()->depth());
         folder.write("vimago.ini", "[Ustawienia]\nColorDepth=" + depth +
-                                       "\nDaneTeleAdresowe=Foto Studio\nIsCamera=0\n");
+                                       "\nDaneTeleAdresowe=Foto Studio\nIsCamera=0\n" + moreSettings);
         const std::optional<QString> digest =
             readProfileValue(folder.file("installation.ini"), "Installation", "DefaultPasswordDigest");
         ASSERT_TRUE(digest);
@@ -76,6 +81,8 @@ protected:
             .value(QStringLiteral("Ustawienia"), QLatin1String(key))
             .value_or(QStringLiteral("(absent)"));
     }
+    // Lines of "Ustawienia" a test adds to the settings file.
+    QByteArray moreSettings;
     test::ProgramFolder folder{{"installation.ini", "FExifTest.jpg"}};
     RecordingMessages recorder;
     ScopedMessageService service{&recorder};
@@ -102,6 +109,89 @@ TEST_F(MainWindowDialogs, SettingsButtonOpensTheDialogOnTheWindowsSettings)
     EXPECT_TRUE(DecryptText(stored("FQuality")).startsWith("   +00000"));
     for (const QString& text : recorder.texts())
         EXPECT_FALSE(text.contains("Program zakończy")) << "no restart was needed";
+}
+
+// The times a file of a folder is written, as the kernel tells them (inotify): each write
+// through a temporary file and a rename is one rename onto its name, a write in place one close
+// after writing. Counted from the object's making.
+class FileWrites {
+public:
+    FileWrites(const QString& folder, const QString& name) : m_name(QFile::encodeName(name))
+    {
+        m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_fd >= 0)
+            m_watch = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(),
+                                        IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~FileWrites()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool watching() const { return m_fd >= 0 && m_watch >= 0; }
+    // The writes so far.
+    int count()
+    {
+        alignas(inotify_event) char buffer[16 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return m_count;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && QByteArray(event->name) == m_name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+private:
+    QByteArray m_name;
+    int m_fd = -1;
+    int m_watch = -1;
+    int m_count = 0;
+};
+
+// A studio whose photo folder is stored the Windows way ("Zdjecia\").
+class MainWindowDialogsOnAWindowsFolder : public MainWindowDialogs {
+protected:
+    MainWindowDialogsOnAWindowsFolder() { moreSettings = "PathFoto=Zdjecia\\\nFileNameFormat=0\n"; }
+};
+
+// The settings window's OK stores what the operator changed in one write of "vimago.ini"
+// (before, five writes within milliseconds: a kill between them kept some and lost others), and
+// the photo folder the operator did not touch keeps its text as stored, backslash included.
+TEST_F(MainWindowDialogsOnAWindowsFolder, OkStoresTheSettingsInOneWriteAndKeepsAnUntouchedFolder)
+{
+    ASSERT_EQ(window->Settings().PhotoFolder, "Zdjecia/");
+    std::unique_ptr<FileWrites> writes;
+    int writesBeforeOk = -1;
+    test::whenModal<TfrmUstawienia>([&](TfrmUstawienia& dlg) {
+        EXPECT_EQ(dlg.eFotoPath->text(), "Zdjecia/");
+        writes = std::make_unique<FileWrites>(folder.path(), QStringLiteral("vimago.ini"));
+        // Changes of the closing list: the file names, the camera's orientation, the studio.
+        // On their boxes: a radio button takes no click beyond its text.
+        QRadioButton* const format = dlg.rgFileNameFormat->button(1);
+        test::clickOn(format, QPoint(6, format->height() / 2));
+        test::clickOn(dlg.rbLeft, QPoint(6, dlg.rbLeft->height() / 2));
+        test::clickOn(dlg.eDaneTeleadresowe);
+        test::keyClick(&dlg, Qt::Key_A, Qt::ControlModifier);
+        test::typeText(&dlg, QStringLiteral("Studio B"));
+        writesBeforeOk = writes->count();
+        test::clickOn(dlg.btnOK);
+    });
+    test::clickOn(window->Form().btnUstawienia);
+    ASSERT_TRUE(writes && writes->watching());
+    EXPECT_EQ(writesBeforeOk, 0) << "these wait for the closing";
+    EXPECT_EQ(writes->count(), 1) << "one write for the OK";
+    EXPECT_FALSE(frmUstawienia());
+    EXPECT_EQ(stored("FileNameFormat"), "1");
+    EXPECT_EQ(stored("OrientacjaAparatu"), "90");
+    EXPECT_EQ(stored("DaneTeleAdresowe"), "Studio B");
+    EXPECT_EQ(stored("PathFoto"), "Zdjecia\\") << "the operator did not change it";
+    EXPECT_EQ(window->Settings().PhotoFolder, "Zdjecia/");
+    EXPECT_TRUE(recorder.shown.empty()) << recorder.texts().join('|').toStdString();
 }
 
 // A Dutch studio edits its printouts from the settings window: the designer it starts is the

@@ -3,6 +3,7 @@
 #include "capture/dialogs/helpwindow.h"
 #include "platform/messages.h"
 #include "platform/singleinstance.h"
+#include "tests/support/killsave.h"
 #include "tests/support/testsupport.h"
 #include "tests/support/windowpointer.h"
 
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -387,6 +389,102 @@ TEST_F(FirstCopy, FindsTheKeysOfAUtf16SettingsFileAndKeepsItsEncoding)
         EXPECT_TRUE(decoded.startsWith(text.chopped(2))) << decoded.left(200).toStdString();
         EXPECT_TRUE(decoded.contains(QStringLiteral("\r\nPathFoto="))) << "the start's settings were added";
     }
+}
+
+// The same file without a byte-order mark (as some editors and tools save UTF-16), in either
+// order: told by its NUL bytes, its keys are found at the start (before, it was read as UTF-8:
+// the studio's address was asked for, and the file was rewritten with its CRs dropped and the
+// new keys in UTF-8, so that the next start asked again). The settings the start adds keep it
+// UTF-16 of its order without a mark, its CR LF line ends and the studio's texts, and the next
+// start finds them too.
+TEST_F(FirstCopy, FindsTheKeysOfAUtf16SettingsFileWithoutAMarkAndKeepsItsEncoding)
+{
+    const QString text = QString::fromUtf8("[Ustawienia]\r\nIsCamera=0\r\nDaneTeleAdresowe=Zakład "
+                                           "Fotograficzny Łódź\r\nLanguage=Polish.ini\r\nColorDepth=") +
+                         QString::number(QGuiApplication::primaryScreen()->depth()) + QStringLiteral("\r\n");
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        SCOPED_TRACE(encoding == QStringConverter::Utf16LE ? "UTF-16LE" : "UTF-16BE");
+        QStringEncoder encoder(encoding);
+        const QByteArray unmarked = encoder.encode(text);
+        ASSERT_FALSE(unmarked.startsWith("\xFF\xFE") || unmarked.startsWith("\xFE\xFF"));
+        folder.write(QStringLiteral("vimago.ini"), unmarked);
+        QByteArray afterFirst;
+        for (const char* start : {"first start", "next start"}) {
+            SCOPED_TRACE(start);
+            recorder.shown.clear();
+            recorder.prompts.clear();
+            run([](TfrmMain& window) { window.RequestClose(); });
+            EXPECT_FALSE(endedByTheTest);
+            EXPECT_EQ(exitCode, 0);
+            EXPECT_TRUE(recorder.shown.empty()) << boxes().toStdString();
+            EXPECT_TRUE(recorder.prompts.isEmpty()) << recorder.prompts.join('|').toStdString();
+
+            const QByteArray after = test::readFile(folder.file(QStringLiteral("vimago.ini")));
+            QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+            const QString decoded = decoder.decode(after);
+            EXPECT_FALSE(decoder.hasError());
+            QStringEncoder again(encoding);
+            EXPECT_EQ(QByteArray(again.encode(decoded)), after) << "one encoding, without a mark";
+            EXPECT_FALSE(after.startsWith("\xFF\xFE") || after.startsWith("\xFE\xFF"));
+            EXPECT_TRUE(decoded.startsWith(text)) << decoded.left(200).toStdString();
+            EXPECT_TRUE(decoded.contains(QStringLiteral("\r\nPathFoto="))) << "the start's settings were added";
+            EXPECT_FALSE(decoded.contains(QRegularExpression(QStringLiteral("[^\r]\n"))))
+                << "every line ends in CR LF";
+            if (afterFirst.isEmpty())
+                afterFirst = after;
+            else
+                EXPECT_EQ(after, afterFirst) << "the next start found every key";
+        }
+    }
+}
+
+// The start removes what the program's writers left in the folders it writes into when they
+// were killed: the temporaries of large sheets killed in the middle of their save in the photo
+// folder (through the real writers, in the kill tests' driver), one in the folder of this month's
+// photos, one in the program folder. A sheet another process is still writing keeps its
+// temporary, and the studio's files named near the writers' pattern stay.
+TEST_F(FirstCopy, StartRemovesWhatKilledSavesLeftAndLeavesASaveUnderWay)
+{
+    using namespace vimago::test;
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString writer = QStringLiteral("sheet-tiff-large");
+    const QString last = prepareSaves(writer, root.path());
+    ASSERT_FALSE(last.isEmpty());
+    const QString photos = QFileInfo(last).absolutePath();
+    InterruptedSave live(writer, root.path(), photos, SIGSTOP);
+    ASSERT_TRUE(live.ok());
+    InterruptedSave killedSave(writer, root.path(), photos, SIGKILL);
+    ASSERT_TRUE(killedSave.ok());
+    QStringList killed{killedSave.temporary()};
+    // The photos of the month in the year/year_month structure, and the program folder.
+    const QDate today = QDate::currentDate();
+    const QString month = photos + today.toString(QStringLiteral("/yyyy/yyyy_MM"));
+    ASSERT_TRUE(QDir().mkpath(month));
+    const QString monthLeftover = month + QStringLiteral("/FSET_2026_01_02_03_04_05B.bmp.~vimagoQ1w2E3");
+    const QString homeLeftover = folder.file(QStringLiteral("_TiffStage.bmp.~vimagoZx9Yw8"));
+    const QStringList studios = {photos + QStringLiteral("/Notatki.~vimago"), month + QStringLiteral("/zdjecie.~vimagoAB"),
+                                 folder.file(QStringLiteral("kopia.ini.~vimagoA-b-c-"))};
+    for (const QString& file : QStringList{monthLeftover, homeLeftover} + studios)
+        writeFile(file, "left");
+    folder.write(QStringLiteral("vimago.ini"),
+                 test::readFile(folder.file(QStringLiteral("vimago.ini"))) + "PathFoto=" +
+                     QFile::encodeName(photos) + "\nFilePathStructure=1\n");
+    const QStringList before = writerTemporaries(photos);
+    killed << live.temporary();
+    killed.sort();
+    ASSERT_EQ(before.join(' ').toStdString(), killed.join(' ').toStdString());
+
+    run([](TfrmMain& window) { window.RequestClose(); });
+    EXPECT_FALSE(endedByTheTest);
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(writerTemporaries(photos).join(' ').toStdString(), live.temporary().toStdString())
+        << "the killed save's temporary is gone, the one still written stays";
+    if (QDate::currentDate() == today)
+        EXPECT_FALSE(QFile::exists(monthLeftover));
+    EXPECT_FALSE(QFile::exists(homeLeftover));
+    for (const QString& file : studios)
+        EXPECT_EQ(test::readFile(file), QByteArray("left")) << file.toStdString();
 }
 
 // A help file whose paragraph spacing runs far beyond any page (the parameter reaches 32 bits),
