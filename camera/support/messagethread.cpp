@@ -4,6 +4,7 @@
 #include "camera/support/debuglog.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QDateTime>
 #include <QWidget>
 
@@ -12,30 +13,72 @@
 
 namespace vimago {
 
-// Shared by the thread object and the calls it queued on the main thread, which may still be
-// waiting or running (a box open in a nested event loop) after the thread object is gone.
-struct MainThreadCallState {
-    std::mutex lock;
-    std::condition_variable changed;
-    bool closed = false;  // the thread object is going: nothing more is run or awaited
-};
-
 namespace {
 
 // One job on its way to the main thread and its outcome.
 struct MainThreadCall {
+    std::function<void()> job;
     bool finished = false;
     std::exception_ptr error;
 };
 
-// Queues `call` to the application object. A function of its own, not inlined, so that the
-// thread sanitizer's reports of Qt's event queue, which the call passes through under Qt's own
-// lock, name runOnMainThread (tests/tsan.supp).
-template <typename Call>
-[[gnu::noinline]] bool queueToApplication(QCoreApplication* app, Call&& call)
-{
-    return QMetaObject::invokeMethod(app, std::forward<Call>(call), Qt::QueuedConnection);
-}
+}  // namespace
+
+// Shared by the thread object and the calls it handed to the main thread, which may still be
+// waiting or running (a box open in a nested event loop) after the thread object is gone. The
+// job passes under this lock; Qt's queue carries only a knock on the door, so nothing of ours
+// crosses between the threads under Qt's own lock, which the thread sanitizer cannot see.
+struct MainThreadCallState {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool closed = false;  // the thread object is going: nothing more is run or awaited
+    std::deque<std::shared_ptr<MainThreadCall>> waiting;
+};
+
+namespace {
+
+// Lives on the main thread; a knock (an event of Qt's own making, read by nobody) runs the
+// calls that wait.
+class MainThreadDoor : public QObject {
+public:
+    explicit MainThreadDoor(std::shared_ptr<MainThreadCallState> state) : m_state(std::move(state)) {}
+
+    static constexpr QEvent::Type kKnock = QEvent::User;
+
+protected:
+    void customEvent(QEvent*) override
+    {
+        const std::shared_ptr<MainThreadCallState> state = m_state;
+        for (;;) {
+            std::shared_ptr<MainThreadCall> call;
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                if (state->closed || state->waiting.empty())
+                    return;
+                call = std::move(state->waiting.front());
+                state->waiting.pop_front();
+            }
+            std::exception_ptr error;
+            try {
+                call->job();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            // What the job holds (the box's texts, shared with what the box kept) goes here,
+            // on the thread that used it last.
+            call->job = nullptr;
+            {
+                std::lock_guard<std::mutex> guard(state->lock);
+                call->finished = true;
+                call->error = error;
+            }
+            state->changed.notify_all();
+        }
+    }
+
+private:
+    std::shared_ptr<MainThreadCallState> m_state;
+};
 
 }  // namespace
 
@@ -79,7 +122,8 @@ TMessageThread::TMessageThread(TDebugLog* log, Sleeper* sleeper)
     : m_log(log),
       m_ownSleeper(sleeper ? nullptr : std::make_unique<SystemSleeper>()),
       m_sleeper(sleeper ? sleeper : m_ownSleeper.get()),
-      m_calls(std::make_shared<MainThreadCallState>())
+      m_calls(std::make_shared<MainThreadCallState>()),
+      m_door(std::make_unique<MainThreadDoor>(m_calls))
 {
     // The queue and everything above exist before the worker starts.
     m_thread = std::thread([this] { Execute(); });
@@ -96,7 +140,9 @@ TMessageThread::~TMessageThread()
     if (m_thread.joinable())
         m_thread.join();
     // A queued call still to come finds the state closed; one running (destroyed from inside
-    // its box) holds the state itself, so nothing it touches afterwards goes with this object.
+    // its box) holds the state itself, so nothing it touches afterwards goes with this object,
+    // and the door it came through goes only once that box is done.
+    m_door.release()->deleteLater();
 }
 
 void TMessageThread::AddMessage(const MessageQueueElementType& element)
@@ -133,38 +179,18 @@ std::optional<MessageQueueElementType> TMessageThread::takeOldest()
 
 bool TMessageThread::runOnMainThread(std::function<void()> job)
 {
-    QCoreApplication* app = QCoreApplication::instance();
     const std::shared_ptr<MainThreadCallState> state = m_calls;
     const auto call = std::make_shared<MainThreadCall>();
+    call->job = std::move(job);
     {
         std::lock_guard<std::mutex> guard(state->lock);
         if (state->closed)
             return false;
+        state->waiting.push_back(call);
     }
-    // Queued to the application object, which outlives every box: the call holds all it uses.
-    const bool queued = app && queueToApplication(
-        app,
-        [state, call, job = std::move(job)] {
-            {
-                std::lock_guard<std::mutex> guard(state->lock);
-                if (state->closed)
-                    return;
-            }
-            std::exception_ptr error;
-            try {
-                job();
-            } catch (...) {
-                error = std::current_exception();
-            }
-            {
-                std::lock_guard<std::mutex> guard(state->lock);
-                call->finished = true;
-                call->error = error;
-            }
-            state->changed.notify_all();
-        });
-    if (!queued)
+    if (!QCoreApplication::instance())
         throw std::runtime_error("The main thread cannot be reached");
+    QCoreApplication::postEvent(m_door.get(), new QEvent(MainThreadDoor::kKnock));
     std::exception_ptr error;
     {
         std::unique_lock<std::mutex> lock(state->lock);

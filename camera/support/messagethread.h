@@ -2,6 +2,7 @@
 #include "platform/messages.h"
 #include "platform/sleeper.h"
 
+#include <QObject>
 #include <QString>
 
 #include <atomic>
@@ -83,6 +84,7 @@ private:
     std::atomic<bool> m_terminated{false};
     std::atomic<bool> m_finished{false};
     std::shared_ptr<MainThreadCallState> m_calls;
+    std::unique_ptr<QObject> m_door;  // the main thread's side of runOnMainThread
     std::thread m_thread;
 };
 

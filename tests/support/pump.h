@@ -29,6 +29,25 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
     return true;
 }
 
+// A test's own look at the camera (a body's value read back) with the program's windows up:
+// not on the window's thread, which leaves the camera library to the camera jobs.
+template <typename F>
+auto besideTheWindow(F look) -> decltype(look())
+{
+    std::optional<decltype(look())> result;
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            result.emplace(look());
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }).join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*result);
+}
+
 // Until no camera job (a download, a photo's decode, a pause) is left.
 inline bool waitForCameraJobs(int timeoutMs = 60000)
 {

@@ -320,7 +320,8 @@ TEST_F(MainWindowVirtualCameraPolishDesktop, ConnectsShootsAndReadsTheBodysSetti
     // value-table tests read it from the Polish settings of real bodies.)
     const auto word = [&](EdsPropertyID id) {
         uint32_t v = 0xFFFFFFFFu;
-        EXPECT_EQ(eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), id, 0, 4, &v), 0u) << id;
+        const EdsCameraRef camera = form->CamRemote->Session().Camera();
+        EXPECT_EQ(besideTheWindow([&] { return eds().EdsGetPropertyData(camera, id, 0, 4, &v); }), 0u) << id;
         return v;
     };
     EXPECT_NE(word(kEdsPropID_Av), 0xFFFFFFFFu);

@@ -136,7 +136,8 @@ void MainWindowCamera::startLiveView()
 uint32_t MainWindowCamera::cameraWordOf(EdsPropertyID id)
 {
     uint32_t v = 0;
-    EXPECT_EQ(eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), id, 0, 4, &v), 0u);
+    const EdsCameraRef camera = form->CamRemote->Session().Camera();
+    EXPECT_EQ(besideTheWindow([&] { return eds().EdsGetPropertyData(camera, id, 0, 4, &v); }), 0u);
     return v;
 }
 
