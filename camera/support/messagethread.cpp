@@ -4,11 +4,16 @@
 #include "camera/support/debuglog.h"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QSocketNotifier>
 #include <QDateTime>
 #include <QWidget>
 
+#include <cerrno>
 #include <condition_variable>
+#include <system_error>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <utility>
 
 namespace vimago {
@@ -37,16 +42,36 @@ struct MainThreadCallState {
 
 namespace {
 
-// Lives on the main thread; a knock (an event of Qt's own making, read by nobody) runs the
-// calls that wait.
+// Lives on the main thread: a knock on its event counter wakes the main thread's event loop,
+// which runs the calls that wait. The worker touches nothing of Qt's for it (a posted event
+// would pass through Qt's queue under Qt's own lock).
 class MainThreadDoor : public QObject {
 public:
-    explicit MainThreadDoor(std::shared_ptr<MainThreadCallState> state) : m_state(std::move(state)) {}
+    explicit MainThreadDoor(std::shared_ptr<MainThreadCallState> state)
+        : m_state(std::move(state)), m_knocks(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {
+        if (m_knocks < 0)
+            throw std::system_error(errno, std::generic_category(), "eventfd");
+        auto* heard = new QSocketNotifier(m_knocks, QSocketNotifier::Read, this);
+        connect(heard, &QSocketNotifier::activated, this, [this] {
+            uint64_t knocks = 0;
+            while (::read(m_knocks, &knocks, sizeof knocks) < 0 && errno == EINTR) {
+            }
+            open();
+        });
+    }
+    ~MainThreadDoor() override { ::close(m_knocks); }
 
-    static constexpr QEvent::Type kKnock = QEvent::User;
+    // Any thread.
+    void knock() const
+    {
+        const uint64_t one = 1;
+        while (::write(m_knocks, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+    }
 
-protected:
-    void customEvent(QEvent*) override
+private:
+    void open()
     {
         const std::shared_ptr<MainThreadCallState> state = m_state;
         for (;;) {
@@ -76,8 +101,8 @@ protected:
         }
     }
 
-private:
     std::shared_ptr<MainThreadCallState> m_state;
+    const int m_knocks;
 };
 
 }  // namespace
@@ -190,7 +215,7 @@ bool TMessageThread::runOnMainThread(std::function<void()> job)
     }
     if (!QCoreApplication::instance())
         throw std::runtime_error("The main thread cannot be reached");
-    QCoreApplication::postEvent(m_door.get(), new QEvent(MainThreadDoor::kKnock));
+    static_cast<const MainThreadDoor*>(m_door.get())->knock();
     std::exception_ptr error;
     {
         std::unique_lock<std::mutex> lock(state->lock);
