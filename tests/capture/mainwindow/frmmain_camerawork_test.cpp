@@ -4,6 +4,7 @@
 // input, and a box that comes up meanwhile is an ordinary box.
 #include "tests/capture/mainwindow/frmmaincameratest.h"
 
+#include "camera/component/camremote.h"
 #include "camera/remotewindow/shootingparams.h"
 #include "camera/support/camerajobs.h"
 #include "capture/dialogs/settingsdialog.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+#include <QtEndian>
 #include <QtTest/QTest>
 
 #include <algorithm>
@@ -373,6 +375,51 @@ TEST_F(MainWindowCameraWork, RemoteWindowShownDuringAHeldDownloadAsksTheCameraNo
     EXPECT_LT(first("EdsDownload "), first("EdsGetPropertyData ")) << "the showing's read after the download";
     EXPECT_EQ(form->ComboBoxAv->currentIndex(), bodyAv) << "the page shows the body's";
     EXPECT_TRUE(form->ButtonGetCamSet->isEnabled());
+}
+
+// At the program's start with the camera to be set from its parameter file: the file's values
+// are written while the body holds its writes (those of the connection before it pass), the
+// window turns and a box meanwhile takes the first Enter or click. Then the body and the page
+// have the file's aperture, and the window shoots.
+TEST_F(MainWindowCameraWork, BoxDuringTheParameterFilesLoadAtTheStartTakesTheFirstKeyOrClick)
+{
+    for (const bool click : {false, true}) {
+        SCOPED_TRACE(click ? "a click on its button" : "Enter");
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        RemoteParametersType stored{};
+        stored.Av = RemoteFormatAV5_6;  // the rest not used
+        QByteArray file(4, '\0');
+        qToLittleEndian<int32_t>(RemoteParametersFileStamp, file.data());
+        file.append(reinterpret_cast<const char*>(&stored), qsizetype(sizeof stored));
+        folder.write(QStringLiteral("Canon EOS 1100D v3RemoteParamFile.dta"), file);
+
+        boxWhileHeld("EdsSetPropertyData", click, [&] {
+            showWindow(kOneBody, "CanonInitSettings=1\nSetTimeInCamera=0\n");
+            holdCalls("EdsSetPropertyData");  // the connection's jobs begin from the event loop
+            // The connection's own writes (the remote mode's) go on; the page shows the body's
+            // settings once it has read them, and the file's load follows.
+            ASSERT_TRUE(pumpUntil([&] {
+                const bool read = form->ComboBoxISO->currentIndex() >= 0;
+                if (heldCalls() > 0 && !read) {
+                    holdCalls(nullptr);
+                    pumpUntil([&] { return heldCalls() == 0; });
+                    holdCalls("EdsSetPropertyData");
+                }
+                return heldCalls() > 0 && read;
+            }));
+            EXPECT_TRUE(writesOf(kEdsPropID_Av, AvToCode(RemoteFormatAV5_6)).empty()) << "not yet";
+            EXPECT_FALSE(main->Form().btnInitCamera->isEnabled()) << "the connection's work goes on";
+        }, false);
+        EXPECT_FALSE(writesOf(kEdsPropID_Av, AvToCode(RemoteFormatAV5_6)).empty());
+        EXPECT_EQ(cameraWordOf(kEdsPropID_Av), AvToCode(RemoteFormatAV5_6));
+        EXPECT_EQ(form->ComboBoxAv->currentText(), QStringLiteral("5.6"));
+        EXPECT_TRUE(form->chkInitFromFile->isChecked());
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+        shootThroughTheWindow();
+        ASSERT_TRUE(waitForCameraJobs());
+        TearDown();
+    }
 }
 
 }  // namespace
