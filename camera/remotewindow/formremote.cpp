@@ -255,6 +255,10 @@ void TFormRemote::bindComponent()
             guarded([this] { chkSetCameraTimeOnStartClick(); }));
     connect(rgViewfinderThread, &RadioGroup::itemIndexChanged, this,
             guarded([this] { rgViewfinderThreadClick(); }));
+    onCameraJobsBusy(this, [this](bool busy) {
+        m_cameraJobsBusy = busy;
+        showPageButtons();
+    });
 }
 
 void TFormRemote::reportError(std::exception_ptr error)

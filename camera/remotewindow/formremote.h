@@ -260,15 +260,23 @@ public:
     QString ParameterFileName() const;
 
     void FillParameterCombos();
-    // Each reads the camera back at its end, so the page shows what the camera took; errors
-    // (not in remote mode, the camera's, a Kelvin text that is no number) reach the caller.
+    // The buttons' camera work runs in camera jobs, each reading the camera back at its end, so
+    // the page shows what the camera took; errors (not in remote mode, the camera's, a Kelvin
+    // text that is no number) go to the application's handler.
     void ButtonGetCamSetClick(QObject* sender = nullptr);
     // The camera's clock set to `clock` (none: left) and its settings read, in a camera job;
     // then on the window thread the page shows them, and `done` gets the failure.
     void ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDone done);
+    void ReadCameraSettings(StartDone done) { ReadSettingsAtConnect(std::nullopt, std::move(done)); }
     // The page's values written to the camera and what it accepted read back, in a camera job
     // (the live view, when on, stopped around the writes); `done` gets the failure.
     void WriteCameraSettings(StartDone done);
+    // The parameter file: the page written to the camera, then the camera's parameters saved
+    // into the file; and the file's parameters written to the camera (the file made first from
+    // the camera when missing), read back and the page written again. Camera jobs; `done`
+    // gets the failure.
+    void SaveParameterFile(StartDone done);
+    void LoadParameterFile(StartDone done);
     void ButtonSetCameraSettingsClick(QObject* sender = nullptr);
     void ButtonLoadParametersClick(QObject* sender = nullptr);
     void ButtonSaveParametersClick(QObject* sender = nullptr);
@@ -343,6 +351,16 @@ private:
     bool m_downloading = false;  // a download job is on its way
     bool m_starting = false;  // a start's jobs are on their way
     bool m_settingsWriting = false;  // a write of the page's values with the live view on
+    // `work` as a camera job of the page, the live view's frames held meanwhile (one
+    // conversation with the camera at a time); `end` on the window thread with the failure.
+    void runPageJob(std::function<void()> work, StartDone end);
+    // What reports a failure to the application's handler, for the operator's clicks.
+    StartDone toldToTheOperator();
+    // The page's buttons that start camera work: on in remote mode (EnableButtons), off while
+    // a camera job runs.
+    bool m_pageButtonsOn = false;
+    bool m_cameraJobsBusy = false;
+    void showPageButtons();
     std::vector<StartDone> m_startWaiting;
     bool m_captionSaysStop = false;  // the start button reads "&Stop remote process"
     // A run of frames refused for their size has had its one line in the debug log.

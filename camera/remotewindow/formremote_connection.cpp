@@ -382,16 +382,24 @@ void TFormRemote::Initvar()
 void TFormRemote::EnableButtons(bool on)
 {
     WriteDebugLog(QStringLiteral("Enters TFormRemote.EnableButtons"));
-    for (QPushButton* b : {ButtonTakePic, ButtonGetCamSet, ButtonSetCameraSettings, ButtonSetTime,
-                           ButtonLoadParameters, ButtonSaveParameters})
-        if (b)
-            b->setEnabled(on);
+    ButtonTakePic->setEnabled(on);
+    m_pageButtonsOn = on;
+    showPageButtons();
     if (!on)
         return;
     WriteDebugLog(Capabilities.DoSupportViewfinder ? QStringLiteral("ViewFinder is allowed")
                                                    : QStringLiteral("ViewFinder is not allowed"));
     WriteDebugLog(Capabilities.DoSupportAfLockUnlock ? QStringLiteral("AFLock is allowed")
                                                      : QStringLiteral("AFLock is not allowed"));
+}
+
+void TFormRemote::showPageButtons()
+{
+    // Off while the camera is at work, as the main window's camera controls are.
+    for (QPushButton* b : {ButtonGetCamSet, ButtonSetCameraSettings, ButtonSetTime, ButtonLoadParameters,
+                           ButtonSaveParameters})
+        if (b)
+            b->setEnabled(m_pageButtonsOn && !m_cameraJobsBusy);
 }
 
 }  // namespace vimago

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -393,17 +394,40 @@ void TFormRemote::LogRemoteParameters(const RemoteParametersType& params)
     ShootingParams->LogRemoteParameters(params);
 }
 
+TFormRemote::StartDone TFormRemote::toldToTheOperator()
+{
+    QPointer<TFormRemote> self(this);
+    return [self](std::exception_ptr failure) {
+        if (self && failure)
+            self->reportError(failure);
+    };
+}
+
+void TFormRemote::runPageJob(std::function<void()> work, StartDone end)
+{
+    // The frames are fetched on the window's thread: they wait for the job, as a slow body
+    // would keep them waiting in the camera library meanwhile.
+    const bool framesHeld = ViewfinderActive;
+    if (framesHeld)
+        CamRemote->ViewfinderStopping();
+    runCameraJob(this, std::move(work), [this, framesHeld, end](std::exception_ptr failure) {
+        // Unless the live view was stopped meanwhile.
+        if (framesHeld && ViewfinderActive)
+            CamRemote->ViewfinderStarted();
+        end(failure);
+    });
+}
+
 void TFormRemote::ButtonGetCamSetClick(QObject*)
 {
-    RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->ButtonGetCamSetClick(c); });
+    ReadCameraSettings(toldToTheOperator());
 }
 
 void TFormRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDone done)
 {
     TCamRemote* cam = CamRemote;
     auto read = std::make_shared<RemoteParametersType>();
-    runCameraJob(
-        this,
+    runPageJob(
         [cam, clock, read] {
             if (clock)
                 cam->SetTimeInCamera(*clock);
@@ -423,11 +447,7 @@ void TFormRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDon
 
 void TFormRemote::ButtonSetCameraSettingsClick(QObject*)
 {
-    QPointer<TFormRemote> self(this);
-    WriteCameraSettings([self](std::exception_ptr failure) {
-        if (self && failure)
-            self->reportError(failure);
-    });
+    WriteCameraSettings(toldToTheOperator());
 }
 
 void TFormRemote::WriteCameraSettings(StartDone done)
@@ -456,22 +476,29 @@ void TFormRemote::WriteCameraSettings(StartDone done)
     TCamRemote* cam = CamRemote;
     m_settingsWriting = true;
     auto refused = std::make_shared<std::optional<RemoteParametersType>>();
+    auto kept = std::make_shared<std::optional<RemoteParametersType>>();
     auto accepted = std::make_shared<RemoteParametersType>();
-    runCameraJob(
-        this,
-        [cam, wanted, liveView, refused, accepted] {
+    runPageJob(
+        [cam, wanted, liveView, refused, kept, accepted] {
             if (liveView)
                 cam->EndViewfinder();
             *refused = cam->SetRemoteParameters(wanted);
+            // What the body kept of a value it refused, for the list that asked for it.
+            RemoteParametersType body{};
+            if (TShootingParams::RefusedInLists(**refused))
+                cam->GetRemoteParameters(body);
+            *kept = body;
             if (liveView)
                 cam->BeginViewfinder();
             cam->GetRemoteParameters(*accepted);
         },
-        [this, liveView, refused, accepted, done](std::exception_ptr failure) {
+        [this, liveView, refused, kept, accepted, done](std::exception_ptr failure) {
             m_settingsWriting = false;
             try {
-                if (refused->has_value())
-                    RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->WriteAnswered(c, **refused); });
+                if (kept->has_value())
+                    RunOnParamControls([&](ShootingParamControls& c) {
+                        ShootingParams->WriteAnswered(c, **refused, **kept);
+                    });
                 if (failure)
                     std::rethrow_exception(failure);
                 if (liveView) {
@@ -488,14 +515,75 @@ void TFormRemote::WriteCameraSettings(StartDone done)
         });
 }
 
+void TFormRemote::SaveParameterFile(StartDone done)
+{
+    WriteCameraSettings([this, done](std::exception_ptr failure) {
+        if (failure) {
+            done(failure);
+            return;
+        }
+        TCamRemote* cam = CamRemote;
+        const QString path = ParameterFileName();
+        runPageJob([cam, path] { cam->SaveParametersToFile(path); }, done);
+    });
+}
+
+void TFormRemote::LoadParameterFile(StartDone done)
+{
+    const QString path = ParameterFileName();
+    // The file's values go to the camera, which keeps its shooting mode; the page shows what
+    // it took and is written again.
+    const auto load = [this, path, done] {
+        TCamRemote* cam = CamRemote;
+        auto read = std::make_shared<RemoteParametersType>();
+        runPageJob(
+            [cam, path, read] {
+                cam->LoadParametersFromFile(path);
+                cam->GetRemoteParameters(*read);
+            },
+            [this, read, done](std::exception_ptr failure) {
+                if (!failure) {
+                    try {
+                        RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->ShowCameraSettings(c, *read); });
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                }
+                if (failure) {
+                    done(failure);
+                    return;
+                }
+                WriteCameraSettings(done);
+            });
+    };
+    if (QFileInfo::exists(path)) {
+        load();
+        return;
+    }
+    // Made first from what the camera has.
+    ReadCameraSettings([this, done, load](std::exception_ptr failure) {
+        if (failure) {
+            done(failure);
+            return;
+        }
+        SaveParameterFile([done, load](std::exception_ptr failure) {
+            if (failure) {
+                done(failure);
+                return;
+            }
+            load();
+        });
+    });
+}
+
 void TFormRemote::ButtonLoadParametersClick(QObject*)
 {
-    RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->ButtonLoadParametersClick(c); });
+    LoadParameterFile(toldToTheOperator());
 }
 
 void TFormRemote::ButtonSaveParametersClick(QObject*)
 {
-    RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->ButtonSaveParametersClick(c); });
+    SaveParameterFile(toldToTheOperator());
 }
 
 void TFormRemote::SetRemoteParameters(bool TvOnly)
@@ -505,7 +593,20 @@ void TFormRemote::SetRemoteParameters(bool TvOnly)
 
 void TFormRemote::chkInnaLampaClick()
 {
-    RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->chkInnaLampaClick(c); });
+    // The page's part now; the camera's after what runs, in its camera job.
+    auto step = TShootingParams::OtherFlashStep::ReadPage;
+    RunOnParamControls([&](ShootingParamControls& c) { step = ShootingParams->OtherFlashSet(c); });
+    const StartDone answered = [this, step, told = toldToTheOperator()](std::exception_ptr failure) {
+        if (failure) {
+            told(failure);
+            return;
+        }
+        RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->OtherFlashAnswered(c, step); });
+    };
+    if (step == TShootingParams::OtherFlashStep::WritePage)
+        WriteCameraSettings(answered);
+    else
+        ReadCameraSettings(answered);
 }
 
 void TFormRemote::ComboBoxQualityChange()

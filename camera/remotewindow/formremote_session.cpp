@@ -293,7 +293,9 @@ void TFormRemote::CamRemoteEvent(EventCallbackType event)
 
 void TFormRemote::ButtonSetTimeClick()
 {
-    CamRemote->SetTimeInCamera(currentDateTime());
+    TCamRemote* cam = CamRemote;
+    const QDateTime now = currentDateTime();
+    runPageJob([cam, now] { cam->SetTimeInCamera(now); }, toldToTheOperator());
 }
 
 void TFormRemote::chkSetCameraTimeOnStartClick()
@@ -311,10 +313,17 @@ void TFormRemote::FormShow()
     PageControl->setTabVisible(PageControl->indexOf(TabSheetRemote), false);
     PageControl->setTabVisible(PageControl->indexOf(TabSheetAbout), false);
     PageControl->setCurrentWidget(TabSheetParameters);
-    ButtonGetCamSetClick(nullptr);
-    if (m_host)
-        chkSetCameraTimeOnStart->setChecked(
-            m_host->ReadSettingInt(QStringLiteral("SetTimeInCamera"), 1) == 1);
+    // A camera job, after those on their way (a download held by the body among them); the
+    // clock's box follows a read that went well.
+    ReadCameraSettings([this, told = toldToTheOperator()](std::exception_ptr failure) {
+        if (failure) {
+            told(failure);
+            return;
+        }
+        if (m_host)
+            chkSetCameraTimeOnStart->setChecked(
+                m_host->ReadSettingInt(QStringLiteral("SetTimeInCamera"), 1) == 1);
+    });
 }
 
 void TFormRemote::showEvent(QShowEvent* event)

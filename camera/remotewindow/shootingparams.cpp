@@ -482,19 +482,28 @@ RemoteParametersType TShootingParams::ParametersToWrite(const ShootingParamContr
 
 void TShootingParams::SetRemoteParameters(ShootingParamControls& c, bool tvOnly)
 {
-    showRefused(c, m_port.Camera().SetRemoteParameters(ParametersToWrite(c, tvOnly)));
+    const RemoteParametersType refused = m_port.Camera().SetRemoteParameters(ParametersToWrite(c, tvOnly));
+    RemoteParametersType body{};
+    if (RefusedInLists(refused))
+        m_port.Camera().GetRemoteParameters(body);
+    showRefused(c, refused, body);
 }
 
-void TShootingParams::showRefused(ShootingParamControls& c, const RemoteParametersType& refused)
+bool TShootingParams::RefusedInLists(const RemoteParametersType& refused)
+{
+    for (int p = 0; p < kShootingParamCount; ++p)
+        if (isList(p) && recordValue(refused, p) != 0)
+            return true;
+    return false;
+}
+
+void TShootingParams::showRefused(ShootingParamControls& c, const RemoteParametersType& refused,
+                                  const RemoteParametersType& body)
 {
     std::vector<int> lists;
     for (int p = 0; p < kShootingParamCount; ++p)
         if (isList(p) && recordValue(refused, p) != 0)
             lists.push_back(p);
-    if (lists.empty())
-        return;
-    RemoteParametersType body{};
-    m_port.Camera().GetRemoteParameters(body);
     for (int p : lists) {
         const uint8_t wanted = recordValue(refused, p);
         shootingparams::selectValue(c[p], p, recordValue(body, p));
@@ -558,10 +567,20 @@ void TShootingParams::ButtonLoadParametersClick(ShootingParamControls& c)
 
 void TShootingParams::chkInnaLampaClick(ShootingParamControls& c)
 {
+    const OtherFlashStep step = OtherFlashSet(c);
+    if (step == OtherFlashStep::WritePage)
+        ButtonSetCameraSettingsClick(c);
+    else
+        ButtonGetCamSetClick(c);
+    OtherFlashAnswered(c, step);
+}
+
+TShootingParams::OtherFlashStep TShootingParams::OtherFlashSet(ShootingParamControls& c)
+{
     m_port.SetUseOtherFlash(c.otherFlash.checked);
     if (!c.otherFlash.checked) {
         otherFlashOff(c);
-        return;
+        return OtherFlashStep::ReadPage;
     }
     const bool newerEOS = m_port.NewerEOS();
     if (newerEOS && c[kParamImageMode].itemIndex != kImageModeItemManual) {
@@ -574,24 +593,31 @@ void TShootingParams::chkInnaLampaClick(ShootingParamControls& c)
         c.otherFlash.checked = false;
         m_port.SetUseOtherFlash(false);
         otherFlashOff(c);
-        return;
+        return OtherFlashStep::ReadPage;
     }
     if (!newerEOS)
         c[kParamImageMode].select(kImageModeItemManual);
     c[kParamImageMode].enabled = false;
     c[kParamTv].enabled = false;
     c[kParamTv].select(m_port.Lighting().zarvLED ? kTvItem1_60 : kTvItem1_125);
-    ButtonSetCameraSettingsClick(c);
-    c.viewControl.enabled = true;
+    return OtherFlashStep::WritePage;
+}
+
+void TShootingParams::OtherFlashAnswered(ShootingParamControls& c, OtherFlashStep step)
+{
+    // After the camera's answer: the read's locks would otherwise undo it.
+    if (step == OtherFlashStep::WritePage) {
+        c.viewControl.enabled = true;
+        return;
+    }
+    c.viewControl.enabled = false;
+    c.viewControl.checked = false;
 }
 
 void TShootingParams::otherFlashOff(ShootingParamControls& c)
 {
     if (!m_port.NewerEOS())
         c[kParamImageMode].enabled = true;
-    ButtonGetCamSetClick(c);
-    c.viewControl.enabled = false;
-    c.viewControl.checked = false;
 }
 
 }  // namespace vimago

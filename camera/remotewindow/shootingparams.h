@@ -167,23 +167,33 @@ public:
     void ButtonSetCameraSettingsClick(ShootingParamControls& c);
     void SetRemoteParameters(ShootingParamControls& c, bool tvOnly);
     // A write in its parts, for a caller that runs the camera's part elsewhere: the values the
-    // page asks for (logged), then, once the body has answered, what it refused shown.
+    // page asks for (logged), then, once the body has answered, what it refused shown with the
+    // values it kept (`body`, read after the write when RefusedInLists).
     RemoteParametersType ParametersToWrite(const ShootingParamControls& c, bool tvOnly);
-    void WriteAnswered(ShootingParamControls& c, const RemoteParametersType& refused)
+    static bool RefusedInLists(const RemoteParametersType& refused);
+    void WriteAnswered(ShootingParamControls& c, const RemoteParametersType& refused,
+                       const RemoteParametersType& body)
     {
-        showRefused(c, refused);
+        showRefused(c, refused, body);
     }
     void ButtonSaveParametersClick(ShootingParamControls& c);
     void ButtonLoadParametersClick(ShootingParamControls& c);
     // The other flash box has just been set to c.otherFlash.checked.
     void chkInnaLampaClick(ShootingParamControls& c);
+    // The same in its parts, for a caller that runs the camera's part elsewhere: the page's
+    // part, which tells what the camera is asked then (the page written, or read back), and
+    // what follows once the camera has answered.
+    enum class OtherFlashStep { WritePage, ReadPage };
+    OtherFlashStep OtherFlashSet(ShootingParamControls& c);
+    void OtherFlashAnswered(ShootingParamControls& c, OtherFlashStep step);
     void LogRemoteParameters(const RemoteParametersType& r);
 
 private:
     void otherFlashOff(ShootingParamControls& c);
     // After a write the body refused in part: the refused lists show what the body kept, and
     // the operator hears of each refused value once.
-    void showRefused(ShootingParamControls& c, const RemoteParametersType& refused);
+    void showRefused(ShootingParamControls& c, const RemoteParametersType& refused,
+                     const RemoteParametersType& body);
     // After a read: a list that shows a value the body refused shows the body's instead.
     void keepToRefusals(ShootingParamControls& c, const RemoteParametersType& body) const;
 

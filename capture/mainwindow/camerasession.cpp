@@ -84,6 +84,11 @@ void MainCameraRemote::WriteCameraSettings(std::function<void(std::exception_ptr
     RunAtOnce([this] { ButtonSetCameraSettingsClick(); }, done);
 }
 
+void MainCameraRemote::LoadParameterFile(std::function<void(std::exception_ptr)> done)
+{
+    RunAtOnce([this] { ButtonLoadParametersClick(); }, done);
+}
+
 TMainCamera::TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote)
     : m_settings(settings), m_host(host), m_remote(remote)
 {
@@ -236,8 +241,26 @@ void TMainCamera::settingsRead(bool atProgramStart, std::function<void(std::exce
             m_remote->SetListEnabled(Remote::ExpComp, false);
     }
 
-    if (atProgramStart && m_settings.InitCameraFromFile)
-        m_remote->ButtonLoadParametersClick();
+    // The parameter file's values reach the camera in camera jobs: the presets follow their end.
+    if (atProgramStart && m_settings.InitCameraFromFile) {
+        m_remote->LoadParameterFile([this, then](std::exception_ptr failure) {
+            if (failure) {
+                then(failure);
+                return;
+            }
+            try {
+                parametersLoaded(std::move(then));
+            } catch (...) {
+                then(std::current_exception());
+            }
+        });
+        return;
+    }
+    parametersLoaded(std::move(then));
+}
+
+void TMainCamera::parametersLoaded(std::function<void(std::exception_ptr)> then)
+{
     m_remote->SetInitFromFile(m_settings.InitCameraFromFile);
 
     if (flashLighting()) {

@@ -79,6 +79,9 @@ public:
     virtual void ReadSettingsAtConnect(std::optional<QDateTime> clock,
                                        std::function<void(std::exception_ptr failure)> done);
     virtual void ButtonLoadParametersClick() = 0;
+    // The same with an end: `done` with the failure once the camera has the file's values (a
+    // window loads in camera jobs; this one at once).
+    virtual void LoadParameterFile(std::function<void(std::exception_ptr failure)> done);
     virtual void ButtonSetCameraSettingsClick() = 0;
     // The same with an end: `done` with the failure once the camera has answered (a window
     // writes in a camera job; this one at once).
@@ -253,6 +256,8 @@ private:
     // After the settings were read at a connection: the model's and the lighting's presets;
     // `then` with the failure once the camera has them.
     void settingsRead(bool atProgramStart, std::function<void(std::exception_ptr)> then);
+    // Its part after the parameter file's load, when there is one.
+    void parametersLoaded(std::function<void(std::exception_ptr)> then);
     // The connection's last step: the box of a failure; true when connected.
     bool connectionEnded(bool connected);
     // The live view's start in steps, each from the event loop; a step of a start that was

@@ -221,6 +221,10 @@ public:
         f.ReadSettingsAtConnect(clock, windowStep(std::move(done)));
     }
     void ButtonLoadParametersClick() override { f.ButtonLoadParametersClick(); }
+    void LoadParameterFile(std::function<void(std::exception_ptr)> done) override
+    {
+        f.LoadParameterFile(windowStep(std::move(done)));
+    }
     void ButtonSetCameraSettingsClick() override { f.ButtonSetCameraSettingsClick(); }
     void WriteCameraSettings(std::function<void(std::exception_ptr)> done) override
     {

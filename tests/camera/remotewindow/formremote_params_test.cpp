@@ -45,6 +45,7 @@ protected:
     void openParametersPage()
     {
         form->show();
+        ASSERT_TRUE(waitForCameraJobs());  // the showing's read is a camera job
         QTabBar* tabs = form->PageControl->tabBar();
         clickOn(tabs, tabs->tabRect(form->PageControl->indexOf(form->TabSheetParameters)).center());
         ASSERT_EQ(form->PageControl->currentWidget(), form->TabSheetParameters);
@@ -91,6 +92,7 @@ TEST_F(ParametersPage, StartFillsTheListsAndShowingReadsTheCamera)
     EXPECT_FALSE(form->ComboBoxQualityPic2->isEnabled());
 
     form->show();
+    ASSERT_TRUE(waitForCameraJobs());  // the showing's read is a camera job
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(form->ComboBoxImageMode->currentText(), QStringLiteral("Manual mode"));
     EXPECT_EQ(form->ComboBoxImageMode->currentIndex(), kImageModeItemManual);
@@ -107,6 +109,7 @@ TEST_F(ParametersPage, ChosenItemsGoToTheCameraAndThePageShowsWhatItTook)
 {
     openParametersPage();
     form->ButtonGetCamSetClick();
+    ASSERT_TRUE(waitForCameraJobs());  // the read is a camera job
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV8_0 - 1);
     form->ComboBoxTv->setCurrentIndex(kTvItem1_125);
     test::clickOn(form->ButtonSetCameraSettings);
@@ -128,8 +131,10 @@ TEST_F(ParametersPage, ParameterFileIsSavedUnderTheModelAndLoadedBack)
 {
     openParametersPage();
     form->ButtonGetCamSetClick();
+    ASSERT_TRUE(waitForCameraJobs());  // the read is a camera job
     form->ComboBoxAv->setCurrentIndex(RemoteFormatAV5_6 - 1);
     test::clickOn(form->ButtonSaveParameters);
+    ASSERT_TRUE(waitForCameraJobs());  // the write and the save are camera jobs
     const QString path = folder.file(QStringLiteral("Canon EOS 1100D v3RemoteParamFile.dta"));
     EXPECT_EQ(form->ParameterFileName(), path);
     ASSERT_EQ(readFile(path).size(), kRemoteParametersFileSize);
@@ -139,6 +144,7 @@ TEST_F(ParametersPage, ParameterFileIsSavedUnderTheModelAndLoadedBack)
     ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     ASSERT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV11_0));
     test::clickOn(form->ButtonLoadParameters);
+    ASSERT_TRUE(waitForCameraJobs());  // the load is a camera job
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(cameraCode(kEdsPropID_Av), AvToCode(RemoteFormatAV5_6));
     EXPECT_EQ(form->ComboBoxAv->currentText(), QStringLiteral("5.6"));
@@ -150,6 +156,7 @@ TEST_F(ParametersPage, FlashDeviceLocksTheControlsOnEveryRead)
     host.zarvLed = true;
     form->chkViewControl->setChecked(true);
     form->ButtonGetCamSetClick();
+    ASSERT_TRUE(waitForCameraJobs());  // the read is a camera job
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/60"));
     for (QWidget* w : std::initializer_list<QWidget*>{form->ComboBoxImageMode, form->ComboBoxTv,
                                                       form->ComboBoxISO, form->ComboBoxAv,
@@ -162,7 +169,9 @@ TEST_F(ParametersPage, FlashDeviceLocksTheControlsOnEveryRead)
 TEST_F(ParametersPage, OtherFlashBoxSetByCodeRunsItsHandler)
 {
     form->ButtonGetCamSetClick();
+    ASSERT_TRUE(waitForCameraJobs());  // the read is a camera job
     form->chkInnaLampa->setChecked(true);  // as the settings dialog does
+    ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_TRUE(host.otherFlash);
     EXPECT_EQ(form->ComboBoxImageMode->currentIndex(), kImageModeItemManual);
     EXPECT_FALSE(form->ComboBoxImageMode->isEnabled());
@@ -172,6 +181,7 @@ TEST_F(ParametersPage, OtherFlashBoxSetByCodeRunsItsHandler)
 
     form->NewerEOS = true;
     form->chkInnaLampa->setChecked(false);
+    ASSERT_TRUE(waitForCameraJobs());  // the read is a camera job
     EXPECT_FALSE(host.otherFlash);
     EXPECT_FALSE(form->chkViewControl->isEnabled());
     EXPECT_TRUE(boxes.shown.empty());
@@ -181,6 +191,7 @@ TEST_F(ParametersPage, TypingTextSelectsNoItemAndABadKelvinIsReported)
 {
     openParametersPage();
     form->ButtonGetCamSetClick();
+    ASSERT_TRUE(waitForCameraJobs());  // the read is a camera job
     form->ComboBoxQuality->lineEdit()->clear();
     typeText(form->ComboBoxQuality->lineEdit(), QStringLiteral("RAW"));
     EXPECT_EQ(form->ComboBoxQuality->currentIndex(), -1);

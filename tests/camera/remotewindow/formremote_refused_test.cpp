@@ -44,6 +44,7 @@ TEST_F(RefusedValue, TheListShowsTheBodysValueAndTheOperatorIsToldOnce)
 {
     host.zarv = true;
     form->show();
+    ASSERT_TRUE(waitForCameraJobs());  // the showing's read is a camera job
     ASSERT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/125"));  // nothing written yet
 
     clickOn(form->ButtonSetCameraSettings);
@@ -60,6 +61,7 @@ TEST_F(RefusedValue, TheListShowsTheBodysValueAndTheOperatorIsToldOnce)
     ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/100"));
     clickOn(form->ButtonGetCamSet);
+    ASSERT_TRUE(waitForCameraJobs());  // the read is a camera job
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/100"));
 
     // The main window's write before a flash shot, the LED's 1/60: refused in its turn. The
@@ -78,6 +80,7 @@ TEST_F(RefusedValue, TheListShowsTheBodysValueAndTheOperatorIsToldOnce)
 TEST_F(RefusedValue, TheOperatorsChoiceTakenOrRefused)
 {
     form->show();
+    ASSERT_TRUE(waitForCameraJobs());  // the showing's read is a camera job
     form->ComboBoxTv->setCurrentIndex(form->ComboBoxTv->findText(QStringLiteral("1/200")));
     clickOn(form->ButtonSetCameraSettings);
     ASSERT_TRUE(waitForCameraJobs());  // the write is a camera job

@@ -539,6 +539,7 @@ TEST_F(RemoteWindow, ShowingHidesTwoPagesAndReadsTheClockSetting)
 {
     startWindow();
     form->show();
+    ASSERT_TRUE(waitForCameraJobs());  // the showing's read is a camera job
     EXPECT_FALSE(form->PageControl->isTabVisible(0));
     EXPECT_TRUE(form->PageControl->isTabVisible(1));
     EXPECT_FALSE(form->PageControl->isTabVisible(2));
@@ -554,6 +555,7 @@ TEST_F(RemoteWindow, ShowingHidesTwoPagesAndReadsTheClockSetting)
     ASSERT_NO_THROW(startRemoteAndWait(*form));
     boxes.shown.clear();
     form->show();
+    ASSERT_TRUE(waitForCameraJobs());  // the showing's read is a camera job
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(host.settings.value(QStringLiteral("SetTimeInCamera")), 1) << "the default is written back";
     EXPECT_TRUE(form->chkSetCameraTimeOnStart->isChecked());
@@ -564,11 +566,13 @@ TEST_F(RemoteWindow, ShowingHidesTwoPagesAndReadsTheClockSetting)
 
     host.settings[QStringLiteral("SetTimeInCamera")] = 0;
     form->show();
+    ASSERT_TRUE(waitForCameraJobs());  // the showing's read is a camera job
     EXPECT_FALSE(form->chkSetCameraTimeOnStart->isChecked());
     form->hide();
 
     clearLog();
     form->ButtonSetTime->click();
+    ASSERT_TRUE(waitForCameraJobs());  // the clock is set in a camera job
     EXPECT_EQ(calls("EdsSetPropertyData 0x6").size(), 1u) << "the camera clock is set";
 }
 
