@@ -153,10 +153,10 @@ private:
     WaitFunction m_wait;
 };
 
-// True when the started camera library finds a camera and opens a session on it (closed again at
-// once): a camera that another program held, or that was away, is free to connect to. A look
-// from any thread, for a window that waits for its camera; false while the library is not
-// started.
+// True when the camera library finds a camera and opens a session on it (closed again at once):
+// a camera that another program held, or that was away, is free to connect to. A look from any
+// thread but the window's, for a window that waits for its camera: a bound library whose start
+// was refused is started first (false while it still refuses); false while it is not bound.
 bool CameraFreeToConnect();
 
 }  // namespace vimago

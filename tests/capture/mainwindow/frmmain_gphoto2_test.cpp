@@ -494,6 +494,35 @@ TEST_F(MainWindowVirtualCameraAtThePort, StalledDownloadEndsWithAMessageAndTheNe
     EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
 }
 
+// A stalled download given up, and a shot while the camera still holds the read: the
+// connection cannot be made again then (the given-up read holds the port), and the operator is
+// told so. Once the camera answers, the next press of the shoot button brings the photo.
+TEST_F(MainWindowVirtualCameraAtThePort, ShotDuringAStallTheNextShotArrivesOnceTheCameraAnswers)
+{
+    std::optional<ScopedEnv> limit;
+    limit.emplace("VIMAGO_GP2_STALL_MS", "5000");
+    shotHeldMidDownload([] {});
+    ASSERT_TRUE(faults.isHeld() && faults.armed()) << "ended by the limit, the read still held";
+    boxes.shown.clear();
+    toTheCameraPage();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs));
+    clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] {
+        return boxes.texts().join(QLatin1Char('|')).contains(QStringLiteral("Błąd w inicjalizacji aparatu!"));
+    }, kCameraDeadlineMs)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled() && !cameraJobRunning(); },
+                          kCameraDeadlineMs));
+    EXPECT_TRUE(faults.isHeld()) << "the shot came while the camera held the read";
+    EXPECT_FALSE(main->PhotoArea().PhotoReceived);
+
+    faults.clear();
+    limit.reset();
+    boxes.shown.clear();
+    shootThroughTheWindow();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+}
+
 // The camera stops answering while the operator connects it (every read at the port held from
 // the connect button's press): the window turns and takes input meanwhile, with the connect
 // button off; once the camera answers, the connection ends and the next shot arrives.
