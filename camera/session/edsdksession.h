@@ -130,8 +130,8 @@ private:
     void probe(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved);
     void probeImageQuality(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved,
                            int& step);
-    // A write that must take: retried every 100 ms for up to 5 s while the body is busy; the
-    // body's last answer.
+    // A write that must take: retried every 100 ms while the body is busy, for up to 5 s by the
+    // clock from the first try; the body's last answer. Seconds long: off the window's thread.
     EdsError writeRetried(EdsPropertyID id, int32_t value);
     EdsError writeRetried(EdsPropertyID id, const void* data, uint32_t size);
     bool tryWrite(EdsPropertyID id, int32_t value);
