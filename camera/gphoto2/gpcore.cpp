@@ -51,11 +51,13 @@ Library& Library::instance()
 
 EdsError Library::start()
 {
-    std::lock_guard<std::mutex> lk(mutex);
+    std::unique_lock<std::mutex> lk(mutex);
     if (m_worker.joinable())
         return EDS_ERR_OK;
-    if (m_running) {
-        // Two threads must never speak to one camera: the given-up one still holds its port.
+    // Two threads must never speak to one camera: the given-up one still holds its port. One
+    // whose read the camera has just answered ends within moments (its download cancelled, its
+    // sessions closed): it is waited for as long as a stop would wait for it.
+    if (m_running && !m_ended.wait_for(lk, kStopLimit, [this] { return !m_running; })) {
         lastError = "the camera does not answer: the library's last connection is still waiting"
                     " in a read of the camera's port";
         return EDS_ERR_DEVICE_BUSY;

@@ -85,8 +85,8 @@ public:
     GPPortInfoList* ports = nullptr;
     CameraAbilitiesList* abilities = nullptr;
 
-    // Starts the thread; EDS_ERR_DEVICE_BUSY, with the words in lastError, while the thread of
-    // the last start, given up by its stop, is still held in a call.
+    // Starts the thread; EDS_ERR_DEVICE_BUSY, with the words in lastError, when the thread of
+    // the last start, given up by its stop, is still held in a call after kStopLimit more.
     EdsError start();
     // Ends the thread, waiting for it at most kStopLimit, and cuts its handlers off: no handler
     // is called once stop returned. Calls not yet taken up are answered busy, downloads under

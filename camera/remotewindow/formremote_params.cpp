@@ -371,7 +371,8 @@ void TFormRemote::RunOnParamControls(const std::function<void(ShootingParamContr
 
 void TFormRemote::FillParameterCombos()
 {
-    RunOnParamControls([this](ShootingParamControls& c) { ShootingParams->FillParameterCombos(c, Capabilities); });
+    const QString body = CameraInfo.CameraModelName + QLatin1Char('/') + LabelBodyIDValue->text();
+    RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->FillParameterCombos(c, Capabilities, body); });
 }
 
 void TFormRemote::ParametersToDialog(const RemoteParametersType& params)

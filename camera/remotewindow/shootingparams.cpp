@@ -440,10 +440,15 @@ void ShootingParamsPort::Tell(const QString& text)
 }
 
 void TShootingParams::FillParameterCombos(ShootingParamControls& c,
-                                          const RemoteCapabilitiesType& caps)
+                                          const RemoteCapabilitiesType& caps, const QString& body)
 {
-    // The lists are filled for a body just connected: what an earlier one refused is past.
-    m_refused.clear();
+    // The lists are filled at every opening of the remote mode. What another body refused is
+    // past; the same body's refusals still hold (its remote mode opened again after a failed
+    // download, or a reconnection), so that the lists go on showing the values it kept.
+    if (body != m_refusedBody) {
+        m_refused.clear();
+        m_refusedBody = body;
+    }
     shootingparams::FillParameterCombos(values, c, caps);
 }
 

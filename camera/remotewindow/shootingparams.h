@@ -160,7 +160,10 @@ public:
 
     CameraRemoteParamType values;
 
-    void FillParameterCombos(ShootingParamControls& c, const RemoteCapabilitiesType& caps);
+    // `body` names the connected body (its model and number): what it refused stays known
+    // while it is the same one.
+    void FillParameterCombos(ShootingParamControls& c, const RemoteCapabilitiesType& caps,
+                             const QString& body = QString());
     void ButtonGetCamSetClick(ShootingParamControls& c);
     // The page's part of it: the values read from the body shown.
     void ShowCameraSettings(ShootingParamControls& c, const RemoteParametersType& r);
@@ -198,8 +201,9 @@ private:
     void keepToRefusals(ShootingParamControls& c, const RemoteParametersType& body) const;
 
     ShootingParamsPort& m_port;
-    // The values the connected body refused, each a parameter and its value.
+    // The values the connected body refused, each a parameter and its value, and the body.
     std::vector<std::pair<int, uint8_t>> m_refused;
+    QString m_refusedBody;
 };
 
 }  // namespace vimago

@@ -6,6 +6,7 @@
 #include "camera/session/probecache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kProbeSteps = 17;
 constexpr int kWriteRetryMs = 100;
-constexpr int kWriteRetryLimitMs = 5000;
+constexpr std::chrono::milliseconds kWriteRetryLimit{5000};
 constexpr int kQualityReadBackMs = 50;
 constexpr uint32_t kNotUsedHalf = 0x7FFFFFFF;
 constexpr uint32_t kNotUsedEffect = 0xFFFFFFFF;
@@ -71,14 +72,18 @@ bool TEDSDK::tryWrite(EdsPropertyID id, int32_t value)
 EdsError TEDSDK::writeRetried(EdsPropertyID id, const void* data, uint32_t size)
 {
     const EdsLibrary& l = library();
-    // Only a busy camera is asked again: a value the body does not offer stays refused, and
-    // asking for five seconds would only freeze the window.
-    int waited = 0;
+    // Only a busy camera is asked again: a value the body does not offer stays refused. The
+    // limit is the clock's, the body's answers included: a library that waits seconds for each
+    // answer is not asked fifty times over. A wait that returns sooner than asked (a wait
+    // function that does not sleep) counts as asked.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    std::chrono::milliseconds waited{0};
     EdsError e = EDS_ERR_OK;
     while ((e = l.EdsSetPropertyData(m_camera, id, 0, size, data)) == EDS_ERR_DEVICE_BUSY
-           && waited < kWriteRetryLimitMs) {
+           && std::max<Clock::duration>(Clock::now() - start, waited) < kWriteRetryLimit) {
         m_wait(kWriteRetryMs);
-        waited += kWriteRetryMs;
+        waited += std::chrono::milliseconds(kWriteRetryMs);
     }
     return e;
 }

@@ -453,8 +453,17 @@ void TEDSDK::FinishPicture(EdsDirectoryItemRef picture, bool safe)
 bool CameraFreeToConnect()
 {
     CameraLibrary& owner = cameraLibrary();
-    if (!owner.Bound() || !owner.Started())
+    if (!owner.Bound())
         return false;
+    // A start refused at the last connection (the library's thread given up in a read the camera
+    // did not answer still held its port) is asked again: that thread may have ended since.
+    if (!owner.Started()) {
+        try {
+            owner.Start();
+        } catch (const ECamException&) {
+            return false;
+        }
+    }
     const EdsLibrary& l = owner.Calls();
     EdsCameraListRef list = nullptr;
     if (l.EdsGetCameraList(&list) != EDS_ERR_OK)

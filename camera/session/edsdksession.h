@@ -130,8 +130,8 @@ private:
     void probe(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved);
     void probeImageQuality(bool newer, RemoteCapabilitiesType& caps, RemoteParametersType& saved,
                            int& step);
-    // A write that must take: retried every 100 ms for up to 5 s while the body is busy; the
-    // body's last answer.
+    // A write that must take: retried every 100 ms while the body is busy, for up to 5 s by the
+    // clock from the first try; the body's last answer. Seconds long: off the window's thread.
     EdsError writeRetried(EdsPropertyID id, int32_t value);
     EdsError writeRetried(EdsPropertyID id, const void* data, uint32_t size);
     bool tryWrite(EdsPropertyID id, int32_t value);
@@ -153,10 +153,10 @@ private:
     WaitFunction m_wait;
 };
 
-// True when the started camera library finds a camera and opens a session on it (closed again at
-// once): a camera that another program held, or that was away, is free to connect to. A look
-// from any thread, for a window that waits for its camera; false while the library is not
-// started.
+// True when the camera library finds a camera and opens a session on it (closed again at once):
+// a camera that another program held, or that was away, is free to connect to. A look from any
+// thread but the window's, for a window that waits for its camera: a bound library whose start
+// was refused is started first (false while it still refuses); false while it is not bound.
 bool CameraFreeToConnect();
 
 }  // namespace vimago

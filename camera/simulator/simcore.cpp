@@ -66,6 +66,11 @@ EdsError Simulator::fault(const std::string& call, uint32_t target, CameraState*
         if (f.seen++ < f.skip)
             continue;
         if (f.count == 0 || f.fired < f.count) {
+            const auto now = std::chrono::steady_clock::now();
+            if (f.fired == 0)
+                f.firstFired = now;
+            else if (f.forMs > 0 && now - f.firstFired >= std::chrono::milliseconds(f.forMs))
+                continue;
             ++f.fired;
             return f.code;
         }

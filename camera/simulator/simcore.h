@@ -41,7 +41,8 @@ struct CameraScript {
 };
 
 // A call that fails with `code`: optionally only for one property id or command, after `skip`
-// matching calls, `count` times (0: always).
+// matching calls, `count` times (0: always); with `forMs`, only for that long from its first
+// failure on, as a body busy for a while.
 struct Fault {
     std::string call;
     bool anyTarget = true;
@@ -49,8 +50,10 @@ struct Fault {
     uint32_t code = 0;
     int count = 1;
     int skip = 0;
+    int forMs = 0;
     int seen = 0;
     int fired = 0;
+    std::chrono::steady_clock::time_point firstFired{};
 };
 
 struct Script {

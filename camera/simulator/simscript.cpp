@@ -261,6 +261,7 @@ Fault readFault(const QString& key, const QString& value)
     f.code = v.size() > 0 ? uint32_t(v[0]) : EDS_ERR_DEVICE_BUSY;
     f.count = v.size() > 1 ? v[1] : 1;
     f.skip = v.size() > 2 ? v[2] : 0;
+    f.forMs = v.size() > 3 ? std::max(0, v[3]) : 0;
     return f;
 }
 

@@ -506,7 +506,9 @@ void TMainCamera::btnShootClick()
     m_host.SetButtonEnabled(Host::Shoot, false);
     // The last shot's bar goes: a shot that fails before its download shows none.
     m_host.SetProgress(0);
-    if (m_settings.UseCamera && needsReconnect()) {
+    // A camera the window waits for (its last connection failed) is connected by the press
+    // itself: the camera may answer again before the look for it comes round.
+    if (m_settings.UseCamera && (needsReconnect() || WaitsForCamera())) {
         try {
             // The shot once the connection's jobs (its live-view start among them) are over.
             reconnect([this](bool) { m_host.AfterCameraJobs([this] { shoot(); }); });

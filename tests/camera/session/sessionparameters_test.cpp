@@ -1,9 +1,11 @@
 // Reading and writing the shooting parameters as one record.
 #include "tests/camera/session/sessiontest.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 using namespace vimago;
 using namespace vimago::test;
@@ -182,6 +184,53 @@ TEST_F(CameraSession, BusyWritesAreRetriedForFiveSecondsRefusedOnesDroppedAtOnce
         EXPECT_EQ(writesIn(calls("EdsSetPropertyData 0x406")),
                   std::vector<std::string>{w(0x406, TvToCode(RemoteFormatTV1_60))});
         EXPECT_EQ(cameraWord(kEdsPropID_Av), c.failures == 0 ? 0x38u : AvToCode(RemoteFormatAV5_6));
+        TearDown();
+    }
+}
+
+// The five seconds are the clock's, from the first try: a body busy for a while is asked until
+// it takes the value, and one that stays busy is given up once five seconds have passed, however
+// long each answer and pause took (here each pause takes three times its time, as on a library
+// that waits for every answer), not after fifty pauses.
+TEST_F(CameraSession, BusyWritesAreRetriedForFiveSecondsByTheClock)
+{
+    struct Case {
+        const char* name;
+        const char* fault;
+        int slower;  // how many times its time each pause takes
+        bool taken;
+    };
+    const Case cases[] = {{"busy for 1.5 s", "0x81,0,0,1500", 1, true},
+                          {"busy for good, the pauses slow", "0x81,0", 3, false}};
+    using Clock = std::chrono::steady_clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("[Faults]\nEdsSetPropertyData.0x405=" + QByteArray(c.fault) + "\n");
+        session.SetWaitFunction([this, slower = c.slower](int ms) {
+            waits.push_back(ms);
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms * slower));
+        });
+        connect(0);
+        RemoteParametersType p;
+        std::memset(&p, 0, sizeof p);
+        p.Av = RemoteFormatAV5_6;
+        clearLog();
+        const Clock::time_point begun = Clock::now();
+        EXPECT_EQ(camError([&] { session.SetRemoteParameters(p); }), QString());
+        const auto took = Clock::now() - begun;
+        const size_t attempts = calls("EdsSetPropertyData 0x405").size();
+        EXPECT_EQ(cameraWord(kEdsPropID_Av), c.taken ? AvToCode(RemoteFormatAV5_6) : 0x38u);
+        if (c.taken) {
+            EXPECT_GE(took, std::chrono::milliseconds(1500));
+            EXPECT_GE(attempts, 2u);
+        } else {
+            EXPECT_GE(took, std::chrono::seconds(5));
+            // Each pause took at least 300 ms: no more than 17 of them fit in five seconds.
+            EXPECT_LE(attempts, 18u);
+            EXPECT_GE(attempts, 2u);
+        }
+        EXPECT_EQ(int(waits.size()), int(attempts) - 1);
+        waits.clear();
         TearDown();
     }
 }

@@ -301,37 +301,54 @@ TEST_F(MainWindowCamera, CloseDuringASlowDownloadGivesItUpAndCloses)
     EXPECT_EQ(downloads[0].substr(downloads[0].size() - 10), "0x00000005") << "not cancelled: " << downloads[0];
 }
 
-// The camera cannot be reached at the start (its session refused twice): the box says so, and
-// the window looks for the camera only once it is answered; then the camera comes back quietly,
-// and the camera's page shoots.
+// The camera cannot be reached at the start (both tries of the connection refused): the box says
+// so, and the window looks for the camera only once it is answered; then the camera comes back
+// quietly, and the camera's page shoots.
 TEST_F(MainWindowCamera, CameraBackAfterTheInitErrorBoxShoots)
 {
-    WidgetMessages realBoxes;
-    ScopedMessageService real(&realBoxes);
-    int answered = 0;
-    int readyWhileOpen = -1;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
-            return;
-        if (box->text().startsWith(QStringLiteral("Błąd w inicjalizacji aparatu")))
-            readyWhileOpen = main ? main->CameraSide().CameraReady : -1;
-        ++answered;
-        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-    });
-    answer.start();
-    showWindow(QByteArray(kOneBody) + "[Faults]\nEdsOpenSession=0x2,2,0\n");
-    // Connected again, and the connection's camera jobs over.
-    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().CameraReady == 1 && !cameraJobRunning(); },
-                          20000));
-    answer.stop();
-    EXPECT_EQ(readyWhileOpen, 0);
-    EXPECT_GE(answered, 1);
-    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
-    ASSERT_TRUE(waitForCameraJobs());
-    ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+    struct Case {
+        const char* name;
+        const char* fault;
+        bool libraryLeftToTheWindow;
+    };
+    const Case cases[] = {
+        {"the session refused", "EdsOpenSession=0x2,2,0", false},
+        // As while the library's thread given up in a stalled read still holds the port: the
+        // look for the camera starts the library again.
+        {"the library's start refused busy", "EdsInitializeSDK=0x81,2,0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        libraryLeftToTheWindow = c.libraryLeftToTheWindow;
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        int answered = 0;
+        int readyWhileOpen = -1;
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !box->windowHandle() || !box->windowHandle()->isExposed())
+                return;
+            if (box->text().startsWith(QStringLiteral("Błąd w inicjalizacji aparatu")))
+                readyWhileOpen = main ? main->CameraSide().CameraReady : -1;
+            ++answered;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
+        answer.start();
+        showWindow(QByteArray(kOneBody) + "[Faults]\n" + c.fault + "\n");
+        // Connected again, and the connection's camera jobs over.
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().CameraReady == 1 && !cameraJobRunning(); },
+                              20000));
+        answer.stop();
+        EXPECT_EQ(readyWhileOpen, 0);
+        EXPECT_GE(answered, 1);
+        EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+        ASSERT_TRUE(waitForCameraJobs());
+        ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+        ASSERT_TRUE(waitForCameraJobs());
+        TearDown();
+    }
 }
 
 }  // namespace

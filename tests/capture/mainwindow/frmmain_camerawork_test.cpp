@@ -24,13 +24,17 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <QThread>
 #include <QWindow>
 #include <QtEndian>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vimago::test {
@@ -420,6 +424,63 @@ TEST_F(MainWindowCameraWork, BoxDuringTheParameterFilesLoadAtTheStartTakesTheFir
         ASSERT_TRUE(waitForCameraJobs());
         TearDown();
     }
+}
+
+// A body busy for three seconds just after it connected (writing its card, say): the live
+// view's start asks it again for the page's settings, by the clock and off the window's thread,
+// until it takes them. The window turns all the while and a box opened meanwhile takes the
+// first Enter; then the live view runs with the page's shutter speed on the body, and the shot
+// is taken.
+TEST_F(MainWindowCameraWork, BodyBusyAtTheLiveViewsStartLeavesTheWindowTurningThenShoots)
+{
+    WidgetMessages realBoxes;
+    ScopedMessageService real(&realBoxes);
+    // The box's camera event is looked at when the test lets the message thread look.
+    heldMessagePauses = true;
+    showWindow(QByteArray(kOneBody) + "[Faults]\nEdsSetPropertyData.0x406=0x81,0,0,3000\n");
+    // The session's pauses as the program makes them, and where.
+    std::atomic<int> pausesOnTheWindowThread{0};
+    form->CamRemote->Session().SetWaitFunction([&](int ms) {
+        if (QThread::currentThread() == qApp->thread())
+            ++pausesOnTheWindowThread;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    });
+    const auto tvAnswers = [&](const char* answer) {
+        const std::vector<std::string> writes = calls("EdsSetPropertyData 0x406 ");
+        return std::count_if(writes.begin(), writes.end(), [&](const std::string& w) {
+            return w.size() >= 10 && w.compare(w.size() - 10, 10, answer) == 0;
+        });
+    };
+    const auto stillBusy = [&] { return tvAnswers("0x00000000") == 0; };
+    ASSERT_TRUE(pumpUntil([&] { return tvAnswers("0x00000081") > 0; }, 20000));
+    ASSERT_NO_FATAL_FAILURE(letTheLoopTurn());
+    EXPECT_TRUE(stillBusy()) << "the window turned while the body answered busy";
+    ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
+    ASSERT_TRUE(pumpUntil([&] { return form->MessageThread()->queuedCount() == 1; }));
+    letTheMessageThreadLook();
+    const BoxAnswer a = answerTheBox(main.get(), false, stillBusy);
+    EXPECT_EQ(a.answers, 1) << a.text.toStdString();
+    EXPECT_TRUE(a.text.startsWith(QStringLiteral("Camera event-"))) << a.text.toStdString();
+    EXPECT_TRUE(a.closedDuring) << "closed while the body answered busy";
+
+    ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }, 20000));
+    ASSERT_TRUE(waitForCameraJobs());
+    EXPECT_GE(tvAnswers("0x00000081"), 2) << "asked again while busy";
+    EXPECT_EQ(tvAnswers("0x00000000"), 1) << "taken once the body was free";
+    EXPECT_EQ(pausesOnTheWindowThread.load(), 0);
+    // Read as the program reads the camera: in a camera job.
+    uint32_t bodyTv = 0;
+    bool read = false;
+    runCameraJob(
+        main.get(),
+        [&] { eds().EdsGetPropertyData(form->CamRemote->Session().Camera(), kEdsPropID_Tv, 0, 4, &bodyTv); },
+        [&](std::exception_ptr) { read = true; });
+    ASSERT_TRUE(pumpUntil([&] { return read; }));
+    EXPECT_EQ(shootingParamText(kParamTv, uint8_t(TvFromCode(bodyTv))).toStdString(),
+              form->ComboBoxTv->currentText().toStdString());
+    ASSERT_NO_FATAL_FAILURE(shootThroughTheWindow());
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))),
+              readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
 }
 
 }  // namespace

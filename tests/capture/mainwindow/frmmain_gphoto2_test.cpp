@@ -8,6 +8,9 @@
 #include "camera/binding/camerrors.h"
 #include "camera/binding/edsdk.h"
 #include "camera/component/camremote.h"
+#include "camera/remotewindow/shootingparams.h"
+#include "camera/support/camerajobs.h"
+#include "capture/dialogs/settingsdialog.h"
 #include "capture/mainwindow/camerasession.h"
 #include "capture/widgets/imagebox.h"
 #include "tests/camera/component/componenttest.h"
@@ -31,6 +34,7 @@
 #include <clocale>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <libintl.h>
 #include <optional>
 #include <set>
@@ -493,6 +497,82 @@ TEST_F(MainWindowVirtualCameraAtThePort, StalledDownloadEndsWithAMessageAndTheNe
     shootThroughTheWindow();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
     EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+}
+
+// A stalled download given up, and a shot while the camera still holds the read: the
+// connection cannot be made again then (the given-up read holds the port), and the operator is
+// told so. Once the camera answers, the next press of the shoot button brings the photo.
+TEST_F(MainWindowVirtualCameraAtThePort, ShotDuringAStallTheNextShotArrivesOnceTheCameraAnswers)
+{
+    std::optional<ScopedEnv> limit;
+    limit.emplace("VIMAGO_GP2_STALL_MS", "5000");
+    shotHeldMidDownload([] {});
+    ASSERT_TRUE(faults.isHeld() && faults.armed()) << "ended by the limit, the read still held";
+    boxes.shown.clear();
+    toTheCameraPage();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }, kCameraDeadlineMs));
+    clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] {
+        return boxes.texts().join(QLatin1Char('|')).contains(QStringLiteral("Błąd w inicjalizacji aparatu!"));
+    }, kCameraDeadlineMs)) << boxes.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled() && !cameraJobRunning(); },
+                          kCameraDeadlineMs));
+    EXPECT_TRUE(faults.isHeld()) << "the shot came while the camera held the read";
+    EXPECT_FALSE(main->PhotoArea().PhotoReceived);
+
+    faults.clear();
+    limit.reset();
+    boxes.shown.clear();
+    shootThroughTheWindow();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+    EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
+}
+
+// The settings window opened through the main window while a download stalls, closed with
+// OK (its other-lamp box ticks the remote window's, whose handler asks the camera that does not
+// answer), and the camera answering again: once the remote mode is open again, and after the
+// next shot, the parameters page shows the shutter speed the body has.
+TEST_F(MainWindowVirtualCameraAtThePort, SettingsWindowDuringAStallThePageShowsTheBodysShutterSpeed)
+{
+    // The body's Tv, read as the program reads the camera: in a camera job.
+    const auto bodyTv = [&] {
+        auto read = std::make_shared<RemoteParametersType>();
+        bool done = false;
+        TCamRemote* cam = form->CamRemote;
+        runCameraJob(
+            main.get(), [cam, read] { cam->GetRemoteParameters(*read); },
+            [&](std::exception_ptr) { done = true; });
+        EXPECT_TRUE(pumpUntil([&] { return done; }, kCameraDeadlineMs));
+        return shootingParamText(kParamTv, read->Tv);
+    };
+    std::optional<ScopedEnv> limit;
+    limit.emplace("VIMAGO_GP2_STALL_MS", "5000");
+    ASSERT_TRUE(faults.arm("hold", kIntoTheDownload));
+    toTheCameraPage();
+    clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] { return faults.isHeld(); }, kCameraDeadlineMs));
+    bool opened = false;
+    whenModal<TfrmUstawienia>(
+        [&](TfrmUstawienia& dlg) {
+            opened = true;
+            clickOn(dlg.btnOK);
+        },
+        kCameraDeadlineMs);
+    clickOn(main->Form().btnUstawienia);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(pumpUntil([&] { return toldToShootAgain(); }, kCameraDeadlineMs))
+        << boxes.texts().join(QLatin1Char('|')).toStdString();
+    faults.clear();
+    limit.reset();
+    ASSERT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted && !cameraJobRunning(); },
+                          kCameraDeadlineMs));
+    EXPECT_EQ(bodyTv().toStdString(), form->ComboBoxTv->currentText().toStdString())
+        << "the remote mode open again";
+
+    shootThroughTheWindow();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+    ASSERT_TRUE(waitForCameraJobs(kCameraDeadlineMs));
+    EXPECT_EQ(bodyTv().toStdString(), form->ComboBoxTv->currentText().toStdString()) << "after the shot";
 }
 
 // The camera stops answering while the operator connects it (every read at the port held from

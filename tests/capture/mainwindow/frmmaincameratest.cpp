@@ -83,7 +83,7 @@ void MainWindowCamera::startWindow(const QByteArray& settings, const QByteArray&
     // The data module's cipher needs the installation's key text.
     folder.write(QStringLiteral("installation.ini"),
                  readFile(sourceDataFile(QStringLiteral("installation.ini"))));
-    start(script);
+    start(script, !libraryLeftToTheWindow);
     main = std::make_unique<TfrmMain>();
     main->CameraSide().CameraPause = [this](int ms) { pauses.push_back(ms); };
     WindowServicesSetup setup;

@@ -101,6 +101,9 @@ protected:
 
     // Set before the window starts: the message thread's pauses are held until look().
     bool heldMessagePauses = false;
+    // Set before the window starts: the camera library is not started before the windows, so
+    // that the window's connection starts it.
+    bool libraryLeftToTheWindow = false;
     void letTheMessageThreadLook() { messagePauses.back()->look(); }
 
     // Before the windows: they end before these go.
