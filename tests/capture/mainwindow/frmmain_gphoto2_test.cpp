@@ -530,8 +530,8 @@ TEST_F(MainWindowVirtualCameraAtThePort, ShotDuringAStallTheNextShotArrivesOnceT
 
 // The settings window opened through the main window while a download stalls, closed with
 // OK (its other-lamp box ticks the remote window's, whose handler asks the camera that does not
-// answer), and the camera answering again: once the remote mode is open again, and after the
-// next shot, the parameters page shows the shutter speed the body has.
+// answer), and the camera answering again: after the next shot, whose press opens the remote
+// mode again, the parameters page shows the shutter speed the body has.
 TEST_F(MainWindowVirtualCameraAtThePort, SettingsWindowDuringAStallThePageShowsTheBodysShutterSpeed)
 {
     // The body's Tv, read as the program reads the camera: in a camera job.
@@ -564,10 +564,8 @@ TEST_F(MainWindowVirtualCameraAtThePort, SettingsWindowDuringAStallThePageShowsT
         << boxes.texts().join(QLatin1Char('|')).toStdString();
     faults.clear();
     limit.reset();
-    ASSERT_TRUE(pumpUntil([&] { return form->RemoteProcessStarted && !cameraJobRunning(); },
-                          kCameraDeadlineMs));
-    EXPECT_EQ(bodyTv().toStdString(), form->ComboBoxTv->currentText().toStdString())
-        << "the remote mode open again";
+    // The remote mode the failed download closed opens again at the next press.
+    ASSERT_TRUE(waitForCameraJobs(kCameraDeadlineMs));
 
     shootThroughTheWindow();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
