@@ -156,6 +156,15 @@ public:
     void DisconnectFromCamera();
     // Checks the destination folder and sends the release.
     void ButtonTakePicClick(QObject* sender = nullptr);
+    // The main window's shot: what the camera does before the release, then the release (once
+    // the destination folder is there), in one camera job between the window's steps; `done`
+    // gets the failure on the window thread, the buttons back.
+    struct ShotSteps {
+        bool autofocusOff = false;   // the live view's autofocus off first
+        bool stopViewfinder = false; // the body's live view off
+        bool tvOnly = false;         // the page's shutter speed written alone
+    };
+    void Shoot(ShotSteps steps, StartDone done);
     void ShowPicturesLeft();
     // Without a sender (the main window's close): ends the camera use.
     void FormClose(QObject* sender = nullptr);

@@ -62,6 +62,84 @@ void TFormRemote::ButtonTakePicClick(QObject*)
     EnableButtons(true);
 }
 
+void TFormRemote::Shoot(ShotSteps steps, StartDone done)
+{
+    // The window's part first: what the page asks of the body, the folder, the buttons.
+    RemoteParametersType tv{};
+    if (steps.tvOnly)
+        RunOnParamControls([&](ShootingParamControls& c) { tv = ShootingParams->ParametersToWrite(c, true); });
+    WriteDebugLog(QStringLiteral("Enters ButtonTakePicClick"));
+    const QString folder = EditPCDirectory->text();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    // Without it the body still leaves its live view as asked; nothing is released.
+    std::exception_ptr noFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        noFolder = std::make_exception_ptr(EInOutError(QStringLiteral("Destination directory does not exist")));
+    const bool release = !noFolder;
+    if (release) {
+        Initvar();
+        EnableButtons(false);
+        setStatus(QStringLiteral("Taking the picture"));
+        WriteDebugLog(QStringLiteral("Enters TakePicture"));
+        TakeRequestTime = m_services->log().now();
+        WriteDebugLog(QStringLiteral("Remote: Request to take a picture. Time = ") + elapsedSeconds());
+    }
+    if (steps.stopViewfinder) {
+        CamRemote->ViewfinderStopping();
+        ViewfinderActive = false;
+    }
+    // The camera's part, one job: a body that does not answer holds the job, not the window.
+    TCamRemote* cam = CamRemote;
+    auto refused = std::make_shared<std::optional<RemoteParametersType>>();
+    auto body = std::make_shared<RemoteParametersType>();
+    runCameraJob(
+        this,
+        [cam, steps, tv, release, refused, body] {
+            try {
+                if (steps.autofocusOff)
+                    cam->DoEvfAf(false);
+                if (steps.stopViewfinder)
+                    cam->EndViewfinder();
+                if (steps.tvOnly) {
+                    *refused = cam->SetRemoteParameters(tv);
+                    if (TShootingParams::RefusedAList(**refused))
+                        cam->GetRemoteParameters(*body);
+                }
+                if (release)
+                    cam->TakePicture();
+            } catch (...) {
+                // What the body started before it refused; the refusal is the error worth telling.
+                if (steps.stopViewfinder) {
+                    try {
+                        cam->EndViewfinder();
+                    } catch (...) {
+                    }
+                }
+                throw;
+            }
+        },
+        [this, release, noFolder, refused, body, done](std::exception_ptr failure) {
+            try {
+                if (refused->has_value())
+                    RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->WriteAnswered(c, **refused, *body); });
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            if (!failure)
+                failure = noFolder;
+            if (release) {
+                if (failure)
+                    WriteDebugLog(QStringLiteral("Button_TakePicClick Exception=") + exceptionMessage(failure));
+                else
+                    WriteDebugLog(QStringLiteral("Remote: Request for taking picture done. Time = ") + elapsedSeconds());
+                EnableButtons(true);
+            }
+            done(failure);
+        });
+}
+
 void TFormRemote::TakePicture()
 {
     WriteDebugLog(QStringLiteral("Enters TakePicture"));

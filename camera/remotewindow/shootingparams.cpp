@@ -485,7 +485,16 @@ void TShootingParams::SetRemoteParameters(ShootingParamControls& c, bool tvOnly)
     showRefused(c, m_port.Camera().SetRemoteParameters(ParametersToWrite(c, tvOnly)));
 }
 
-void TShootingParams::showRefused(ShootingParamControls& c, const RemoteParametersType& refused)
+bool TShootingParams::RefusedAList(const RemoteParametersType& refused)
+{
+    for (int p = 0; p < kShootingParamCount; ++p)
+        if (isList(p) && recordValue(refused, p) != 0)
+            return true;
+    return false;
+}
+
+void TShootingParams::showRefused(ShootingParamControls& c, const RemoteParametersType& refused,
+                                  const RemoteParametersType* read)
 {
     std::vector<int> lists;
     for (int p = 0; p < kShootingParamCount; ++p)
@@ -494,7 +503,10 @@ void TShootingParams::showRefused(ShootingParamControls& c, const RemoteParamete
     if (lists.empty())
         return;
     RemoteParametersType body{};
-    m_port.Camera().GetRemoteParameters(body);
+    if (read)
+        body = *read;
+    else
+        m_port.Camera().GetRemoteParameters(body);
     for (int p : lists) {
         const uint8_t wanted = recordValue(refused, p);
         shootingparams::selectValue(c[p], p, recordValue(body, p));

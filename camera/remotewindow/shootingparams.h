@@ -173,6 +173,14 @@ public:
     {
         showRefused(c, refused);
     }
+    // The same for a caller that has read the body's values itself where RefusedAList says
+    // they are needed (in the camera's part, with the write).
+    static bool RefusedAList(const RemoteParametersType& refused);
+    void WriteAnswered(ShootingParamControls& c, const RemoteParametersType& refused,
+                       const RemoteParametersType& body)
+    {
+        showRefused(c, refused, &body);
+    }
     void ButtonSaveParametersClick(ShootingParamControls& c);
     void ButtonLoadParametersClick(ShootingParamControls& c);
     // The other flash box has just been set to c.otherFlash.checked.
@@ -183,7 +191,9 @@ private:
     void otherFlashOff(ShootingParamControls& c);
     // After a write the body refused in part: the refused lists show what the body kept, and
     // the operator hears of each refused value once.
-    void showRefused(ShootingParamControls& c, const RemoteParametersType& refused);
+    // `body`: the body's values read after the write; null: read here.
+    void showRefused(ShootingParamControls& c, const RemoteParametersType& refused,
+                     const RemoteParametersType* body = nullptr);
     // After a read: a list that shows a value the body refused shows the body's instead.
     void keepToRefusals(ShootingParamControls& c, const RemoteParametersType& body) const;
 

@@ -102,8 +102,10 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
     ASSERT_TRUE(main->Form().btnShoot->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnShoot));
-    EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
+    // The release is a camera job of its own.
+    EXPECT_TRUE(pumpUntil([&] { return calls("EdsSendCommand 0x0 ").size() == 1u; }));
     EXPECT_TRUE(pumpUntil([&] { return calls("EdsDownload ").size() == 2; }, 20000));
+    EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
 }
 
 // The inactivity timer running out while a picture downloads (released with the camera's own
