@@ -331,15 +331,22 @@ private:
     TRemoteHost* m_host;
     std::unique_ptr<TWindowServices> m_services;
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
+    // What the download's job read of the pictures left on the camera.
+    struct PicturesLeft {
+        int32_t count = kPicturesLeftUnknown;
+        std::exception_ptr failure;
+    };
     // The download job's end on the window's thread: the picture put in place, or the one box
     // that tells the shot is lost or stays on the camera.
     void pictureDownloaded(std::exception_ptr failure, const QString& part, const QString& target,
-                           EdsDirectoryItemRef picture);
+                           EdsDirectoryItemRef picture, const PicturesLeft& left);
     // The camera is told whether it may drop its copy of `picture`, which the session holds
     // (a camera job, as the camera may take its time).
     void finishPicture(EdsDirectoryItemRef picture, bool safe);
     // Gives the completed downloads to the main window, then ends the wait pointer.
     void handOverPictures();
+    // "Pictures left: " and the count the camera gave (kPicturesLeftUnknown: none).
+    void showPicturesLeft(int32_t left);
     void restoreCursor();
 
     // Completed downloads whose last progress report has not yet been handed to the main window.

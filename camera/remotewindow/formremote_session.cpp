@@ -240,7 +240,20 @@ void TFormRemote::PictureTaken()
     setProgress(0);
     if (!mReleaseProcessActive || TransferMode == ReleaseModeOnlyToCamera) {
         WriteDebugLog(QStringLiteral("Exception, nearly. mReleaseProcessActive"));
-        ShowPicturesLeft();
+        if (!mReleaseProcessActive)
+            return;
+        // The count is the camera's: a job of its own.
+        TCamRemote* cam = CamRemote;
+        auto left = std::make_shared<int32_t>(kPicturesLeftUnknown);
+        runCameraJob(
+            this, [cam, left] { *left = cam->GetPicturesLeft(); },
+            [this, left](std::exception_ptr failure) {
+                runGuarded(this, [&] {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                    showPicturesLeft(*left);
+                });
+            });
         return;
     }
     // Written beside the target and put in its place only when complete, so that a failed
@@ -252,20 +265,28 @@ void TFormRemote::PictureTaken()
     m_downloading = true;
     TCamRemote* cam = CamRemote;
     auto picture = std::make_shared<EdsDirectoryItemRef>(nullptr);
+    // The count of pictures left is the camera's too: read in the job, after the picture.
+    auto left = std::make_shared<PicturesLeft>();
     runCameraJob(
         this,
-        [cam, part, picture] {
+        [cam, part, picture, left] {
             cam->DownloadPicture(part, 1);
             *picture = cam->Session().HeldPicture();
+            try {
+                left->count = cam->GetPicturesLeft();
+            } catch (...) {
+                left->failure = std::current_exception();
+            }
         },
-        [this, part, target, picture](std::exception_ptr failure) {
+        [this, part, target, picture, left](std::exception_ptr failure) {
             m_downloading = false;
-            runGuarded(this, [&] { pictureDownloaded(failure, part, target, *picture); });
+            runGuarded(this, [&] { pictureDownloaded(failure, part, target, *picture, *left); });
         });
 }
 
 void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& part,
-                                    const QString& target, EdsDirectoryItemRef picture)
+                                    const QString& target, EdsDirectoryItemRef picture,
+                                    const PicturesLeft& left)
 {
     // A file that could not be written or put in place is the disk's fault, not the camera's:
     // the box says which, and the camera keeps the picture.
@@ -289,7 +310,9 @@ void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& p
         ++m_picturesToHandOver;
         m_pictureToStore = picture;
         WriteDebugLog(QStringLiteral("Remote: Picture received. Time = ") + elapsedSeconds());
-        ShowPicturesLeft();
+        if (left.failure)
+            std::rethrow_exception(left.failure);
+        showPicturesLeft(left.count);
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
         // What the download wrote is not whole (or not known to be): the camera's copy is the
@@ -326,8 +349,14 @@ void TFormRemote::ShowPicturesLeft()
 {
     if (!mReleaseProcessActive)
         return;
+    showPicturesLeft(CamRemote->GetPicturesLeft());
+}
+
+void TFormRemote::showPicturesLeft(int32_t left)
+{
+    if (!mReleaseProcessActive)
+        return;
     // A body that does not count its shots leaves the count out.
-    const int32_t left = CamRemote->GetPicturesLeft();
     LabelPicturesLeft->setText(QStringLiteral("Pictures left: ")
                                + (left == kPicturesLeftUnknown ? QString() : QString::number(left)));
 }

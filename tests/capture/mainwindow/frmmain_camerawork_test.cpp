@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
@@ -92,6 +94,32 @@ TEST_F(MainWindowCameraWork, BoxDuringAShotTheBodyHoldsTakesTheFirstKeyOrClick)
         ASSERT_TRUE(waitForCameraJobs());
         TearDown();
     }
+}
+
+// The count of pictures left on the camera, read once a picture has downloaded, is camera work
+// of the download's job: the body holds it, the window turns and a box takes the first Enter;
+// then the photo arrives and the window shows the count.
+TEST_F(MainWindowCameraWork, BoxWhileTheBodyHoldsThePicturesLeftAfterADownloadTakesTheFirstKey)
+{
+    WidgetMessages realBoxes;
+    ScopedMessageService real(&realBoxes);
+    startShownWindow();
+    ASSERT_TRUE(waitForCameraJobs());
+    holdDownloads(0);
+    ASSERT_NO_FATAL_FAILURE(clickShoot());
+    // The live view has ended with the shot's pause: its frames ask nothing of the body now.
+    ASSERT_TRUE(pumpUntil([&] { return heldDownloads() > 0; }));
+    form->LabelPicturesLeft->clear();
+    boxWhileHeld("EdsGetPropertyData", false, [&] {
+        holdDownloads(-1);
+        ASSERT_TRUE(pumpUntil([&] { return heldCalls() > 0; }));
+        EXPECT_FALSE(main->PhotoArea().PhotoReceived);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Pictures left: \\d+$")).match(form->LabelPicturesLeft->text()).hasMatch())
+        << form->LabelPicturesLeft->text().toStdString();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    shootThroughTheWindow();
 }
 
 // The body holds its session's opening while the operator connects it (the connect button,
