@@ -30,7 +30,7 @@ struct TReceivedPhoto {
 };
 
 // Takes the downloaded picture over: copies `downloadFile` to a new time-stamp name (prefix
-// "F", ".jpg") in the photo folder, then decodes the copy turned by `orientation`. Only when
+// "F", ".jpg") in the photo folder and decodes the same bytes, turned by `orientation`. Only when
 // both worked does the EXIF photo take the copy as its source and read its block (a photo
 // without EXIF is no failure). A missing download or a failed copy throws
 // PhotoReceptionError with the reason (and where the picture is now); a copy that does not decode throws JpegError and is
