@@ -79,6 +79,16 @@ void CopyAndDecodeCameraPhoto(TPhotoReception& r)
         }
     });
     r.Stored = ShellFileOperation(r.Download, r.Photo.File, foCopy, &r.Reason);
+    // The copy's EXIF block too, while the decode runs: the read takes the whole file.
+    std::unique_ptr<TExifReader> exif;
+    if (r.Stored) {
+        try {
+            exif = std::make_unique<TExifReader>();
+            exif->ProcessFile(r.Photo.File);
+        } catch (...) {
+            exif.reset();
+        }
+    }
     decode.join();
     if (!r.Stored) {
         r.Kept = keepBeside(r.Download);
@@ -88,6 +98,7 @@ void CopyAndDecodeCameraPhoto(TPhotoReception& r)
     r.Safe = true;
     r.Photo.Picture = std::move(picture);
     r.DecodeFailure = decodeFailure;
+    r.Exif = std::move(exif);
 }
 
 TReceivedPhoto FinishCameraPhoto(TPhotoReception& r, TExifPhoto* exif)
@@ -103,7 +114,12 @@ TReceivedPhoto FinishCameraPhoto(TPhotoReception& r, TExifPhoto* exif)
         std::rethrow_exception(r.DecodeFailure);
     if (exif) {
         exif->FileName = r.Photo.File;
-        exif->ReadExif(false, true);
+        if (r.Exif) {
+            exif->ImgData = std::move(r.Exif);
+            exif->UseReadExif(false, true);
+        } else {
+            exif->ReadExif(false, true);
+        }
     }
     return std::move(r.Photo);
 }

@@ -1,9 +1,11 @@
 #pragma once
 #include "capture/datamodule/photonames.h"
+#include "picture/exifphoto.h"
 
 #include <QImage>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace vimago {
@@ -53,6 +55,8 @@ struct TPhotoReception {
     QString Kept;
     bool Safe = false;
     std::exception_ptr DecodeFailure;
+    // The copy's EXIF block, read beside the decode; null: read when the photo is finished.
+    std::unique_ptr<TExifReader> Exif;
 };
 TPhotoReception BeginCameraPhoto(const TPhotoNames& names, const QString& downloadFile, int orientation);
 void CopyAndDecodeCameraPhoto(TPhotoReception& reception);
