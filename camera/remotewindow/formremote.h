@@ -331,15 +331,18 @@ private:
     TRemoteHost* m_host;
     std::unique_ptr<TWindowServices> m_services;
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
-    // What the download's job read of the pictures left on the camera.
-    struct PicturesLeft {
-        int32_t count = kPicturesLeftUnknown;
-        std::exception_ptr failure;
+    // What the download's job did after the download: the file put in place (else the
+    // system's error code), then the count of pictures left on the camera read.
+    struct DownloadEnd {
+        bool replaced = false;
+        int replaceError = 0;
+        int32_t left = kPicturesLeftUnknown;
+        std::exception_ptr leftFailure;
     };
     // The download job's end on the window's thread: the picture put in place, or the one box
     // that tells the shot is lost or stays on the camera.
     void pictureDownloaded(std::exception_ptr failure, const QString& part, const QString& target,
-                           EdsDirectoryItemRef picture, const PicturesLeft& left);
+                           EdsDirectoryItemRef picture, const DownloadEnd& end);
     // The camera is told whether it may drop its copy of `picture`, which the session holds
     // (a camera job, as the camera may take its time).
     void finishPicture(EdsDirectoryItemRef picture, bool safe);

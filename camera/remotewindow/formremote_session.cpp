@@ -265,28 +265,32 @@ void TFormRemote::PictureTaken()
     m_downloading = true;
     TCamRemote* cam = CamRemote;
     auto picture = std::make_shared<EdsDirectoryItemRef>(nullptr);
-    // The count of pictures left is the camera's too: read in the job, after the picture.
-    auto left = std::make_shared<PicturesLeft>();
+    // The file's rename and the folder's sync (the disk may take its time), and the count of
+    // pictures left (the camera's), in the job too, after the picture.
+    auto end = std::make_shared<DownloadEnd>();
     runCameraJob(
         this,
-        [cam, part, picture, left] {
+        [cam, part, target, picture, end] {
             cam->DownloadPicture(part, 1);
             *picture = cam->Session().HeldPicture();
+            end->replaced = replaceWithDownload(part, target, &end->replaceError);
+            if (!end->replaced)
+                return;
             try {
-                left->count = cam->GetPicturesLeft();
+                end->left = cam->GetPicturesLeft();
             } catch (...) {
-                left->failure = std::current_exception();
+                end->leftFailure = std::current_exception();
             }
         },
-        [this, part, target, picture, left](std::exception_ptr failure) {
+        [this, part, target, picture, end](std::exception_ptr failure) {
             m_downloading = false;
-            runGuarded(this, [&] { pictureDownloaded(failure, part, target, *picture, *left); });
+            runGuarded(this, [&] { pictureDownloaded(failure, part, target, *picture, *end); });
         });
 }
 
 void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& part,
                                     const QString& target, EdsDirectoryItemRef picture,
-                                    const PicturesLeft& left)
+                                    const DownloadEnd& end)
 {
     // A file that could not be written or put in place is the disk's fault, not the camera's:
     // the box says which, and the camera keeps the picture.
@@ -301,18 +305,17 @@ void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& p
                 throw;
             }
         }
-        int code = 0;
-        if (!replaceWithDownload(part, target, &code)) {
-            diskFault = SystemErrorText(code);
+        if (!end.replaced) {
+            diskFault = SystemErrorText(end.replaceError);
             throw EInOutError(QStringLiteral("Cannot replace ") + target + QStringLiteral(": ")
                               + diskFault);
         }
         ++m_picturesToHandOver;
         m_pictureToStore = picture;
         WriteDebugLog(QStringLiteral("Remote: Picture received. Time = ") + elapsedSeconds());
-        if (left.failure)
-            std::rethrow_exception(left.failure);
-        showPicturesLeft(left.count);
+        if (end.leftFailure)
+            std::rethrow_exception(end.leftFailure);
+        showPicturesLeft(end.left);
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
         // What the download wrote is not whole (or not known to be): the camera's copy is the
