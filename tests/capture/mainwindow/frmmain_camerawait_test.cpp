@@ -202,7 +202,8 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
     tick.start();
     clearLog();
     test::clickOn(main->Form().btnShoot);
-    // The click's handler returned with the release: the pause goes on in the event loop.
+    // The release's job ended before the pause, which goes on in the event loop with no call.
+    ASSERT_TRUE(pumpUntil([&] { return inShotPause(); }));
     EXPECT_EQ(callsSinceRelease().size(), 1u);
     ASSERT_TRUE(pumpUntil([&] { return pauseSeen && !inShotPause(); }, 20000));
     tick.stop();
