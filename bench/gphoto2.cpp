@@ -43,6 +43,9 @@
 //     into the suites ...AtThePort: it starts itself again with them when they are not), and the
 //     shoot button clicked again meanwhile: the event loop's longest gap while the read is held,
 //     beside the longest gap of the ordinary shots of the same run;
+//   - a shot at a camera that does not answer: every read at the port held for 2 s from the click
+//     on, the release's among them; the event loop's longest gap from the click (its handling
+//     included) to the end of the silence, which the photo then follows;
 // The camera's steps run on the library a studio installs; the windows on the tests' build of
 // it, whose recorded preview gives the virtual camera a live view. The virtual camera keeps one
 // event queue for all its sessions, so only one side's session is ever open. None of this runs
@@ -196,6 +199,16 @@ int main(int argc, char** argv)
     }
     if (!heldWhy.isEmpty())
         std::fprintf(stderr, "the held shot: %s\n", qPrintable(heldWhy));
+    std::vector<LiveWindows::HeldShot> silents;
+    QString silentWhy = why;
+    for (int n = 0; n < kHeldShots && silentWhy.isEmpty(); ++n) {
+        LiveWindows::HeldShot silent;
+        silentWhy = windows.shootUnanswered(&silent, kHeldMs);
+        if (silentWhy.isEmpty())
+            silents.push_back(silent);
+    }
+    if (!silentWhy.isEmpty())
+        std::fprintf(stderr, "the shot at a silent camera: %s\n", qPrintable(silentWhy));
     if (why.isEmpty())
         why = windows.startLiveView();
     if (why.isEmpty())
@@ -255,6 +268,12 @@ int main(int argc, char** argv)
             std::printf("%-44s %7.1f ms %7.1f ms %7.3f %4s%.0f ms  %s\n", "event loop's longest gap, read held + click",
                         heldGap, gap, gap > 0 ? heldGap / gap : 0.0, "<= ", 100.0, heldGap <= 100 ? "met" : "MISSED");
         }
+        if (!silents.empty()) {
+            const double silentGap = median(of(silents, &LiveWindows::HeldShot::heldGapMs));
+            std::printf("%-44s %7.1f ms %7.1f ms %7.3f %4s%.0f ms  %s\n", "event loop's longest gap, silent camera",
+                        silentGap, gap, gap > 0 ? silentGap / gap : 0.0, "<= ", 100.0,
+                        silentGap <= 100 ? "met" : "MISSED");
+        }
     }
     // Each side's median and spread, to see a wait that only some shots pay, and the median of
     // the turns' own ratios.
@@ -287,6 +306,14 @@ int main(int argc, char** argv)
                     "held shot -> photo", median(of(helds, &LiveWindows::HeldShot::photoMs)), helds.size(), kHeldMs,
                     *std::max_element(gaps.begin(), gaps.end()), median(of(helds, &LiveWindows::HeldShot::clickMs)),
                     helds.front().shootEnabled ? "on" : "off");
+    }
+    if (!silents.empty()) {
+        const std::vector<double> gaps = of(silents, &LiveWindows::HeldShot::heldGapMs);
+        std::printf("  %-22s window  %6.1f ms (median of %zu), every read held %d ms from the click; the worst"
+                    " gap %.1f ms; the click's handling %.1f ms (the shoot button then %s)\n",
+                    "silent shot -> photo", median(of(silents, &LiveWindows::HeldShot::photoMs)), silents.size(),
+                    kHeldMs, *std::max_element(gaps.begin(), gaps.end()),
+                    median(of(silents, &LiveWindows::HeldShot::clickMs)), silents.front().shootEnabled ? "on" : "off");
     }
 
     std::printf("live-view frame %dx%d shown at %dx%d\n", previewWidth, previewHeight,

@@ -506,7 +506,13 @@ TExifPhoto::~TExifPhoto() = default;
 
 int TExifPhoto::ReadExif(bool fillInfo, bool warnWrongDate)
 {
-    if (!ImgData->ProcessFile(FileName)) {
+    ImgData->ProcessFile(FileName);
+    return UseReadExif(fillInfo, warnWrongDate);
+}
+
+int TExifPhoto::UseReadExif(bool fillInfo, bool warnWrongDate)
+{
+    if (!ImgData->HasExif()) {
         Info.clear();
         return -1;
     }

@@ -87,6 +87,9 @@ public:
     // 0, or -1 when FileName has no EXIF block (Info is then empty). The wrong-date warning
     // goes through the message service.
     int ReadExif(bool fillInfo, bool warnWrongDate);
+    // The same for a block ImgData holds already (FileName's, read elsewhere: off the window's
+    // thread, say).
+    int UseReadExif(bool fillInfo, bool warnWrongDate);
     // 0, or -1 (nothing written) when no EXIF block was read. Writes Bitmap at quality 85
     // through a temporary file; a failed write throws (JpegError, ExifError) and leaves any
     // old file whole.

@@ -117,6 +117,12 @@ public:
     // meanwhile; after `holdMs` the read goes on and the photo comes.
     QString shootWhileHeld(HeldShot* shot, int holdMs);
 
+    // A shot at a camera that does not answer: every read at the port held from the click on
+    // (the release's, or the look for the camera's events before it), for `holdMs`; then the
+    // camera answers and the photo comes. heldGapMs: the event loop's longest time without a
+    // turn from the click (its own handling included) to the turn after the hold.
+    QString shootUnanswered(HeldShot* shot, int holdMs);
+
     // The live view on the recorded preview, until its first frame is in the main window.
     QString startLiveView();
 

@@ -184,6 +184,59 @@ QString LiveWindows::shootWhileHeld(HeldShot* shot, int holdMs)
     return why;
 }
 
+QString LiveWindows::shootUnanswered(HeldShot* shot, int holdMs)
+{
+    if (const QString why = test::PortFaults::missing(); !why.isEmpty())
+        return why;
+    QPoint at;
+    if (const QString why = shootButtonReady(&at); !why.isEmpty())
+        return why;
+    test::PortFaults faults;
+    if (!faults.arm("hold", 0))
+        return QStringLiteral("the port's fault could not be armed");
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    bool silent = true, wasSilent = true;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (silent || wasSilent)  // the turn that ends the silence counts too
+            longest = std::max(longest, now - last);
+        wasSilent = silent;
+        last = now;
+    });
+    main->PhotoArea().PhotoReceived = false;
+    bool painted = false;
+    m_paints.paint = [&] { painted = painted || main->PhotoArea().PhotoReceived; };
+    beat.start();
+    const qint64 clicked = clock.nsecsElapsed();
+    last = clicked;
+    QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    shot->clickMs = double(clock.nsecsElapsed() - clicked) / 1e6;
+    shot->shootEnabled = main->Form().btnShoot->isEnabled();
+    QString why;
+    if (test::pumpUntil([&] { return faults.isHeld(); }, 180000)) {
+        test::pumpUntil([&] { return clock.nsecsElapsed() - clicked >= qint64(holdMs) * 1000000; }, holdMs + 60000);
+        silent = false;
+        faults.clear();
+        if (!test::pumpUntil([&] { return painted; }, 180000))
+            why = QStringLiteral("the photo of the shot at a silent camera was not painted: ")
+                + m_boxes.texts().join(QLatin1Char('|'));
+    } else {
+        why = QStringLiteral("no read was held at the port");
+    }
+    const qint64 end = clock.nsecsElapsed();
+    beat.stop();
+    faults.clear();
+    m_paints.paint = nullptr;
+    shot->heldGapMs = double(longest) / 1e6;
+    shot->photoMs = double(end - clicked) / 1e6;
+    return why;
+}
+
 QString LiveWindows::startLiveView()
 {
     using Recorded = uint32_t(const char*);

@@ -338,7 +338,9 @@ GP2_EXPORT EdsError EdsGetCameraList(EdsCameraListRef* list)
         if (!l.initialized)
             return EDS_ERR_INTERNAL_ERROR;
     }
-    return l.run([&]() -> EdsError {
+    // The list is the caller's only once the call has returned in time.
+    auto made = std::make_shared<EdsCameraListRef>(nullptr);
+    const EdsError e = l.run([&l, made]() -> EdsError {
         std::vector<std::pair<std::string, std::string>> detected;
         if (const int r = detect(l, &detected); r < GP_OK)
             return errorOf(r);
@@ -355,9 +357,12 @@ GP2_EXPORT EdsError EdsGetCameraList(EdsCameraListRef* list)
                 c.port = path;  // a replugged body's new port
             o->children.push_back(slot);
         }
-        *list = l.add(std::move(o));
+        *made = l.add(std::move(o));
         return EDS_ERR_OK;
     });
+    if (!e)
+        *list = *made;
+    return e;
 }
 
 GP2_EXPORT EdsError EdsGetChildCount(EdsBaseRef ref, int32_t* count)
@@ -421,7 +426,7 @@ GP2_EXPORT EdsError EdsGetDeviceInfo(EdsCameraRef camera, EdsDeviceInfo* info)
 GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
 {
     Library& l = Library::instance();
-    return l.run([&]() -> EdsError {
+    return l.run([&l, camera]() -> EdsError {
         std::string model, port;
         int slot = -1;
         Camera* lost = nullptr;
@@ -466,7 +471,7 @@ GP2_EXPORT EdsError EdsOpenSession(EdsCameraRef camera)
 GP2_EXPORT EdsError EdsCloseSession(EdsCameraRef camera)
 {
     Library& l = Library::instance();
-    return l.run([&]() -> EdsError {
+    return l.run([&l, camera]() -> EdsError {
         Camera* cam = nullptr;
         {
             std::lock_guard<std::mutex> lk(l.mutex);

@@ -76,7 +76,7 @@ bool drive(Library& l, int slot, const CommandRequest& request, int32_t param, E
 GP2_EXPORT EdsError EdsSendCommand(EdsCameraRef camera, EdsCameraCommand command, int32_t param)
 {
     Library& l = Library::instance();
-    return onCameraSession(l, camera, [&](int slot) -> EdsError {
+    return onCameraSession(l, camera, [&l, command, param](int slot) -> EdsError {
         const CommandRequest r = edsobj::commandRequest(command, param);
         EdsError e = EDS_ERR_OK;
         switch (r.action) {
@@ -172,7 +172,7 @@ template <typename Work>
 EdsError onFirstOpenSlot(Work&& work)
 {
     Library& l = Library::instance();
-    return l.run([&]() -> EdsError {
+    return l.run([&l, work = std::forward<Work>(work)]() -> EdsError {
         const int slot = firstOpenSlot(l);
         return slot < 0 ? EdsError(EDS_ERR_SESSION_NOT_OPEN) : work(l, slot);
     });
@@ -215,15 +215,14 @@ GP2_EXPORT uint32_t VimagoGp2_SetWidget(const char* name, const char* value)
 {
     if (!name || !value)
         return EDS_ERR_INVALID_POINTER;
-    return onFirstOpenSlot([&](Library& l, int slot) -> EdsError {
-        const std::string values = value;
+    return onFirstOpenSlot([widget = std::string(name), values = std::string(value)](Library& l, int slot) -> EdsError {
         for (size_t start = 0; start <= values.size();) {
             size_t end = values.find('\n', start);
             if (end == std::string::npos)
                 end = values.size();
             const std::string one = values.substr(start, end - start);
             EdsError e = EDS_ERR_OK;
-            if (!setWidget(l, slot, name, one.c_str(), &e))
+            if (!setWidget(l, slot, widget.c_str(), one.c_str(), &e))
                 return EDS_ERR_PROPERTIES_UNAVAILABLE;
             if (e)
                 return e;
@@ -241,8 +240,8 @@ GP2_EXPORT uint32_t VimagoGp2_RecordedPreview(const char* jpegFile)
 {
     if (!jpegFile)
         return EDS_ERR_INVALID_POINTER;
-    return onFirstOpenSlot([&](Library& l, int slot) -> EdsError {
-        g_recordedPreview = readWhole(jpegFile);
+    return onFirstOpenSlot([path = std::string(jpegFile)](Library& l, int slot) -> EdsError {
+        g_recordedPreview = readWhole(path.c_str());
         cameraOf(l, slot)->functions->capture_preview = recordedPreview;
         return EDS_ERR_OK;
     });
@@ -254,9 +253,11 @@ GP2_EXPORT uint32_t VimagoGp2_ListFiles(char* text, uint32_t size)
 {
     if (!text || size == 0)
         return EDS_ERR_INVALID_POINTER;
-    return onFirstOpenSlot([&](Library& l, int slot) -> EdsError {
+    // Listed into the call's own text, the caller's written once the call has returned.
+    auto listed = std::make_shared<std::string>();
+    const EdsError e = onFirstOpenSlot([listed](Library& l, int slot) -> EdsError {
         Camera* camera = cameraOf(l, slot);
-        std::string files;
+        std::string& files = *listed;
         std::vector<std::string> folders{"/"};
         CameraList* list = nullptr;
         gp_list_new(&list);
@@ -276,11 +277,14 @@ GP2_EXPORT uint32_t VimagoGp2_ListFiles(char* text, uint32_t size)
                         folders.push_back((folder == "/" ? "" : folder) + "/" + name);
         }
         gp_list_free(list);
-        const size_t n = std::min<size_t>(size - 1, files.size());
-        std::memcpy(text, files.data(), n);
-        text[n] = 0;
         return EDS_ERR_OK;
     });
+    if (e)
+        return e;
+    const size_t n = std::min<size_t>(size - 1, listed->size());
+    std::memcpy(text, listed->data(), n);
+    text[n] = 0;
+    return EDS_ERR_OK;
 }
 
 #endif  // VIMAGO_GP2_TEST_HOOKS

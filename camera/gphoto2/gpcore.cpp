@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <future>
 
 namespace gp2 {
 
@@ -14,6 +14,7 @@ constexpr int kPollAwaitedMs = 100;  // the same while a released picture is awa
 constexpr int kPollAfterCallMs = 5;  // the least pause between a call and the next wait
 constexpr int kDrainMax = 64;     // events of one camera handled in one go
 constexpr int kTurnLimitMs = 10000;  // a caller's wait for the thread to take up its call
+using Clock = std::chrono::steady_clock;
 
 // What libgphoto2 said while the worker's current call ran.
 thread_local std::string t_callError;
@@ -102,9 +103,12 @@ void Library::stop()
     // Held in a call the camera does not answer: the thread is left to end by itself. Nobody
     // waits for it any more; what it would have done next is answered or dropped now.
     for (Task& t : m_tasks)
-        if (t.answer)
-            t.answer->set_value(EDS_ERR_DEVICE_BUSY);
+        if (t.call) {
+            t.call->result = EDS_ERR_DEVICE_BUSY;
+            t.call->done = true;
+        }
     m_tasks.clear();
+    m_callChanged.notify_all();
     cancelTransfers();
     // A handler under way is the caller's own code, which queues and returns: once it has, no
     // other is called.
@@ -128,40 +132,73 @@ void Library::handlerCallEnded()
     m_ended.notify_all();
 }
 
+std::chrono::milliseconds callLimit()
+{
+#ifdef VIMAGO_GP2_TEST_HOOKS
+    // The tests' build: a shorter limit keeps a test of a silent camera short.
+    if (const char* ms = std::getenv("VIMAGO_GP2_CALL_MS"); ms && std::atoi(ms) > 0)
+        return std::chrono::milliseconds(std::atoi(ms));
+#endif
+    return kCallLimit;
+}
+
 EdsError Library::run(const std::function<EdsError()>& fn)
 {
     if (onWorker())
         return fn();
-    std::promise<EdsError> done;
-    std::future<EdsError> result = done.get_future();
-    uint64_t id = 0;
-    auto limit = std::chrono::milliseconds(kTurnLimitMs);
-    {
-        std::lock_guard<std::mutex> lk(mutex);
-        if (!m_worker.joinable() || m_stop)
-            return EDS_ERR_INTERNAL_ERROR;
-        // A download given up holds the worker until the camera answers its read: the call is
-        // taken up as soon as it does, but waits no longer than a stop would, so that its caller
-        // (the window) does not look dead meanwhile.
-        if (workerHeldByGivenUpFetch())
-            limit = kStopLimit;
-        id = ++m_lastTask;
-        m_tasks.push_back({id, [this, &fn, &done] { done.set_value(noted(fn)); }, &done});
-    }
+    // Alive for the wait, also should the process's own reference go meanwhile.
+    const std::shared_ptr<Library> self = shared();
+    auto call = std::make_shared<Call>();
+    call->fn = fn;
+    std::unique_lock<std::mutex> lk(mutex);
+    if (!m_worker.joinable() || m_stop)
+        return EDS_ERR_INTERNAL_ERROR;
+    // A download or a call given up holds the worker until the camera answers its read: the
+    // call is taken up as soon as it does, but waits no longer than a stop would, so that its
+    // caller (the window) does not look dead meanwhile.
+    const auto turnLimit = workerHeldByGivenUpFetch() || m_givenUpCalls > 0
+        ? std::chrono::milliseconds(kStopLimit)
+        : std::chrono::milliseconds(kTurnLimitMs);
+    const uint64_t id = ++m_lastTask;
+    m_tasks.push_back({id, [this, call] {
+                           const EdsError e = noted(call->fn);
+                           std::lock_guard<std::mutex> ended(mutex);
+                           call->result = e;
+                           call->done = true;
+                           if (call->givenUp)
+                               --m_givenUpCalls;
+                           m_callChanged.notify_all();
+                       },
+                       call});
     m_wake.notify_all();
-    // A camera that hangs in one call must not hold every later caller (the window) for ever:
-    // a call the thread has not taken up in time is withdrawn and answered busy. A call under
-    // way runs to its end; libgphoto2's port timeouts bound it.
-    if (result.wait_for(limit) == std::future_status::timeout) {
-        std::lock_guard<std::mutex> lk(mutex);
-        const auto it = std::find_if(m_tasks.begin(), m_tasks.end(),
-                                     [id](const Task& t) { return t.id == id; });
-        if (it != m_tasks.end()) {
-            m_tasks.erase(it);
+    // A camera that hangs in one call must not hold every later caller (the window's jobs) for
+    // ever: a call the thread has not taken up in time is withdrawn, and one taken up that does
+    // not return within its limit is left to the worker; either is answered busy.
+    const auto asked = Clock::now();
+    const auto limit = callLimit();
+    for (;;) {
+        if (call->done)
+            return call->result;
+        const auto now = Clock::now();
+        if (!call->taken) {
+            if (now >= asked + turnLimit) {
+                const auto it = std::find_if(m_tasks.begin(), m_tasks.end(),
+                                             [id](const Task& t) { return t.id == id; });
+                if (it != m_tasks.end())
+                    m_tasks.erase(it);
+                return EDS_ERR_DEVICE_BUSY;
+            }
+            m_callChanged.wait_until(lk, asked + turnLimit);
+            continue;
+        }
+        if (now >= call->since + limit) {
+            call->givenUp = true;
+            ++m_givenUpCalls;
+            lastError = "the camera does not answer: its call still waits in a read of the camera's port";
             return EDS_ERR_DEVICE_BUSY;
         }
+        m_callChanged.wait_until(lk, call->since + limit);
     }
-    return result.get();
 }
 
 EdsError Library::noted(const std::function<EdsError()>& fn)
@@ -196,8 +233,13 @@ void Library::loop()
     for (;;) {
         if (!m_tasks.empty()) {
             std::function<void()> fn = std::move(m_tasks.front().fn);
-            m_tasks.pop_front();
             m_callSince = Clock::now();
+            if (const std::shared_ptr<Call>& call = m_tasks.front().call) {
+                call->taken = true;
+                call->since = m_callSince;
+                m_callChanged.notify_all();
+            }
+            m_tasks.pop_front();
             lk.unlock();
             fn();
             lk.lock();
@@ -352,7 +394,7 @@ EdsError sessionSlot(Library& l, EdsBaseRef ref, int* slot)
 
 EdsError onCameraSession(Library& l, EdsBaseRef camera, const std::function<EdsError(int slot)>& fn)
 {
-    return l.run([&]() -> EdsError {
+    return l.run([&l, camera, fn]() -> EdsError {
         int slot = -1;
         EdsError e = EDS_ERR_OK;
         {

@@ -101,7 +101,9 @@ public:
     bool onWorker() const { return std::this_thread::get_id() == m_workerId; }
     // Runs fn on the worker and gives its result; inline when already there. Call without the
     // mutex held. EDS_ERR_INTERNAL_ERROR when the library is not running, EDS_ERR_DEVICE_BUSY
-    // when the worker, held by another call, did not take fn up within the time limit.
+    // when the worker, held by another call, did not take fn up within the time limit, or when
+    // fn, taken up, has not returned within callLimit(). fn is copied for the worker: it must
+    // capture by value what it uses, as a call given up runs on after its caller has returned.
     EdsError run(const std::function<EdsError()>& fn);
     // Queues fn for the worker, e.g. an event delivery after the current call. Mutex held.
     // False when the library is not running.
@@ -124,13 +126,24 @@ private:
     // The end of the thread: the sessions left open closed, libgphoto2's objects freed.
     void closeAll(std::unique_lock<std::mutex>& lk);
 
+    // A call of run, shared by its caller and the worker: a caller that gave up leaves the
+    // worker what it needs. Guarded by the mutex but fn.
+    struct Call {
+        std::function<EdsError()> fn;
+        bool taken = false, done = false;
+        bool givenUp = false;  // its caller returned while it ran
+        EdsError result = EDS_ERR_OK;
+        std::chrono::steady_clock::time_point since{};  // taken up
+    };
     struct Task {
         uint64_t id;  // 0: posted, never withdrawn
         std::function<void()> fn;
-        std::promise<EdsError>* answer = nullptr;  // the caller waiting in run
+        std::shared_ptr<Call> call{};  // the call of a caller waiting in run
     };
     std::deque<Task> m_tasks;
     uint64_t m_lastTask = 0;
+    int m_givenUpCalls = 0;  // calls given up by their callers that still hold the worker
+    std::condition_variable m_callChanged;  // a call was taken up or ended
     bool m_stop = false;
     bool m_running = false;  // the thread has not ended yet, also once given up
     int m_handlerCalls = 0;  // handlers being called now
@@ -146,6 +159,14 @@ private:
 // after it; short enough that a window stopping the library does not look dead. A thread still
 // in a call after it is held by the camera and left to end by itself.
 constexpr std::chrono::milliseconds kStopLimit{2000};
+
+// How long a caller waits for its call once the worker has taken it up. Longer than any call that
+// ends by itself: a transfer the camera does not answer ends at libgphoto2's port timeout for a PTP
+// body (20 s), and a studio body's release, focus or setting within seconds; a download does not
+// come through here (its stall limit ends it). A call still held after it is the camera's
+// silence: its caller is answered busy, and the call runs on by itself.
+constexpr std::chrono::milliseconds kCallLimit{30000};
+std::chrono::milliseconds callLimit();
 
 // Every download under way given up: its caller returns cancelled. Mutex held.
 void cancelTransfers();

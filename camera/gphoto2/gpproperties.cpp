@@ -389,11 +389,16 @@ EdsError readAny(EdsBaseRef ref, EdsPropertyID id, Read* out)
         if (Object* evf = l.find(ref, Kind::EvfImage))
             return evfProperty(*evf, id, out);
     }
-    return onCameraSession(l, ref, [&](int slot) -> EdsError {
+    // Read into the call's own record: the caller's is written once the call has returned.
+    auto read = std::make_shared<Read>();
+    const EdsError e = onCameraSession(l, ref, [&l, id, read](int slot) -> EdsError {
         if (unsupported(id))
             return EDS_ERR_NOT_SUPPORTED;
-        return readProperty(l, slot, id, out);
+        return readProperty(l, slot, id, read.get());
     });
+    if (!e)
+        *out = std::move(*read);
+    return e;
 }
 
 }  // namespace
@@ -440,8 +445,11 @@ GP2_EXPORT EdsError EdsSetPropertyData(EdsBaseRef ref, EdsPropertyID id, int32_t
     if (!data)
         return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
-    return onCameraSession(l, ref, [&](int slot) -> EdsError {
-        return writeProperty(l, slot, id, size, data);
+    // The call's own copy of the value.
+    const auto* from = static_cast<const uint8_t*>(data);
+    const auto value = std::make_shared<const Bytes>(from, from + size);
+    return onCameraSession(l, ref, [&l, id, value](int slot) -> EdsError {
+        return writeProperty(l, slot, id, uint32_t(value->size()), value->data());
     });
 }
 
@@ -450,7 +458,10 @@ GP2_EXPORT EdsError EdsGetPropertyDesc(EdsBaseRef ref, EdsPropertyID id, EdsProp
     if (!desc)
         return EDS_ERR_INVALID_POINTER;
     Library& l = Library::instance();
-    return onCameraSession(l, ref, [&](int slot) -> EdsError {
+    // Filled in the call's own record, the caller's written once the call has returned.
+    auto filled = std::make_shared<EdsPropertyDesc>();
+    const EdsError e = onCameraSession(l, ref, [&l, id, filled](int slot) -> EdsError {
+        EdsPropertyDesc* desc = filled.get();
         const PropertyMap* map = propertyMap(id);
         if (!map)
             return EDS_ERR_NOT_SUPPORTED;
@@ -477,4 +488,7 @@ GP2_EXPORT EdsError EdsGetPropertyDesc(EdsBaseRef ref, EdsPropertyID id, EdsProp
         gp_widget_free(widget);
         return EDS_ERR_OK;
     });
+    if (!e)
+        *desc = *filled;
+    return e;
 }

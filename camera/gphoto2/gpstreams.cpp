@@ -470,7 +470,7 @@ GP2_EXPORT EdsError EdsDownloadComplete(EdsDirectoryItemRef item)
         if (!o->fetched)
             return EDS_ERR_OK;  // nothing to wait for the worker for, which may still be held
     }
-    return l.run([&]() -> EdsError {
+    return l.run([&l, item]() -> EdsError {
         Camera* camera = nullptr;
         std::string folder, name;
         {
@@ -512,7 +512,7 @@ GP2_EXPORT EdsError EdsCreateEvfImageRef(EdsStreamRef stream, EdsEvfImageRef* im
 GP2_EXPORT EdsError EdsDownloadEvfImage(EdsCameraRef camera, EdsEvfImageRef image)
 {
     Library& l = Library::instance();
-    return l.run([&]() -> EdsError {
+    return l.run([&l, camera, image]() -> EdsError {
         int slot = -1;
         Camera* cam = nullptr;
         {

@@ -156,6 +156,15 @@ public:
     void DisconnectFromCamera();
     // Checks the destination folder and sends the release.
     void ButtonTakePicClick(QObject* sender = nullptr);
+    // The main window's shot: what the camera does before the release, then the release (once
+    // the destination folder is there), in one camera job between the window's steps; `done`
+    // gets the failure on the window thread, the buttons back.
+    struct ShotSteps {
+        bool autofocusOff = false;   // the live view's autofocus off first
+        bool stopViewfinder = false; // the body's live view off
+        bool tvOnly = false;         // the page's shutter speed written alone
+    };
+    void Shoot(ShotSteps steps, StartDone done);
     void ShowPicturesLeft();
     // Without a sender (the main window's close): ends the camera use.
     void FormClose(QObject* sender = nullptr);
@@ -333,15 +342,25 @@ private:
     TRemoteHost* m_host;
     std::unique_ptr<TWindowServices> m_services;
     std::unique_ptr<TFormSelectCamera> m_ownSelectCamera;
+    // What the download's job did after the download: the file put in place (else the
+    // system's error code), then the count of pictures left on the camera read.
+    struct DownloadEnd {
+        bool replaced = false;
+        int replaceError = 0;
+        int32_t left = kPicturesLeftUnknown;
+        std::exception_ptr leftFailure;
+    };
     // The download job's end on the window's thread: the picture put in place, or the one box
     // that tells the shot is lost or stays on the camera.
     void pictureDownloaded(std::exception_ptr failure, const QString& part, const QString& target,
-                           EdsDirectoryItemRef picture);
+                           EdsDirectoryItemRef picture, const DownloadEnd& end);
     // The camera is told whether it may drop its copy of `picture`, which the session holds
     // (a camera job, as the camera may take its time).
     void finishPicture(EdsDirectoryItemRef picture, bool safe);
     // Gives the completed downloads to the main window, then ends the wait pointer.
     void handOverPictures();
+    // "Pictures left: " and the count the camera gave (kPicturesLeftUnknown: none).
+    void showPicturesLeft(int32_t left);
     void restoreCursor();
 
     // Completed downloads whose last progress report has not yet been handed to the main window.

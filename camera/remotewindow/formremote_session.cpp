@@ -65,6 +65,84 @@ void TFormRemote::ButtonTakePicClick(QObject*)
     EnableButtons(true);
 }
 
+void TFormRemote::Shoot(ShotSteps steps, StartDone done)
+{
+    // The window's part first: what the page asks of the body, the folder, the buttons.
+    RemoteParametersType tv{};
+    if (steps.tvOnly)
+        RunOnParamControls([&](ShootingParamControls& c) { tv = ShootingParams->ParametersToWrite(c, true); });
+    WriteDebugLog(QStringLiteral("Enters ButtonTakePicClick"));
+    const QString folder = EditPCDirectory->text();
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    // Without it the body still leaves its live view as asked; nothing is released.
+    std::exception_ptr noFolder;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        noFolder = std::make_exception_ptr(EInOutError(QStringLiteral("Destination directory does not exist")));
+    const bool release = !noFolder;
+    if (release) {
+        Initvar();
+        EnableButtons(false);
+        setStatus(QStringLiteral("Taking the picture"));
+        WriteDebugLog(QStringLiteral("Enters TakePicture"));
+        TakeRequestTime = m_services->log().now();
+        WriteDebugLog(QStringLiteral("Remote: Request to take a picture. Time = ") + elapsedSeconds());
+    }
+    if (steps.stopViewfinder) {
+        CamRemote->ViewfinderStopping();
+        ViewfinderActive = false;
+    }
+    // The camera's part, one job: a body that does not answer holds the job, not the window.
+    TCamRemote* cam = CamRemote;
+    auto refused = std::make_shared<std::optional<RemoteParametersType>>();
+    auto body = std::make_shared<RemoteParametersType>();
+    runCameraJob(
+        this,
+        [cam, steps, tv, release, refused, body] {
+            try {
+                if (steps.autofocusOff)
+                    cam->DoEvfAf(false);
+                if (steps.stopViewfinder)
+                    cam->EndViewfinder();
+                if (steps.tvOnly) {
+                    *refused = cam->SetRemoteParameters(tv);
+                    if (TShootingParams::RefusedInLists(**refused))
+                        cam->GetRemoteParameters(*body);
+                }
+                if (release)
+                    cam->TakePicture();
+            } catch (...) {
+                // What the body started before it refused; the refusal is the error worth telling.
+                if (steps.stopViewfinder) {
+                    try {
+                        cam->EndViewfinder();
+                    } catch (...) {
+                    }
+                }
+                throw;
+            }
+        },
+        [this, release, noFolder, refused, body, done](std::exception_ptr failure) {
+            try {
+                if (refused->has_value())
+                    RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->WriteAnswered(c, **refused, *body); });
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            if (!failure)
+                failure = noFolder;
+            if (release) {
+                if (failure)
+                    WriteDebugLog(QStringLiteral("Button_TakePicClick Exception=") + exceptionMessage(failure));
+                else
+                    WriteDebugLog(QStringLiteral("Remote: Request for taking picture done. Time = ") + elapsedSeconds());
+                EnableButtons(true);
+            }
+            done(failure);
+        });
+}
+
 void TFormRemote::TakePicture()
 {
     WriteDebugLog(QStringLiteral("Enters TakePicture"));
@@ -165,7 +243,20 @@ void TFormRemote::PictureTaken()
     setProgress(0);
     if (!mReleaseProcessActive || TransferMode == ReleaseModeOnlyToCamera) {
         WriteDebugLog(QStringLiteral("Exception, nearly. mReleaseProcessActive"));
-        ShowPicturesLeft();
+        if (!mReleaseProcessActive)
+            return;
+        // The count is the camera's: a job of its own.
+        TCamRemote* cam = CamRemote;
+        auto left = std::make_shared<int32_t>(kPicturesLeftUnknown);
+        runCameraJob(
+            this, [cam, left] { *left = cam->GetPicturesLeft(); },
+            [this, left](std::exception_ptr failure) {
+                runGuarded(this, [&] {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                    showPicturesLeft(*left);
+                });
+            });
         return;
     }
     // Written beside the target and put in its place only when complete, so that a failed
@@ -177,20 +268,32 @@ void TFormRemote::PictureTaken()
     m_downloading = true;
     TCamRemote* cam = CamRemote;
     auto picture = std::make_shared<EdsDirectoryItemRef>(nullptr);
+    // The file's rename and the folder's sync (the disk may take its time), and the count of
+    // pictures left (the camera's), in the job too, after the picture.
+    auto end = std::make_shared<DownloadEnd>();
     runCameraJob(
         this,
-        [cam, part, picture] {
+        [cam, part, target, picture, end] {
             cam->DownloadPicture(part, 1);
             *picture = cam->Session().HeldPicture();
+            end->replaced = replaceWithDownload(part, target, &end->replaceError);
+            if (!end->replaced)
+                return;
+            try {
+                end->left = cam->GetPicturesLeft();
+            } catch (...) {
+                end->leftFailure = std::current_exception();
+            }
         },
-        [this, part, target, picture](std::exception_ptr failure) {
+        [this, part, target, picture, end](std::exception_ptr failure) {
             m_downloading = false;
-            runGuarded(this, [&] { pictureDownloaded(failure, part, target, *picture); });
+            runGuarded(this, [&] { pictureDownloaded(failure, part, target, *picture, *end); });
         });
 }
 
 void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& part,
-                                    const QString& target, EdsDirectoryItemRef picture)
+                                    const QString& target, EdsDirectoryItemRef picture,
+                                    const DownloadEnd& end)
 {
     // A file that could not be written or put in place is the disk's fault, not the camera's:
     // the box says which, and the camera keeps the picture.
@@ -205,16 +308,17 @@ void TFormRemote::pictureDownloaded(std::exception_ptr failure, const QString& p
                 throw;
             }
         }
-        int code = 0;
-        if (!replaceWithDownload(part, target, &code)) {
-            diskFault = SystemErrorText(code);
+        if (!end.replaced) {
+            diskFault = SystemErrorText(end.replaceError);
             throw EInOutError(QStringLiteral("Cannot replace ") + target + QStringLiteral(": ")
                               + diskFault);
         }
         ++m_picturesToHandOver;
         m_pictureToStore = picture;
         WriteDebugLog(QStringLiteral("Remote: Picture received. Time = ") + elapsedSeconds());
-        ShowPicturesLeft();
+        if (end.leftFailure)
+            std::rethrow_exception(end.leftFailure);
+        showPicturesLeft(end.left);
     } catch (...) {
         WriteDebugLog(QStringLiteral("Exception=") + currentMessage());
         // What the download wrote is not whole (or not known to be): the camera's copy is the
@@ -251,8 +355,14 @@ void TFormRemote::ShowPicturesLeft()
 {
     if (!mReleaseProcessActive)
         return;
+    showPicturesLeft(CamRemote->GetPicturesLeft());
+}
+
+void TFormRemote::showPicturesLeft(int32_t left)
+{
+    if (!mReleaseProcessActive)
+        return;
     // A body that does not count its shots leaves the count out.
-    const int32_t left = CamRemote->GetPicturesLeft();
     LabelPicturesLeft->setText(QStringLiteral("Pictures left: ")
                                + (left == kPicturesLeftUnknown ? QString() : QString::number(left)));
 }

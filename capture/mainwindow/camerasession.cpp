@@ -89,6 +89,30 @@ void MainCameraRemote::LoadParameterFile(std::function<void(std::exception_ptr)>
     RunAtOnce([this] { ButtonLoadParametersClick(); }, done);
 }
 
+void MainCameraRemote::Shoot(bool autofocusOff, bool tvOnly, std::function<void(std::exception_ptr)> done)
+{
+    RunAtOnce(
+        [&] {
+            TCamRemote& cam = Camera();
+            try {
+                if (autofocusOff)
+                    cam.DoEvfAf(false);
+                cam.StopViewfinder();
+                if (tvOnly)
+                    SetRemoteParameters(true);
+                ButtonTakePicClick();
+            } catch (...) {
+                // What the body started before it refused; the refusal is the error worth telling.
+                try {
+                    cam.StopViewfinder();
+                } catch (...) {
+                }
+                throw;
+            }
+        },
+        done);
+}
+
 TMainCamera::TMainCamera(TMainSettings& settings, MainCameraHost& host, MainCameraRemote* remote)
     : m_settings(settings), m_host(host), m_remote(remote)
 {
@@ -523,47 +547,51 @@ void TMainCamera::btnShootClick()
 
 void TMainCamera::shoot()
 {
-    bool liveViewLeft = false;
+    if (!(m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote)) {
+        finishShot(false);
+        return;
+    }
+    bool tvOnly = false;
     try {
-        if (m_host.CameraReady() > 0 && m_settings.UseCamera && m_remote) {
-            m_host.SetButtonDown(Host::Video, false);
-            liveViewLeft = true;
-            m_remote->SetDownloadFolder(m_settings.PhotoFolderOnDisk());
-            TCamRemote& cam = m_remote->Camera();
-            if (m_host.NewerEOS())
-                cam.DoEvfAf(false);
-            cam.StopViewfinder();
-            ++m_liveViewStart;
-            if (flashLighting() && m_settings.UseViewControl) {
-                m_remote->SetListItem(Remote::Tv, FlashTvItem(m_settings.UseZarvLEDDevice));
-                m_remote->SetRemoteParameters(true);
-            }
-            m_remote->ButtonTakePicClick();
-            // Only a shot on its way takes the photo shown away.
-            m_host.ShowBlankPhoto();
-            m_remote->SetViewfinderActive(false);
-            // Nothing talks to the camera meanwhile (a picture announced waits for the pause's
-            // end), but the window turns and takes input.
-            m_host.Later(kAfterShotPauseMs, [this] {
-                try {
-                    BtnVideoClick();
-                } catch (...) {
-                    finishShot(true);
-                    throw;
-                }
-                finishShot(true);
-            });
-            return;
-        }
+        m_host.SetButtonDown(Host::Video, false);
+        m_remote->SetDownloadFolder(m_settings.PhotoFolderOnDisk());
+        ++m_liveViewStart;
+        tvOnly = flashLighting() && m_settings.UseViewControl;
+        if (tvOnly)
+            m_remote->SetListItem(Remote::Tv, FlashTvItem(m_settings.UseZarvLEDDevice));
+        // No frame is taken in from here on; the body leaves its live view in the shot's job.
+        m_remote->SetViewfinderActive(false);
     } catch (...) {
-        // No shot (the release refused, an autofocus that failed): the live view it stopped
-        // ends as a refused start does, the window without it; the error is told after.
-        if (liveViewLeft)
-            endRefusedStart();
+        leaveLiveView();
         finishShot(false);
         throw;
     }
-    finishShot(false);
+    // Autofocus off, the live view stopped, the shutter speed and the release: camera work, one
+    // job. The window turns and takes input while the body answers, or does not.
+    m_remote->Shoot(m_host.NewerEOS(), tvOnly, [this](std::exception_ptr failure) {
+        if (failure) {
+            // No shot (the release refused, an autofocus that failed): the live view it stopped
+            // ends as a refused start does, the window without it; the error is told after.
+            leaveLiveView();
+            finishShot(false);
+            m_host.ReportError(failure);
+            return;
+        }
+        // Only a shot on its way takes the photo shown away.
+        m_host.ShowBlankPhoto();
+        m_remote->SetViewfinderActive(false);
+        // Nothing talks to the camera meanwhile (a picture announced waits for the pause's end),
+        // but the window turns and takes input.
+        m_host.Later(kAfterShotPauseMs, [this] {
+            try {
+                BtnVideoClick(true);
+            } catch (...) {
+                finishShot(true);
+                throw;
+            }
+            finishShot(true);
+        });
+    });
 }
 
 void TMainCamera::finishShot(bool released)

@@ -88,6 +88,11 @@ public:
     virtual void WriteCameraSettings(std::function<void(std::exception_ptr failure)> done);
     virtual void SetRemoteParameters(bool tvOnly) = 0;
     virtual void ButtonTakePicClick() = 0;
+    // The shot's camera part: autofocus off (`autofocusOff`), the body's live view off, with
+    // `tvOnly` the shutter speed alone written (SetRemoteParameters), then the release
+    // (ButtonTakePicClick); `done` with the failure once the camera has answered. A window runs
+    // it as one camera job; this one at once.
+    virtual void Shoot(bool autofocusOff, bool tvOnly, std::function<void(std::exception_ptr failure)> done);
     // Item -1: no selection.
     virtual int ListItem(List list) const = 0;
     virtual void SetListItem(List list, int item) = 0;
@@ -209,7 +214,9 @@ public:
     void ConnectCamera(Connected then);
     // `then(false)` when the camera did not close in order.
     void DisconnectCamera(std::function<void(bool ok)> then = {});
-    void BtnVideoClick();
+    // `bodyLeftIt`: the body is out of its live view already (a shot's job stopped it), the
+    // window's part of a stop only.
+    void BtnVideoClick(bool bodyLeftIt = false);
     void btnInitCameraClick();
     void TimerUpdateViewfinderTimer();
     void TimerWakeUpTimer();
@@ -271,9 +278,11 @@ private:
     void startViewfinderAtConnect();
     void tellNoLiveView();
     void liveViewStarted();
-    void stopLiveView();
+    void stopLiveView(bool bodyLeftIt);
     // A start the camera refused ends as a stop does.
     void endRefusedStart();
+    // Its part on the window: the window as without live view.
+    void leaveLiveView();
     void liveViewEnd(bool running);
     void setEvfAfMode(std::function<void()> then);
     void finishShot(bool released);

@@ -32,11 +32,11 @@ QString noLiveViewText()
 
 }  // namespace
 
-void TMainCamera::BtnVideoClick()
+void TMainCamera::BtnVideoClick(bool bodyLeftIt)
 {
     // A start waits for the camera job on its way; it then does what the button says.
     if (m_host.CameraBusy()) {
-        m_host.AfterCameraJobs([this] { BtnVideoClick(); });
+        m_host.AfterCameraJobs([this, bodyLeftIt] { BtnVideoClick(bodyLeftIt); });
         return;
     }
     m_running = false;  // also when the start below raises
@@ -69,7 +69,7 @@ void TMainCamera::BtnVideoClick()
             }
             return;  // its last step ends it
         } else {
-            stopLiveView();
+            stopLiveView(bodyLeftIt);
         }
     }
     liveViewEnd(false);
@@ -234,13 +234,16 @@ void TMainCamera::setEvfAfMode(std::function<void()> then)
     then();
 }
 
-void TMainCamera::stopLiveView()
+void TMainCamera::stopLiveView(bool bodyLeftIt)
 {
     ++m_liveViewStart;
     if (m_remote->RemoteProcessStarted()) {
         m_host.SetButtonEnabled(Host::Shoot, true);
         m_host.TimerWakeUp().stop();
-        m_remote->Camera().StopViewfinder();
+        if (bodyLeftIt)
+            m_remote->Camera().ViewfinderStopping();
+        else
+            m_remote->Camera().StopViewfinder();
         m_remote->SetViewfinderActive(false);
         m_host.SetButtonEnabled(Host::Nearer, false);
         m_host.SetButtonEnabled(Host::Farther, false);
@@ -251,6 +254,16 @@ void TMainCamera::stopLiveView()
 }
 
 void TMainCamera::endRefusedStart()
+{
+    leaveLiveView();
+    try {
+        // What the camera started before it refused; the refusal is the error worth telling.
+        m_remote->Camera().StopViewfinder();
+    } catch (...) {
+    }
+}
+
+void TMainCamera::leaveLiveView()
 {
     ++m_liveViewStart;
     m_running = false;
@@ -263,11 +276,6 @@ void TMainCamera::endRefusedStart()
     m_host.SetPanelVisible(Host::LiveImage, false);
     m_host.SetStatusText(photoStatusText());
     liveViewEnd(false);
-    try {
-        // What the camera started before it refused; the refusal is the error worth telling.
-        m_remote->Camera().StopViewfinder();
-    } catch (...) {
-    }
 }
 
 QString TMainCamera::photoStatusText() const

@@ -232,6 +232,10 @@ public:
     }
     void SetRemoteParameters(bool tvOnly) override { f.SetRemoteParameters(tvOnly); }
     void ButtonTakePicClick() override { f.ButtonTakePicClick(&f); }
+    void Shoot(bool autofocusOff, bool tvOnly, std::function<void(std::exception_ptr)> done) override
+    {
+        f.Shoot({autofocusOff, true, tvOnly}, windowStep(std::move(done)));
+    }
     int ListItem(List list) const override
     {
         const QComboBox* box = combo(list);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <thread>
 
 namespace vimago {
 
@@ -65,18 +66,39 @@ QString keepBeside(const QString& download)
 
 void CopyAndDecodeCameraPhoto(TPhotoReception& r)
 {
+    // The download is decoded while its copy goes to the photo folder, the same bytes: the two
+    // take about as long as the decode alone. Nothing replaces the download meanwhile (the next
+    // picture waits for this job).
+    QImage picture;
+    std::exception_ptr decodeFailure;
+    std::thread decode([&] {
+        try {
+            picture = LoadPhotoFile(r.Download, r.Orientation);
+        } catch (...) {
+            decodeFailure = std::current_exception();
+        }
+    });
     r.Stored = ShellFileOperation(r.Download, r.Photo.File, foCopy, &r.Reason);
+    // The copy's EXIF block too, while the decode runs: the read takes the whole file.
+    std::unique_ptr<TExifReader> exif;
+    if (r.Stored) {
+        try {
+            exif = std::make_unique<TExifReader>();
+            exif->ProcessFile(r.Photo.File);
+        } catch (...) {
+            exif.reset();
+        }
+    }
+    decode.join();
     if (!r.Stored) {
         r.Kept = keepBeside(r.Download);
         r.Safe = !r.Kept.isEmpty();
         return;
     }
     r.Safe = true;
-    try {
-        r.Photo.Picture = LoadPhotoFile(r.Photo.File, r.Orientation);
-    } catch (...) {
-        r.DecodeFailure = std::current_exception();
-    }
+    r.Photo.Picture = std::move(picture);
+    r.DecodeFailure = decodeFailure;
+    r.Exif = std::move(exif);
 }
 
 TReceivedPhoto FinishCameraPhoto(TPhotoReception& r, TExifPhoto* exif)
@@ -92,7 +114,12 @@ TReceivedPhoto FinishCameraPhoto(TPhotoReception& r, TExifPhoto* exif)
         std::rethrow_exception(r.DecodeFailure);
     if (exif) {
         exif->FileName = r.Photo.File;
-        exif->ReadExif(false, true);
+        if (r.Exif) {
+            exif->ImgData = std::move(r.Exif);
+            exif->UseReadExif(false, true);
+        } else {
+            exif->ReadExif(false, true);
+        }
     }
     return std::move(r.Photo);
 }

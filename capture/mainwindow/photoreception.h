@@ -1,9 +1,11 @@
 #pragma once
 #include "capture/datamodule/photonames.h"
+#include "picture/exifphoto.h"
 
 #include <QImage>
 #include <QString>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace vimago {
@@ -30,7 +32,7 @@ struct TReceivedPhoto {
 };
 
 // Takes the downloaded picture over: copies `downloadFile` to a new time-stamp name (prefix
-// "F", ".jpg") in the photo folder, then decodes the copy turned by `orientation`. Only when
+// "F", ".jpg") in the photo folder and decodes the same bytes, turned by `orientation`. Only when
 // both worked does the EXIF photo take the copy as its source and read its block (a photo
 // without EXIF is no failure). A missing download or a failed copy throws
 // PhotoReceptionError with the reason (and where the picture is now); a copy that does not decode throws JpegError and is
@@ -53,6 +55,8 @@ struct TPhotoReception {
     QString Kept;
     bool Safe = false;
     std::exception_ptr DecodeFailure;
+    // The copy's EXIF block, read beside the decode; null: read when the photo is finished.
+    std::unique_ptr<TExifReader> Exif;
 };
 TPhotoReception BeginCameraPhoto(const TPhotoNames& names, const QString& downloadFile, int orientation);
 void CopyAndDecodeCameraPhoto(TPhotoReception& reception);

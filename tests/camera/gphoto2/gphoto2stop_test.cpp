@@ -145,6 +145,64 @@ TEST_F(VirtualCameraStopAtThePort, GivesUpTheHeldThreadAndTheNextConnectionShoot
     }
 }
 
+class VirtualCameraCallAtThePort : public VirtualCameraAtThePort {};
+
+// The camera falls silent in a call the library's thread has taken up (every read at the port
+// held from the release on): its caller is answered busy at the call's limit (shortened for the
+// tests' build) while the read still waits, and the next caller at the limit of a turn behind a
+// call given up. Once the port answers, the call given up ends by itself (its picture comes, whole)
+// and the camera takes the next shot.
+TEST_F(VirtualCameraCallAtThePort, ACallTheCameraHoldsIsAnsweredBusyAndEndsByItself)
+{
+    constexpr auto kGenerous = std::chrono::minutes(1);
+    std::optional<ScopedEnv> limit;
+    limit.emplace("VIMAGO_GP2_CALL_MS", "1500");
+    EdsCameraRef camera = open();
+    ASSERT_EQ(setWord(camera, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
+    ASSERT_TRUE(faults.arm("hold", 0));
+    auto release = std::async(std::launch::async, [&] {
+        return eds().EdsSendCommand(camera, kEdsCameraCommand_TakePicture, 0);
+    });
+    const bool answered = release.wait_for(kGenerous) == std::future_status::ready;
+    const bool heldThen = faults.isHeld() && faults.armed();
+    if (!answered)
+        faults.clear();  // lets the call go, so that the test ends
+    ASSERT_TRUE(answered) << "the caller waits with a limit";
+    EXPECT_TRUE(heldThen) << "answered while the read still waits";
+    EXPECT_EQ(release.get(), EDS_ERR_DEVICE_BUSY);
+    EXPECT_TRUE(LibraryErrorText().contains(QLatin1String("does not answer"))) << LibraryErrorText().toStdString();
+    EdsError busy = EDS_ERR_OK;
+    word(camera, kEdsPropID_Tv, &busy);
+    EXPECT_EQ(busy, EDS_ERR_DEVICE_BUSY) << "the thread is still held";
+    EXPECT_TRUE(faults.isHeld() && faults.armed());
+
+    faults.clear();
+    limit.reset();
+    ASSERT_TRUE(events.waitFor([&] { return !events.items.empty(); })) << "the released picture comes";
+    EdsDirectoryItemRef item = nullptr;
+    {
+        std::lock_guard<std::mutex> lk(events.mutex);
+        item = events.items.back();
+    }
+    EdsStreamRef stream = nullptr;
+    ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+    ASSERT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), 0u);
+    void* data = nullptr;
+    uint64_t length = 0;
+    ASSERT_EQ(eds().EdsGetPointer(stream, &data), 0u);
+    ASSERT_EQ(eds().EdsGetLength(stream, &length), 0u);
+    EXPECT_TRUE(QByteArray(static_cast<const char*>(data), qsizetype(length)) == picture)
+        << "byte for byte the camera's picture";
+    EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
+    EXPECT_EQ(eds().EdsRelease(stream), 0u);
+    EXPECT_EQ(eds().EdsRelease(item), 0u);
+    EdsDirectoryItemRef next = shoot(camera);
+    ASSERT_NE(next, nullptr) << "the next shot";
+    EXPECT_EQ(eds().EdsRelease(next), 0u);
+    EXPECT_EQ(eds().EdsCloseSession(camera), 0u);
+    EXPECT_EQ(eds().EdsRelease(camera), 0u);
+}
+
 }  // namespace
 
 #endif  // VIMAGO_HAVE_GPHOTO2

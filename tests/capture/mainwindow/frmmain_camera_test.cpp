@@ -152,6 +152,8 @@ TEST_F(MainWindowCamera, ZarvLedShotWritesOneSixtiethBeforeTheRelease)
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
     main->Form().btnShoot->click();
     EXPECT_EQ(form->ComboBoxTv->currentText(), QStringLiteral("1/60"));
+    // The shot's camera part is a camera job: the value is the body's once it has released.
+    ASSERT_TRUE(pumpUntil([&] { return !calls("EdsSendCommand 0x0 ").empty(); }));
     EXPECT_EQ(cameraTv(), TvToCode(RemoteFormatTVType(35)));
     ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }));
 }

@@ -133,7 +133,7 @@ TEST_F(MainWindowCamera, BoxDuringThePauseAfterTheReleaseTakesTheFirstKeyOrClick
             ASSERT_EQ(inject(kEdsStateEvent_CaptureError, 0), 0u);
             ASSERT_TRUE(pumpUntil([&] { return form->MessageThread()->queuedCount() == 1; }));
             ASSERT_NO_FATAL_FAILURE(clickShoot());
-            ASSERT_TRUE(inThePause());
+            ASSERT_TRUE(pumpUntil(inThePause));
             letTheMessageThreadLook();
             a = answerTheBox(main.get(), click, inThePause);
             EXPECT_EQ(a.answers, 1) << a.text.toStdString();

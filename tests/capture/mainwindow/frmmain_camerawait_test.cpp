@@ -102,8 +102,10 @@ TEST_F(MainWindowCamera, KeysAndClicksDuringADownloadChangeNothingAfterIt)
     ASSERT_TRUE(main->Form().btnShoot->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled(); }));
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, windowPoint(main->Form().btnShoot));
-    EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
+    // The release is a camera job of its own.
+    EXPECT_TRUE(pumpUntil([&] { return calls("EdsSendCommand 0x0 ").size() == 1u; }));
     EXPECT_TRUE(pumpUntil([&] { return calls("EdsDownload ").size() == 2; }, 20000));
+    EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
 }
 
 // The inactivity timer running out while a picture downloads (released with the camera's own
@@ -200,7 +202,8 @@ TEST_F(MainWindowCamera, WindowTurnsThroughThePauseAfterTheShot)
     tick.start();
     clearLog();
     test::clickOn(main->Form().btnShoot);
-    // The click's handler returned with the release: the pause goes on in the event loop.
+    // The release's job ended before the pause, which goes on in the event loop with no call.
+    ASSERT_TRUE(pumpUntil([&] { return inShotPause(); }));
     EXPECT_EQ(callsSinceRelease().size(), 1u);
     ASSERT_TRUE(pumpUntil([&] { return pauseSeen && !inShotPause(); }, 20000));
     tick.stop();

@@ -1,4 +1,4 @@
-// Camera work the operator starts besides the shot runs as camera jobs: the connection, the
+// Camera work the operator starts runs as camera jobs: the shot, the connection, the
 // disconnection, a setting written while the live view runs, and the remote window's (its
 // buttons, its other-lamp box, its showing). A body slow to answer leaves the window taking
 // input, and a box that comes up meanwhile is an ordinary box.
@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QTimer>
@@ -113,6 +115,80 @@ protected:
         return calls("EdsSetPropertyData " + hex(id) + " " + hex(value) + " ");
     }
 };
+
+// The body holds a call of the shot while the operator shoots through the window: the release
+// itself, or (a studio flash with the view's brightness control, the live view on) the live
+// view's stop and the shutter speed written before the release. The window turns meanwhile and
+// the shoot button stays off; once the body answers the shot ends, its photo arrives, and the
+// window takes the next shot.
+TEST_F(MainWindowCameraWork, BoxDuringAShotTheBodyHoldsTakesTheFirstKeyOrClick)
+{
+    const struct {
+        const char* held;
+        const char* body;
+        const char* settings;
+        bool click;
+    } cases[] = {
+        {"EdsSendCommand", "Canon EOS 400D DIGITAL", "", false},
+        {"EdsSetPropertyData", "Canon EOS 1100D", "ZarvDevice=1\nZarvLEDDevice=1\nViewControl=1\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.held);
+        WidgetMessages realBoxes;
+        ScopedMessageService real(&realBoxes);
+        QByteArray script = kOneBody;
+        script.replace("Canon EOS 1100D", c.body);
+        showWindow(script, c.settings);
+        ASSERT_TRUE(pumpUntil([&] { return main->CameraSide().Camera().LiveViewRunning(); }));
+        ASSERT_TRUE(waitForCameraJobs());
+        clearLog();
+        boxWhileHeld(c.held, c.click, [&] {
+            ASSERT_NO_FATAL_FAILURE(clickShoot());
+            ASSERT_TRUE(pumpUntil([&] { return heldCalls() > 0; }));
+            EXPECT_FALSE(main->Form().btnShoot->isEnabled()) << "no second shot meanwhile";
+            EXPECT_TRUE(calls("EdsDownload ").empty());
+        });
+        ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+        EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 1u);
+        EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+        if (std::string(c.held) == "EdsSetPropertyData") {
+            EXPECT_EQ(cameraTv(), TvToCode(RemoteFormatTVType(35))) << "1/60 s for the flash";
+        }
+        EXPECT_FALSE(main->CameraSide().Camera().LiveViewRunning());
+        ASSERT_TRUE(waitForCameraJobs());
+        EXPECT_TRUE(main->Form().btnShoot->isEnabled());
+        shootThroughTheWindow();
+        EXPECT_EQ(calls("EdsSendCommand 0x0 ").size(), 2u);
+        ASSERT_TRUE(waitForCameraJobs());
+        TearDown();
+    }
+}
+
+// The count of pictures left on the camera, read once a picture has downloaded, is camera work
+// of the download's job: the body holds it, the window turns and a box takes the first Enter;
+// then the photo arrives and the window shows the count.
+TEST_F(MainWindowCameraWork, BoxWhileTheBodyHoldsThePicturesLeftAfterADownloadTakesTheFirstKey)
+{
+    WidgetMessages realBoxes;
+    ScopedMessageService real(&realBoxes);
+    startShownWindow();
+    ASSERT_TRUE(waitForCameraJobs());
+    holdDownloads(0);
+    ASSERT_NO_FATAL_FAILURE(clickShoot());
+    // The live view has ended with the shot's pause: its frames ask nothing of the body now.
+    ASSERT_TRUE(pumpUntil([&] { return heldDownloads() > 0; }));
+    form->LabelPicturesLeft->clear();
+    boxWhileHeld("EdsGetPropertyData", false, [&] {
+        holdDownloads(-1);
+        ASSERT_TRUE(pumpUntil([&] { return heldCalls() > 0; }));
+        EXPECT_FALSE(main->PhotoArea().PhotoReceived);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, 20000));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Pictures left: \\d+$")).match(form->LabelPicturesLeft->text()).hasMatch())
+        << form->LabelPicturesLeft->text().toStdString();
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), readFile(folder.file(QStringLiteral("SimPhoto.jpg"))));
+    shootThroughTheWindow();
+}
 
 // The body holds its session's opening while the operator connects it (the connect button,
 // released and pressed again through the window); the connect button is off meanwhile. Then

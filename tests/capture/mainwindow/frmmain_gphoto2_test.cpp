@@ -14,7 +14,9 @@
 #include "capture/mainwindow/camerasession.h"
 #include "capture/widgets/imagebox.h"
 #include "tests/camera/component/componenttest.h"
+#include "common/widgetmessages.h"
 #include "tests/camera/portfaults.h"
+#include "tests/capture/mainwindow/frmmaincameratest.h"
 #include "tests/support/windowpointer.h"
 
 #include <QCheckBox>
@@ -598,6 +600,48 @@ TEST_F(MainWindowVirtualCameraAtThePort, ConnectionWithAReadHeldLeavesTheWindowT
     EXPECT_TRUE(main->Form().btnInitCamera->isChecked());
     shootThroughTheWindow();
     EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+}
+
+// The camera stops answering at a shot (every read at the port held from the click on): the
+// window turns and takes input meanwhile, a box that comes up (a camera's warning) takes the
+// first Enter while the read still waits, and the shoot button stays off; once the camera
+// answers, the shot ends and its photo arrives, byte for byte.
+TEST_F(MainWindowVirtualCameraAtThePort, ShotWithAReadHeldLeavesTheWindowTurning)
+{
+    // The boxes of the connection are shown first, one after the other, as they were recorded.
+    MessageQueueElementType last;
+    last.text = QStringLiteral("the connection's boxes are over");
+    form->MessageThread()->AddMessage(last);
+    ASSERT_TRUE(pumpUntil([&] { return boxes.texts().contains(last.text); }, kCameraDeadlineMs));
+    WidgetMessages realBoxes;
+    std::optional<ScopedMessageService> real;
+    real.emplace(&realBoxes);
+    main->PhotoArea().PhotoReceived = false;
+    toTheCameraPage();
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled() && !cameraJobRunning(); },
+                          kCameraDeadlineMs));
+    ASSERT_TRUE(faults.arm("hold", 0));
+    clickOn(main->Form().btnShoot);
+    ASSERT_TRUE(pumpUntil([&] { return faults.isHeld(); }, kCameraDeadlineMs));
+    bool turned = false;
+    QTimer::singleShot(0, main.get(), [&] { turned = true; });
+    ASSERT_TRUE(pumpUntil([&] { return turned; }));
+    EXPECT_TRUE(faults.isHeld()) << "the window turned while the read waited";
+    EXPECT_FALSE(main->Form().btnShoot->isEnabled()) << "no second shot meanwhile";
+    const auto held = [&] { return faults.isHeld() && faults.armed(); };
+    form->CamRemoteEvent(EventCallbackType{2, 5});
+    const BoxAnswer a = answerTheBox(main.get(), false, held);
+    EXPECT_EQ(a.answers, 1) << a.text.toStdString();
+    EXPECT_TRUE(a.text.startsWith(QStringLiteral("Camera event-"))) << a.text.toStdString();
+    EXPECT_TRUE(a.closedDuring) << "closed while the read waited";
+    EXPECT_FALSE(main->PhotoArea().PhotoReceived);
+    real.reset();
+    faults.clear();
+    ASSERT_TRUE(pumpUntil([&] { return main->PhotoArea().PhotoReceived; }, kCameraDeadlineMs));
+    EXPECT_EQ(readFile(folder.file(QStringLiteral("G7.jpg"))), vusb.picture) << "byte for byte";
+    ASSERT_TRUE(pumpUntil([&] { return main->Form().btnShoot->isEnabled() && !cameraJobRunning(); },
+                          kCameraDeadlineMs));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 // The same on a Polish desktop with libgphoto2's translations (see ...PolishDesktop above).
