@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace gp2 {
 
@@ -16,16 +18,29 @@ constexpr int kDrainMax = 64;     // events of one camera handled in one go
 constexpr int kTurnLimitMs = 10000;  // a caller's wait for the thread to take up its call
 using Clock = std::chrono::steady_clock;
 
-// What libgphoto2 said while the worker's current call ran.
-thread_local std::string t_callError;
+// What libgphoto2 said while the worker's current call ran. Kept in a plain buffer: a
+// thread-local with a destructor, run as a given-up worker ends, is freed by another thread
+// without an order the thread sanitizer can see.
+struct CallError {
+    char text[1024];
+    size_t size;
+    std::string_view view() const { return {text, size}; }
+    void append(std::string_view part)
+    {
+        const size_t n = std::min(part.size(), sizeof text - size);
+        std::memcpy(text + size, part.data(), n);
+        size += n;
+    }
+};
+thread_local CallError t_callError{};
 
 void keepError(GPContext*, const char* text, void*)
 {
-    if (!text || !*text || t_callError.find(text) != std::string::npos)
+    if (!text || !*text || t_callError.view().find(text) != std::string_view::npos)
         return;
-    if (!t_callError.empty())
-        t_callError += "; ";
-    t_callError += text;
+    if (t_callError.size > 0)
+        t_callError.append("; ");
+    t_callError.append(text);
 }
 }  // namespace
 
@@ -203,10 +218,10 @@ EdsError Library::run(const std::function<EdsError()>& fn)
 
 EdsError Library::noted(const std::function<EdsError()>& fn)
 {
-    t_callError.clear();
+    t_callError.size = 0;
     const EdsError e = fn();
     std::lock_guard<std::mutex> lk(mutex);
-    lastError = e == EDS_ERR_OK ? std::string() : t_callError;
+    lastError = e == EDS_ERR_OK ? std::string() : std::string(t_callError.view());
     return e;
 }
 
