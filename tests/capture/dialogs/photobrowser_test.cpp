@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -520,11 +521,15 @@ TEST_F(PhotoBrowserWindow, TurnThatFailsGivesThePointerBack)
     shade.setColorAt(0, Qt::red);
     shade.setColorAt(1, QColor(0, 0, 255, 128));
     QPainter(&warm).fillRect(warm.rect(), shade);
+    // Room too for what the event loop hands on meanwhile on a busy machine (the folder model's
+    // late results), which must not be what fails; the limit goes whatever the click throws.
     rlimit tight = before;
-    tight.rlim_cur = inUse + 16 * 1024 * 1024;
+    tight.rlim_cur = inUse + 40 * 1024 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
-    test::clickOn(window->btnRotateLeft);
-    setrlimit(RLIMIT_AS, &before);
+    {
+        const auto loosen = qScopeGuard([&] { setrlimit(RLIMIT_AS, &before); });
+        test::clickOn(window->btnRotateLeft);
+    }
 
     EXPECT_EQ(window->TotalRotation(), 0);
     ASSERT_EQ(box.shown.size(), 1u);
