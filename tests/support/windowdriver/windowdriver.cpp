@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -69,7 +70,13 @@ bool act(const QString& line)
         QWidget* under = top->childAt(at);
         if (!under || (under != widget && !widget->isAncestorOf(under)))
             return false;
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        // From a turn of its own: a box the click opens runs its loop there, and the next look
+        // answers it, as an operator's hand is not held by the box it brought up.
+        QPointer<QWindow> window = top->windowHandle();
+        QTimer::singleShot(0, top, [window, at] {
+            if (window)
+                QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        });
         return true;
     }
     return false;
