@@ -25,6 +25,49 @@
 
 namespace gphoto2bench {
 
+namespace {
+
+// The event loop's longest gap between two turns while it is counted, the turn that ends the
+// counting included.
+class LoopGaps {
+public:
+    explicit LoopGaps(const QElapsedTimer& clock) : m_clock(clock)
+    {
+        m_beat.setTimerType(Qt::PreciseTimer);
+        m_beat.setInterval(1);
+        QObject::connect(&m_beat, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_counting || m_counted)
+                m_longest = std::max(m_longest, now - m_last);
+            m_counted = m_counting;
+            m_last = now;
+        });
+    }
+    void start(bool counting)
+    {
+        m_counting = m_counted = counting;
+        m_last = m_clock.nsecsElapsed();
+        m_beat.start();
+    }
+    // Counted from now on (or no longer).
+    void count(bool on)
+    {
+        if (on)
+            m_last = m_clock.nsecsElapsed();
+        m_counting = on;
+    }
+    void stop() { m_beat.stop(); }
+    double longestMs() const { return double(m_longest) / 1e6; }
+
+private:
+    const QElapsedTimer& m_clock;
+    QTimer m_beat;
+    qint64 m_last = 0, m_longest = 0;
+    bool m_counting = false, m_counted = false;
+};
+
+}  // namespace
+
 QString LiveWindows::open()
 {
     const QString lib = QStringLiteral(VIMAGO_GPHOTO2_DIR "/");
@@ -139,36 +182,23 @@ QString LiveWindows::shootWhileHeld(HeldShot* shot, int holdMs)
         return QStringLiteral("the port's fault could not be armed");
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longestHeld = 0;
-    bool held = false, wasHeld = false;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (held || wasHeld)  // the turn that ends the hold counts too
-            longestHeld = std::max(longestHeld, now - last);
-        wasHeld = held;
-        last = now;
-    });
+    LoopGaps gaps(clock);
     main->PhotoArea().PhotoReceived = false;
     bool painted = false;
     m_paints.paint = [&] { painted = painted || main->PhotoArea().PhotoReceived; };
-    beat.start();
+    gaps.start(false);
     const qint64 clicked = clock.nsecsElapsed();
-    last = clicked;
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     QString why;
     if (test::pumpUntil([&] { return faults.isHeld(); }, 180000)) {
         // Seen at a turn of the loop: the gaps from here on are the hold's.
-        held = true;
-        last = clock.nsecsElapsed();
-        const qint64 second = last;
+        gaps.count(true);
+        const qint64 second = clock.nsecsElapsed();
         shot->shootEnabled = main->Form().btnShoot->isEnabled();
         QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
         shot->clickMs = double(clock.nsecsElapsed() - second) / 1e6;
         test::pumpUntil([&] { return clock.nsecsElapsed() - second >= qint64(holdMs) * 1000000; }, holdMs + 60000);
-        held = false;
+        gaps.count(false);
         faults.clear();
         if (!test::pumpUntil([&] { return painted; }, 180000))
             why = QStringLiteral("the held shot's photo was not painted: ") + m_boxes.texts().join(QLatin1Char('|'));
@@ -176,10 +206,10 @@ QString LiveWindows::shootWhileHeld(HeldShot* shot, int holdMs)
         why = QStringLiteral("no read was held at the port");
     }
     const qint64 end = clock.nsecsElapsed();
-    beat.stop();
+    gaps.stop();
     faults.clear();
     m_paints.paint = nullptr;
-    shot->heldGapMs = double(longestHeld) / 1e6;
+    shot->heldGapMs = gaps.longestMs();
     shot->photoMs = double(end - clicked) / 1e6;
     return why;
 }
@@ -196,31 +226,19 @@ QString LiveWindows::shootUnanswered(HeldShot* shot, int holdMs)
         return QStringLiteral("the port's fault could not be armed");
     QElapsedTimer clock;
     clock.start();
-    qint64 last = 0, longest = 0;
-    bool silent = true, wasSilent = true;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (silent || wasSilent)  // the turn that ends the silence counts too
-            longest = std::max(longest, now - last);
-        wasSilent = silent;
-        last = now;
-    });
+    LoopGaps gaps(clock);
     main->PhotoArea().PhotoReceived = false;
     bool painted = false;
     m_paints.paint = [&] { painted = painted || main->PhotoArea().PhotoReceived; };
-    beat.start();
+    gaps.start(true);
     const qint64 clicked = clock.nsecsElapsed();
-    last = clicked;
     QTest::mouseClick(main->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
     shot->clickMs = double(clock.nsecsElapsed() - clicked) / 1e6;
     shot->shootEnabled = main->Form().btnShoot->isEnabled();
     QString why;
     if (test::pumpUntil([&] { return faults.isHeld(); }, 180000)) {
         test::pumpUntil([&] { return clock.nsecsElapsed() - clicked >= qint64(holdMs) * 1000000; }, holdMs + 60000);
-        silent = false;
+        gaps.count(false);
         faults.clear();
         if (!test::pumpUntil([&] { return painted; }, 180000))
             why = QStringLiteral("the photo of the shot at a silent camera was not painted: ")
@@ -229,10 +247,10 @@ QString LiveWindows::shootUnanswered(HeldShot* shot, int holdMs)
         why = QStringLiteral("no read was held at the port");
     }
     const qint64 end = clock.nsecsElapsed();
-    beat.stop();
+    gaps.stop();
     faults.clear();
     m_paints.paint = nullptr;
-    shot->heldGapMs = double(longest) / 1e6;
+    shot->heldGapMs = gaps.longestMs();
     shot->photoMs = double(end - clicked) / 1e6;
     return why;
 }

@@ -373,6 +373,8 @@ private:
     // `work` as a camera job of the page, the live view's frames held meanwhile (one
     // conversation with the camera at a time); `end` on the window thread with the failure.
     void runPageJob(std::function<void()> work, StartDone end);
+    // A page job that does `before` with the camera, then reads its values into the page.
+    void readIntoPage(std::function<void(TCamRemote&)> before, StartDone done);
     // What reports a failure to the application's handler, for the operator's clicks.
     StartDone toldToTheOperator();
     // The page's buttons that start camera work: on in remote mode (EnableButtons), off while

@@ -426,12 +426,21 @@ void TFormRemote::ButtonGetCamSetClick(QObject*)
 
 void TFormRemote::ReadSettingsAtConnect(std::optional<QDateTime> clock, StartDone done)
 {
+    readIntoPage(
+        [clock](TCamRemote& cam) {
+            if (clock)
+                cam.SetTimeInCamera(*clock);
+        },
+        std::move(done));
+}
+
+void TFormRemote::readIntoPage(std::function<void(TCamRemote&)> before, StartDone done)
+{
     TCamRemote* cam = CamRemote;
     auto read = std::make_shared<RemoteParametersType>();
     runPageJob(
-        [cam, clock, read] {
-            if (clock)
-                cam->SetTimeInCamera(*clock);
+        [cam, before, read] {
+            before(*cam);
             cam->GetRemoteParameters(*read);
         },
         [this, read, done](std::exception_ptr failure) {
@@ -535,27 +544,14 @@ void TFormRemote::LoadParameterFile(StartDone done)
     // The file's values go to the camera, which keeps its shooting mode; the page shows what
     // it took and is written again.
     const auto load = [this, path, done] {
-        TCamRemote* cam = CamRemote;
-        auto read = std::make_shared<RemoteParametersType>();
-        runPageJob(
-            [cam, path, read] {
-                cam->LoadParametersFromFile(path);
-                cam->GetRemoteParameters(*read);
-            },
-            [this, read, done](std::exception_ptr failure) {
-                if (!failure) {
-                    try {
-                        RunOnParamControls([&](ShootingParamControls& c) { ShootingParams->ShowCameraSettings(c, *read); });
-                    } catch (...) {
-                        failure = std::current_exception();
-                    }
-                }
-                if (failure) {
-                    done(failure);
-                    return;
-                }
-                WriteCameraSettings(done);
-            });
+        readIntoPage([path](TCamRemote& cam) { cam.LoadParametersFromFile(path); },
+                     [this, done](std::exception_ptr failure) {
+                         if (failure) {
+                             done(failure);
+                             return;
+                         }
+                         WriteCameraSettings(done);
+                     });
     };
     if (QFileInfo::exists(path)) {
         load();

@@ -129,17 +129,7 @@ TEST_F(VirtualCameraStopAtThePort, GivesUpTheHeldThreadAndTheNextConnectionShoot
         ASSERT_EQ(setWord(again, kEdsPropID_SaveTo, kEdsSaveTo_Host), 0u);
         EdsDirectoryItemRef shot = shoot(again);
         ASSERT_NE(shot, nullptr);
-        ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
-        ASSERT_EQ(eds().EdsDownload(shot, uint64_t(picture.size()), stream), 0u);
-        void* data = nullptr;
-        uint64_t length = 0;
-        ASSERT_EQ(eds().EdsGetPointer(stream, &data), 0u);
-        ASSERT_EQ(eds().EdsGetLength(stream, &length), 0u);
-        EXPECT_TRUE(QByteArray(static_cast<const char*>(data), qsizetype(length)) == picture)
-            << "byte for byte the camera's picture";
-        EXPECT_EQ(eds().EdsDownloadComplete(shot), 0u);
-        EXPECT_EQ(eds().EdsRelease(stream), 0u);
-        EXPECT_EQ(eds().EdsRelease(shot), 0u);
+        EXPECT_TRUE(downloadWhole(shot) == picture) << "byte for byte the camera's picture";
         EXPECT_EQ(eds().EdsCloseSession(again), 0u);
         EXPECT_EQ(eds().EdsRelease(again), 0u);
     }
@@ -184,18 +174,7 @@ TEST_F(VirtualCameraCallAtThePort, ACallTheCameraHoldsIsAnsweredBusyAndEndsByIts
         std::lock_guard<std::mutex> lk(events.mutex);
         item = events.items.back();
     }
-    EdsStreamRef stream = nullptr;
-    ASSERT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
-    ASSERT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), 0u);
-    void* data = nullptr;
-    uint64_t length = 0;
-    ASSERT_EQ(eds().EdsGetPointer(stream, &data), 0u);
-    ASSERT_EQ(eds().EdsGetLength(stream, &length), 0u);
-    EXPECT_TRUE(QByteArray(static_cast<const char*>(data), qsizetype(length)) == picture)
-        << "byte for byte the camera's picture";
-    EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
-    EXPECT_EQ(eds().EdsRelease(stream), 0u);
-    EXPECT_EQ(eds().EdsRelease(item), 0u);
+    EXPECT_TRUE(downloadWhole(item) == picture) << "byte for byte the camera's picture";
     EdsDirectoryItemRef next = shoot(camera);
     ASSERT_NE(next, nullptr) << "the next shot";
     EXPECT_EQ(eds().EdsRelease(next), 0u);

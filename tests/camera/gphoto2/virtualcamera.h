@@ -91,6 +91,23 @@ protected:
         return events.items.back();
     }
 
+    // The picture's bytes downloaded into memory, its transfer completed and its item released.
+    QByteArray downloadWhole(EdsDirectoryItemRef item)
+    {
+        EdsStreamRef stream = nullptr;
+        EXPECT_EQ(eds().EdsCreateMemoryStream(0, &stream), 0u);
+        EXPECT_EQ(eds().EdsDownload(item, uint64_t(picture.size()), stream), 0u);
+        void* data = nullptr;
+        uint64_t length = 0;
+        EXPECT_EQ(eds().EdsGetPointer(stream, &data), 0u);
+        EXPECT_EQ(eds().EdsGetLength(stream, &length), 0u);
+        const QByteArray bytes = data ? QByteArray(static_cast<const char*>(data), qsizetype(length)) : QByteArray();
+        EXPECT_EQ(eds().EdsDownloadComplete(item), 0u);
+        EXPECT_EQ(eds().EdsRelease(stream), 0u);
+        EXPECT_EQ(eds().EdsRelease(item), 0u);
+        return bytes;
+    }
+
     QString pictures;  // the camera's pictures folder; empty: the built one
     VirtualCameraSetup vusb;
     QByteArray picture;

@@ -119,8 +119,17 @@ protected:
         return true;
     }
 
+    // A program a test left running ends with the test.
+    void TearDown() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
     // The real program on the program folder, the operator's hands reading `hands`.
-    void startProgram(QProcess& program, const QString& hands)
+    void startProgram(const QString& hands)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VIMAGO_HOME"), folder.path());
@@ -157,6 +166,7 @@ protected:
     std::optional<VirtualCameraSetup> vusb;
     std::optional<PortFaults> faults;
 #endif
+    QProcess program;
     QByteArray picture;  // what the camera sends
     QString part;        // where it is written until it is whole
     std::function<bool()> downloading;
@@ -170,24 +180,13 @@ TEST_P(ProgramEnd, RequestDuringADownloadEndsItWithThePhotoWholeOrNone)
     // the camera is connected the operator shoots.
     const QString hands = user.filePath(QStringLiteral("hands"));
     writeFile(hands, "type Foto Studio\nanswer\n");
-    QProcess program;
-    startProgram(program, hands);
+    startProgram(hands);
     const auto running = [&] { return program.state() == QProcess::Running; };
     const auto tail = [&] {
         return (program.readAll() + "\n--- answered:\n" + readFile(hands + QStringLiteral(".answered"))
                 + "\n--- log.txt:\n" + log().right(3000))
             .toStdString();
     };
-    struct Stop {
-        QProcess& p;
-        ~Stop()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished();
-            }
-        }
-    } stop{program};
 
     // Connected, the shot clicked, the picture on its way.
     ASSERT_TRUE(pumpUntil([&] { return !running() || log().contains("Camera connected"); }, kStartLimitMs))
@@ -235,18 +234,7 @@ TEST_P(ProgramEndUnanswered, RequestWhileTheConnectionWaitsForTheCameraEndsWithi
     ASSERT_TRUE(faults->arm("hold", 0));
     const QString hands = user.filePath(QStringLiteral("hands"));
     writeFile(hands, "type Foto Studio\n");
-    QProcess program;
-    ASSERT_NO_FATAL_FAILURE(startProgram(program, hands));
-    struct Stop {
-        QProcess& p;
-        ~Stop()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished();
-            }
-        }
-    } stop{program};
+    ASSERT_NO_FATAL_FAILURE(startProgram(hands));
     const auto running = [&] { return program.state() == QProcess::Running; };
     // The window up (the studio's address typed) and the connection held in the camera's read.
     ASSERT_TRUE(pumpUntil([&] { return !running() || (readFile(hands + QStringLiteral(".done")).contains("1\n")
