@@ -352,6 +352,9 @@ bool TFormRemote::beginDisconnect()
     }
     CameraConnected = false;
     m_picturesToHandOver = 0;  // their reports go with the component's queue
+    // No frame is fetched beside the session's close: its picture would be released after it.
+    CamRemote->ViewfinderStopping();
+    ViewfinderActive = false;
     return true;
 }
 
